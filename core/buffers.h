@@ -1,0 +1,29 @@
+// Work buffers that shrink when memory is short, and two small helpers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/memory.h"
+
+namespace core {
+
+using platform::ByteBlock;
+
+// Allocates size bytes into block; false when that fails.
+bool AllocateBuffer(ByteBlock& block, size_t size);
+
+// Two buffers of equal size: 16384 bytes each, else 8192, 4096, 2048, 1024 or
+// 512, the first size for which both can be had. Returns that size, or 0
+// with both blocks empty.
+uint32_t AllocateBufferPair(ByteBlock& first, ByteBlock& second);
+void FreeBufferPair(ByteBlock& first, ByteBlock& second);
+
+// The string becomes a copy of exactly length bytes (empty for 0).
+void SetFromBytes(std::string& text, const char* bytes, size_t length);
+
+// True when 2 <= n < 1024.
+bool IsShortCount(uint32_t n);
+
+}  // namespace core

@@ -1,0 +1,44 @@
+// What to do when a target already exists: the standing program-wide
+// answers, the unattended flag, and the two questions the engines ask.
+#pragma once
+
+#include <string_view>
+
+namespace core {
+
+enum class CollisionAnswer { replace = 0, append = 1, skip = 2, cancel = 3, ask = 4 };
+
+// The program-wide answers and flag. The unattended run presets the answers
+// (so nothing is asked); the wizard pages set them to ask.
+struct ProgramAnswers {
+    CollisionAnswer mailboxCollision = CollisionAnswer::replace;
+    CollisionAnswer addressBookCollision = CollisionAnswer::replace;
+    CollisionAnswer attachmentCollision = CollisionAnswer::replace;
+    bool unattendedMode = false;
+};
+
+ProgramAnswers& Answers();
+
+// The user interface that puts a collision question (the wizard's dialogs).
+class CollisionPrompter {
+public:
+    virtual ~CollisionPrompter() = default;
+    // Replace, append, skip or cancel; sameAnswer when the user ticked "Use
+    // the same answer if this happens again".
+    virtual CollisionAnswer AskMailbox(std::string_view mailboxName, bool& sameAnswer) = 0;
+    // Replace, skip or cancel.
+    virtual CollisionAnswer AskAddressBook(std::string_view fileName, bool& sameAnswer) = 0;
+};
+
+// Installs the prompter (nullptr: none); returns the one before.
+CollisionPrompter* SetCollisionPrompter(CollisionPrompter* prompter);
+
+// The standing mailbox answer, unless it is ask: then the prompter's answer,
+// kept as the standing one when sameAnswer is ticked and it is not cancel.
+// Without a prompter an undecided question is answered cancel, so nothing is
+// overwritten unasked.
+CollisionAnswer AskMailboxCollision(std::string_view mailboxName);
+// The same for address-book files.
+CollisionAnswer AskAddressBookCollision(std::string_view fileName);
+
+}  // namespace core

@@ -1,0 +1,100 @@
+// The unattended run's input: the keys of a "-c " command line and of the
+// control file it names, parsed into the reader's fields and the program-wide
+// collision answers.
+//
+// A key is a dash and four letters ("-eSrc", any case) followed by its value:
+// a word, a quoted word ('...' or "..."), or a list of items separated by
+// commas or blanks ("In,Out", 'In Out'). In the control file a line that
+// starts with a dash holds keys; any other line continues the list of the
+// last "incl" or "excl" key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_file_reader.h"
+
+namespace core {
+
+struct ImportJob;
+
+// Key numbers: the row of each key in the key table; 0 for none.
+enum class ControlKey {
+    none = 0,
+    user = 2,
+    eSrc = 3,
+    incl = 4,
+    excl = 5,
+    fldr = 6,
+    mcol = 7,
+    aDst = 8,
+    aCol = 9,
+    bDst = 10,
+    bCol = 11,
+    iset = 12,
+    file = 13,
+    autoImport = 14,
+    nSrc = 15,
+};
+
+// True when the first three characters are "-c " (the c in either case).
+bool IsControlCommandLine(std::string_view commandLine);
+
+class ControlFileReader : public LineReader {
+public:
+    // Stores both; presets the three collision answers to replace and sets
+    // the unattended flag.
+    ControlFileReader(std::string_view commandLine, ImportJob& job);
+
+    // Parses the keys after "-c "; false when a key lacks its value.
+    bool ParseCommandLine();
+    // Reads the control file named by "file", when it exists, with a
+    // 1024-byte buffer. A missing file is silently not read.
+    void ReadControlFile();
+    // One control-file line; false (which stops the reading) for a key
+    // without its value or a list continuation without a word.
+    bool OnLine(const char* line, uint32_t length, bool& done) override;
+
+    const std::string& commandLine() const { return commandLine_; }
+    ImportJob& job() { return job_; }
+
+    std::string userName;         // "user": the profile; empty for the current user
+    std::string eudoraDir;        // "eSrc"
+    std::string installDir;       // "nSrc"
+    std::string folderName;       // "fldr": non-empty requests the mailbox step
+    std::string attachmentDir;    // "aDst": with "fldr", requests the attachment step
+    std::string addressBookDir;   // "bDst": requests the address-book step
+    std::string controlFilePath;  // "file"
+    std::vector<std::string> includeList;  // "incl" and its continuation lines
+    std::vector<std::string> excludeList;  // "excl" and its continuation lines
+    bool importSettings = false;           // "iset"
+    bool autoImport = false;               // "auto": recorded only
+    ControlKey lastKey = ControlKey::none;  // last key of the latest key line
+
+private:
+    // Applies the keys of text from pos on; false on a failed key.
+    bool ParseKeys(std::string_view text, size_t pos, bool trackLastKey);
+    bool ApplyKey(ControlKey key, std::string_view text, size_t& pos);
+
+    std::string commandLine_;
+    ImportJob& job_;
+};
+
+// The word, list and key helpers of the parser, exposed for tests.
+namespace control_syntax {
+// Position of the next key (after its dash) at or after pos, or npos.
+size_t FindNextKey(std::string_view text, size_t pos);
+// The key at pos; advances pos past its four letters on a match.
+ControlKey RecogniseKey(std::string_view text, size_t& pos);
+// Reads a word at pos. False when the text ends before a word (a failed key
+// value, or the end of a list).
+bool ReadWord(std::string_view text, size_t& pos, bool listMode, std::string& word);
+// Reads a list value at pos and appends its items; false when the text ends
+// before the value.
+bool ReadList(std::string_view text, size_t& pos, std::vector<std::string>& items);
+}  // namespace control_syntax
+
+}  // namespace core

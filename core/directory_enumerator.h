@@ -1,0 +1,40 @@
+// Lists a directory's files, or its subdirectories, that match a simple
+// wildcard pattern, one entry per call.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace core {
+
+class DirectoryEnumerator {
+public:
+    // directory should end with a backslash; the pattern is "*.mbx", "*.*",
+    // a name, or empty (everything). With directoriesOnly only
+    // subdirectories are reported, otherwise only files.
+    DirectoryEnumerator(std::string_view directory, std::string_view pattern,
+                        bool directoriesOnly);
+    ~DirectoryEnumerator();
+    DirectoryEnumerator(const DirectoryEnumerator&) = delete;
+    DirectoryEnumerator& operator=(const DirectoryEnumerator&) = delete;
+
+    // The next entry: its full path (directory + name) and its name. False
+    // when the listing is exhausted, or the directory cannot be listed; the
+    // next call then starts a new listing.
+    bool Next(std::string& fullPath, std::string& name);
+
+private:
+    bool PassesNameFilter(std::string_view name) const;
+
+    std::string directory;
+    std::string pattern;
+    std::string prefix;  // pattern without its last character, when it ends with '*'
+    std::string suffix;  // pattern without its first character, when it begins with '*'
+    bool directoriesOnly;
+    bool started = false;
+    platform::ListingHandle listing = platform::kNoListing;
+};
+
+}  // namespace core

@@ -1,0 +1,64 @@
+// File handles with plain success results, and the file-system queries and
+// changes the engines use. Paths are DOS paths; everything goes through the
+// platform's current FileSystem.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace core {
+
+using platform::FileHandle;
+using platform::kNoFile;
+
+// An existing file for reading; kNoFile when it cannot be opened.
+FileHandle FileOpenRead(std::string_view path);
+// An existing file for reading and writing, at its start; truncate empties it.
+FileHandle FileOpenUpdate(std::string_view path, bool truncate);
+// Makes sure the directory part exists (MakeDirectory without the folder-
+// mailbox rule), then creates the file or empties an existing one.
+FileHandle FileCreate(std::string_view path);
+// Like FileCreate, but fails when the file already exists, so that a file of
+// that name is never emptied.
+FileHandle FileCreateNew(std::string_view path);
+// Closes the handle unless it is kNoFile.
+void FileClose(FileHandle handle);
+bool FileSeek(FileHandle handle, uint64_t position);
+bool FileSeekToEnd(FileHandle handle);
+// Reads up to count bytes; on success count is the number read. A read error
+// and a read of zero bytes both fail, with count set to 0.
+bool FileReadBlock(FileHandle handle, char* buffer, uint32_t& count);
+// Writes count bytes; fails on any error, a full disk included.
+bool FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count);
+// True at the end of the file; false also for an invalid handle.
+bool FileAtEnd(FileHandle handle);
+// Forces written data to the disk.
+bool FileSync(FileHandle handle);
+
+// True for an existing file, directory or drive root. C: and C:\ test the
+// drive; an empty path does not exist.
+bool FileExists(std::string_view path);
+// One trailing backslash ignored; an entry that is not a directory.
+bool IsFile(std::string_view path);
+// One trailing backslash ignored; a plain file (not a directory, device,
+// pipe or socket).
+bool IsPlainFile(std::string_view path);
+// One trailing backslash ignored; a directory or drive root.
+bool IsDirectory(std::string_view path);
+// Size of the entry; 0 when there is none.
+uint64_t FileSize(std::string_view path);
+// Product version of a program file (major << 16 | minor); 0 when none.
+uint32_t GetProductVersion(std::string_view path);
+// Deletes a file; failures are ignored.
+void FileDelete(std::string_view path);
+bool FileRename(std::string_view oldPath, std::string_view newPath);
+// FileCreate, then FileClose.
+bool CreateEmptyFile(std::string_view path);
+// Creates the directory and its missing parents. With folderMailbox, every
+// directory created gets an empty file beside it named as the directory
+// without its last four characters (WORK.sbd -> WORK) when none exists.
+bool MakeDirectory(std::string_view path, bool folderMailbox);
+
+}  // namespace core

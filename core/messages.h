@@ -1,0 +1,19 @@
+// Showing the program's messages: a string-table text, its "%1" replaced by
+// one argument, shown by the platform's presenter with the program's name as
+// caption.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace core {
+
+// The caption of every message box.
+inline constexpr std::string_view kApplicationName = "Postrider Import Utility";
+
+// Shows text id with every "%1" replaced by argument.
+void ShowMessage(uint16_t id, std::string_view argument);
+// Shows text id as it stands.
+void ShowMessageId(uint16_t id);
+
+}  // namespace core

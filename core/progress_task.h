@@ -1,0 +1,62 @@
+// A long job cut into bounded slices, and the two things that can drive one:
+// the wizard's progress window, or a plain loop in an unattended run that
+// may show the percentage on a terminal line.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+class ProgressTask {
+public:
+    // Does the next slice; sets done when all work is finished.
+    virtual bool Step(bool& done) {
+        done = true;
+        return true;
+    }
+    // Frees everything and destroys the task; called exactly once, after the
+    // last step, successful or not.
+    virtual void Release() = 0;
+    // Progress to show, 0 to 100.
+    virtual int GetPercent() { return 100; }
+
+protected:
+    virtual ~ProgressTask() = default;
+};
+
+// Shows the progress window for a task and from then on owns it (steps it
+// from idle processing, releases it at the end).
+class ProgressRunner {
+public:
+    virtual ~ProgressRunner() = default;
+    virtual bool RunWithProgress(ProgressTask* task, uint16_t titleId) = 0;
+};
+
+ProgressRunner* SetProgressRunner(ProgressRunner* runner);
+ProgressRunner* CurrentProgressRunner();
+
+// Hands a task that has more slices to the progress runner. Without one the
+// task is stepped here to its end and released; the result is then whether
+// every step succeeded.
+bool RunWithProgress(ProgressTask* task, uint16_t titleId);
+
+// Where an unattended run's loop reports its percentage (a terminal line).
+class ProgressMeter {
+public:
+    virtual ~ProgressMeter() = default;
+    virtual void Show(uint16_t titleId, int percent) = 0;
+    // The job has ended; the line is cleared.
+    virtual void Finish() = 0;
+};
+
+ProgressMeter* SetProgressMeter(ProgressMeter* meter);
+// Reports to the installed meter, if any.
+void ReportProgress(uint16_t titleId, int percent);
+void FinishProgress();
+
+// Percentage of done in total as the runs compute it: 100 for a total of 0,
+// otherwise done / (total / 100) for totals of 100 and more, else
+// done * 100 / total, clamped to 0 to 100.
+int PercentOf(uint64_t done, uint64_t total);
+
+}  // namespace core

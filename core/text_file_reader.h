@@ -1,0 +1,82 @@
+// Reading a file in chunks through one fixed buffer. TextFileReader refills
+// the buffer and hands the buffered bytes to ProcessBuffer; LineReader cuts
+// them into lines and hands each to OnLine as a view into the buffer, never
+// copied.
+//
+// Callers drive a reader with one loop:
+//
+//     bool done = false;
+//     while (!done && reader.ReadStep(done)) {}
+//     reader.Close();
+//
+// A failed ReadStep and the done flag both end the loop.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/memory.h"
+
+namespace core {
+
+class TextFileReader {
+public:
+    TextFileReader() = default;
+    virtual ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // Allocates the buffer (unless the reader has one from an earlier Open)
+    // and opens the file. Fails only when the buffer cannot be allocated; a
+    // file that cannot be opened leaves the handle at kNoFile, and the first
+    // ReadStep fails.
+    bool Open(std::string_view path, uint32_t capacity);
+    // Uses a handle and a buffer that the caller owns and will release.
+    void Attach(platform::FileHandle handle, char* buffer, uint32_t capacity);
+    // Closes the handle and frees the buffer, when Open provided them.
+    void Close();
+
+    // Reads the next chunk and processes it; at the end of the file processes
+    // what is left, sets done and succeeds.
+    virtual bool ReadStep(bool& done);
+    // Consumes buffered bytes; the base version consumes nothing.
+    virtual bool ProcessBuffer(bool& done);
+
+protected:
+    // Moves the unconsumed bytes to the start of the buffer.
+    void Compact();
+    // Compacts and reads more; fails at the end of the file or on an error.
+    bool Refill();
+    // Clears the buffer positions for a new file.
+    virtual void ResetPositions();
+
+    platform::FileHandle handle = platform::kNoFile;
+    char* buffer = nullptr;
+    uint32_t capacity = 0;
+    uint32_t filled = 0;    // valid bytes at the start of buffer
+    uint32_t consumed = 0;  // bytes of those already processed; never above filled
+    bool endOfFile = false;  // the buffered bytes are the file's last ones
+    bool isOpen = false;     // Open provided handle and buffer; Close releases them
+
+private:
+    platform::ByteBlock ownBuffer;
+};
+
+class LineReader : public TextFileReader {
+public:
+    // The line splitter: runs of CR and LF end lines, empty lines are never
+    // delivered, a line that cannot fit the buffer (capacity - 1 bytes and
+    // more, unless it is the file's last) is dropped whole.
+    bool ProcessBuffer(bool& done) override;
+    // One line, without its terminator; valid only during the call. The base
+    // version does nothing. False stops the reading.
+    virtual bool OnLine(const char* line, uint32_t length, bool& done);
+
+protected:
+    void ResetPositions() override;
+
+    bool skipping = false;  // discarding the rest of a line that did not fit
+};
+
+}  // namespace core

@@ -1,0 +1,50 @@
+// Writing one attachment file as a base64 MIME part of the message being
+// rebuilt: the part header, then the file in 72-character lines, streamed
+// through an 8192-byte buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text_file_reader.h"
+#include "core/text_file_writer.h"
+
+namespace mailbox {
+
+class MimeTypeMap;
+
+class AttachmentEncoder : public core::TextFileReader {
+public:
+    static constexpr uint32_t kBufferSize = 8192;
+
+    // Prepares the encoding of one file into writer, as a part of the
+    // multipart body with this boundary; the content type comes from types.
+    void BeginAttachment(std::string_view path, core::TextFileWriter& writer,
+                         std::string_view boundary, const MimeTypeMap& types);
+    // First call: opens the file and writes the part header; then one buffer
+    // of the file per call; done once the file is written and closed. False
+    // on failure, after the failure has been shown (125, 107, 114 or 142).
+    bool EncodeAttachmentStep(bool& done);
+    // The file's bytes encoded since the last call.
+    uint64_t TakeBytesEncoded();
+    // Closes the file if it is open.
+    void Abandon();
+
+    // The base64 encoder over the buffered bytes.
+    bool ProcessBuffer(bool& done) override;
+
+private:
+    // State and helpers; see the source file.
+    std::string fullPath;
+    std::string fileName;   // the path after its last backslash
+    std::string extension;  // the file name after its last dot; empty without one
+    core::TextFileWriter* output = nullptr;
+    std::string boundary;
+    const MimeTypeMap* types = nullptr;
+    int state = 0;  // 0 idle, 1 to start, 2 encoding, 3 to close
+    uint64_t bytesEncoded = 0;
+    uint32_t lineLength = 0;
+};
+
+}  // namespace mailbox

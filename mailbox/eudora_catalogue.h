@@ -1,0 +1,58 @@
+// What the Eudora directory holds: its mailboxes and mailbox folders, found
+// through each directory's "descmap.pce" or, without one, by the file
+// patterns "*.mbx" and "*.fol"; and the nickname files that discovery adds.
+//
+// A mailbox name is the mailbox's path in Eudora's folder tree, folder names
+// each followed by a backslash (WORK\PROJECTS\BUDGET); a name ending in a
+// backslash is a folder node, listed before its first mailbox, parents
+// before children, once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/sinks.h"
+#include "core/string_pair_list.h"
+#include "core/text_file_reader.h"
+
+namespace mailbox {
+
+class EudoraCatalogue : public core::LineReader {
+public:
+    // Empties mailboxList and nicknameFileList.
+    void ClearCatalogue();
+    // Scans rootDir and its folders, reporting every mailbox and folder node
+    // to the sink and appending it to mailboxList, in the order found.
+    void ScanMailboxes(core::MailboxSink& sink);
+    // Scans one directory with the name prefix of its folder ("" at the root).
+    void ScanMailboxes(core::MailboxSink& sink, std::string_view directory,
+                       std::string_view prefix);
+    // The path of the first mailbox (or folder node) named exactly name.
+    bool FindMailboxPath(std::string_view name, std::string& path) const;
+    // The path of the first nickname file with that display name.
+    bool FindNicknameFilePath(std::string_view name, std::string& path) const;
+
+    // One line of the "descmap.pce" being read.
+    bool OnLine(const char* line, uint32_t length, bool& done) override;
+
+    std::string rootDir;                    // the Eudora directory to scan
+    core::StringPairList mailboxList;       // mailbox name to path
+    core::StringPairList nicknameFileList;  // display name to path
+
+private:
+    // State of the scan of one directory, carried into OnLine, and the
+    // helpers of the scan; see the source file.
+    struct ScanState;
+    ScanState* scan = nullptr;
+
+    void ScanByPatterns(core::MailboxSink& sink, const std::string& directory,
+                        const std::string& prefix);
+    void AddMailbox(core::MailboxSink& sink, const std::string& name, const std::string& path);
+    void EnsureFolderNode(core::MailboxSink& sink, const std::string& name,
+                          const std::string& path);
+};
+
+// The program-wide catalogue.
+EudoraCatalogue& Catalogue();
+
+}  // namespace mailbox

@@ -1,0 +1,28 @@
+// Conversions between the Windows code pages the program's texts come in
+// (1252 for most, 932 for the Japanese names) and UTF-8, for matching file
+// names and for showing texts on a terminal. File contents are never converted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class CodePage { windows1252, shiftJis932 };
+
+// The UTF-8 form of text in a code page; nothing when the bytes are not valid
+// in that code page.
+std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage);
+// The code-page form of UTF-8 text; nothing when it is not valid UTF-8 or has
+// a character the code page lacks.
+std::optional<std::string> FromUtf8(std::string_view text, CodePage codePage);
+
+// True for well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// Text fit for a UTF-8 terminal: valid UTF-8 as it is, anything else read as
+// Windows-1252.
+std::string ForDisplay(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// DOS paths inside, host paths outside: the two conversions between them.
+//
+// Resolving walks the drive's host directory component by component and
+// matches each against what exists, as Windows would: exactly, then ignoring
+// ASCII letter case, then as the same text in another encoding (a name in
+// code page 932 or 1252 matches the same name stored in UTF-8, and the other
+// way round). A component that matches nothing keeps its spelling. Empty
+// components are passed over; "." and ".." are resolved on the text and never
+// climb above the drive's directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/drive_map.h"
+#include "platform/file_system.h"
+
+namespace platform {
+
+// Resolves a DOS path (C:\A\B, C:A, \A, A\B relative to the current
+// directory) to a host path. invalidName for a component holding '/', NUL
+// or ':', for an empty path; notFound for a drive letter the map lacks.
+FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath);
+
+// The DOS path of an absolute host path: the drive whose host root is its
+// longest prefix, then the rest with backslashes (/srv/c/EUDORA -> C:\EUDORA).
+std::string HostToDosPath(const DriveMap& map, std::string_view hostPath);
+
+// A path as it enters the program (command line, control file, INI value,
+// file dialog): a host path (one that starts with '/') becomes its DOS path,
+// any other text is returned unchanged.
+std::string AcceptPath(std::string_view input);
+
+// The process's current directory as a DOS path with a trailing backslash.
+std::string CurrentDosDirectory(const DriveMap& map);
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+// The host file system as the rest of the program sees it: DOS paths in
+// (C:\EUDORA\IN.MBX, resolved through the drive map), small integer handles out,
+// and a short list of results in place of errno.
+//
+// Every file, listing and status call of the program goes through the one
+// current FileSystem. Tests replace it (SetFileSystem) with a wrapper that fails
+// a chosen call; ForwardingFileSystem makes such wrappers one override long.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+using ListingHandle = int;
+inline constexpr ListingHandle kNoListing = -1;
+
+// What a file-system call came to.
+enum class [[nodiscard]] FsResult {
+    ok,
+    notFound,       // no such file, directory or drive
+    accessDenied,   // the host refused: permissions, read-only medium
+    alreadyExists,  // CreateNew on an existing entry; MakeDirectory over a file
+    invalidName,    // '/', NUL or ':' inside a component, or an unusable path
+    isDirectory,    // a file operation aimed at a directory
+    diskFull,       // no space left (or quota exceeded)
+    endOfFile,      // Read at the end of the file: nothing transferred
+    noMoreEntries,  // NextEntry after the last entry of a listing
+    badHandle,      // a handle that is not open
+    ioError,        // any other host failure
+};
+
+// A short English phrase for a result ("disk full"), for diagnostics.
+const char* Describe(FsResult result);
+
+enum class DriveType { none, removable, fixed, network, cdrom };
+
+// DOS attribute bits of a listed entry.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// The attribute mask of a DOS find-first that asks for normal, read-only,
+// archive and directory entries (hidden and system entries stay out).
+inline constexpr uint8_t kListNormalEntries = 0x31;
+
+struct EntryStatus {
+    bool isDirectory = false;  // a directory (or a drive root)
+    bool isRegular = false;    // a plain file: not a directory, device, pipe or socket
+    bool readOnly = false;     // the entry is not writable by this process
+    uint64_t size = 0;         // bytes, for a plain file; 0 otherwise
+};
+
+// The identity of a directory on the host (device and inode), so that a walk
+// can refuse to enter the same directory twice on one path.
+struct DirectoryIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+
+struct DirEntry {
+    std::string name;        // the entry's name as the host stores it
+    uint8_t attributes = 0;  // kAttr* bits
+    uint64_t size = 0;       // bytes, for a file
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens an existing plain file for reading.
+    virtual FsResult OpenRead(std::string_view path, FileHandle& handle) = 0;
+    // Opens an existing file for reading and writing at its start; with
+    // truncate the file is emptied first.
+    virtual FsResult OpenUpdate(std::string_view path, bool truncate, FileHandle& handle) = 0;
+    // Creates a file, or empties an existing one, for reading and writing.
+    // The directory must exist.
+    virtual FsResult Create(std::string_view path, FileHandle& handle) = 0;
+    // Creates a file that must not exist yet (alreadyExists otherwise).
+    virtual FsResult CreateNew(std::string_view path, FileHandle& handle) = 0;
+
+    // Reads up to count bytes. ok with transferred > 0, or endOfFile with
+    // transferred 0 at the end of the file; never a short read before the end.
+    virtual FsResult Read(FileHandle handle, void* buffer, size_t count, size_t& transferred) = 0;
+    // Writes all count bytes or fails (diskFull when the disk has no room).
+    virtual FsResult Write(FileHandle handle, const void* buffer, size_t count) = 0;
+    // Positions from the start of the file.
+    virtual FsResult Seek(FileHandle handle, uint64_t position) = 0;
+    // Positions at the end of the file.
+    virtual FsResult SeekToEnd(FileHandle handle) = 0;
+    // Sets atEnd when the position is at (or past) the end of the file.
+    virtual FsResult AtEnd(FileHandle handle, bool& atEnd) = 0;
+    // Forces written data to the disk.
+    virtual FsResult Sync(FileHandle handle) = 0;
+    virtual FsResult Close(FileHandle handle) = 0;
+
+    // Deletes a file (not a directory).
+    virtual FsResult Delete(std::string_view path) = 0;
+    // Renames or moves a file; an existing target is replaced.
+    virtual FsResult Rename(std::string_view from, std::string_view to) = 0;
+    // Status of a file, a directory or a drive root (C:\ or C:).
+    virtual FsResult Status(std::string_view path, EntryStatus& status) = 0;
+    virtual FsResult Identify(std::string_view directory, DirectoryIdentity& identity) = 0;
+    // Creates one directory; its parent must exist.
+    virtual FsResult MakeDirectory(std::string_view path) = 0;
+
+    // Starts a DOS-style listing of directory + pattern (the pattern is the
+    // last component: "*.mbx", "*.*", "IN.MBX"), wildcards compared without
+    // regard to case. Entries whose attributes are not allowed by the mask
+    // are left out (as find-first does: hidden, system and directory entries
+    // need their bit; plain files always qualify). "." and ".." are never
+    // listed. A name that starts with "." is hidden.
+    virtual FsResult OpenListing(std::string_view directory, std::string_view pattern,
+                                 uint8_t attributeMask, ListingHandle& listing) = 0;
+    // The next entry, or noMoreEntries.
+    virtual FsResult NextEntry(ListingHandle listing, DirEntry& entry) = 0;
+    virtual void CloseListing(ListingHandle listing) = 0;
+
+    // The type of drive A + index (0 for A); none when the map has no such drive.
+    virtual DriveType GetDriveType(int driveIndex) = 0;
+};
+
+// The file system in use: the host's, unless a test has installed another.
+FileSystem& Files();
+
+// Installs a replacement (nullptr puts the host's back); returns the one before.
+FileSystem* SetFileSystem(FileSystem* replacement);
+
+// The host's own file system, for wrappers that forward to it.
+FileSystem& HostFiles();
+
+}  // namespace platform

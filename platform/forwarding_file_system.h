@@ -1,0 +1,66 @@
+// A FileSystem that passes every call on to another one, so that a test
+// double overrides only the calls it wants to fail or observe.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class ForwardingFileSystem : public FileSystem {
+public:
+    explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
+
+    FsResult OpenRead(std::string_view path, FileHandle& handle) override {
+        return target_.OpenRead(path, handle);
+    }
+    FsResult OpenUpdate(std::string_view path, bool truncate, FileHandle& handle) override {
+        return target_.OpenUpdate(path, truncate, handle);
+    }
+    FsResult Create(std::string_view path, FileHandle& handle) override {
+        return target_.Create(path, handle);
+    }
+    FsResult CreateNew(std::string_view path, FileHandle& handle) override {
+        return target_.CreateNew(path, handle);
+    }
+    FsResult Read(FileHandle handle, void* buffer, size_t count, size_t& transferred) override {
+        return target_.Read(handle, buffer, count, transferred);
+    }
+    FsResult Write(FileHandle handle, const void* buffer, size_t count) override {
+        return target_.Write(handle, buffer, count);
+    }
+    FsResult Seek(FileHandle handle, uint64_t position) override {
+        return target_.Seek(handle, position);
+    }
+    FsResult SeekToEnd(FileHandle handle) override { return target_.SeekToEnd(handle); }
+    FsResult AtEnd(FileHandle handle, bool& atEnd) override { return target_.AtEnd(handle, atEnd); }
+    FsResult Sync(FileHandle handle) override { return target_.Sync(handle); }
+    FsResult Close(FileHandle handle) override { return target_.Close(handle); }
+    FsResult Delete(std::string_view path) override { return target_.Delete(path); }
+    FsResult Rename(std::string_view from, std::string_view to) override {
+        return target_.Rename(from, to);
+    }
+    FsResult Status(std::string_view path, EntryStatus& status) override {
+        return target_.Status(path, status);
+    }
+    FsResult Identify(std::string_view directory, DirectoryIdentity& identity) override {
+        return target_.Identify(directory, identity);
+    }
+    FsResult MakeDirectory(std::string_view path) override { return target_.MakeDirectory(path); }
+    FsResult OpenListing(std::string_view directory, std::string_view pattern,
+                         uint8_t attributeMask, ListingHandle& listing) override {
+        return target_.OpenListing(directory, pattern, attributeMask, listing);
+    }
+    FsResult NextEntry(ListingHandle listing, DirEntry& entry) override {
+        return target_.NextEntry(listing, entry);
+    }
+    void CloseListing(ListingHandle listing) override { target_.CloseListing(listing); }
+    DriveType GetDriveType(int driveIndex) override { return target_.GetDriveType(driveIndex); }
+
+protected:
+    FileSystem& target() { return target_; }
+
+private:
+    FileSystem& target_;
+};
+
+}  // namespace platform

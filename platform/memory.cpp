@@ -1,0 +1,49 @@
+#include "platform/memory.h"
+
+#include <new>
+#include <utility>
+
+namespace platform {
+namespace {
+
+std::optional<size_t> budget;  // bytes blocks may hold at once; nothing: no limit
+size_t outstanding = 0;        // bytes held by live blocks
+
+}  // namespace
+
+ByteBlock::ByteBlock(ByteBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+ByteBlock::~ByteBlock() { Reset(); }
+
+void ByteBlock::Reset() {
+    if (data_ == nullptr) return;
+    delete[] data_;
+    outstanding -= size_;
+    data_ = nullptr;
+    size_ = 0;
+}
+
+ByteBlock AllocateBlock(size_t size) {
+    ByteBlock block;
+    if (size == 0) return block;
+    if (budget && (outstanding > *budget || size > *budget - outstanding)) return block;
+    block.data_ = new (std::nothrow) char[size];
+    if (block.data_ == nullptr) return block;
+    block.size_ = size;
+    outstanding += size;
+    return block;
+}
+
+void SetAllocationBudget(std::optional<size_t> bytes) { budget = bytes; }
+
+}  // namespace platform

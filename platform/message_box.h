@@ -1,0 +1,40 @@
+// Where the program's messages go: a modal box in the wizard, one line on
+// standard error in an unattended run, a list in tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    // Shows one message and returns when it has been seen (the wizard waits
+    // for OK; standard error never waits).
+    virtual void Present(std::string_view caption, std::string_view text) = 0;
+};
+
+// Writes "postrider-import: <text>" and a line break to standard error,
+// the text converted for display.
+class StandardErrorPresenter : public MessagePresenter {
+public:
+    void Present(std::string_view caption, std::string_view text) override;
+};
+
+// Keeps every message text, for tests.
+class CapturingPresenter : public MessagePresenter {
+public:
+    void Present(std::string_view caption, std::string_view text) override;
+    std::vector<std::string> texts;
+};
+
+// Sends a message to the current presenter.
+void PresentMessage(std::string_view caption, std::string_view text);
+
+// Installs a presenter (nullptr puts the standard-error one back); returns
+// the one before.
+MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The rest of what the program needs from its host: the environment, running
+// programs, time, interruption and the terminal.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of an environment variable, or nothing when it is not set.
+std::optional<std::string> GetEnvironment(const char* name);
+
+// Calls visit with the program-file name of each running process (the last
+// component of its program path, as Linux or a Windows compatibility layer
+// started it: "lumivard.exe", "LUMIVARD.EXE", "lumivard"), until visit returns
+// false. Processes that cannot be read are passed over.
+void ForEachRunningProgram(const std::function<bool(std::string_view programName)>& visit);
+
+void SleepMilliseconds(unsigned milliseconds);
+
+// After InstallInterruptHandler, SIGINT and SIGTERM set a flag instead of
+// ending the process; InterruptRequested reads it.
+void InstallInterruptHandler();
+bool InterruptRequested();
+
+// True when standard error is a terminal.
+bool StandardErrorIsTerminal();
+// Writes bytes to standard error as they are.
+void WriteStandardError(std::string_view text);
+
+}  // namespace platform

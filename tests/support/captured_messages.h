@@ -1,0 +1,26 @@
+// Catches the messages the code under test shows, for the life of the object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+namespace testing_support {
+
+class CapturedMessages {
+public:
+    CapturedMessages() : previous_(platform::SetMessagePresenter(&presenter_)) {}
+    ~CapturedMessages() { platform::SetMessagePresenter(previous_); }
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    const std::vector<std::string>& texts() const { return presenter_.texts; }
+    void Clear() { presenter_.texts.clear(); }
+
+private:
+    platform::CapturingPresenter presenter_;
+    platform::MessagePresenter* previous_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,180 @@
+#include "app/attachment_copy.h"
+
+#include "core/buffers.h"
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/text_file_reader.h"
+#include "core/text_ids.h"
+#include "platform/temp_directory.h"
+
+namespace app {
+namespace {
+
+constexpr uint32_t kListWriteBufferSize = 2048;
+constexpr uint32_t kListReadBufferSize = 4096;
+constexpr uint32_t kCopyBufferSize = 16384;
+constexpr int kListNameAttempts = 1000;
+constexpr std::string_view kListNamePrefix = "primport-attachments-";
+constexpr std::string_view kListNameSuffix = ".lst";
+
+// True when both paths name the same existing file, so that a copy onto
+// itself can never empty an Eudora attachment.
+bool IsSameFile(std::string_view first, std::string_view second) {
+    platform::DirectoryIdentity a;
+    platform::DirectoryIdentity b;
+    return platform::Files().Identify(first, a) == platform::FsResult::ok &&
+           platform::Files().Identify(second, b) == platform::FsResult::ok && a == b;
+}
+
+// Copies one attachment file. False only when the step cannot go on (a
+// failed write or create in the destination); a source that cannot be
+// opened or read is reported and passed over.
+class FileCopier {
+public:
+    FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer)
+        : destination_(destination), answer_(answer), buffer_(buffer) {}
+
+    bool Copy(std::string_view source) {
+        std::string target = destination_;
+        core::AppendPathComponent(target, core::FileNameOf(source, false));
+        if (core::FileExists(target) &&
+            (IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {
+            return true;
+        }
+        core::FileHandle input = core::FileOpenRead(source);
+        if (input == core::kNoFile) {
+            core::ShowMessage(core::TextId::kAttachmentOpenError, source);
+            return true;
+        }
+        core::FileHandle output = core::FileCreate(target);
+        if (output == core::kNoFile) {
+            core::FileClose(input);
+            core::ShowMessage(core::TextId::kUnableToCreateFile, target);
+            return false;
+        }
+        bool ok = Transfer(input, output, source);
+        core::FileClose(input);
+        core::FileClose(output);
+        if (!transferComplete_) core::FileDelete(target);
+        return ok;
+    }
+
+private:
+    // Streams input into output; sets transferComplete_ when all bytes went.
+    bool Transfer(core::FileHandle input, core::FileHandle output, std::string_view source) {
+        transferComplete_ = false;
+        while (!core::FileAtEnd(input)) {
+            uint32_t count = kCopyBufferSize;
+            if (!core::FileReadBlock(input, buffer_, count)) {
+                core::ShowMessageId(core::TextId::kAttachmentReadError);
+                return true;
+            }
+            if (!core::FileWriteBlock(output, buffer_, count)) {
+                core::ShowMessage(core::TextId::kAttachmentDiskError, source);
+                return false;
+            }
+        }
+        transferComplete_ = true;
+        return true;
+    }
+
+    std::string destination_;
+    core::CollisionAnswer answer_;
+    char* buffer_;
+    bool transferComplete_ = false;
+};
+
+// Reads the list file line by line and copies each listed file.
+class ListReader : public core::LineReader {
+public:
+    explicit ListReader(FileCopier& copier) : copier_(copier) {}
+
+    bool OnLine(const char* line, uint32_t length, bool& /*done*/) override {
+        if (copier_.Copy(std::string_view(line, length))) return true;
+        stopped_ = true;
+        return false;
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    FileCopier& copier_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+AttachmentCopy::~AttachmentCopy() {
+    core::FileClose(listHandle_);
+    if (!listPath_.empty()) core::FileDelete(listPath_);
+}
+
+bool AttachmentCopy::StartList() {
+    if (!core::AllocateBuffer(listBuffer_, kListWriteBufferSize)) {
+        core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
+        return false;
+    }
+    std::string directory = platform::TemporaryDirectory();
+    std::string candidate;
+    for (int attempt = 0; attempt < kListNameAttempts; ++attempt) {
+        candidate = directory;
+        candidate += kListNamePrefix;
+        candidate += std::to_string(attempt);
+        candidate += kListNameSuffix;
+        listHandle_ = core::FileCreateNew(candidate);
+        if (listHandle_ != core::kNoFile) break;
+    }
+    if (listHandle_ == core::kNoFile) {
+        core::ShowMessage(core::TextId::kAttachmentListBuildError, candidate);
+        return false;
+    }
+    listPath_ = candidate;
+    listWriter_.Init(listHandle_, listBuffer_.data(), kListWriteBufferSize);
+    return true;
+}
+
+void AttachmentCopy::OnAttachmentFile(std::string_view path) {
+    if (listHandle_ == core::kNoFile || listFailed_) return;
+    listFailed_ = !listWriter_.WriteBytes(path) || !listWriter_.WriteBytes("\r\n");
+}
+
+bool AttachmentCopy::FinishList() {
+    if (listHandle_ == core::kNoFile) return false;
+    if (!listFailed_) listFailed_ = !listWriter_.Flush();
+    core::FileClose(listHandle_);
+    listHandle_ = core::kNoFile;
+    listBuffer_.Reset();
+    if (!listFailed_) return true;
+    core::ShowMessage(core::TextId::kAttachmentListBuildError, listPath_);
+    return false;
+}
+
+bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer answer) {
+    if (!FinishList()) return false;
+    std::string directory(destination);
+    core::AddTrailingBackslash(directory);
+    if (!core::MakeDirectory(directory, false)) {
+        core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
+        return false;
+    }
+    platform::ByteBlock copyBuffer;
+    if (!core::AllocateBuffer(copyBuffer, kCopyBufferSize)) {
+        core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
+        return false;
+    }
+    FileCopier copier(directory, answer, copyBuffer.data());
+    ListReader reader(copier);
+    if (!reader.Open(listPath_, kListReadBufferSize)) {
+        core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
+        return false;
+    }
+    bool done = false;
+    while (!done && reader.ReadStep(done)) {
+    }
+    reader.Close();
+    if (done) return true;
+    if (!reader.stopped()) core::ShowMessageId(core::TextId::kAttachmentListReadError);
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+// The unattended attachment step: copies every attachment file that the
+// imported mailboxes named (and that was found on this machine) into the
+// attachment destination. While the mailboxes are imported the files are
+// listed in a temporary file, so a large archive does not grow memory; the
+// copies are made from that list afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/collision.h"
+#include "core/text_file_writer.h"
+#include "mailbox/mailbox_import.h"
+#include "platform/memory.h"
+
+namespace app {
+
+class AttachmentCopy : public mailbox::AttachmentFileSink {
+public:
+    AttachmentCopy() = default;
+    // Deletes the list file.
+    ~AttachmentCopy() override;
+    AttachmentCopy(const AttachmentCopy&) = delete;
+    AttachmentCopy& operator=(const AttachmentCopy&) = delete;
+
+    // Creates the list file in the temporary directory; false (with message
+    // 120) when it cannot be created, 132 when there is no memory.
+    bool StartList();
+    // Appends one found attachment file to the list; a failed write is kept
+    // and reported once by CopyAll.
+    void OnAttachmentFile(std::string_view path) override;
+
+    // Copies the listed files into destination (created when missing). An
+    // existing file there is replaced or skipped as answer says; a file that
+    // is the source itself is never touched. False when the list could not be
+    // written or read (120, 113), the destination cannot be created (105),
+    // memory is short (132) or a copy cannot be written (142); a source that
+    // cannot be opened (131) or read (133) is passed over.
+    bool CopyAll(std::string_view destination, core::CollisionAnswer answer);
+
+    // The list file's path (empty before StartList).
+    const std::string& listPath() const { return listPath_; }
+
+private:
+    bool FinishList();
+
+    std::string listPath_;
+    platform::FileHandle listHandle_ = platform::kNoFile;
+    platform::ByteBlock listBuffer_;
+    core::TextFileWriter listWriter_;
+    bool listFailed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#include "app/suite_detection.h"
+
+#include "core/char_tables.h"
+#include "core/resources.h"
+#include "platform/message_box.h"
+#include "platform/system.h"
+
+namespace app {
+namespace {
+
+// The text of the running-suite dialog.
+constexpr std::string_view kSuiteRunningText =
+    "This utility cannot be run while Quillpost is active.  Please quit Quillpost before "
+    "continuing or Cancel and run the import utility at another time.";
+constexpr std::string_view kWaitingNote = "Waiting for Quillpost to quit (Ctrl+C cancels).";
+
+constexpr unsigned kFirstCheckMilliseconds = 1000;
+constexpr unsigned kLaterCheckMilliseconds = 1500;
+constexpr unsigned kSlice = 100;  // sleep in slices so an interrupt is noticed at once
+
+constexpr std::string_view kExeSuffix = ".exe";
+
+std::string_view WithoutExe(std::string_view name) {
+    if (name.size() > kExeSuffix.size() &&
+        core::CharTables::EqualsIgnoringCase(name.substr(name.size() - kExeSuffix.size()),
+                                             kExeSuffix)) {
+        name.remove_suffix(kExeSuffix.size());
+    }
+    return name;
+}
+
+// Sleeps up to milliseconds; false when interrupted meanwhile.
+bool SleepUnlessInterrupted(unsigned milliseconds) {
+    for (unsigned slept = 0; slept < milliseconds; slept += kSlice) {
+        if (platform::InterruptRequested()) return false;
+        platform::SleepMilliseconds(kSlice);
+    }
+    return !platform::InterruptRequested();
+}
+
+}  // namespace
+
+bool IsSuiteProgramName(std::string_view programName, std::string_view suiteProgramFile) {
+    if (programName.empty() || suiteProgramFile.empty()) return false;
+    return core::CharTables::EqualsIgnoringCase(WithoutExe(programName),
+                                                WithoutExe(suiteProgramFile));
+}
+
+bool IsSuiteRunning() {
+    const std::string& suiteProgram = core::Texts().suiteProgramFile;
+    bool running = false;
+    platform::ForEachRunningProgram([&](std::string_view programName) {
+        running = IsSuiteProgramName(programName, suiteProgram);
+        return !running;
+    });
+    return running;
+}
+
+bool WaitWhileSuiteRuns() {
+    platform::PresentMessage("", kSuiteRunningText);
+    platform::PresentMessage("", kWaitingNote);
+    unsigned pause = kFirstCheckMilliseconds;
+    while (true) {
+        if (!SleepUnlessInterrupted(pause)) return false;
+        if (!IsSuiteRunning()) return true;
+        pause = kLaterCheckMilliseconds;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// The percentage of an unattended run on one updating line of a terminal.
+// While it is installed, engine messages first clear the line, so each
+// message stands on a line of its own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/progress_task.h"
+#include "platform/message_box.h"
+
+namespace app {
+
+class TerminalProgress : public core::ProgressMeter, public platform::MessagePresenter {
+public:
+    // Installs itself as the progress meter and the message presenter.
+    TerminalProgress();
+    // Clears the line and puts back what was installed before.
+    ~TerminalProgress() override;
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    void Show(uint16_t titleId, int percent) override;
+    void Finish() override;
+    void Present(std::string_view caption, std::string_view text) override;
+
+private:
+    core::ProgressMeter* previousMeter_;
+    platform::MessagePresenter* previousPresenter_;
+    uint16_t shownTitle_ = 0;
+    int shownPercent_ = -1;  // -1: no line shown
+    size_t lineLength_ = 0;
+};
+
+}  // namespace app

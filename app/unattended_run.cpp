@@ -1,0 +1,240 @@
+#include "app/unattended_run.h"
+
+#include <utility>
+
+#include "addressbook/address_book_run.h"
+#include "addressbook/nickname_discovery.h"
+#include "app/attachment_copy.h"
+#include "core/char_tables.h"
+#include "core/collision.h"
+#include "core/file_utils.h"
+#include "core/import_job.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "mailbox/eudora_catalogue.h"
+#include "mailbox/mailbox_import.h"
+#include "platform/drive_map.h"
+#include "settings/eudora_settings.h"
+#include "settings/prefs_file.h"
+#include "settings/profile_catalogue.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view kEngineStopped = " (the message before this line says why)";
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+bool Contains(std::string_view name, const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+        if (name.find(item) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+std::string ProfileCatalogueFile() {
+    return platform::CurrentDriveMap().windowsDirectory() +
+           core::LoadText(core::TextId::kProfileCatalogueFile);
+}
+
+}  // namespace
+
+UnattendedRun::UnattendedRun(std::string_view commandLine, core::ImportJob& job)
+    : ControlFileReader(commandLine, job) {}
+
+UnattendedRun::~UnattendedRun() = default;
+
+bool UnattendedRun::RunUnattended() {
+    if (!core::IsControlCommandLine(commandLine())) {
+        return Fail("command line", "it does not begin with \"-c \"");
+    }
+    if (!ParseCommandLine()) return Fail("command line", "a key is missing its value");
+    ReadControlFile();
+    if (eudoraDir.empty()) {
+        return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
+    }
+    if (!folderName.empty() && !ImportMailboxesStep()) return false;
+    if (!folderName.empty() && !attachmentDir.empty() && !CopyAttachmentsStep()) return false;
+    if (!addressBookDir.empty() && !ConvertAddressBooksStep()) return false;
+    if (importSettings && !ImportSettingsStep()) return false;
+    return true;
+}
+
+bool UnattendedRun::Fail(std::string_view step, std::string reason) {
+    failedStep_ = step;
+    failureReason_ = std::move(reason);
+    return false;
+}
+
+bool UnattendedRun::LocateProfile() {
+    return profileLocated || LocateProfileOnce();
+}
+
+bool UnattendedRun::LocateProfileOnce() {
+    core::ImportJob& target = job();
+    target.installDir = installDir;
+    core::AddTrailingBackslash(target.installDir);
+    target.profileName.clear();
+    profilesListed = 0;
+    settings::EnumerateProfiles(*this);
+    if (target.profileName.empty()) {
+        if (profilesListed == 0) return FailProfile(ProfileCatalogueFile() + " lists no profile");
+        if (!userName.empty()) {
+            return FailProfile("no profile named " + Quoted(userName) + " is listed in " +
+                               ProfileCatalogueFile());
+        }
+        return FailProfile(ProfileCatalogueFile() + " names no current user");
+    }
+    target.eudoraDir = eudoraDir;
+    core::AddTrailingBackslash(target.eudoraDir);
+    mailbox::Catalogue().rootDir = target.eudoraDir;
+
+    std::string prefsPath;
+    if (!settings::GetProfileDirectory(target.profileName, prefsPath)) {
+        return FailProfile("the profile " + Quoted(target.profileName) + " has no directory in " +
+                           ProfileCatalogueFile());
+    }
+    core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
+    if (!core::FileExists(prefsPath)) {
+        return FailProfile("the preferences file " + prefsPath + " does not exist");
+    }
+    core::DirectoryOf(prefsPath);
+    settings::PrefsFile& prefs = settings::Prefs();
+    prefs.SetProfileDirectory(prefsPath);
+    prefs.FindMailDirectory();
+    std::string mailDirectory;
+    prefs.GetMailDirectory(mailDirectory);
+    if (!core::FileExists(mailDirectory)) {
+        return FailProfile("the mail directory " + mailDirectory + " of the profile " +
+                           Quoted(target.profileName) + " does not exist");
+    }
+    profileLocated = true;
+    return true;
+}
+
+void UnattendedRun::OnProfile(std::string_view name, bool isCurrentUser) {
+    if (!isCurrentUser) ++profilesListed;
+    if (isCurrentUser && userName.empty()) {
+        userName = name;
+        job().profileName = name;
+        return;
+    }
+    if (!userName.empty() && core::CharTables::EqualsIgnoringCase(userName, name)) {
+        job().profileName = name;
+    }
+}
+
+bool UnattendedRun::ImportMailboxesStep() {
+    if (!LocateProfile()) return false;
+    core::ImportJob& target = job();
+    target.folderName = folderName;
+    target.mailboxes.Clear();
+    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    catalogue.rootDir = target.eudoraDir;
+    catalogue.ClearCatalogue();
+    catalogue.ScanMailboxes(*this);
+    SelectMailboxes();
+
+    if (!attachmentDir.empty()) {
+        attachmentCopy = std::make_unique<AttachmentCopy>();
+        attachmentListFailed = !attachmentCopy->StartList();
+    }
+    AttachmentCopy* sink = attachmentListFailed ? nullptr : attachmentCopy.get();
+    if (!mailbox::ImportMailboxes(target, sink)) {
+        return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
+    }
+    return true;
+}
+
+void UnattendedRun::OnMailbox(std::string_view name) {
+    if (name.empty() || name.back() == '\\') return;
+    job().mailboxes.Add(name, "");
+}
+
+bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
+    if (!includeList.empty() && !Contains(name, includeList)) return false;
+    return excludeList.empty() || !Contains(name, excludeList);
+}
+
+void UnattendedRun::SelectMailboxes() {
+    core::StringPairList& mailboxes = job().mailboxes;
+    const mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    for (size_t i = 0; i < mailboxes.Count(); ++i) {
+        std::string path;
+        if (IsWantedMailbox(mailboxes.NameAt(i)) &&
+            catalogue.FindMailboxPath(mailboxes.NameAt(i), path)) {
+            mailboxes.SetValue(i, path);
+        }
+    }
+    for (size_t i = mailboxes.Count(); i-- > 0;) {
+        if (mailboxes.ValueAt(i).empty()) mailboxes.RemoveAt(i);
+    }
+}
+
+bool UnattendedRun::CopyAttachmentsStep() {
+    if (!attachmentCopy || attachmentListFailed) {
+        return Fail("attachments",
+                    std::string("the list of attachment files could not be made") +
+                        std::string(kEngineStopped));
+    }
+    bool copied = attachmentCopy->CopyAll(attachmentDir, core::Answers().attachmentCollision);
+    attachmentCopy.reset();
+    if (!copied) {
+        return Fail("attachments", std::string("copying stopped") + std::string(kEngineStopped));
+    }
+    return true;
+}
+
+bool UnattendedRun::ConvertAddressBooksStep() {
+    if (!LocateProfile()) return false;
+    if (addressBookDir.empty()) return Fail("address books", "no destination was given (key -bDst)");
+    core::ImportJob& target = job();
+    target.addressBookDir = addressBookDir;
+    foundNicknameFiles.clear();
+    target.nicknameFiles.clear();
+    addressbook::ListNicknameFiles(*this);
+    const mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    for (const std::string& name : foundNicknameFiles) {
+        std::string path;
+        if (catalogue.FindNicknameFilePath(name, path)) target.nicknameFiles.push_back(path);
+    }
+    foundNicknameFiles.clear();
+    bool finished = false;
+    if (!addressbook::ConvertAddressBooks(addressBookDir, finished, target)) {
+        return Fail("address books",
+                    std::string("the conversion stopped") + std::string(kEngineStopped));
+    }
+    return true;
+}
+
+void UnattendedRun::OnNicknameFile(std::string_view displayName) {
+    foundNicknameFiles.emplace_back(displayName);
+}
+
+bool UnattendedRun::ImportSettingsStep() {
+    if (!LocateProfile()) return false;
+    for (std::string& value : settingValues) value.clear();
+    settings::ReadEudoraSettings(mailbox::Catalogue().rootDir, *this);
+    settings::PrefsValues values;
+    for (size_t slot = 1; slot < settingValues.size(); ++slot) {
+        if (!settingValues[slot].empty()) values[slot - 1] = settingValues[slot];
+    }
+    if (!settings::Prefs().UpdatePrefs(values)) {
+        return Fail("settings", core::Texts().prefsFileName + " was not updated" +
+                                    std::string(kEngineStopped));
+    }
+    return true;
+}
+
+void UnattendedRun::OnSetting(std::string_view text, int slot) {
+    if (slot < 1 || slot > 6) return;
+    std::string value = settings::SettingValueOf(text);
+    if (!value.empty()) settingValues[static_cast<size_t>(slot)] = value;
+}
+
+}  // namespace app

@@ -1,0 +1,67 @@
+// The unattended import: the keys of the control command line and control
+// file drive up to four steps in a fixed order (mailboxes, attachment copies,
+// address books, settings) into the profile the keys name. The first step
+// that fails ends the run; the run then knows which step failed and why.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/control_file_reader.h"
+#include "core/sinks.h"
+
+namespace app {
+
+class AttachmentCopy;
+
+class UnattendedRun : public core::ControlFileReader,
+                      public core::ProfileSink,
+                      public core::MailboxSink,
+                      public core::NicknameFileSink,
+                      public core::SettingSink {
+public:
+    UnattendedRun(std::string_view commandLine, core::ImportJob& job);
+    ~UnattendedRun() override;
+
+    // Parses the keys, reads the control file and runs the requested steps.
+    bool RunUnattended();
+
+    // The steps; each locates the profile first where it needs one.
+    bool LocateProfile();
+    bool ImportMailboxesStep();
+    bool CopyAttachmentsStep();
+    bool ConvertAddressBooksStep();
+    bool ImportSettingsStep();
+
+    void OnProfile(std::string_view name, bool isCurrentUser) override;
+    void OnMailbox(std::string_view name) override;
+    void OnNicknameFile(std::string_view displayName) override;
+    void OnSetting(std::string_view text, int slot) override;
+
+    // After a failed run: the step that failed ("profile", "mailboxes", ...)
+    // and why, in one line.
+    const std::string& failedStep() const { return failedStep_; }
+    const std::string& failureReason() const { return failureReason_; }
+
+private:
+    bool Fail(std::string_view step, std::string reason);
+    bool FailProfile(std::string reason) { return Fail("profile", std::move(reason)); }
+    bool LocateProfileOnce();
+    // Keeps the wanted mailboxes of the job, each with its file path.
+    void SelectMailboxes();
+    bool IsWantedMailbox(std::string_view name) const;
+
+    std::vector<std::string> foundNicknameFiles;  // working list of the address-book step
+    std::array<std::string, 7> settingValues;     // slots 1 to 6 of the settings step
+    std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
+    bool attachmentListFailed = false;
+    bool profileLocated = false;
+    int profilesListed = 0;  // profiles the catalogue reported, for the failure reason
+    std::string failedStep_;
+    std::string failureReason_;
+};
+
+}  // namespace app

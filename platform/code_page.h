@@ -22,7 +22,9 @@ std::optional<std::string> FromUtf8(std::string_view text, CodePage codePage);
 bool IsValidUtf8(std::string_view text);
 
 // Text fit for a UTF-8 terminal: valid UTF-8 as it is, anything else read as
-// Windows-1252.
+// Windows-1252 (its five undefined bytes become U+FFFD). Control characters
+// other than tab, line feed and carriage return also become U+FFFD, so that a
+// name taken from a mail cannot send escape sequences to the terminal.
 std::string ForDisplay(std::string_view text);
 
 }  // namespace platform

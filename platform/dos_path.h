@@ -20,15 +20,21 @@ namespace platform {
 // Resolves a DOS path (C:\A\B, C:A, \A, A\B relative to the current
 // directory) to a host path. invalidName for a component holding '/', NUL
 // or ':', for an empty path; notFound for a drive letter the map lacks.
+// The path need not exist: ok with the unmatched rest spelled as given.
+// "C:A" is relative to the drive's root; several entries that match a
+// component equally well give the first name in byte order.
 FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath);
 
 // The DOS path of an absolute host path: the drive whose host root is its
 // longest prefix, then the rest with backslashes (/srv/c/EUDORA -> C:\EUDORA).
+// "//", "." and ".." are tidied on the text first; a relative host path is
+// taken from the current directory. Empty when no drive holds the path
+// (possible only when the map gives Z: a directory of its own).
 std::string HostToDosPath(const DriveMap& map, std::string_view hostPath);
 
 // A path as it enters the program (command line, control file, INI value,
 // file dialog): a host path (one that starts with '/') becomes its DOS path,
-// any other text is returned unchanged.
+// any other text, and a host path no drive holds, is returned unchanged.
 std::string AcceptPath(std::string_view input);
 
 // The process's current directory as a DOS path with a trailing backslash.

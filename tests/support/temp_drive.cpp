@@ -33,8 +33,10 @@ TempDrive::TempDrive(char letter) : letter_(letter) {
 TempDrive::~TempDrive() {
     std::error_code ignored;
     // Tests may leave read-only directories behind; make them removable.
+    // Never through a symbolic link, which may lead out of the drive.
     for (auto it = fs::recursive_directory_iterator(root_, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_symlink(ignored)) continue;
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::remove_all(root_, ignored);

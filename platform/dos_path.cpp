@@ -1,0 +1,294 @@
+// DOS paths to host paths and back.
+//
+//   parsing    drive, relative forms, "." and "..", invalid names
+//   matching   one component against a host directory's entries
+//   public     ResolveDosPath, HostToDosPath, AcceptPath, CurrentDosDirectory
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/code_page.h"
+
+namespace platform {
+namespace {
+
+// ---- parsing ----
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool HasDrive(std::string_view path) {
+    return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
+}
+
+bool IsInvalidComponent(std::string_view component) {
+    return component.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos;
+}
+
+// The components below the drive root, with empty ones and "." dropped and
+// ".." taking back the one before it (never more than there are).
+FsResult SplitComponents(std::string_view rest, std::vector<std::string_view>& components) {
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\\'), rest.size());
+        const std::string_view component = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (IsInvalidComponent(component))
+            return FsResult::invalidName;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (!components.empty())
+                components.pop_back();
+            continue;
+        }
+        components.push_back(component);
+    }
+    return FsResult::ok;
+}
+
+std::string JoinHost(const std::string& directory, std::string_view name) {
+    std::string path = directory;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+// ---- matching ----
+
+// How well an entry's name matches a component the exact name missed;
+// lower is better.
+enum class MatchLevel { asciiCase, otherEncoding, otherEncodingAsciiCase, none };
+
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A name in its UTF-8 readings: as it is when it is UTF-8, and as the text
+// of code page 1252 and of 932.
+struct Readings {
+    std::optional<std::string> asUtf8;
+    std::optional<std::string> from1252;
+    std::optional<std::string> from932;
+};
+
+Readings ReadingsOf(std::string_view name) {
+    Readings readings;
+    if (IsValidUtf8(name))
+        readings.asUtf8 = std::string(name);
+    readings.from1252 = ToUtf8(name, CodePage::windows1252);
+    readings.from932 = ToUtf8(name, CodePage::shiftJis932);
+    return readings;
+}
+
+using TextEquality = bool (*)(std::string_view, std::string_view);
+
+bool EqualsExactly(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
+// A code-page text on one side and the same text in UTF-8 on the other.
+bool SameTextAcrossEncodings(const Readings& a, const Readings& b, TextEquality equal) {
+    const auto codePageMatchesUtf8 = [&](const Readings& codePage, const Readings& utf8) {
+        if (!utf8.asUtf8)
+            return false;
+        return (codePage.from1252 && equal(*codePage.from1252, *utf8.asUtf8)) ||
+               (codePage.from932 && equal(*codePage.from932, *utf8.asUtf8));
+    };
+    return codePageMatchesUtf8(a, b) || codePageMatchesUtf8(b, a);
+}
+
+// What is known of the component being looked for, worked out once.
+struct Wanted {
+    std::string_view name;
+    bool ascii;         // pure ASCII: no other encoding can differ from it
+    Readings readings;  // filled only when not ascii
+};
+
+MatchLevel LevelOf(const Wanted& wanted, std::string_view entryName) {
+    if (EqualsIgnoringAsciiCase(wanted.name, entryName))
+        return MatchLevel::asciiCase;
+    if (wanted.ascii || IsAscii(entryName))
+        return MatchLevel::none;
+    const Readings entry = ReadingsOf(entryName);
+    if (SameTextAcrossEncodings(wanted.readings, entry, EqualsExactly)) {
+        return MatchLevel::otherEncoding;
+    }
+    if (SameTextAcrossEncodings(wanted.readings, entry, EqualsIgnoringAsciiCase)) {
+        return MatchLevel::otherEncodingAsciiCase;
+    }
+    return MatchLevel::none;
+}
+
+// The entry of directory that best matches component, the first in byte
+// order among equals; nothing when none matches or it cannot be listed.
+// Keeps only the best so far, never the whole directory.
+std::optional<std::string> FindCloseMatch(const std::string& directory,
+                                          std::string_view component) {
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr)
+        return std::nullopt;
+    Wanted wanted{component, IsAscii(component), {}};
+    if (!wanted.ascii)
+        wanted.readings = ReadingsOf(component);
+    MatchLevel bestLevel = MatchLevel::none;
+    std::string best;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const MatchLevel level = LevelOf(wanted, name);
+        if (level > bestLevel || (level == bestLevel && name >= best))
+            continue;
+        bestLevel = level;
+        best = name;
+    }
+    closedir(listing);
+    if (bestLevel == MatchLevel::none)
+        return std::nullopt;
+    return best;
+}
+
+// The host name of component inside directory. found is false when nothing
+// matches, and the component keeps its spelling.
+std::string MatchComponent(const std::string& directory, std::string_view component, bool& found) {
+    struct stat status;
+    found = true;
+    if (lstat(JoinHost(directory, component).c_str(), &status) == 0)
+        return std::string(component);
+    if (errno == ENOENT) {
+        if (std::optional<std::string> match = FindCloseMatch(directory, component))
+            return *match;
+    }
+    found = false;
+    return std::string(component);
+}
+
+std::string CurrentHostDirectory() {
+    std::array<char, PATH_MAX> buffer;
+    if (getcwd(buffer.data(), buffer.size()) == nullptr || buffer[0] != '/')
+        return "/";
+    return buffer.data();
+}
+
+// "/a//b/./c/../d" -> "/a/b/d"; ".." at the root stays at the root.
+std::string NormalizedHostPath(std::string_view path) {
+    std::vector<std::string_view> components;
+    while (!path.empty()) {
+        const size_t end = std::min(path.find('/'), path.size());
+        const std::string_view component = path.substr(0, end);
+        path.remove_prefix(std::min(end + 1, path.size()));
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (!components.empty())
+                components.pop_back();
+            continue;
+        }
+        components.push_back(component);
+    }
+    std::string normalized;
+    for (std::string_view component : components) {
+        normalized += '/';
+        normalized += component;
+    }
+    return normalized.empty() ? "/" : normalized;
+}
+
+// The host path of a path with a drive letter.
+FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::string& hostPath) {
+    const Drive* drive = map.Find(dosPath[0]);
+    if (drive == nullptr)
+        return FsResult::notFound;
+    std::vector<std::string_view> components;
+    if (FsResult split = SplitComponents(dosPath.substr(2), components); split != FsResult::ok) {
+        return split;
+    }
+    std::string path = drive->hostRoot;
+    bool resolving = true;  // false once a component is missing: nothing below it exists
+    for (std::string_view component : components) {
+        if (!resolving) {
+            path = JoinHost(path, component);
+            continue;
+        }
+        path = JoinHost(path, MatchComponent(path, component, resolving));
+    }
+    hostPath = std::move(path);
+    return FsResult::ok;
+}
+
+}  // namespace
+
+// ---- public ----
+
+FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath) {
+    if (dosPath.empty())
+        return FsResult::invalidName;
+    if (HasDrive(dosPath))
+        return ResolveWithDrive(map, dosPath, hostPath);
+    const std::string current = CurrentDosDirectory(map);
+    if (!HasDrive(current))
+        return FsResult::notFound;
+    const std::string absolute = dosPath[0] == '\\' ? current.substr(0, 2) + std::string(dosPath)
+                                                    : current + std::string(dosPath);
+    return ResolveWithDrive(map, absolute, hostPath);
+}
+
+std::string HostToDosPath(const DriveMap& map, std::string_view hostPath) {
+    const std::string absolute = hostPath.starts_with('/')
+                                     ? std::string(hostPath)
+                                     : CurrentHostDirectory() + "/" + std::string(hostPath);
+    const std::string normalized = NormalizedHostPath(absolute);
+    const Drive* drive = map.FindByHostPath(normalized);
+    if (drive == nullptr)
+        return {};
+    std::string dosPath{drive->letter, ':', '\\'};
+    std::string_view rest = std::string_view(normalized).substr(drive->hostRoot.size());
+    if (rest.starts_with('/'))
+        rest.remove_prefix(1);
+    for (char c : rest)
+        dosPath += c == '/' ? '\\' : c;
+    return dosPath;
+}
+
+std::string AcceptPath(std::string_view input) {
+    if (!input.starts_with('/'))
+        return std::string(input);
+    std::string dosPath = HostToDosPath(CurrentDriveMap(), input);
+    return dosPath.empty() ? std::string(input) : dosPath;
+}
+
+std::string CurrentDosDirectory(const DriveMap& map) {
+    std::string directory = HostToDosPath(map, CurrentHostDirectory());
+    if (!directory.empty() && directory.back() != '\\')
+        directory += '\\';
+    return directory;
+}
+
+}  // namespace platform

@@ -1,0 +1,505 @@
+// The host FileSystem on POSIX.
+//
+//   results      errno turned into FsResult
+//   handles      the tables that map file and listing handles to host state
+//   files        opening only plain files, without blocking
+//   listings     attributes and the find-first mask rule
+//   host         the FileSystem itself: files, entries, listings over an open DIR*
+//   selection    Files, SetFileSystem, HostFiles, Describe
+//
+// Every DOS path is resolved through the current drive map; callers never
+// see errno. Interrupted calls are retried and partial transfers looped here.
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/dos_wildcard.h"
+#include "platform/posix_calls.h"
+
+namespace platform {
+namespace {
+
+// ---- results ----
+
+FsResult FromErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return FsResult::diskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FsResult::accessDenied;
+        case ENOENT:
+        case ENOTDIR:
+            return FsResult::notFound;
+        case EISDIR:
+            return FsResult::isDirectory;
+        case EEXIST:
+            return FsResult::alreadyExists;
+        case ENAMETOOLONG:
+            return FsResult::invalidName;
+        default:
+            return FsResult::ioError;
+    }
+}
+
+FsResult Resolve(std::string_view dosPath, std::string& hostPath) {
+    return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath);
+}
+
+// ---- handles ----
+
+struct Listing {
+    DIR* directory;       // open host directory; the position of the listing
+    std::string pattern;  // DOS wildcard pattern for the names
+    uint8_t mask;         // find-first attribute mask
+};
+
+// Handles are indexes into these tables; a slot is reused once freed.
+std::vector<int>& OpenFiles() {
+    static std::vector<int> files;  // host descriptor per handle; -1 for a free slot
+    return files;
+}
+
+std::vector<std::unique_ptr<Listing>>& OpenListings() {
+    static std::vector<std::unique_ptr<Listing>> listings;  // nullptr for a free slot
+    return listings;
+}
+
+// The host descriptor of a handle; -1 when the handle is not open.
+int DescriptorOf(FileHandle handle) {
+    const std::vector<int>& files = OpenFiles();
+    if (handle < 0 || static_cast<size_t>(handle) >= files.size())
+        return -1;
+    return files[static_cast<size_t>(handle)];
+}
+
+FileHandle AddFile(int descriptor) {
+    std::vector<int>& files = OpenFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i] >= 0)
+            continue;
+        files[i] = descriptor;
+        return static_cast<FileHandle>(i);
+    }
+    files.push_back(descriptor);
+    return static_cast<FileHandle>(files.size() - 1);
+}
+
+Listing* ListingOf(ListingHandle handle) {
+    std::vector<std::unique_ptr<Listing>>& listings = OpenListings();
+    if (handle < 0 || static_cast<size_t>(handle) >= listings.size())
+        return nullptr;
+    return listings[static_cast<size_t>(handle)].get();
+}
+
+ListingHandle AddListing(std::unique_ptr<Listing> listing) {
+    std::vector<std::unique_ptr<Listing>>& listings = OpenListings();
+    for (size_t i = 0; i < listings.size(); ++i) {
+        if (listings[i])
+            continue;
+        listings[i] = std::move(listing);
+        return static_cast<ListingHandle>(i);
+    }
+    listings.push_back(std::move(listing));
+    return static_cast<ListingHandle>(listings.size() - 1);
+}
+
+// ---- files ----
+
+int OpenRetrying(const std::string& hostPath, int flags) {
+    int descriptor;
+    do {
+        descriptor = open(hostPath.c_str(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// What an open descriptor is, as a reason to refuse it: only plain files are
+// handed out. A pipe or device could block or never end.
+FsResult CheckPlainFile(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0)
+        return FromErrno(errno);
+    if (S_ISDIR(status.st_mode))
+        return FsResult::isDirectory;
+    if (!S_ISREG(status.st_mode))
+        return FsResult::accessDenied;
+    return FsResult::ok;
+}
+
+FsResult MakeBlocking(int descriptor) {
+    const int status = fcntl(descriptor, F_GETFL);
+    if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        return FromErrno(errno);
+    }
+    return FsResult::ok;
+}
+
+// Opens without blocking (a FIFO would wait for a writer), checks that the
+// entry is a plain file, then makes the descriptor blocking again.
+FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle) {
+    handle = kNoFile;
+    std::string hostPath;
+    if (FsResult resolved = Resolve(dosPath, hostPath); resolved != FsResult::ok)
+        return resolved;
+    const int descriptor = OpenRetrying(hostPath, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return FromErrno(errno);
+    FsResult checked = CheckPlainFile(descriptor);
+    if (checked == FsResult::ok)
+        checked = MakeBlocking(descriptor);
+    if (checked != FsResult::ok) {
+        close(descriptor);
+        return checked;
+    }
+    handle = AddFile(descriptor);
+    return FsResult::ok;
+}
+
+// ---- listings ----
+
+bool IsDotOrDotDot(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+bool IsWritable(int directory, const char* name) {
+    return faccessat(directory, name, W_OK, AT_EACCESS) == 0;
+}
+
+uint8_t AttributesOf(int directory, const char* name, const struct stat& status) {
+    uint8_t attributes = 0;
+    if (S_ISDIR(status.st_mode))
+        attributes |= kAttrDirectory;
+    if (!IsWritable(directory, name))
+        attributes |= kAttrReadOnly;
+    if (name[0] == '.')
+        attributes |= kAttrHidden;
+    return attributes;
+}
+
+// Find-first's rule: hidden, system and directory entries need their bit in
+// the mask; plain files always qualify.
+bool AllowedByMask(uint8_t attributes, uint8_t mask) {
+    constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
+    return (attributes & kSpecial & ~mask) == 0;
+}
+
+bool IsInvalidPattern(std::string_view pattern) {
+    return pattern.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos;
+}
+
+// ---- host ----
+
+class PosixFileSystem final : public FileSystem {
+  public:
+    FsResult OpenRead(std::string_view path, FileHandle& handle) override {
+        return OpenPlainFile(path, O_RDONLY, handle);
+    }
+
+    FsResult OpenUpdate(std::string_view path, bool truncate, FileHandle& handle) override {
+        return OpenPlainFile(path, O_RDWR | (truncate ? O_TRUNC : 0), handle);
+    }
+
+    FsResult Create(std::string_view path, FileHandle& handle) override {
+        return OpenPlainFile(path, O_RDWR | O_CREAT | O_TRUNC, handle);
+    }
+
+    FsResult CreateNew(std::string_view path, FileHandle& handle) override {
+        return OpenPlainFile(path, O_RDWR | O_CREAT | O_EXCL, handle);
+    }
+
+    // Fills the buffer unless the end of the file comes first.
+    FsResult Read(FileHandle handle, void* buffer, size_t count, size_t& transferred) override {
+        transferred = 0;
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        char* bytes = static_cast<char*>(buffer);
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t got = HostCalls().read(descriptor, bytes + done, count - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return FromErrno(errno);
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        if (done == 0 && count > 0)
+            return FsResult::endOfFile;
+        transferred = done;
+        return FsResult::ok;
+    }
+
+    FsResult Write(FileHandle handle, const void* buffer, size_t count) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        const char* bytes = static_cast<const char*>(buffer);
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t put = HostCalls().write(descriptor, bytes + done, count - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return FromErrno(errno);
+            if (put == 0)
+                return FsResult::ioError;
+            done += static_cast<size_t>(put);
+        }
+        return FsResult::ok;
+    }
+
+    FsResult Seek(FileHandle handle, uint64_t position) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+            return FsResult::ioError;
+        }
+        if (lseek(descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
+            return FromErrno(errno);
+        return FsResult::ok;
+    }
+
+    FsResult SeekToEnd(FileHandle handle) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        if (lseek(descriptor, 0, SEEK_END) < 0)
+            return FromErrno(errno);
+        return FsResult::ok;
+    }
+
+    FsResult AtEnd(FileHandle handle, bool& atEnd) override {
+        atEnd = false;
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        struct stat status;
+        if (fstat(descriptor, &status) != 0)
+            return FromErrno(errno);
+        const off_t position = lseek(descriptor, 0, SEEK_CUR);
+        if (position < 0)
+            return FromErrno(errno);
+        atEnd = position >= status.st_size;
+        return FsResult::ok;
+    }
+
+    FsResult Sync(FileHandle handle) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        int result;
+        do {
+            result = fsync(descriptor);
+        } while (result != 0 && errno == EINTR);
+        return result == 0 ? FsResult::ok : FromErrno(errno);
+    }
+
+    // The handle is free afterwards even when the host reports an error;
+    // Linux has released the descriptor by then, so close is never retried.
+    FsResult Close(FileHandle handle) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        OpenFiles()[static_cast<size_t>(handle)] = -1;
+        if (close(descriptor) != 0 && errno != EINTR)
+            return FromErrno(errno);
+        return FsResult::ok;
+    }
+
+    FsResult Delete(std::string_view path) override {
+        std::string hostPath;
+        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
+            return resolved;
+        return unlink(hostPath.c_str()) == 0 ? FsResult::ok : FromErrno(errno);
+    }
+
+    // Both paths are resolved first, so a target that exists in other letter
+    // case is the one replaced. Moving to another host file system fails
+    // (ioError), as a rename across drives does on Windows.
+    FsResult Rename(std::string_view from, std::string_view to) override {
+        std::string hostFrom;
+        std::string hostTo;
+        if (FsResult resolved = Resolve(from, hostFrom); resolved != FsResult::ok)
+            return resolved;
+        if (FsResult resolved = Resolve(to, hostTo); resolved != FsResult::ok)
+            return resolved;
+        return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? FsResult::ok : FromErrno(errno);
+    }
+
+    // Follows symbolic links. A drive root (C: or C:\) resolves to the
+    // drive's host directory and so reports a directory.
+    FsResult Status(std::string_view path, EntryStatus& status) override {
+        status = {};
+        std::string hostPath;
+        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
+            return resolved;
+        struct stat host;
+        if (stat(hostPath.c_str(), &host) != 0)
+            return FromErrno(errno);
+        status.isDirectory = S_ISDIR(host.st_mode);
+        status.isRegular = S_ISREG(host.st_mode);
+        status.readOnly = !IsWritable(AT_FDCWD, hostPath.c_str());
+        status.size = status.isRegular ? static_cast<uint64_t>(host.st_size) : 0;
+        return FsResult::ok;
+    }
+
+    // notFound for an entry that is not a directory.
+    FsResult Identify(std::string_view directory, DirectoryIdentity& identity) override {
+        identity = {};
+        std::string hostPath;
+        if (FsResult resolved = Resolve(directory, hostPath); resolved != FsResult::ok) {
+            return resolved;
+        }
+        struct stat host;
+        if (stat(hostPath.c_str(), &host) != 0)
+            return FromErrno(errno);
+        if (!S_ISDIR(host.st_mode))
+            return FsResult::notFound;
+        identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
+        return FsResult::ok;
+    }
+
+    // alreadyExists for any existing entry of that name, a directory included.
+    FsResult MakeDirectory(std::string_view path) override {
+        std::string hostPath;
+        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
+            return resolved;
+        return mkdir(hostPath.c_str(), 0777) == 0 ? FsResult::ok : FromErrno(errno);
+    }
+
+    // An empty pattern lists everything; a pattern holding '\', '/' or ':'
+    // is invalidName.
+    FsResult OpenListing(std::string_view directory, std::string_view pattern,
+                         uint8_t attributeMask, ListingHandle& listing) override {
+        listing = kNoListing;
+        if (IsInvalidPattern(pattern))
+            return FsResult::invalidName;
+        std::string hostPath;
+        if (FsResult resolved = Resolve(directory, hostPath); resolved != FsResult::ok) {
+            return resolved;
+        }
+        DIR* host = opendir(hostPath.c_str());
+        if (host == nullptr)
+            return FromErrno(errno);
+        listing = AddListing(
+            std::make_unique<Listing>(Listing{host, std::string(pattern), attributeMask}));
+        return FsResult::ok;
+    }
+
+    // Symbolic links are listed as what they point to; a dangling link, or an
+    // entry gone since the directory was read, is left out.
+    FsResult NextEntry(ListingHandle listing, DirEntry& entry) override {
+        Listing* state = ListingOf(listing);
+        if (state == nullptr)
+            return FsResult::badHandle;
+        const int directory = dirfd(state->directory);
+        for (;;) {
+            errno = 0;
+            const dirent* host = readdir(state->directory);
+            if (host == nullptr)
+                return errno != 0 ? FromErrno(errno) : FsResult::noMoreEntries;
+            if (IsDotOrDotDot(host->d_name))
+                continue;
+            if (!MatchesDosPattern(state->pattern, host->d_name))
+                continue;
+            struct stat status;
+            if (fstatat(directory, host->d_name, &status, 0) != 0)
+                continue;
+            const uint8_t attributes = AttributesOf(directory, host->d_name, status);
+            if (!AllowedByMask(attributes, state->mask))
+                continue;
+            entry.name = host->d_name;
+            entry.attributes = attributes;
+            entry.size = S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
+            return FsResult::ok;
+        }
+    }
+
+    void CloseListing(ListingHandle listing) override {
+        Listing* state = ListingOf(listing);
+        if (state == nullptr)
+            return;
+        closedir(state->directory);
+        OpenListings()[static_cast<size_t>(listing)].reset();
+    }
+
+    DriveType GetDriveType(int driveIndex) override {
+        if (driveIndex < 0 || driveIndex >= 26)
+            return DriveType::none;
+        const Drive* drive = CurrentDriveMap().Find(static_cast<char>('A' + driveIndex));
+        return drive == nullptr ? DriveType::none : drive->type;
+    }
+};
+
+// ---- selection ----
+
+PosixFileSystem& HostFileSystem() {
+    static PosixFileSystem host;
+    return host;
+}
+
+FileSystem*& CurrentFileSystem() {
+    static FileSystem* current = &HostFileSystem();
+    return current;
+}
+
+}  // namespace
+
+const char* Describe(FsResult result) {
+    switch (result) {
+        case FsResult::ok:
+            return "success";
+        case FsResult::notFound:
+            return "not found";
+        case FsResult::accessDenied:
+            return "access denied";
+        case FsResult::alreadyExists:
+            return "already exists";
+        case FsResult::invalidName:
+            return "invalid name";
+        case FsResult::isDirectory:
+            return "is a directory";
+        case FsResult::diskFull:
+            return "disk full";
+        case FsResult::endOfFile:
+            return "end of file";
+        case FsResult::noMoreEntries:
+            return "no more entries";
+        case FsResult::badHandle:
+            return "bad handle";
+        case FsResult::ioError:
+            return "input/output error";
+    }
+    return "unknown result";
+}
+
+FileSystem& Files() {
+    return *CurrentFileSystem();
+}
+
+FileSystem* SetFileSystem(FileSystem* replacement) {
+    FileSystem* previous = CurrentFileSystem();
+    CurrentFileSystem() = replacement != nullptr ? replacement : &HostFileSystem();
+    return previous;
+}
+
+FileSystem& HostFiles() {
+    return HostFileSystem();
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// The host services of system.h on Linux: the environment, the process list
+// under /proc, sleeping, SIGINT and SIGTERM, and standard error.
+#include "platform/system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/posix_calls.h"
+
+namespace platform {
+namespace {
+
+// Enough for the program path that starts a process's command line; a longer
+// argv[0] is cut, which leaves only its last component unreliable.
+constexpr size_t kCommandLineBytes = 4096;
+
+volatile sig_atomic_t interruptFlag = 0;
+
+void OnInterruptSignal(int /*signal*/) {
+    interruptFlag = 1;
+}
+
+bool IsProcessDirectory(const char* name) {
+    if (*name == '\0')
+        return false;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+    }
+    return true;
+}
+
+// The last component of a program path, after the last '/' or '\' (a program
+// run under Wine shows its Windows path).
+std::string_view LastComponent(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// argv[0] of a process: its command line up to the first NUL.
+std::string ReadProgramArgument(const std::string& processDirectory) {
+    const int fd = open((processDirectory + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::array<char, kCommandLineBytes> buffer;
+    ssize_t count;
+    do {
+        count = read(fd, buffer.data(), buffer.size());
+    } while (count < 0 && errno == EINTR);
+    close(fd);
+    if (count <= 0)
+        return {};
+    const std::string_view text(buffer.data(), static_cast<size_t>(count));
+    return std::string(text.substr(0, text.find('\0')));
+}
+
+// The program file of a process (the /proc/PID/exe link), without the mark
+// the kernel adds once the file has been deleted.
+std::string ReadProgramFile(const std::string& processDirectory) {
+    std::array<char, kCommandLineBytes> buffer;
+    const ssize_t length =
+        readlink((processDirectory + "/exe").c_str(), buffer.data(), buffer.size());
+    if (length <= 0)
+        return {};
+    std::string target(buffer.data(), static_cast<size_t>(length));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.ends_with(kDeleted))
+        target.resize(target.size() - kDeleted.size());
+    return target;
+}
+
+// Offers both names of one process; false when visit asked to stop.
+bool VisitProcess(const std::string& processDirectory,
+                  const std::function<bool(std::string_view)>& visit) {
+    const std::string argument = ReadProgramArgument(processDirectory);
+    const std::string_view fromArgument = LastComponent(argument);
+    if (!fromArgument.empty() && !visit(fromArgument))
+        return false;
+    const std::string file = ReadProgramFile(processDirectory);
+    const std::string_view fromFile = LastComponent(file);
+    if (fromFile.empty() || fromFile == fromArgument)
+        return true;
+    return visit(fromFile);
+}
+
+}  // namespace
+
+std::optional<std::string> GetEnvironment(const char* name) {
+    const char* value = getenv(name);
+    if (value == nullptr)
+        return std::nullopt;
+    return std::string(value);
+}
+
+void ForEachRunningProgram(const std::function<bool(std::string_view programName)>& visit) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return;
+    while (const dirent* entry = readdir(proc)) {
+        if (!IsProcessDirectory(entry->d_name))
+            continue;
+        if (!VisitProcess(std::string("/proc/") + entry->d_name, visit))
+            break;
+    }
+    closedir(proc);
+}
+
+// Sleeps the whole time across signals, unless one of them asked the
+// program to stop.
+void SleepMilliseconds(unsigned milliseconds) {
+    timespec remaining{static_cast<time_t>(milliseconds / 1000),
+                       static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+        if (InterruptRequested())
+            return;
+    }
+}
+
+void InstallInterruptHandler() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool InterruptRequested() {
+    return interruptFlag != 0;
+}
+
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+// Writes everything, across interruptions and partial writes; gives up
+// quietly on an error, since there is nowhere left to report it.
+void WriteStandardError(std::string_view text) {
+    const char* next = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = HostCalls().write(STDERR_FILENO, next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        next += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+}  // namespace platform

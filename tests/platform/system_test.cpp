@@ -1,0 +1,111 @@
+#include "platform/system.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/platform/host_scopes.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using testing_support::ScopedEnvironment;
+
+bool IsRunning(std::string_view program) {
+    bool found = false;
+    ForEachRunningProgram([&](std::string_view name) {
+        found = name == program;
+        return !found;
+    });
+    return found;
+}
+
+TEST(SystemTest, GetEnvironment) {
+    ScopedEnvironment set("PRIMPORT_TEST_VALUE", "a value");
+    EXPECT_EQ(GetEnvironment("PRIMPORT_TEST_VALUE"), "a value");
+    ScopedEnvironment unset("PRIMPORT_TEST_VALUE", std::nullopt);
+    EXPECT_EQ(GetEnvironment("PRIMPORT_TEST_VALUE"), std::nullopt);
+}
+
+TEST(SystemTest, FindsItsOwnProgram) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_TRUE(IsRunning(self)) << self;
+    EXPECT_FALSE(IsRunning("no-such-program-is-running.exe"));
+}
+
+TEST(SystemTest, StopsWhenTheVisitorSaysSo) {
+    int visits = 0;
+    ForEachRunningProgram([&](std::string_view) {
+        ++visits;
+        return false;
+    });
+    EXPECT_EQ(visits, 1);
+}
+
+// A program run under Wine shows its Windows path as argv[0].
+TEST(SystemTest, FindsAProgramByTheLastPartOfAWindowsPath) {
+    const char* sleep = "/bin/sleep";
+    if (access(sleep, X_OK) != 0)
+        GTEST_SKIP() << "no /bin/sleep";
+    char argument0[] = "C:\\Program Files\\Lumivard\\lumivard.exe";
+    char argument1[] = "30";
+    char* arguments[] = {argument0, argument1, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, sleep, nullptr, nullptr, arguments, environ), 0);
+    bool found = false;
+    for (int attempt = 0; attempt < 500 && !found; ++attempt) {
+        found = IsRunning("lumivard.exe");
+        if (!found)
+            SleepMilliseconds(10);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(found);
+}
+
+TEST(SystemTest, InterruptSignalsSetTheFlag) {
+    struct sigaction previousInt;
+    struct sigaction previousTerm;
+    sigaction(SIGINT, nullptr, &previousInt);
+    sigaction(SIGTERM, nullptr, &previousTerm);
+    InstallInterruptHandler();
+    raise(SIGTERM);
+    EXPECT_TRUE(InterruptRequested());
+    raise(SIGINT);
+    EXPECT_TRUE(InterruptRequested());
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+}
+
+int writesLeftToInterrupt = 0;
+
+ssize_t TwoBytesAtATime(int fd, const void* buffer, size_t count) {
+    if (writesLeftToInterrupt > 0) {
+        --writesLeftToInterrupt;
+        errno = EINTR;
+        return -1;
+    }
+    return ::write(fd, buffer, std::min<size_t>(count, 2));
+}
+
+TEST(SystemTest, WriteStandardErrorWritesEverything) {
+    testing_support::ScopedStandardError standardError;
+    {
+        testing_support::ScopedHostCalls calls;
+        HostCalls().write = TwoBytesAtATime;
+        writesLeftToInterrupt = 2;
+        WriteStandardError("postrider-import: odd length\n");
+    }
+    EXPECT_EQ(standardError.Text(), "postrider-import: odd length\n");
+}
+
+}  // namespace
+}  // namespace platform

@@ -20,6 +20,7 @@
 namespace core {
 
 struct ImportJob;
+enum class CollisionAnswer;
 
 // Key numbers: the row of each key in the key table; 0 for none.
 enum class ControlKey {
@@ -52,7 +53,8 @@ public:
     // Parses the keys after "-c "; false when a key lacks its value.
     bool ParseCommandLine();
     // Reads the control file named by "file", when it exists, with a
-    // 1024-byte buffer. A missing file is silently not read.
+    // 1024-byte buffer. A missing file is silently not read; one that exists
+    // but cannot be read is reported (message 107), keeping what was read.
     void ReadControlFile();
     // One control-file line; false (which stops the reading) for a key
     // without its value or a list continuation without a word.
@@ -77,10 +79,22 @@ public:
 private:
     // Applies the keys of text from pos on; false on a failed key.
     bool ParseKeys(std::string_view text, size_t pos, bool trackLastKey);
+    // Reads the key's value at pos (when it has one) and applies it; false
+    // when the value is missing. The unknown key (none) succeeds.
     bool ApplyKey(ControlKey key, std::string_view text, size_t& pos);
+    // A continuation line: items for the list of the last key, if any.
+    bool ReadContinuation(std::string_view line);
+    // A word value; a failed read leaves value unchanged.
+    bool ReadValue(std::string_view text, size_t& pos, std::string& value);
+    // A path value, host paths turned into DOS paths.
+    bool ReadPath(std::string_view text, size_t& pos, std::string& value);
+    // A collision word; an unknown word leaves answer as it was.
+    bool ReadCollision(std::string_view text, size_t& pos, bool appendAllowed,
+                       CollisionAnswer& answer);
 
     std::string commandLine_;
     ImportJob& job_;
+    bool lineRejected_ = false;  // OnLine, not a read error, stopped the file
 };
 
 // The word, list and key helpers of the parser, exposed for tests.

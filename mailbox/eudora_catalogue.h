@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/sinks.h"
 #include "core/string_pair_list.h"
@@ -19,12 +20,19 @@ namespace mailbox {
 
 class EudoraCatalogue : public core::LineReader {
 public:
+    static constexpr size_t kMaxFolderDepth = 64;
+
     // Empties mailboxList and nicknameFileList.
     void ClearCatalogue();
     // Scans rootDir and its folders, reporting every mailbox and folder node
-    // to the sink and appending it to mailboxList, in the order found.
+    // to the sink and appending it to mailboxList, in the order found. A
+    // "descmap.pce" that cannot be read is reported (message 130) and the
+    // scan goes on. A directory already on the path of the walk (a folder
+    // listed as "." or a link loop) is not entered again, and the walk goes
+    // at most kMaxFolderDepth folders deep.
     void ScanMailboxes(core::MailboxSink& sink);
-    // Scans one directory with the name prefix of its folder ("" at the root).
+    // Scans one directory with the name prefix of its folder ("" at the
+    // root); an empty directory scans nothing.
     void ScanMailboxes(core::MailboxSink& sink, std::string_view directory,
                        std::string_view prefix);
     // The path of the first mailbox (or folder node) named exactly name.
@@ -44,7 +52,15 @@ private:
     // helpers of the scan; see the source file.
     struct ScanState;
     ScanState* scan = nullptr;
+    // Identities of the directories on the current path of the walk, root
+    // first: a directory already on it is never entered again.
+    std::vector<platform::DirectoryIdentity> walkPath;
 
+    bool EnterDirectory(std::string_view directory);
+    void ScanDirectory(core::MailboxSink& sink, const std::string& directory,
+                       const std::string& prefix);
+    bool ReadDescmap(ScanState& state, const std::string& descmapPath);
+    void AddEntry(ScanState& state, std::string_view file, char typeLetter);
     void ScanByPatterns(core::MailboxSink& sink, const std::string& directory,
                         const std::string& prefix);
     void AddMailbox(core::MailboxSink& sink, const std::string& name, const std::string& path);

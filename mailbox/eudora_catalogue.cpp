@@ -1,0 +1,321 @@
+#include "mailbox/eudora_catalogue.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/char_tables.h"
+#include "core/directory_enumerator.h"
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+
+namespace mailbox {
+
+// What one directory's scan carries into the line handler: where the
+// "descmap.pce" lies, the name prefix of its mailboxes, and the folders it
+// lists, visited after the file is closed.
+struct EudoraCatalogue::ScanState {
+    core::MailboxSink& sink;
+    std::string directory;
+    std::string prefix;
+    std::vector<std::string> pendingFolderNames;  // own names, in file order
+    std::vector<std::string> pendingFolderFiles;  // directory fields, in file order
+};
+
+namespace {
+
+constexpr uint32_t kDescmapBufferSize = 1024;
+constexpr size_t kPatternExtensionLength = 4;  // ".mbx", ".fol"
+
+enum class EntryKind { mailbox, folder, decidedOnDisk, nothing };
+
+// Blank, tab, CR and LF.
+bool IsLineSpace(char c) {
+    return core::CharTables::IsWhiteSpace(c);
+}
+
+// What trails a file field: blank, tab, LF, VT, FF and CR.
+bool IsTrailingFieldSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view TrimLine(std::string_view line) {
+    while (!line.empty() && IsLineSpace(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && IsLineSpace(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+void SkipLineSpace(std::string_view text, size_t& pos) {
+    while (pos < text.size() && IsLineSpace(text[pos])) {
+        ++pos;
+    }
+}
+
+// The file field (second field) and the type letter (0 for none) of a
+// "descmap.pce" line; false for a line to ignore.
+bool ParseDescmapLine(std::string_view line, std::string_view& file, char& typeLetter) {
+    line = TrimLine(line);
+    const size_t firstComma = line.find(',');
+    if (firstComma == std::string_view::npos) {
+        return false;
+    }
+    size_t pos = firstComma + 1;
+    SkipLineSpace(line, pos);
+    const size_t secondComma = line.find(',', pos);
+    typeLetter = 0;
+    if (secondComma == std::string_view::npos) {
+        size_t end = pos;
+        while (end < line.size() && !IsLineSpace(line[end])) {
+            ++end;
+        }
+        file = line.substr(pos, end - pos);
+    } else {
+        file = line.substr(pos, secondComma - pos);
+        size_t typePos = secondComma + 1;
+        SkipLineSpace(line, typePos);
+        if (typePos < line.size()) {
+            typeLetter = line[typePos];
+        }
+    }
+    while (!file.empty() && IsTrailingFieldSpace(file.back())) {
+        file.remove_suffix(1);
+    }
+    return !file.empty();
+}
+
+EntryKind KindOfTypeLetter(char typeLetter) {
+    switch (core::CharTables::UpperCase(typeLetter)) {
+        case 'M':
+        case 'S':
+            return EntryKind::mailbox;
+        case 'F':
+            return EntryKind::folder;
+        default:
+            return EntryKind::decidedOnDisk;
+    }
+}
+
+EntryKind KindOnDisk(const std::string& path) {
+    if (core::IsPlainFile(path)) {
+        return EntryKind::mailbox;
+    }
+    if (core::IsDirectory(path)) {
+        return EntryKind::folder;
+    }
+    return EntryKind::nothing;
+}
+
+// A "descmap.pce" file field cut before its first dot, unless the dot
+// leads (A.B.MBX -> A, README -> README, .X -> .X).
+std::string DescmapOwnName(std::string_view file) {
+    const size_t dot = file.find('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return std::string(file);
+    }
+    return std::string(file.substr(0, dot));
+}
+
+// A listed name without its four-character extension (A.B.MBX -> A.B).
+std::string PatternOwnName(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    const bool hasPatternExtension =
+        dot != std::string_view::npos && dot + kPatternExtensionLength == fileName.size();
+    if (!hasPatternExtension) {
+        return std::string(fileName);
+    }
+    return std::string(fileName.substr(0, dot));
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    core::AppendPathComponent(path, name);
+    return path;
+}
+
+std::string ParentDirectory(std::string_view path) {
+    std::string parent(path);
+    core::DirectoryOf(parent);
+    return parent;
+}
+
+// WORK\PROJECTS\ -> WORK\, WORK\ -> "".
+std::string ParentFolderName(std::string_view folderName) {
+    folderName.remove_suffix(1);
+    const size_t slash = folderName.rfind('\\');
+    if (slash == std::string_view::npos) {
+        return std::string();
+    }
+    return std::string(folderName.substr(0, slash + 1));
+}
+
+}  // namespace
+
+EudoraCatalogue& Catalogue() {
+    static EudoraCatalogue catalogue;
+    return catalogue;
+}
+
+void EudoraCatalogue::ClearCatalogue() {
+    mailboxList.Clear();
+    nicknameFileList.Clear();
+}
+
+void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink) {
+    ScanMailboxes(sink, rootDir, "");
+}
+
+void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink, std::string_view directory,
+                                    std::string_view prefix) {
+    if (directory.empty() || !EnterDirectory(directory)) {
+        return;
+    }
+    ScanDirectory(sink, std::string(directory), std::string(prefix));
+    walkPath.pop_back();
+}
+
+bool EudoraCatalogue::FindMailboxPath(std::string_view name, std::string& path) const {
+    return mailboxList.FindByName(name, path);
+}
+
+bool EudoraCatalogue::FindNicknameFilePath(std::string_view name, std::string& path) const {
+    return nicknameFileList.FindByName(name, path);
+}
+
+// Puts the directory on the walk path. False, and nothing scanned, for a
+// directory already on it, one beyond the depth bound, or one that does not
+// exist.
+bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
+    if (walkPath.size() > kMaxFolderDepth) {
+        return false;
+    }
+    platform::DirectoryIdentity identity;
+    if (platform::Files().Identify(directory, identity) != platform::FsResult::ok) {
+        return false;
+    }
+    if (std::find(walkPath.begin(), walkPath.end(), identity) != walkPath.end()) {
+        return false;
+    }
+    walkPath.push_back(identity);
+    return true;
+}
+
+// The directory's "descmap.pce" decides what it holds; without one the
+// patterns do. The folders the file lists are scanned after it is closed.
+void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& directory,
+                                    const std::string& prefix) {
+    const std::string descmapPath = JoinPath(directory, core::Texts().descmapName);
+    if (!core::FileExists(descmapPath)) {
+        ScanByPatterns(sink, directory, prefix);
+        return;
+    }
+    ScanState state{sink, directory, prefix, {}, {}};
+    if (!ReadDescmap(state, descmapPath)) {
+        core::ShowMessage(core::TextId::kCatalogueReadError, descmapPath);
+    }
+    for (size_t i = 0; i < state.pendingFolderFiles.size(); ++i) {
+        std::string folderDirectory = JoinPath(directory, state.pendingFolderFiles[i]);
+        core::AddTrailingBackslash(folderDirectory);
+        ScanMailboxes(sink, folderDirectory, prefix + state.pendingFolderNames[i] + '\\');
+    }
+}
+
+// Reads the file from a fresh reader state; false when it could not be
+// opened or a read failed before its end (what was read stays listed).
+bool EudoraCatalogue::ReadDescmap(ScanState& state, const std::string& descmapPath) {
+    ScanState* const outer = std::exchange(scan, &state);
+    bool complete = Open(descmapPath, kDescmapBufferSize);
+    bool done = false;
+    while (complete && !done) {
+        complete = ReadStep(done);
+    }
+    Close();
+    scan = outer;
+    return complete;
+}
+
+bool EudoraCatalogue::OnLine(const char* line, uint32_t length, bool& /*done*/) {
+    std::string_view file;
+    char typeLetter = 0;
+    if (scan != nullptr && ParseDescmapLine(std::string_view(line, length), file, typeLetter)) {
+        AddEntry(*scan, file, typeLetter);
+    }
+    return true;
+}
+
+void EudoraCatalogue::AddEntry(ScanState& state, std::string_view file, char typeLetter) {
+    const std::string path = JoinPath(state.directory, file);
+    EntryKind kind = KindOfTypeLetter(typeLetter);
+    if (kind == EntryKind::decidedOnDisk) {
+        kind = KindOnDisk(path);
+    }
+    switch (kind) {
+        case EntryKind::mailbox:
+            AddMailbox(state.sink, state.prefix + DescmapOwnName(file), path);
+            return;
+        case EntryKind::folder:
+            state.pendingFolderNames.push_back(DescmapOwnName(file));
+            state.pendingFolderFiles.emplace_back(file);
+            return;
+        case EntryKind::decidedOnDisk:
+        case EntryKind::nothing:
+            return;
+    }
+}
+
+void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string& directory,
+                                     const std::string& prefix) {
+    std::string listed = directory;
+    core::AddTrailingBackslash(listed);
+    std::string fullPath;
+    std::string name;
+    core::DirectoryEnumerator mailboxes(listed, core::Texts().mailboxPattern, false);
+    while (mailboxes.Next(fullPath, name)) {
+        AddMailbox(sink, prefix + PatternOwnName(name), fullPath);
+    }
+    core::DirectoryEnumerator folders(listed, core::Texts().folderPattern, true);
+    while (folders.Next(fullPath, name)) {
+        ScanMailboxes(sink, fullPath, prefix + PatternOwnName(name) + '\\');
+    }
+}
+
+void EudoraCatalogue::AddMailbox(core::MailboxSink& sink, const std::string& name,
+                                 const std::string& path) {
+    if (!core::FileExists(path)) {
+        return;
+    }
+    const size_t slash = name.rfind('\\');
+    if (slash != std::string::npos) {
+        EnsureFolderNode(sink, name.substr(0, slash + 1), ParentDirectory(path));
+    }
+    sink.OnMailbox(name);
+    mailboxList.Add(name, path);
+}
+
+// Lists the folder node and every missing ancestor, parents first. Walks up
+// in a loop: a name from "descmap.pce" may hold many backslashes.
+void EudoraCatalogue::EnsureFolderNode(core::MailboxSink& sink, const std::string& name,
+                                       const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> missing;
+    std::string folderName = name;
+    std::string folderPath = path;
+    std::string ignored;
+    while (!folderName.empty() && !mailboxList.FindByName(folderName, ignored)) {
+        std::string parentName = ParentFolderName(folderName);
+        std::string parentPath = ParentDirectory(folderPath);
+        missing.emplace_back(std::move(folderName), std::move(folderPath));
+        folderName = std::move(parentName);
+        folderPath = std::move(parentPath);
+    }
+    for (auto node = missing.rbegin(); node != missing.rend(); ++node) {
+        sink.OnMailbox(node->first);
+        mailboxList.Add(node->first, node->second);
+    }
+}
+
+}  // namespace mailbox

@@ -1,0 +1,362 @@
+#include "core/control_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/collision.h"
+#include "core/import_job.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/memory.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using core::CollisionAnswer;
+using core::ControlFileReader;
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string joined;
+    for (const std::string& item : items) {
+        joined += (joined.empty() ? "" : ",") + item;
+    }
+    return joined;
+}
+
+// The reader's values and the standing answers in one line, leaving out
+// what is still at its default, so a table row states only what changed.
+std::string Describe(const ControlFileReader& reader) {
+    std::string text;
+    auto add = [&text](const std::string& field) { text += (text.empty() ? "" : " ") + field; };
+    auto addWord = [&add](const char* key, const std::string& value, bool given) {
+        if (given) {
+            add(std::string(key) + "=[" + value + "]");
+        }
+    };
+    addWord("user", reader.userName, !reader.userName.empty());
+    addWord("eSrc", reader.eudoraDir, !reader.eudoraDir.empty());
+    addWord("nSrc", reader.installDir, !reader.installDir.empty());
+    addWord("fldr", reader.folderName, !reader.folderName.empty());
+    addWord("aDst", reader.attachmentDir, !reader.attachmentDir.empty());
+    addWord("bDst", reader.addressBookDir, !reader.addressBookDir.empty());
+    addWord("file", reader.controlFilePath, !reader.controlFilePath.empty());
+    addWord("incl", Join(reader.includeList), !reader.includeList.empty());
+    addWord("excl", Join(reader.excludeList), !reader.excludeList.empty());
+    if (reader.importSettings) {
+        add("iset");
+    }
+    if (reader.autoImport) {
+        add("auto");
+    }
+    const core::ProgramAnswers& answers = core::Answers();
+    auto addAnswer = [&add](const char* key, CollisionAnswer answer) {
+        if (answer != CollisionAnswer::replace) {
+            add(std::string(key) + "=" + std::to_string(static_cast<int>(answer)));
+        }
+    };
+    addAnswer("mcol", answers.mailboxCollision);
+    addAnswer("aCol", answers.attachmentCollision);
+    addAnswer("bCol", answers.addressBookCollision);
+    if (reader.lastKey != core::ControlKey::none) {
+        add("last=" + std::to_string(static_cast<int>(reader.lastKey)));
+    }
+    return text;
+}
+
+// A string-table text with its %1 replaced, as a message shows it.
+std::string WithArgument(uint16_t id, const std::string& argument) {
+    std::string text = core::LoadText(id);
+    const size_t marker = text.find("%1");
+    if (marker != std::string::npos) {
+        text.replace(marker, 2, argument);
+    }
+    return text;
+}
+
+class ControlFileReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+        ResetAnswers();
+    }
+    void TearDown() override { core::Answers() = core::ProgramAnswers{}; }
+
+    // Answers no reader has touched yet, so a preset shows.
+    static void ResetAnswers() {
+        core::ProgramAnswers& answers = core::Answers();
+        answers.mailboxCollision = CollisionAnswer::ask;
+        answers.addressBookCollision = CollisionAnswer::ask;
+        answers.attachmentCollision = CollisionAnswer::ask;
+        answers.unattendedMode = false;
+    }
+
+    core::ImportJob job;
+    testing_support::TempDrive drive;
+    testing_support::CapturedMessages messages;
+};
+
+TEST_F(ControlFileReaderTest, RecognisesOnlyDashCBlankAtTheStart) {
+    struct Case {
+        const char* commandLine;
+        bool isControl;
+    };
+    const Case cases[] = {
+        {"-c -file X", true}, {"-C -FILE X", true},   {"-c ", true},          {"-c", false},
+        {"-cfile X", false},  {"-c\t-file X", false}, {" -c -file X", false}, {"", false},
+        {"c -file", false},   {"/c -file", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(core::IsControlCommandLine(c.commandLine), c.isControl) << c.commandLine;
+    }
+}
+
+TEST_F(ControlFileReaderTest, ConstructionPresetsReplaceAndUnattendedMode) {
+    ControlFileReader reader("-c ", job);
+    const core::ProgramAnswers& answers = core::Answers();
+    EXPECT_EQ(answers.mailboxCollision, CollisionAnswer::replace);
+    EXPECT_EQ(answers.attachmentCollision, CollisionAnswer::replace);
+    EXPECT_EQ(answers.addressBookCollision, CollisionAnswer::replace);
+    EXPECT_TRUE(answers.unattendedMode);
+    EXPECT_EQ(&reader.job(), &job);
+    EXPECT_EQ(reader.commandLine(), "-c ");
+}
+
+TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
+    struct Case {
+        const char* name;
+        const char* commandLine;
+        bool parsed;
+        const char* values;
+    };
+    const Case cases[] = {
+        {"file key", "-c -file C:\\IMPORT\\CTL.TXT", true, "file=[C:\\IMPORT\\CTL.TXT]"},
+        {"upper-case switch and key", "-C -FILE X", true, "file=[X]"},
+        {"several keys", "-c -eSrc C:\\EUDORA -fldr Eudora -iset", true,
+         "eSrc=[C:\\EUDORA] fldr=[Eudora] iset"},
+        {"file name without key", "-c CTL.TXT", true, ""},
+        {"dash value is empty", "-c -user -eSrc C:\\EUDORA", true, "eSrc=[C:\\EUDORA]"},
+        {"value right after the letters", "-c -userjoe", true, "user=[joe]"},
+        {"letters beyond four", "-c -users joe", true, "user=[s]"},
+        {"keys in any case", "-c -USER Joe -esrc c:\\x -NSRC c:\\qp", true,
+         "user=[Joe] eSrc=[c:\\x] nSrc=[c:\\qp]"},
+        {"tab before value", "-c -user\tjoe", true, "user=[joe]"},
+        {"double quotes keep blanks", "-c -fldr \"My Mail\" -iset", true, "fldr=[My Mail] iset"},
+        {"apostrophes keep blanks", "-c -fldr 'My Mail'", true, "fldr=[My Mail]"},
+        {"no closing quote", "-c -fldr 'My Mail -iset", true, "fldr=[My Mail -iset]"},
+        {"key inside quotes", "-c -fldr \"a -user b\"", true, "fldr=[a -user b]"},
+        {"empty quotes", "-c -fldr \"\" -iset", true, "iset"},
+        {"missing value at the end", "-c -iset -fldr", false, "iset"},
+        {"only blanks after key", "-c -fldr  \t ", false, ""},
+        {"failed key keeps the earlier value", "-c -user joe -user", false, "user=[joe]"},
+        {"last value wins", "-c -user a -user b", true, "user=[b]"},
+        {"unknown key skipped with its value", "-c -xxxx foo -user joe", true, "user=[joe]"},
+        {"dash not after a blank", "-c a-user joe", true, ""},
+        {"tab does not start a key", "-c \t-user joe", true, ""},
+        {"dash at the very end", "-c -user joe -", true, "user=[joe]"},
+        {"short key at the end", "-c -user joe -us", true, "user=[joe]"},
+        {"flags", "-c -auto -iset", true, "iset auto"},
+        {"comma list", "-c -incl In,Out", true, "incl=[In,Out]"},
+        {"quoted list with comma", "-c -incl 'In, Out'", true, "incl=[In,Out]"},
+        {"quoted list with blank", "-c -incl \"In Out\" -excl Trash", true,
+         "incl=[In,Out] excl=[Trash]"},
+        {"lists keep appending", "-c -incl A -incl B,C", true, "incl=[A,B,C]"},
+        {"empty list value", "-c -incl -excl X", true, "excl=[X]"},
+        {"list ends at an empty item", "-c -incl In,,Out", true, "incl=[In]"},
+        {"dash item stays an item", "-c -incl \"In,-Drafts,Out\"", true, "incl=[In,-Drafts,Out]"},
+        {"missing list value", "-c -incl", false, ""},
+        {"mcol append", "-c -mcol Append", true, "mcol=1"},
+        {"mcol skip, bCol skip", "-c -mcol SKIP -bcol skip", true, "mcol=2 bCol=2"},
+        {"bCol and aCol know no append", "-c -bCol append -aCol append", true, ""},
+        {"aCol skip then replace", "-c -aCol skip -aCol Replace", true, ""},
+        {"unknown collision word", "-c -mcol sideways", true, ""},
+        {"missing collision word", "-c -mcol", false, ""},
+        {"attachment and address-book paths", "-c -aDst C:\\ATT -bDst C:\\BOOKS\\", true,
+         "aDst=[C:\\ATT] bDst=[C:\\BOOKS\\]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAnswers();
+        ControlFileReader reader(c.commandLine, job);
+        EXPECT_EQ(reader.ParseCommandLine(), c.parsed);
+        EXPECT_EQ(Describe(reader), c.values);
+    }
+}
+
+TEST_F(ControlFileReaderTest, HostPathsBecomeDosPaths) {
+    const std::string root = drive.root();
+    const std::string commandLine = "-c -eSrc " + root + "/EUDORA -nSrc " + root + "/QP -aDst " +
+                                    root + "/ATT -bDst " + root + "/BOOKS -file " + root +
+                                    "/CTL.TXT -fldr /not/a/path";
+    ControlFileReader reader(commandLine, job);
+    ASSERT_TRUE(reader.ParseCommandLine());
+    EXPECT_EQ(reader.eudoraDir, "C:\\EUDORA");
+    EXPECT_EQ(reader.installDir, "C:\\QP");
+    EXPECT_EQ(reader.attachmentDir, "C:\\ATT");
+    EXPECT_EQ(reader.addressBookDir, "C:\\BOOKS");
+    EXPECT_EQ(reader.controlFilePath, "C:\\CTL.TXT");
+    EXPECT_EQ(reader.folderName, "/not/a/path");
+}
+
+TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* values;
+    };
+    const std::string longLine = "-user " + std::string(2000, 'x') + "\r\n";
+    static constexpr char kGarbage[] = "\0\xff-user\x01\r\n-\0\0\0\0 -fldr a\r\n";
+    const Case cases[] = {
+        {"keys on lines", "-eSrc C:\\EUDORA\r\n-fldr Eudora -iset\r\n",
+         "eSrc=[C:\\EUDORA] fldr=[Eudora] iset last=12"},
+        {"two incl keys and three continuation lines",
+         "-incl In\r\nOut,Sent\r\n'A B'\r\n-incl C\r\nD\r\n", "incl=[In,Out,Sent,A,B,C,D] last=4"},
+        {"excl continuation", "-excl Trash\r\nJunk\r\n", "excl=[Trash,Junk] last=5"},
+        {"continuation after fldr ignored", "-fldr X\r\nIn\r\n", "fldr=[X] last=6"},
+        {"continuation is one value", "-incl A\r\nIn Out\r\nX, Y\r\n", "incl=[A,In,X] last=4"},
+        {"failed key stops the file", "-user joe\r\n-fldr X -user\r\n-iset\r\n",
+         "user=[joe] fldr=[X] last=6"},
+        {"continuation without a word stops the file", "-incl A\r\n \t \r\n-iset\r\n",
+         "incl=[A] last=4"},
+        {"line without a dash and no list", "eSrc C:\\X\r\n-user joe\r\n", "user=[joe] last=2"},
+        {"unknown key is the last key", "-incl A -xxxx\r\nB\r\n", "incl=[A]"},
+        {"lone dash line", "-incl A\r\n-\r\nB\r\n", "incl=[A]"},
+        {"leading blank makes a continuation", "-fldr F\r\n  -user joe\r\n", "fldr=[F] last=6"},
+        {"file key only records", "-file D:\\OTHER.TXT\r\n-user joe\r\n",
+         "user=[joe] file=[D:\\OTHER.TXT] last=2"},
+        {"collision words", "-mcol append\r\n-bcol append\r\n-acol skip\r\n",
+         "mcol=1 aCol=2 last=9"},
+        {"CR, LF and LF CR line ends", "-user a\r-fldr b\n\r-iset",
+         "user=[a] fldr=[b] iset last=12"},
+        {"unbalanced quote ends with the line", "-fldr \"My Mail\r\n-user joe\r\n",
+         "user=[joe] fldr=[My Mail] last=2"},
+        {"quoted dash item", "-incl 'In,-Sent'\r\n", "incl=[In,-Sent] last=4"},
+        {"empty list value then continuation", "-iset -incl -\r\nIn\r\n", "incl=[In] iset last=4"},
+        {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), "fldr=[a] last=6"},
+        {"overlong line dropped whole", longLine + "-fldr F\r\n", "fldr=[F] last=6"},
+        {"empty file", "", ""},
+        {"only line ends", "\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAnswers();
+        drive.Write("CTL.TXT", c.content);
+        ControlFileReader reader("-c ", job);
+        reader.controlFilePath = drive.Dos("CTL.TXT");
+        reader.ReadControlFile();
+        std::string values = Describe(reader);
+        const std::string filePart = "file=[" + drive.Dos("CTL.TXT") + "]";
+        if (values.find(filePart) != std::string::npos) {
+            values.erase(values.find(filePart), filePart.size() + 1);
+        }
+        EXPECT_EQ(values, c.values);
+        EXPECT_TRUE(messages.texts().empty());
+    }
+}
+
+TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
+    const std::string value(1023 - 6, 'v');  // "-fldr " and the value: 1023 bytes
+    drive.Write("CTL.TXT", "-fldr " + value + "\r\n-user joe\r\n");
+    ControlFileReader reader("-c ", job);
+    reader.controlFilePath = drive.Dos("CTL.TXT");
+    reader.ReadControlFile();
+    EXPECT_EQ(reader.folderName, value);
+    EXPECT_EQ(reader.userName, "joe");
+}
+
+TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
+    drive.Write("IMPORT/CTL.TXT", "-fldr Eudora\r\n-incl In\r\n");
+    ControlFileReader reader("-c -file " + drive.Dos("IMPORT\\CTL.TXT") + " -user joe", job);
+    ASSERT_TRUE(reader.ParseCommandLine());
+    reader.ReadControlFile();
+    EXPECT_EQ(reader.userName, "joe");
+    EXPECT_EQ(reader.folderName, "Eudora");
+    EXPECT_EQ(reader.includeList, std::vector<std::string>{"In"});
+}
+
+TEST_F(ControlFileReaderTest, MissingControlFileIsSilentlyNotRead) {
+    ControlFileReader reader("-c -file C:\\NOPE.TXT -user joe", job);
+    ASSERT_TRUE(reader.ParseCommandLine());
+    reader.ReadControlFile();
+    EXPECT_EQ(reader.userName, "joe");
+    EXPECT_TRUE(messages.texts().empty());
+
+    ControlFileReader noFile("-c -user ann", job);
+    ASSERT_TRUE(noFile.ParseCommandLine());
+    noFile.ReadControlFile();
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(ControlFileReaderTest, ControlFileThatCannotBeReadIsReported) {
+    drive.MakeDirectory("CTL.TXT");  // exists, but is no file
+    ControlFileReader reader("-c -user joe", job);
+    ASSERT_TRUE(reader.ParseCommandLine());
+    reader.controlFilePath = drive.Dos("CTL.TXT");
+    reader.ReadControlFile();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+              WithArgument(core::TextId::kUnableToOpenFile, drive.Dos("CTL.TXT")));
+    EXPECT_EQ(reader.userName, "joe");
+}
+
+TEST_F(ControlFileReaderTest, ReadErrorKeepsTheKeysReadBeforeIt) {
+    std::string content = "-user joe\r\n";
+    while (content.size() < 1500) {
+        content += "-auto\r\n";
+    }
+    drive.Write("CTL.TXT", content + "-fldr Late\r\n");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailCall(testing_support::FsOperation::read, 2, platform::FsResult::ioError);
+    ControlFileReader reader("-c ", job);
+    reader.controlFilePath = drive.Dos("CTL.TXT");
+    reader.ReadControlFile();
+    EXPECT_EQ(Describe(reader), "user=[joe] file=[" + drive.Dos("CTL.TXT") + "] auto last=14");
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(faults.Calls(testing_support::FsOperation::open),
+              faults.Calls(testing_support::FsOperation::close));
+}
+
+TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
+    drive.Write("CTL.TXT", "-user joe\r\n");
+    ControlFileReader reader("-c ", job);
+    reader.controlFilePath = drive.Dos("CTL.TXT");
+    platform::SetAllocationBudget(100);
+    reader.ReadControlFile();
+    platform::SetAllocationBudget(std::nullopt);
+    EXPECT_TRUE(reader.userName.empty());
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], core::LoadText(core::TextId::kNoMemory));
+}
+
+// Lines and command lines made of the bytes the parser reacts to: whatever
+// they hold, parsing ends, and without a crash.
+TEST_F(ControlFileReaderTest, SurvivesArbitraryBytes) {
+    static constexpr char kBytes[] = "-'\", \t\r\nuserinclexclmcol\0\xff";
+    const std::string alphabet(kBytes, sizeof kBytes - 1);
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<size_t> length(0, 40);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (size_t n = length(random); n > 0; --n) {
+            text += alphabet[pick(random)];
+        }
+        ControlFileReader reader("-c " + text, job);
+        (void)reader.ParseCommandLine();
+        bool done = false;
+        reader.lastKey = round % 2 == 0 ? core::ControlKey::incl : core::ControlKey::none;
+        if (!text.empty()) {
+            (void)reader.OnLine(text.data(), static_cast<uint32_t>(text.size()), done);
+        }
+    }
+}
+
+}  // namespace

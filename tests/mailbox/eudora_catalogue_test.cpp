@@ -1,0 +1,359 @@
+#include "mailbox/eudora_catalogue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/resources.h"
+#include "platform/memory.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using testing_support::FsOperation;
+
+class RecordingSink : public core::MailboxSink {
+public:
+    void OnMailbox(std::string_view name) override { names.emplace_back(name); }
+    Names names;
+};
+
+class EudoraCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+
+    // Clears the catalogue, scans directory as the Eudora directory and
+    // returns the names reported, checking that the list holds the same.
+    Names Scan(const std::string& directory) {
+        sink.names.clear();
+        catalogue.ClearCatalogue();
+        catalogue.rootDir = directory;
+        catalogue.ScanMailboxes(sink);
+        EXPECT_EQ(sink.names, ListedNames());
+        return sink.names;
+    }
+
+    Names ListedNames() const {
+        Names names;
+        for (size_t i = 0; i < catalogue.mailboxList.Count(); ++i) {
+            names.push_back(catalogue.mailboxList.NameAt(i));
+        }
+        return names;
+    }
+
+    std::string PathOf(const std::string& name) const {
+        std::string path;
+        EXPECT_TRUE(catalogue.FindMailboxPath(name, path)) << name;
+        return path;
+    }
+
+    testing_support::TempDrive drive;
+    testing_support::CapturedMessages messages;
+    mailbox::EudoraCatalogue catalogue;
+    RecordingSink sink;
+};
+
+Names Sorted(Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RunningAsRoot() {
+    return geteuid() == 0;
+}
+
+TEST_F(EudoraCatalogueTest, PatternScanListsMailboxesThenFolders) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/OUT.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/BUDGET.MBX", "x");
+    for (const std::string& root : {drive.Dos("EUDORA"), drive.Dos("EUDORA\\")}) {
+        SCOPED_TRACE(root);
+        const Names names = Scan(root);
+        ASSERT_EQ(names.size(), 4u);
+        EXPECT_EQ(Sorted({names[0], names[1]}), (Names{"IN", "OUT"}));
+        EXPECT_EQ(names[2], "WORK\\");
+        EXPECT_EQ(names[3], "WORK\\BUDGET");
+        EXPECT_EQ(PathOf("IN"), drive.Dos("EUDORA\\IN.MBX"));
+        EXPECT_EQ(PathOf("WORK\\"), drive.Dos("EUDORA\\WORK.FOL\\"));
+        EXPECT_EQ(PathOf("WORK\\BUDGET"), drive.Dos("EUDORA\\WORK.FOL\\BUDGET.MBX"));
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(EudoraCatalogueTest, PatternScanNamesFromTheListing) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/In.mbx", "");       // a second file on a case-sensitive host
+    drive.Write("EUDORA/A.B.MBX", "");      // last dot, four from the end
+    drive.Write("EUDORA/NOTES.TXT", "");    // no pattern
+    drive.Write("EUDORA/PLAIN.FOL", "");    // a file, not a folder
+    drive.MakeDirectory("EUDORA/OLD.MBX");  // a directory, not a mailbox
+    drive.MakeDirectory("EUDORA/EMPTY.FOL");
+    drive.Write("EUDORA/.HIDDEN.MBX", "");
+    EXPECT_EQ(Sorted(Scan(drive.Dos("EUDORA"))), (Names{"A.B", "IN", "In"}));
+}
+
+TEST_F(EudoraCatalogueTest, DescmapLinesDecideWhatIsListed) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/MYBOX.MBX", "");
+    drive.Write("EUDORA/A.B.MBX", "");
+    drive.Write("EUDORA/README", "");
+    drive.Write("EUDORA/STUFF.FOL/X.MBX", "");
+    drive.Write("EUDORA/MYDIR.MBX/Y.MBX", "");
+    drive.MakeDirectory("EUDORA/EMPTY.FOL");
+    drive.Write("EUDORA/OTHER.MBX", "");  // never named below: patterns are not used
+    struct Case {
+        const char* name;
+        std::string descmap;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"first field not used", "In,IN.MBX,S,N", {"IN"}},
+        {"type m", "x,IN.MBX,m", {"IN"}},
+        {"no type, plain file", "My Box,MYBOX.MBX", {"MYBOX"}},
+        {"no type, directory", "Dir,MYDIR.MBX", {"MYDIR\\", "MYDIR\\Y"}},
+        {"no type, nothing there", "Gone,GONE.MBX", {}},
+        {"mailbox that does not exist", "Gone,GONE.MBX,S", {}},
+        {"folder with a mailbox", "Stuff,STUFF.FOL,F", {"STUFF\\", "STUFF\\X"}},
+        {"folder without mailboxes", "Empty,EMPTY.FOL,f", {}},
+        {"folder that does not exist", "Gone,GONE.FOL,F", {}},
+        {"no comma", "IN.MBX", {}},
+        {"blank line", " \t ", {}},
+        {"empty second field", "Name,,S", {}},
+        {"blank second field", "Name, \t,S", {}},
+        {"commas only", ",,,,", {}},
+        {"empty first field", ",IN.MBX,S", {"IN"}},
+        {"first dot cuts the name", "A,A.B.MBX,S", {"A"}},
+        {"no dot", "R,README,S", {"README"}},
+        {"leading blanks and padded fields", "\t  In , IN.MBX \t,  S", {"IN"}},
+        {"no second comma ends at a blank", "In,IN.MBX S", {"IN"}},
+        {"other type letter", "In,IN.MBX,X", {"IN"}},
+        {"comma without type letter", "In,IN.MBX,", {"IN"}},
+        {"vertical tab trimmed", "In,IN.MBX\v\f,S", {"IN"}},
+        {"case of the field kept", "In,in.mbx,S", {"in"}},
+        {"folder type on a file", "In,IN.MBX,F", {}},
+        {"folders after mailboxes",
+         "Stuff,STUFF.FOL,F\r\nIn,IN.MBX,S\r\nB,MYBOX.MBX,S",
+         {"IN", "MYBOX", "STUFF\\", "STUFF\\X"}},
+        {"LF and CR line ends",
+         "In,IN.MBX,S\nB,MYBOX.MBX,S\rR,README,S",
+         {"IN", "MYBOX", "README"}},
+        {"listed twice", "In,IN.MBX,S\r\nIn,IN.MBX,S", {"IN", "IN"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.Write("EUDORA/descmap.pce", c.descmap);
+        EXPECT_EQ(Scan(drive.Dos("EUDORA")), c.expected);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(EudoraCatalogueTest, NestedFoldersListParentsFirstWithTheirPaths) {
+    drive.Write("EUDORA/DESCMAP.PCE", "In,IN.MBX,S\r\nWork,WORK.FOL,F\r\n");
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/descmap.pce", "Projects,PROJ.FOL,F\r\n");
+    drive.Write("EUDORA/WORK.FOL/PROJ.FOL/BUDGET.MBX", "");  // found by pattern
+    drive.Write("EUDORA/WORK.FOL/PROJ.FOL/PLAN.MBX", "");
+    const Names names = Scan(drive.Dos("EUDORA\\"));
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "IN");
+    EXPECT_EQ(names[1], "WORK\\");
+    EXPECT_EQ(names[2], "WORK\\PROJ\\");
+    EXPECT_EQ(Sorted({names[3], names[4]}), (Names{"WORK\\PROJ\\BUDGET", "WORK\\PROJ\\PLAN"}));
+    EXPECT_EQ(PathOf("IN"), drive.Dos("EUDORA\\IN.MBX"));
+    EXPECT_EQ(PathOf("WORK\\"), drive.Dos("EUDORA\\WORK.FOL\\"));
+    EXPECT_EQ(PathOf("WORK\\PROJ\\"), drive.Dos("EUDORA\\WORK.FOL\\PROJ.FOL\\"));
+    EXPECT_EQ(PathOf("WORK\\PROJ\\BUDGET"), drive.Dos("EUDORA\\WORK.FOL\\PROJ.FOL\\BUDGET.MBX"));
+
+    std::string path;
+    EXPECT_FALSE(catalogue.FindMailboxPath("work\\", path));  // exact comparison
+    EXPECT_FALSE(catalogue.FindMailboxPath("BUDGET", path));
+}
+
+TEST_F(EudoraCatalogueTest, ScanningTwiceListsMailboxesTwiceAndFoldersOnce) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/BUDGET.MBX", "");
+    catalogue.rootDir = drive.Dos("EUDORA");
+    catalogue.ScanMailboxes(sink);
+    catalogue.ScanMailboxes(sink);
+    EXPECT_EQ(sink.names, (Names{"IN", "WORK\\", "WORK\\BUDGET", "IN", "WORK\\BUDGET"}));
+    EXPECT_EQ(ListedNames(), sink.names);
+
+    catalogue.nicknameFileList.Add("Nickname", "C:\\EUDORA\\NNDBASE.TXT");
+    catalogue.ClearCatalogue();
+    EXPECT_EQ(catalogue.mailboxList.Count(), 0u);
+    EXPECT_EQ(catalogue.nicknameFileList.Count(), 0u);
+}
+
+TEST_F(EudoraCatalogueTest, FindsNicknameFilesByExactName) {
+    catalogue.nicknameFileList.Add("Nickname", "C:\\EUDORA\\NNDBASE.TXT");
+    catalogue.nicknameFileList.Add("Friends", "C:\\EUDORA\\NICKNAME\\FRIENDS.TXT");
+    std::string path;
+    ASSERT_TRUE(catalogue.FindNicknameFilePath("Friends", path));
+    EXPECT_EQ(path, "C:\\EUDORA\\NICKNAME\\FRIENDS.TXT");
+    EXPECT_FALSE(catalogue.FindNicknameFilePath("friends", path));
+    EXPECT_EQ(&mailbox::Catalogue(), &mailbox::Catalogue());
+}
+
+TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/descmap.pce",
+                "Self,.,F\r\nIn,IN.MBX,S\r\nWork,WORK.FOL,F\r\nOther,..\\OTHER,F\r\n");
+    drive.Write("EUDORA/WORK.FOL/A.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/descmap.pce", "A,A.MBX,S\r\nBack,..\\WORK.FOL,F\r\nUp,..,F\r\n");
+    drive.Write("OTHER/Z.MBX", "");
+    std::filesystem::create_directory_symlink(drive.Host("EUDORA"), drive.Host("OTHER/LOOP.FOL"));
+    const Names names = Scan(drive.Dos("EUDORA"));
+    // "..\OTHER" is followed as written; its link back to EUDORA is not.
+    EXPECT_EQ(names, (Names{"IN", "WORK\\", "WORK\\A", "..\\", "..\\OTHER\\", "..\\OTHER\\Z"}));
+    EXPECT_EQ(PathOf("..\\OTHER\\Z"), drive.Dos("EUDORA\\..\\OTHER\\Z.MBX"));
+}
+
+TEST_F(EudoraCatalogueTest, LinkLoopInAPatternScanEnds) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/A.MBX", "");
+    std::filesystem::create_directory_symlink(drive.Host("EUDORA"),
+                                              drive.Host("EUDORA/WORK.FOL/LOOP.FOL"));
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "WORK\\", "WORK\\A"}));
+}
+
+TEST_F(EudoraCatalogueTest, WalkStopsAtTheDepthBound) {
+    std::string relative = "EUDORA";
+    for (size_t level = 0; level <= mailbox::EudoraCatalogue::kMaxFolderDepth + 3; ++level) {
+        drive.Write(relative + "/M.MBX", "");
+        relative += "/D.FOL";
+    }
+    const Names names = Scan(drive.Dos("EUDORA"));
+    const size_t mailboxes = std::count_if(names.begin(), names.end(), [](const std::string& n) {
+        return n.size() >= 1 && n.back() == 'M';
+    });
+    EXPECT_EQ(mailboxes, mailbox::EudoraCatalogue::kMaxFolderDepth + 1);
+}
+
+// The folder's "descmap.pce" is there but cannot be read: a directory in
+// its place, no read permission (or, for root, an open the file system
+// refuses). Its folder gives no mailboxes, not even by pattern.
+TEST_F(EudoraCatalogueTest, UnreadableDescmapIsReportedOnceAndTheTreeStillScanned) {
+    enum class Fault { directoryInPlace, noPermission };
+    for (const Fault fault : {Fault::directoryInPlace, Fault::noPermission}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        messages.Clear();
+        std::filesystem::remove_all(drive.Host("EUDORA"));
+        drive.Write("EUDORA/descmap.pce", "Work,WORK.FOL,F\r\nHome,HOME.FOL,F\r\n");
+        drive.Write("EUDORA/WORK.FOL/LOST.MBX", "");
+        drive.Write("EUDORA/HOME.FOL/H.MBX", "");
+        testing_support::FaultFileSystem faults(platform::HostFiles());
+        testing_support::ScopedFileSystem installed(faults);
+        if (fault == Fault::directoryInPlace) {
+            drive.MakeDirectory("EUDORA/WORK.FOL/descmap.pce");
+        } else {
+            drive.Write("EUDORA/WORK.FOL/descmap.pce", "L,LOST.MBX,S\r\n");
+            if (RunningAsRoot()) {
+                faults.FailCall(FsOperation::open, 2, platform::FsResult::accessDenied);
+            } else {
+                ASSERT_EQ(chmod(drive.Host("EUDORA/WORK.FOL/descmap.pce").c_str(), 0), 0);
+            }
+        }
+        EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"HOME\\", "HOME\\H"}));
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\WORK.FOL\\descmap.pce")),
+                  std::string::npos);
+    }
+}
+
+TEST_F(EudoraCatalogueTest, ReadErrorKeepsWhatWasReadBeforeIt) {
+    std::string descmap = "In,IN.MBX,S\r\nWork,WORK.FOL,F\r\n";
+    while (descmap.size() < 1500) {
+        descmap += "padding without a comma\r\n";
+    }
+    descmap += "Out,OUT.MBX,S\r\n";
+    drive.Write("EUDORA/descmap.pce", descmap);
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/OUT.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/BUDGET.MBX", "");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailCall(FsOperation::read, 2, platform::FsResult::ioError);  // the second chunk
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "WORK\\", "WORK\\BUDGET"}));
+    EXPECT_EQ(faults.FaultsFired(), 1u);
+    EXPECT_EQ(faults.Calls(FsOperation::open), faults.Calls(FsOperation::close));
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);
+}
+
+TEST_F(EudoraCatalogueTest, NoMemoryForTheBufferIsReported) {
+    drive.Write("EUDORA/descmap.pce", "In,IN.MBX,S\r\n");
+    drive.Write("EUDORA/IN.MBX", "");
+    platform::SetAllocationBudget(100);
+    const Names names = Scan(drive.Dos("EUDORA"));
+    platform::SetAllocationBudget(std::nullopt);
+    EXPECT_TRUE(names.empty());
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);
+}
+
+TEST_F(EudoraCatalogueTest, FolderThatCannotBeListedGivesNothing) {
+    if (RunningAsRoot()) {
+        GTEST_SKIP() << "root lists every directory";
+    }
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/A.MBX", "");
+    ASSERT_EQ(chmod(drive.Host("EUDORA/WORK.FOL").c_str(), 0), 0);
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN"}));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(EudoraCatalogueTest, BadLinesAreIgnoredAndTheRestListed) {
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/OUT.MBX", "");
+    static constexpr char kBinary[] = "\0\x01,\xff\xfe\0,S\r\n\x80,\x81\x82.MBX,\x83\r\n";
+    const std::string descmap = std::string(",,,,,\r\n") +
+                                std::string(kBinary, sizeof kBinary - 1) + "Long," +
+                                std::string(3000, ',') + "\r\nIn,IN.MBX,S\r\n" +
+                                std::string(1024, 'x') + "\r\nOut,OUT.MBX,S";
+    drive.Write("EUDORA/descmap.pce", descmap);
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "OUT"}));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(EudoraCatalogueTest, NamesAreBytesInAnyCodePage) {
+    const std::string file = "Post\xe4.MBX";  // Windows-1252, as an old disk holds it
+    drive.Write("EUDORA/" + file, "");
+    drive.Write("EUDORA/descmap.pce", "P," + file + ",S\r\n");
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xe4"}));
+    std::filesystem::remove(drive.Host("EUDORA/descmap.pce"));
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xe4"}));
+}
+
+TEST_F(EudoraCatalogueTest, EmptyOrMissingDirectoryListsNothing) {
+    EXPECT_TRUE(Scan("").empty());
+    EXPECT_TRUE(Scan(drive.Dos("NOPE")).empty());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(EudoraCatalogueTest, ReadsARealEudoraFolder) {
+    const std::string folder = std::string(PRIMPORT_SHARED_DIR) + "/peers-data/eudora2unix-win71";
+    if (!std::filesystem::exists(folder + "/descmap.pce")) {
+        GTEST_SKIP() << "no sample data";
+    }
+    drive.AddDrive('E', folder);
+    EXPECT_EQ(Scan("E:\\"), (Names{"In", "Out", "Junk", "Trash"}));
+    EXPECT_EQ(PathOf("In"), "E:\\In.mbx");
+    EXPECT_EQ(PathOf("Trash"), "E:\\Trash.mbx");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+}  // namespace

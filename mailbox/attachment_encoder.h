@@ -18,6 +18,10 @@ class AttachmentEncoder : public core::TextFileReader {
 public:
     static constexpr uint32_t kBufferSize = 8192;
 
+    AttachmentEncoder() = default;
+    // Closes the file if it is still open.
+    ~AttachmentEncoder() override;
+
     // Prepares the encoding of one file into writer, as a part of the
     // multipart body with this boundary; the content type comes from types.
     void BeginAttachment(std::string_view path, core::TextFileWriter& writer,
@@ -35,16 +39,26 @@ public:
     bool ProcessBuffer(bool& done) override;
 
 private:
-    // State and helpers; see the source file.
+    enum class State { idle, toStart, encoding, toClose };
+
+    bool StartPart();
+    bool WritePartHeader(std::string_view type);
+    bool EncodeNextBuffer();
+    bool WriteTail();
+    void FinishPart(bool& done);
+    void CloseFile();
+
     std::string fullPath;
     std::string fileName;   // the path after its last backslash
     std::string extension;  // the file name after its last dot; empty without one
     core::TextFileWriter* output = nullptr;
     std::string boundary;
     const MimeTypeMap* types = nullptr;
-    int state = 0;  // 0 idle, 1 to start, 2 encoding, 3 to close
+    State state = State::idle;
     uint64_t bytesEncoded = 0;
-    uint32_t lineLength = 0;
+    uint32_t lineLength = 0;         // characters on the current output line
+    bool tailWritten = false;        // the file's last bytes and the final CR LF are out
+    platform::ByteBlock readBuffer;  // allocated for the first file, kept for the run
 };
 
 }  // namespace mailbox

@@ -44,14 +44,47 @@ public:
     const std::string& copyPath() const { return copyPath_; }
 
 private:
-    // Helpers and the remaining fields; see the source file.
+    enum class Stage {
+        idle,     // nothing started, or started without a buffer
+        toOpen,   // the next step opens the files
+        copying,  // each step copies the next entry's message
+        ended,    // completed, or failed and cleaned up
+    };
+    struct Entry {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        bool hasAttachments = false;
+    };
+
+    bool OpenFiles();
+    bool TableFitsMailbox() const;
+    bool CreateCopy();
+    bool CreateCopyAt(std::string path);
+    bool CopyNextMessage(bool& done);
+    bool ReadEntry(Entry& entry);
+    bool EntryFitsMailbox(const Entry& entry) const;
+    bool CopyMessage(const Entry& entry);
+    bool WriteToCopy(const char* bytes, uint32_t count);
+    void Finish();
+    bool Fail();
+    void CloseFiles();
+
     std::string mailboxPath_;
     std::string tablePath_;
-    std::string copyPath_;
+    std::string copyPath_;  // empty until this extraction has created a copy
     char* buffer_ = nullptr;
     uint32_t bufferSize_ = 0;
     uint64_t processed_ = 0;
     bool completed_ = false;
+
+    Stage stage_ = Stage::idle;
+    platform::FileHandle mailboxFile_ = platform::kNoFile;
+    platform::FileHandle tableFile_ = platform::kNoFile;
+    platform::FileHandle copyFile_ = platform::kNoFile;  // open only while the copy is unfinished
+    uint64_t tablePosition_ = 0;  // offset of the current entry; 0 before the first
+    uint64_t tableSize_ = 0;
+    uint64_t mailboxSize_ = 0;
+    uint64_t copiedLength_ = 0;  // sum of the lengths of the messages copied so far
 };
 
 }  // namespace mailbox

@@ -1,0 +1,200 @@
+#include "mailbox/attachment_encoder.h"
+
+#include <cassert>
+
+#include "core/buffers.h"
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "mailbox/mime_type_map.h"
+
+namespace mailbox {
+namespace {
+
+constexpr uint32_t kLineLength = 72;  // base64 characters per output line
+constexpr std::string_view kCrLf = "\r\n";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Encodes count bytes (1 to 3) as four characters, padded with "=".
+void EncodeGroup(const char* bytes, uint32_t count, char* out) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    uint32_t value = uint32_t{b[0]} << 16;
+    if (count > 1)
+        value |= uint32_t{b[1]} << 8;
+    if (count > 2)
+        value |= b[2];
+    out[0] = kAlphabet[(value >> 18) & 0x3F];
+    out[1] = kAlphabet[(value >> 12) & 0x3F];
+    out[2] = count > 1 ? kAlphabet[(value >> 6) & 0x3F] : '=';
+    out[3] = count > 2 ? kAlphabet[value & 0x3F] : '=';
+}
+
+}  // namespace
+
+AttachmentEncoder::~AttachmentEncoder() {
+    CloseFile();
+}
+
+void AttachmentEncoder::BeginAttachment(std::string_view path, core::TextFileWriter& writer,
+                                        std::string_view partBoundary, const MimeTypeMap& typeMap) {
+    CloseFile();
+    fullPath = path;
+    size_t slash = fullPath.rfind('\\');
+    fileName = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+    size_t dot = fileName.rfind('.');
+    extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    output = &writer;
+    boundary = partBoundary;
+    types = &typeMap;
+    lineLength = 0;
+    tailWritten = false;
+    state = State::toStart;
+}
+
+bool AttachmentEncoder::EncodeAttachmentStep(bool& done) {
+    switch (state) {
+        case State::idle:
+            done = true;
+            return true;
+        case State::toStart:
+            if (!StartPart())
+                return false;
+            state = State::encoding;
+            return true;
+        case State::encoding:
+            if (EncodeNextBuffer())
+                return true;
+            CloseFile();
+            state = State::idle;
+            core::ShowMessage(core::TextId::kAttachmentDiskError, fullPath);
+            return false;
+        case State::toClose:
+            FinishPart(done);
+            return true;
+    }
+    return false;
+}
+
+uint64_t AttachmentEncoder::TakeBytesEncoded() {
+    uint64_t taken = bytesEncoded;
+    bytesEncoded = 0;
+    return taken;
+}
+
+void AttachmentEncoder::Abandon() {
+    CloseFile();
+    state = State::idle;
+}
+
+// Encodes the whole groups of three bytes in the buffer, line by line; at the
+// end of the file also the last one or two bytes and the final CR LF.
+bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
+    assert(output != nullptr && "BeginAttachment comes first");
+    char line[kLineLength + kCrLf.size()];
+    while (filled - consumed >= 3) {
+        uint32_t used = 0;
+        while (lineLength < kLineLength && filled - consumed >= 3) {
+            EncodeGroup(buffer + consumed, 3, line + used);
+            used += 4;
+            consumed += 3;
+            bytesEncoded += 3;
+            lineLength += 4;
+        }
+        if (lineLength == kLineLength) {
+            kCrLf.copy(line + used, kCrLf.size());
+            used += static_cast<uint32_t>(kCrLf.size());
+            lineLength = 0;
+        }
+        if (!output->WriteBytes(line, used))
+            return false;
+    }
+    if (!endOfFile)
+        return true;
+    return WriteTail();
+}
+
+// Allocates the buffer once, opens the file and writes the part header.
+bool AttachmentEncoder::StartPart() {
+    if (!readBuffer && !core::AllocateBuffer(readBuffer, kBufferSize)) {
+        state = State::idle;
+        core::ShowMessageId(core::TextId::kNoMemory);
+        return false;
+    }
+    std::string type;
+    if (types == nullptr || !types->LookupMimeType(extension, type)) {
+        type = core::Texts().octetStream;
+    }
+    platform::FileHandle file = core::FileOpenRead(fullPath);
+    if (file == platform::kNoFile) {
+        state = State::idle;
+        core::ShowMessage(core::TextId::kUnableToOpenFile, fullPath);
+        return false;
+    }
+    Attach(file, readBuffer.data(), kBufferSize);
+    if (!WritePartHeader(type)) {
+        CloseFile();
+        state = State::idle;
+        core::ShowMessageId(core::TextId::kDiskWriteError);
+        return false;
+    }
+    lineLength = 0;
+    return true;
+}
+
+bool AttachmentEncoder::WritePartHeader(std::string_view type) {
+    const core::ProgramTexts& texts = core::Texts();
+    return output->WriteBytes("--") && output->WriteBytes(boundary) && output->WriteBytes(kCrLf) &&
+           output->WriteBytes(texts.contentTypePrefix) && output->WriteBytes(type) &&
+           output->WriteBytes(texts.nameParameter) && output->WriteBytes(fileName) &&
+           output->WriteBytes("\";") && output->WriteBytes(kCrLf) &&
+           output->WriteBytes(texts.base64Encoding) && output->WriteBytes(kCrLf) &&
+           output->WriteBytes(texts.dispositionPrefix) && output->WriteBytes(fileName) &&
+           output->WriteBytes("\"") && output->WriteBytes(kCrLf) && output->WriteBytes(kCrLf);
+}
+
+// One read step; once the file's end has been written, the next call closes.
+// The reader reports the end without processing when nothing is left in the
+// buffer (an empty file), so the tail is written here in that case.
+bool AttachmentEncoder::EncodeNextBuffer() {
+    bool atEnd = false;
+    if (!ReadStep(atEnd))
+        return false;
+    if (atEnd && !tailWritten && !WriteTail())
+        return false;
+    if (tailWritten)
+        state = State::toClose;
+    return true;
+}
+
+// The last one or two bytes with their padding, then CR LF; with nothing
+// left, just CR LF (an empty line after a full last line, or for an empty file).
+bool AttachmentEncoder::WriteTail() {
+    uint32_t left = filled - consumed;
+    if (left > 0) {
+        char group[4];
+        EncodeGroup(buffer + consumed, left, group);
+        if (!output->WriteBytes(group, 4))
+            return false;
+        consumed = filled;
+        bytesEncoded += left;
+    }
+    if (!output->WriteBytes(kCrLf))
+        return false;
+    lineLength = 0;
+    tailWritten = true;
+    return true;
+}
+
+void AttachmentEncoder::FinishPart(bool& done) {
+    CloseFile();
+    state = State::idle;
+    done = true;
+}
+
+void AttachmentEncoder::CloseFile() {
+    core::FileClose(handle);
+    handle = platform::kNoFile;
+}
+
+}  // namespace mailbox

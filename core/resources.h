@@ -90,12 +90,15 @@ void FreeProgramTexts();
 // Loads a type 12000 list into rowCount rows of rowSize bytes, each a
 // NUL-terminated string. More strings than rows, or a string of rowSize
 // bytes or more, fail unless allowTruncation (then the rows are filled and
-// long strings cut to rowSize - 1 bytes). A list whose bytes end early fails.
+// long strings cut to rowSize - 1 bytes). A list whose bytes end early fails;
+// rows filled before the failure keep their strings. The caller empties the
+// rows beforehand.
 bool LoadStringList(uint16_t id, char* rows, int rowCount, int rowSize, bool allowTruncation);
-// Loads a type 13000 text; fails when it is missing or its bytes end early.
+// Loads a type 13000 text (an empty text for length 0); fails when it is
+// missing or its bytes end early, and text is then empty.
 bool LoadResourceString(uint16_t id, std::string& text);
 // Loads the four values of a type 14000 resource; fails when it is missing
-// or shorter than eight bytes.
+// or shorter than eight bytes, and values are then left as they were.
 bool LoadLayoutValues(uint16_t id, int16_t values[4]);
 
 // A string-table text, at most 255 bytes; empty when there is none.

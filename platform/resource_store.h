@@ -30,11 +30,14 @@ struct ResourceBundle {
 const ResourceBundle* InstallResources(const ResourceBundle* bundle);
 
 // FindResource and LockResource in one: the bytes of a custom resource, or
-// an empty span when there is none.
+// an empty span when there is none (or no bundle is installed). The bytes
+// live as long as the bundle.
 std::span<const uint8_t> FindCustomResource(uint16_t type, uint16_t id);
 
 // LoadString: copies the text of id into buffer, cut to size - 1 bytes, NUL-
-// terminated; returns the bytes copied, 0 for a missing text.
+// terminated; returns the bytes copied, 0 for a missing text (buffer then
+// holds an empty string). Without a buffer, or with a size below 1, nothing
+// is written and the result is 0.
 int LoadStringResource(uint16_t id, char* buffer, int size);
 
 }  // namespace platform

@@ -1,0 +1,733 @@
+#include "core/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/text_ids.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Text {
+    uint16_t id;
+    std::string bytes;
+};
+
+// The string table, byte for byte.
+const Text kStringTable[] = {
+    {102,
+     "The selected directory for Quillpost is not valid.  Please select a valid directory in which "
+     "Quillpost is installed."},
+    {103,
+     "The selected user is not a properly configured user for Quillpost.  Please select a "
+     "different user or cancel the import and run the Lumivard Quillpost User Profile Manager to "
+     "examine and update valid user profiles.."},
+    {104,
+     "The select Eudora directory does not contain any valid Eudora mailboxes.  Please select the "
+     "directory which contains your Eudora mailboxes."},
+    {105, "Unable to create directory: %1"},
+    {106, "Not enough memory to import mailboxes."},
+    {107, "Unable to open file: %1"},
+    {108, "Unable to create file: %1"},
+    {109, "Unable to find any Eudora settings."},
+    {110,
+     "Imported Eudora mailboxes and folders can be found in the Postrider mail folder named, "
+     "\"%1\"."},
+    {111, "Copied attachments can be found on your computer in \"%1\"."},
+    {112, "Your original Eudora mail and settings have not been modified."},
+    {113,
+     "A disk error occurred while reading the list of attachments to copy.  To continue, try "
+     "again, or do not copy attachments."},
+    {114, "Error writing to disk.  The disk may be full or possibly damaged."},
+    {115, "Copying Attachments..."},
+    {116, "Disk error writing to file %1.  The disk may be full or possibly damaged."},
+    {117, "Not enough memory to convert the selected address books to ldif format."},
+    {118, "Importing Mailboxes..."},
+    {119,
+     "The \"%1\" mailbox already exists.  Would you like to completely replace it with the "
+     "imported Eudora mailbox, append the Eudora mailbox messages to it, skip importing this "
+     "mailbox, or cancel the import process."},
+    {120,
+     "A disk error occurred while bulding the list of attachment files.  The disk may be full or "
+     "possibly damaged.  Processing of attachments may not be complete.  (File: %1)"},
+    {121, "Please enter a valid Postrider Mail Folder name to import the Eudora mailboxes into."},
+    {122, "Converting address books..."},
+    {123, "Unable to find the quillpost preferences file: %1"},
+    {124,
+     "Error creating preferences file for import.  Your quillpost settings have not been updated."},
+    {125, "Not enough memory to complete the operation."},
+    {126, "Error reading preferences file: %1"},
+    {127, "Unable to save imported prefs in file: %1"},
+    {128, "Lumivard's Hidden Frame"},
+    {130,
+     "Error searching for Eudora mailboxes in file: \"%1\".  Some mailboxes may not be available "
+     "for import."},
+    {131,
+     "Unable to open the original attachment file for copying: \"%1\".  This attachment will not "
+     "be copied."},
+    {132, "Not enough memory to copy attachments."},
+    {133,
+     "A disk error occurred while reading an attachment file.  Some attachments may not be "
+     "copied."},
+    {134, "Selected Eudora items have been imported into Quillpost user profile \"%1\"."},
+    {135,
+     "Converted address books can be found in \"%1\".  To manually import these address books, use "
+     "the \"Import...\" command available from the File menu in the Quillpost Address Book."},
+    {136, "Save address books in directory:"},
+    {137, "Copy attachments to directory:"},
+    {138, "Create New Folder in: %1"},
+    {139, "Folder"},
+    {140, "No"},
+    {141, "A disk error occurred importing mailbox: %1.  (Probably ran out of disk space.)"},
+    {142, "A disk error occurred importing attachment file: %1"},
+    {143, "Eudora"},
+    {144, "Skip"},
+    {145, "No Address Books were converted!"},
+    {146, "Next >"},
+    {147, "< Back"},
+    {148, "Cancel"},
+    {149, "Finished"},
+    {150, "1. Welcome"},
+    {151, "2. Select Directories"},
+    {152, "3. Mailboxes"},
+    {153, "4. Address Books"},
+    {154, "5. Settings"},
+    {155, "6. Done"},
+    {200, "Settings"},
+    {201, "POPAccount"},
+    {202, "Mail server user name: "},
+    {203, "Incoming mail server: "},
+    {204, "RealName"},
+    {205, "Your name: "},
+    {206, "ReturnAddress"},
+    {207, "Reply-to address: "},
+    {208, "SMTPServer"},
+    {209, "Outgoing mail (SMTP) server: "},
+    {210, "LeaveMailOnServer"},
+    {211, "Leave messages on server after retrieval: "},
+    {212, "true"},
+    {213, "false"},
+    {214, "No mailboxes were imported."},
+    {300, "AddrBks\\"},
+    {301, "c:\\"},
+    {302, "nickname.ldi"},
+    {303, ".ldi"},
+    {304, "Address Books|*.ldi||"},
+    {305, "\\Desktop\\Attachments"},
+    {306, "c:\\Attachments"},
+    {307, ".toc"},
+    {308, ".mbz"},
+    {309, "descmap.pce"},
+    {310, "*.mbx"},
+    {311, "*.fol"},
+    {312, "Nickname"},
+    {313, "nndbase.txt"},
+    {314, "Nickname"},
+    {315, "*.txt"},
+    {316, "eudora.ini"},
+    {317, "nndbase"},
+    {318, ".sbd"},
+    {319, "Mail\\"},
+    {320, "prefs.js"},
+    {321, "Main"},
+    {322, "Install Directory"},
+    {323, "CurrentUser"},
+    {324, "Users"},
+    {325, "DirRoot"},
+    {326, "Lumivard"},
+    {327, "Lumivard Wayfinder"},
+    {328, "Eudora Mail Box (*.mbx)|*.mbx||"},
+    {329, "Lumivard Executable|lumivard.exe||"},
+    {330, "Program\\lumivard.exe"},
+    {331, "-IMPORT"},
+    {332, "-P"},
+    {333, "*32.dll"},
+    {334, "*16.dll"},
+    {335, "lvldap.dll"},
+    {336, "Defaults\\Mail"},
+    {337, "lmvd.ini"},
+    {338, "Users Additional Info"},
+    {339, "Japanese Pro Nicknames"},
+    {340, "Japanese Lite Nicknames"},
+    {341, "Foreign language nicknames name 3"},
+    {342, "Foreign language nicknames name 4"},
+    {343, "Foreign language nicknames name 5"},
+    {344,
+     "Eudora "
+     "\x83\x6A\x83\x62\x83\x4E\x83\x6C\x81\x5B\x83\x80"},
+    {345,
+     "\x93\x64\x8E\x71\x83\x81\x81\x5B\x83\x8B\x83\x6A\x83\x62\x83\x4E\x83\x6C\x81\x5B\x83\x80"},
+    {346, "Foreign Nickname File 3"},
+    {347, "Foreign Nickname File 4"},
+    {348, "Foreign Nickname File 5"},
+    {349, "Foreign Nickname Subdir 1"},
+    {350, "Foreign Nickname Subdir 2"},
+    {351, "Foreign Nickname Subdir 3"},
+    {352, "Foreign Nickname Subdir 4"},
+    {353, "Foreign Nickname Subdir 5"},
+};
+
+const std::vector<std::string> kNicknameTags = {"<name:", "<phone:", "<address:", "<fax:"};
+const std::vector<std::string> kLdifAttributes = {
+    "xzephyranickname: ", "telephonenumber: ", "streetaddress: ", "facsimiletelephonenumber: "};
+const std::vector<std::string> kPreferenceNames = {
+    "network.hosts.smtp_server", "network.hosts.pop_server",
+    "mail.leave_on_server",      "mail.pop_name",
+    "mail.identity.reply_to",    "mail.identity.username",
+    "mail.identity.useremail",   "mail.server_type"};
+
+// The type 13000 texts, byte for byte; 829 and 830 in code page 932.
+const Text kCustomTexts[] = {
+    {800, "note"},
+    {801, "alias"},
+    {802, "description: "},
+    {803, "objectclass: top\r\nobjectclass: person"},
+    {804, "mail: "},
+    {805, "cn: "},
+    {806, ",mail="},
+    {807, "dn: cn="},
+    {808, "sn: "},
+    {809, "givenName: "},
+    {810, " of "},
+    {811, "of "},
+    {812, "objectclass: top\r\nobjectclass: groupOfNames"},
+    {813, "member: cn="},
+    {814, "Attachment converted:"},
+    {815, "Original Eudora Attachment File: "},
+    {816, "Original Eudora Attachment File NOT Found: "},
+    {817, "Content-Type: text/plain; charset=\"us-ascii\""},
+    {818, "Content-Transfer-Encoding: 7bit"},
+    {819, "user_pref"},
+    {820, "lumivard.exe"},
+    {821, "in.mbx"},
+    {822, "Mappings"},
+    {823, "Content-transfer-encoding: base64"},
+    {824, "Content-Disposition: attachment; filename=\""},
+    {825, "Content-Type: "},
+    {826, "application/octet-stream"},
+    {827, "; name=\""},
+    {828, "Lumivard-Postrider-Import-Utility-Attachment-Key: Following message has attachment"},
+    {829,
+     "\x95\x9C\x8C\xB3\x82\xB3\x82\xEA\x82\xBD\x93\x59\x95\x74\x83\x74\x83\x40\x83\x43\x83\x8B"
+     "\x81\x46"},
+    {830, "\x93\x59\x95\x74\x8F\x91\x97\xDE\x82\xF0\x95\xCF\x8A\xB7:"},
+};
+
+struct Layout {
+    uint16_t id;
+    int16_t values[4];
+};
+
+const Layout kLayouts[] = {
+    {901, {0, 0, 0, 52}},      {902, {250, 20, 326, 44}}, {903, {346, 20, 422, 44}},
+    {904, {174, 20, 250, 44}}, {905, {30, 20, 106, 44}},  {906, {50, 50, 506, 384}},
+    {907, {140, 0, 0, 0}},     {908, {286, 20, 372, 44}}, {909, {8, 10, 8, 10}},
+};
+
+std::string ExpectedText(uint16_t id) {
+    for (const Text& text : kStringTable) {
+        if (text.id == id) {
+            return text.bytes;
+        }
+    }
+    for (const Text& text : kCustomTexts) {
+        if (text.id == id) {
+            return text.bytes;
+        }
+    }
+    return "(no such text in the tables)";
+}
+
+Bytes Resource(uint16_t type, uint16_t id) {
+    auto bytes = platform::FindCustomResource(type, id);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes LengthPrefixed(const std::string& text) {
+    Bytes bytes(text.size() + 1);
+    bytes[0] = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + 1);
+    return bytes;
+}
+
+Bytes ListBytes(const std::vector<std::string>& strings) {
+    Bytes bytes{static_cast<uint8_t>(strings.size()), static_cast<uint8_t>(strings.size() >> 8)};
+    for (const std::string& string : strings) {
+        Bytes item = LengthPrefixed(string);
+        bytes.insert(bytes.end(), item.begin(), item.end());
+    }
+    return bytes;
+}
+
+// Leaves the program's resources installed and loaded after each test, as
+// every other test expects to find them.
+class ProgramResourcesTest : public testing::Test {
+  protected:
+    void SetUp() override { Restore(); }
+    void TearDown() override { Restore(); }
+
+    static void Restore() {
+        platform::InstallResources(&resources::ProgramResources());
+        core::FreeProgramTexts();
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+};
+
+TEST_F(ProgramResourcesTest, StringTableHoldsExactlyTheTexts) {
+    std::set<uint16_t> expectedIds;
+    for (const Text& text : kStringTable) {
+        SCOPED_TRACE(text.id);
+        expectedIds.insert(text.id);
+        EXPECT_EQ(core::LoadText(text.id), text.bytes);
+    }
+    std::set<uint16_t> ids;
+    for (const platform::StringResource& string : resources::ProgramResources().strings) {
+        ids.insert(string.id);
+    }
+    EXPECT_EQ(ids, expectedIds);
+    EXPECT_EQ(core::LoadText(101), "");
+    EXPECT_EQ(core::LoadText(129), "");
+}
+
+TEST_F(ProgramResourcesTest, CustomResourcesAreExactlyTheTables) {
+    std::set<std::pair<uint16_t, uint16_t>> expected = {{12000, 500}, {12000, 501}, {12000, 502}};
+    for (const Text& text : kCustomTexts) {
+        expected.insert({13000, text.id});
+    }
+    for (const Layout& layout : kLayouts) {
+        expected.insert({14000, layout.id});
+    }
+    std::set<std::pair<uint16_t, uint16_t>> found;
+    for (const platform::CustomResource& resource : resources::ProgramResources().customResources) {
+        found.insert({resource.type, resource.id});
+    }
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(ProgramResourcesTest, StringListsHaveTheirLayoutAndFillTheRows) {
+    struct Case {
+        uint16_t id;
+        const std::vector<std::string>& strings;
+        const char (*rows)[core::kTextRowSize];
+        int rowCount;
+    };
+    const core::ProgramTexts& texts = core::Texts();
+    const Case cases[] = {
+        {500, kNicknameTags, texts.nicknameTags, core::kNicknameTagRows},
+        {501, kLdifAttributes, texts.ldifAttributes, core::kLdifAttributeRows},
+        {502, kPreferenceNames, texts.preferenceNames, core::kPreferenceNameRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Resource(12000, c.id), ListBytes(c.strings));
+        for (int row = 0; row < c.rowCount; ++row) {
+            std::string expected = row < static_cast<int>(c.strings.size()) ? c.strings[row] : "";
+            EXPECT_EQ(std::string(c.rows[row]), expected) << "row " << row;
+        }
+    }
+}
+
+TEST_F(ProgramResourcesTest, CustomTextsHaveTheirLayout) {
+    for (const Text& text : kCustomTexts) {
+        SCOPED_TRACE(text.id);
+        EXPECT_EQ(Resource(13000, text.id), LengthPrefixed(text.bytes));
+    }
+    for (uint16_t absent : {uint16_t{831}, uint16_t{832}, uint16_t{833}}) {
+        EXPECT_TRUE(Resource(13000, absent).empty()) << absent;
+    }
+}
+
+TEST_F(ProgramResourcesTest, LayoutValuesAreFourLittleEndianWords) {
+    for (const Layout& layout : kLayouts) {
+        SCOPED_TRACE(layout.id);
+        Bytes expected;
+        for (int16_t value : layout.values) {
+            expected.push_back(static_cast<uint8_t>(value & 0xFF));
+            expected.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+        }
+        EXPECT_EQ(Resource(14000, layout.id), expected);
+        int16_t values[4] = {-1, -1, -1, -1};
+        ASSERT_TRUE(core::LoadLayoutValues(layout.id, values));
+        EXPECT_TRUE(std::equal(values, values + 4, layout.values));
+    }
+}
+
+// Each slot holds the text of its id.
+TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
+    using core::ProgramTexts;
+    struct Slot {
+        uint16_t id;
+        std::string ProgramTexts::*slot;
+    };
+    const Slot slots[] = {
+        {303, &ProgramTexts::ldiExtension},
+        {307, &ProgramTexts::tocExtension},
+        {308, &ProgramTexts::mbzExtension},
+        {309, &ProgramTexts::descmapName},
+        {310, &ProgramTexts::mailboxPattern},
+        {311, &ProgramTexts::folderPattern},
+        {312, &ProgramTexts::nicknameDisplayName},
+        {313, &ProgramTexts::nicknameFileName},
+        {314, &ProgramTexts::nicknameDirectory},
+        {315, &ProgramTexts::nicknamePattern},
+        {316, &ProgramTexts::eudoraIniName},
+        {317, &ProgramTexts::nndbaseName},
+        {318, &ProgramTexts::sbdExtension},
+        {320, &ProgramTexts::prefsFileName},
+        {800, &ProgramTexts::noteKeyword},
+        {801, &ProgramTexts::aliasKeyword},
+        {802, &ProgramTexts::description},
+        {803, &ProgramTexts::personClasses},
+        {804, &ProgramTexts::mail},
+        {805, &ProgramTexts::commonName},
+        {806, &ProgramTexts::mailInDn},
+        {807, &ProgramTexts::dnPrefix},
+        {808, &ProgramTexts::surname},
+        {809, &ProgramTexts::givenName},
+        {810, &ProgramTexts::ofInside},
+        {811, &ProgramTexts::ofAtStart},
+        {812, &ProgramTexts::groupClasses},
+        {813, &ProgramTexts::memberPrefix},
+        {815, &ProgramTexts::originalAttachment},
+        {816, &ProgramTexts::attachmentNotFound},
+        {817, &ProgramTexts::textPlainType},
+        {818, &ProgramTexts::sevenBitEncoding},
+        {819, &ProgramTexts::userPref},
+        {820, &ProgramTexts::suiteProgramFile},
+        {821, &ProgramTexts::inboxFile},
+        {822, &ProgramTexts::mappingsSection},
+        {823, &ProgramTexts::base64Encoding},
+        {824, &ProgramTexts::dispositionPrefix},
+        {825, &ProgramTexts::contentTypePrefix},
+        {826, &ProgramTexts::octetStream},
+        {827, &ProgramTexts::nameParameter},
+        {828, &ProgramTexts::attachmentKey},
+    };
+    const ProgramTexts& texts = core::Texts();
+    EXPECT_TRUE(texts.loaded);
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(slot.id);
+        EXPECT_EQ(texts.*slot.slot, ExpectedText(slot.id));
+    }
+    EXPECT_EQ(texts.attachmentMarkers[0], ExpectedText(814));
+    EXPECT_EQ(texts.attachmentMarkers[1], ExpectedText(829));
+    EXPECT_EQ(texts.attachmentMarkers[2], ExpectedText(830));
+    for (int i = 3; i < core::kAttachmentMarkerSlots; ++i) {
+        EXPECT_EQ(texts.attachmentMarkers[i], "") << i;
+    }
+    EXPECT_EQ(texts.userPrefLength, 9u);
+    EXPECT_EQ(texts.attachmentKeyLength, 82u);
+}
+
+// ---------------------------------------------------------------------------
+// The loaders on resources made for the test
+
+// A bundle of custom resources built in the test. Adding a resource with
+// the type and id of one already there replaces it.
+class TestBundle {
+  public:
+    TestBundle() = default;
+    ~TestBundle() {
+        if (installed_) {
+            platform::InstallResources(previous_);
+        }
+    }
+    TestBundle(const TestBundle&) = delete;
+    TestBundle& operator=(const TestBundle&) = delete;
+
+    // A copy of the program's custom resources and strings.
+    static void CopyProgram(TestBundle& bundle) {
+        const platform::ResourceBundle& program = resources::ProgramResources();
+        for (const platform::CustomResource& r : program.customResources) {
+            bundle.Add(r.type, r.id, Bytes(r.data, r.data + r.size));
+        }
+        bundle.strings_.assign(program.strings.begin(), program.strings.end());
+    }
+
+    void Add(uint16_t type, uint16_t id, Bytes bytes) {
+        Remove(type, id);
+        data_.push_back({type, id, std::move(bytes)});
+    }
+    void Remove(uint16_t type, uint16_t id) {
+        std::erase_if(data_, [&](const Entry& e) { return e.type == type && e.id == id; });
+    }
+    void RemoveString(uint16_t id) {
+        std::erase_if(strings_, [&](const platform::StringResource& s) { return s.id == id; });
+    }
+
+    // Installs the bundle as it stands now, until it goes.
+    void Install() {
+        if (!installed_) {
+            previous_ = platform::InstallResources(nullptr);
+        }
+        installed_ = true;
+        resources_.clear();
+        for (const Entry& e : data_) {
+            resources_.push_back(
+                {e.type, e.id, e.bytes.data(), static_cast<uint32_t>(e.bytes.size())});
+        }
+        bundle_ = {resources_, strings_};
+        platform::InstallResources(&bundle_);
+    }
+
+  private:
+    struct Entry {
+        uint16_t type;
+        uint16_t id;
+        Bytes bytes;
+    };
+    std::vector<Entry> data_;
+    std::vector<platform::CustomResource> resources_;
+    std::vector<platform::StringResource> strings_;
+    platform::ResourceBundle bundle_;
+    const platform::ResourceBundle* previous_ = nullptr;
+    bool installed_ = false;
+};
+
+using LoaderTest = ProgramResourcesTest;
+
+std::vector<std::string> Numbered(int count, size_t length = 3) {
+    std::vector<std::string> strings;
+    for (int i = 0; i < count; ++i) {
+        strings.push_back(std::string(length, static_cast<char>('a' + i)));
+    }
+    return strings;
+}
+
+TEST_F(LoaderTest, ListCountBeyondTheRows) {
+    TestBundle bundle;
+    bundle.Add(12000, 1, ListBytes(Numbered(12)));
+    bundle.Install();
+
+    char rows[10][core::kTextRowSize] = {};
+    ASSERT_TRUE(core::LoadStringList(1, &rows[0][0], 10, core::kTextRowSize, true));
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(std::string(rows[row]), Numbered(12)[row]);
+    }
+
+    char preferenceRows[8][core::kTextRowSize] = {};
+    EXPECT_FALSE(core::LoadStringList(1, &preferenceRows[0][0], 8, core::kTextRowSize, false));
+}
+
+TEST_F(LoaderTest, ListEntriesLongerThanARow) {
+    struct Case {
+        size_t length;
+        bool allowTruncation;
+        bool loads;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {200, true, true, 127}, {200, false, false, 0},  {128, true, true, 127},
+        {128, false, false, 0}, {127, false, true, 127}, {0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << (c.allowTruncation ? " cut" : " whole"));
+        TestBundle bundle;
+        bundle.Add(12000, 1, ListBytes({std::string(c.length, 'x'), "next"}));
+        bundle.Install();
+        char rows[2][core::kTextRowSize] = {};
+        EXPECT_EQ(core::LoadStringList(1, &rows[0][0], 2, core::kTextRowSize, c.allowTruncation),
+                  c.loads);
+        if (!c.loads) {
+            continue;
+        }
+        EXPECT_EQ(std::string(rows[0]), std::string(c.kept, 'x'));
+        EXPECT_EQ(std::string(rows[1]), "next");
+    }
+}
+
+TEST_F(LoaderTest, DamagedListsFail) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"no bytes", {}},
+        {"half a count", {1}},
+        {"count without strings", {1, 0}},
+        {"length beyond the end", {1, 0, 5, 'a', 'b'}},
+        {"second string missing", {2, 0, 1, 'a'}},
+        {"second length beyond the end", {2, 0, 1, 'a', 200, 'b'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBundle bundle;
+        bundle.Add(12000, 1, c.bytes);
+        bundle.Install();
+        char rows[4][core::kTextRowSize] = {};
+        EXPECT_FALSE(core::LoadStringList(1, &rows[0][0], 4, core::kTextRowSize, true));
+    }
+    char rows[4][core::kTextRowSize] = {};
+    EXPECT_FALSE(core::LoadStringList(2, &rows[0][0], 4, core::kTextRowSize, true)) << "missing";
+}
+
+TEST_F(LoaderTest, ListTrailingBytesAreIgnored) {
+    TestBundle bundle;
+    Bytes bytes = ListBytes({"one"});
+    bytes.insert(bytes.end(), {9, 9, 9});
+    bundle.Add(12000, 1, bytes);
+    bundle.Install();
+    char rows[2][core::kTextRowSize] = {};
+    ASSERT_TRUE(core::LoadStringList(1, &rows[0][0], 2, core::kTextRowSize, false));
+    EXPECT_EQ(std::string(rows[0]), "one");
+    EXPECT_EQ(std::string(rows[1]), "");
+}
+
+TEST_F(LoaderTest, ResourceStrings) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool loads;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"length 0", {0}, true, ""},
+        {"text and trailing bytes", {2, 'o', 'k', '!', '!'}, true, "ok"},
+        {"NUL inside", {3, 'a', 0, 'b'}, true, std::string("a\0b", 3)},
+        {"255 bytes", LengthPrefixed(std::string(255, 'z')), true, std::string(255, 'z')},
+        {"no bytes", {}, false, ""},
+        {"length beyond the end", {5, 'a', 'b'}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBundle bundle;
+        bundle.Add(13000, 1, c.bytes);
+        bundle.Install();
+        std::string text = "old";
+        EXPECT_EQ(core::LoadResourceString(1, text), c.loads);
+        EXPECT_EQ(text, c.text);
+    }
+    std::string text = "old";
+    EXPECT_FALSE(core::LoadResourceString(2, text)) << "missing";
+}
+
+TEST_F(LoaderTest, LayoutValues) {
+    TestBundle bundle;
+    bundle.Add(14000, 1, {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0xAA, 0xBB});
+    bundle.Add(14000, 2, {1, 0, 2, 0, 3, 0, 4});
+    bundle.Install();
+
+    int16_t values[4] = {};
+    ASSERT_TRUE(core::LoadLayoutValues(1, values));
+    EXPECT_EQ(values[0], 0x1234);
+    EXPECT_EQ(values[1], -1);
+    EXPECT_EQ(values[2], -32768);
+    EXPECT_EQ(values[3], 32767);
+
+    int16_t untouched[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(core::LoadLayoutValues(2, untouched)) << "seven bytes";
+    EXPECT_FALSE(core::LoadLayoutValues(3, untouched)) << "missing";
+    EXPECT_EQ(untouched[0], 7);
+}
+
+TEST_F(LoaderTest, ProgramTextsWithoutTheOptionalMarkers) {
+    TestBundle bundle;
+    TestBundle::CopyProgram(bundle);
+    bundle.Remove(13000, 829);
+    bundle.Remove(13000, 830);
+    bundle.Add(13000, 833, LengthPrefixed("last"));
+    bundle.RemoveString(core::TextId::kTocExtension);
+    bundle.Install();
+    core::FreeProgramTexts();
+
+    ASSERT_TRUE(core::LoadProgramTexts());
+    const core::ProgramTexts& texts = core::Texts();
+    EXPECT_EQ(texts.attachmentMarkers[0], "Attachment converted:");
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(texts.attachmentMarkers[i], "") << i;
+    }
+    EXPECT_EQ(texts.attachmentMarkers[5], "last");
+    EXPECT_EQ(texts.tocExtension, "") << "a missing string-table text leaves its slot empty";
+    EXPECT_EQ(texts.mbzExtension, ".mbz");
+}
+
+TEST_F(LoaderTest, EveryRequiredResourceIsRequired) {
+    std::vector<std::pair<uint16_t, uint16_t>> required = {
+        {12000, 500}, {12000, 501}, {12000, 502}};
+    for (const Text& text : kCustomTexts) {
+        if (text.id != 829 && text.id != 830) {
+            required.push_back({13000, text.id});
+        }
+    }
+    for (const auto& [type, id] : required) {
+        SCOPED_TRACE(testing::Message() << type << "/" << id);
+        for (bool truncated : {false, true}) {
+            TestBundle bundle;
+            TestBundle::CopyProgram(bundle);
+            if (truncated) {
+                Bytes cut = Resource(type, id);
+                cut.pop_back();
+                bundle.Add(type, id, cut);
+            } else {
+                bundle.Remove(type, id);
+            }
+            bundle.Install();
+            core::FreeProgramTexts();
+            EXPECT_FALSE(core::LoadProgramTexts()) << (truncated ? "truncated" : "missing");
+            EXPECT_FALSE(core::Texts().loaded);
+            EXPECT_EQ(core::Texts().nicknameTags[0][0], '\0') << "no half-loaded slots";
+            EXPECT_EQ(core::Texts().noteKeyword, "");
+        }
+    }
+}
+
+TEST_F(LoaderTest, PreferenceNamesMustFitTheirTable) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"nine names", Numbered(9), false},
+        {"a name of 128 bytes", {std::string(128, 'p')}, false},
+        {"a name of 127 bytes", {std::string(127, 'p')}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBundle bundle;
+        TestBundle::CopyProgram(bundle);
+        bundle.Add(12000, 502, ListBytes(c.names));
+        bundle.Install();
+        core::FreeProgramTexts();
+        EXPECT_EQ(core::LoadProgramTexts(), c.loads);
+    }
+}
+
+TEST_F(LoaderTest, NicknameTagsAreCutToTheirTable) {
+    TestBundle bundle;
+    TestBundle::CopyProgram(bundle);
+    bundle.Add(12000, 500, ListBytes(Numbered(12, 200)));
+    bundle.Install();
+    core::FreeProgramTexts();
+    ASSERT_TRUE(core::LoadProgramTexts());
+    EXPECT_EQ(std::string(core::Texts().nicknameTags[9]), std::string(127, 'j'));
+}
+
+TEST_F(LoaderTest, SecondLoadKeepsTheTexts) {
+    TestBundle bundle;
+    bundle.Install();  // nothing at all
+    EXPECT_TRUE(core::LoadProgramTexts()) << "already loaded";
+    EXPECT_EQ(core::Texts().noteKeyword, "note");
+    core::FreeProgramTexts();
+    EXPECT_EQ(core::Texts().noteKeyword, "");
+    EXPECT_FALSE(core::LoadProgramTexts()) << "loads afresh from the empty bundle";
+}
+
+TEST_F(LoaderTest, LoadTextTakesAtMost255Bytes) {
+    const std::string longText(300, 'L');
+    const platform::StringResource strings[] = {{1, longText.data(), 300}};
+    const platform::ResourceBundle own{{}, strings};
+    platform::InstallResources(&own);
+    EXPECT_EQ(core::LoadText(1), std::string(255, 'L'));
+    EXPECT_EQ(core::LoadText(2), "");
+}
+
+}  // namespace

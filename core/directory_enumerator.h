@@ -26,6 +26,9 @@ public:
     bool Next(std::string& fullPath, std::string& name);
 
 private:
+    // Which fixed part of the pattern the names are checked against.
+    enum class NameRule { notDots, suffix, prefix };
+
     bool PassesNameFilter(std::string_view name) const;
 
     std::string directory;
@@ -33,6 +36,7 @@ private:
     std::string prefix;  // pattern without its last character, when it ends with '*'
     std::string suffix;  // pattern without its first character, when it begins with '*'
     bool directoriesOnly;
+    NameRule nameRule = NameRule::notDots;
     bool started = false;
     platform::ListingHandle listing = platform::kNoListing;
 };

@@ -56,9 +56,11 @@ void FileDelete(std::string_view path);
 bool FileRename(std::string_view oldPath, std::string_view newPath);
 // FileCreate, then FileClose.
 bool CreateEmptyFile(std::string_view path);
-// Creates the directory and its missing parents. With folderMailbox, every
-// directory created gets an empty file beside it named as the directory
-// without its last four characters (WORK.sbd -> WORK) when none exists.
+// Creates the directory and its missing parents; succeeds at once when the
+// path exists. With folderMailbox, every directory created whose name ends
+// in ".sbd" (string-table text 318, so the resources must be installed) gets
+// an empty file beside it named without that extension (WORK.sbd -> WORK)
+// when none exists; a failure to create that file is ignored.
 bool MakeDirectory(std::string_view path, bool folderMailbox);
 
 }  // namespace core

@@ -38,7 +38,7 @@ public:
     void Close();
 
     // Reads the next chunk and processes it; at the end of the file processes
-    // what is left, sets done and succeeds.
+    // what is left, sets done and succeeds unless that processing fails.
     virtual bool ReadStep(bool& done);
     // Consumes buffered bytes; the base version consumes nothing.
     virtual bool ProcessBuffer(bool& done);
@@ -66,8 +66,8 @@ private:
 class LineReader : public TextFileReader {
 public:
     // The line splitter: runs of CR and LF end lines, empty lines are never
-    // delivered, a line that cannot fit the buffer (capacity - 1 bytes and
-    // more, unless it is the file's last) is dropped whole.
+    // delivered, a line that cannot fit the buffer with its terminator
+    // (capacity bytes and more, unless it is the file's last) is dropped whole.
     bool ProcessBuffer(bool& done) override;
     // One line, without its terminator; valid only during the call. The base
     // version does nothing. False stops the reading.

@@ -1,0 +1,219 @@
+#include "core/file_utils.h"
+
+#include <string>
+
+#include "core/char_tables.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/version_info.h"
+
+namespace core {
+namespace {
+
+using platform::Files;
+using platform::FsResult;
+
+std::string_view WithoutTrailingBackslash(std::string_view path) {
+    if (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    return path;
+}
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDriveSpec(std::string_view path) {
+    return path.size() == 2 && path[1] == ':';
+}
+
+bool DriveExists(char letter) {
+    if (!IsDriveLetter(letter))
+        return false;
+    const int index = CharTables::UpperCase(letter) - 'A';
+    return Files().GetDriveType(index) != platform::DriveType::none;
+}
+
+bool GetStatus(std::string_view path, platform::EntryStatus& status) {
+    return !path.empty() && Files().Status(path, status) == FsResult::ok;
+}
+
+// Makes the directory part of a file path (everything before its last
+// backslash); the file operation that follows reports what still fails.
+void MakeDirectoryPartOf(std::string_view path) {
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string_view::npos)
+        return;
+    (void)MakeDirectory(path.substr(0, slash), false);
+}
+
+// The ".sbd" extension (string-table text 318), from the loaded texts or,
+// before they are loaded, from the string table itself.
+std::string FolderExtension() {
+    const ProgramTexts& texts = Texts();
+    if (texts.loaded && !texts.sbdExtension.empty())
+        return texts.sbdExtension;
+    return LoadText(TextId::kSbdExtension);
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
+    return !tail.empty() && text.size() > tail.size() &&
+           CharTables::EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// Postrider shows a folder directory "X.sbd" only with a mailbox file "X"
+// beside it. Only directories whose name ends in ".sbd" get one: cutting four
+// characters off any other name would leave stray empty files in the tree.
+// A failure to create the file is ignored.
+void MakeFolderMailboxFile(std::string_view directory) {
+    const std::string extension = FolderExtension();
+    if (!EndsWithIgnoringCase(directory, extension))
+        return;
+    const std::string_view mailbox = directory.substr(0, directory.size() - extension.size());
+    if (mailbox.empty() || mailbox.back() == '\\' || mailbox.back() == ':')
+        return;
+    if (!FileExists(mailbox))
+        (void)CreateEmptyFile(mailbox);
+}
+
+}  // namespace
+
+FileHandle FileOpenRead(std::string_view path) {
+    FileHandle handle = kNoFile;
+    if (Files().OpenRead(path, handle) != FsResult::ok)
+        return kNoFile;
+    return handle;
+}
+
+FileHandle FileOpenUpdate(std::string_view path, bool truncate) {
+    FileHandle handle = kNoFile;
+    if (Files().OpenUpdate(path, truncate, handle) != FsResult::ok)
+        return kNoFile;
+    return handle;
+}
+
+FileHandle FileCreate(std::string_view path) {
+    MakeDirectoryPartOf(path);
+    FileHandle handle = kNoFile;
+    if (Files().Create(path, handle) != FsResult::ok)
+        return kNoFile;
+    return handle;
+}
+
+FileHandle FileCreateNew(std::string_view path) {
+    MakeDirectoryPartOf(path);
+    FileHandle handle = kNoFile;
+    if (Files().CreateNew(path, handle) != FsResult::ok)
+        return kNoFile;
+    return handle;
+}
+
+void FileClose(FileHandle handle) {
+    if (handle == kNoFile)
+        return;
+    (void)Files().Close(handle);
+}
+
+bool FileSeek(FileHandle handle, uint64_t position) {
+    return Files().Seek(handle, position) == FsResult::ok;
+}
+
+bool FileSeekToEnd(FileHandle handle) {
+    return Files().SeekToEnd(handle) == FsResult::ok;
+}
+
+bool FileReadBlock(FileHandle handle, char* buffer, uint32_t& count) {
+    size_t transferred = 0;
+    const bool read = count > 0 && Files().Read(handle, buffer, count, transferred) == FsResult::ok;
+    if (!read || transferred == 0 || transferred > count) {
+        count = 0;
+        return false;
+    }
+    count = static_cast<uint32_t>(transferred);
+    return true;
+}
+
+bool FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count) {
+    return Files().Write(handle, buffer, count) == FsResult::ok;
+}
+
+bool FileAtEnd(FileHandle handle) {
+    if (handle == kNoFile)
+        return false;
+    bool atEnd = false;
+    return Files().AtEnd(handle, atEnd) == FsResult::ok && atEnd;
+}
+
+bool FileSync(FileHandle handle) {
+    return Files().Sync(handle) == FsResult::ok;
+}
+
+bool FileExists(std::string_view path) {
+    const std::string_view entry = WithoutTrailingBackslash(path);
+    if (IsDriveSpec(entry))
+        return DriveExists(entry[0]);
+    platform::EntryStatus status;
+    return GetStatus(entry, status);
+}
+
+bool IsFile(std::string_view path) {
+    platform::EntryStatus status;
+    return GetStatus(WithoutTrailingBackslash(path), status) && !status.isDirectory;
+}
+
+bool IsPlainFile(std::string_view path) {
+    platform::EntryStatus status;
+    return GetStatus(WithoutTrailingBackslash(path), status) && status.isRegular;
+}
+
+bool IsDirectory(std::string_view path) {
+    platform::EntryStatus status;
+    return GetStatus(WithoutTrailingBackslash(path), status) && status.isDirectory;
+}
+
+uint64_t FileSize(std::string_view path) {
+    platform::EntryStatus status;
+    if (!GetStatus(path, status))
+        return 0;
+    return status.size;
+}
+
+uint32_t GetProductVersion(std::string_view path) {
+    return platform::ReadProductVersion(path);
+}
+
+void FileDelete(std::string_view path) {
+    (void)Files().Delete(path);
+}
+
+bool FileRename(std::string_view oldPath, std::string_view newPath) {
+    return Files().Rename(oldPath, newPath) == FsResult::ok;
+}
+
+bool CreateEmptyFile(std::string_view path) {
+    const FileHandle handle = FileCreate(path);
+    if (handle == kNoFile)
+        return false;
+    FileClose(handle);
+    return true;
+}
+
+// Parents first, so that each directory of the path is made (and, in
+// folder-mailbox mode, given its mailbox file) from the top down.
+bool MakeDirectory(std::string_view path, bool folderMailbox) {
+    if (FileExists(path))
+        return true;
+    const std::string_view directory = WithoutTrailingBackslash(path);
+    if (directory.empty())
+        return true;
+    const size_t slash = directory.rfind('\\');
+    if (slash != std::string_view::npos &&
+        !MakeDirectory(directory.substr(0, slash), folderMailbox)) {
+        return false;
+    }
+    if (folderMailbox)
+        MakeFolderMailboxFile(directory);
+    return Files().MakeDirectory(directory) == FsResult::ok;
+}
+
+}  // namespace core

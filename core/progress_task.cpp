@@ -1,0 +1,73 @@
+#include "core/progress_task.h"
+
+#include <algorithm>
+
+namespace core {
+namespace {
+
+ProgressRunner* currentRunner = nullptr;
+ProgressMeter* currentMeter = nullptr;
+
+// Steps a task to its end as the progress window would, showing the
+// percentage on the meter after each unfinished step, and releases it.
+bool StepToEnd(ProgressTask* task, uint16_t titleId) {
+    bool done = false;
+    bool succeeded = true;
+    while (!done) {
+        if (!task->Step(done)) {
+            succeeded = false;
+            break;
+        }
+        if (!done)
+            ReportProgress(titleId, task->GetPercent());
+    }
+    FinishProgress();
+    task->Release();
+    return succeeded;
+}
+
+}  // namespace
+
+ProgressRunner* SetProgressRunner(ProgressRunner* runner) {
+    ProgressRunner* previous = currentRunner;
+    currentRunner = runner;
+    return previous;
+}
+
+ProgressRunner* CurrentProgressRunner() {
+    return currentRunner;
+}
+
+bool RunWithProgress(ProgressTask* task, uint16_t titleId) {
+    if (task == nullptr)
+        return false;
+    if (currentRunner != nullptr)
+        return currentRunner->RunWithProgress(task, titleId);
+    return StepToEnd(task, titleId);
+}
+
+ProgressMeter* SetProgressMeter(ProgressMeter* meter) {
+    ProgressMeter* previous = currentMeter;
+    currentMeter = meter;
+    return previous;
+}
+
+void ReportProgress(uint16_t titleId, int percent) {
+    if (currentMeter != nullptr)
+        currentMeter->Show(titleId, percent);
+}
+
+void FinishProgress() {
+    if (currentMeter != nullptr)
+        currentMeter->Finish();
+}
+
+int PercentOf(uint64_t done, uint64_t total) {
+    if (total == 0)
+        return 100;
+    const uint64_t percent =
+        total >= 100 ? done / (total / 100) : std::min(done, total) * 100 / total;
+    return static_cast<int>(std::min<uint64_t>(percent, 100));
+}
+
+}  // namespace core

@@ -1,0 +1,175 @@
+#include "core/text_file_reader.h"
+
+#include <cstring>
+
+#include "core/file_utils.h"
+
+namespace core {
+namespace {
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+TextFileReader::~TextFileReader() {
+    if (isOpen)
+        Close();
+}
+
+// A reader opened again without Close first gives its earlier file back, so
+// no handle leaks; its own buffer is kept when it is large enough. A buffer
+// the caller attached is never reused: the caller frees it.
+bool TextFileReader::Open(std::string_view path, uint32_t bufferSize) {
+    if (isOpen && handle != kNoFile)
+        FileClose(handle);
+    handle = kNoFile;
+    if (!ownBuffer || ownBuffer.size() < bufferSize) {
+        ownBuffer.Reset();
+        ownBuffer = platform::AllocateBlock(bufferSize);
+        if (!ownBuffer) {
+            buffer = nullptr;
+            isOpen = false;
+            return false;
+        }
+    }
+    buffer = ownBuffer.data();
+    handle = FileOpenRead(path);
+    if (handle == kNoFile) {
+        ownBuffer.Reset();
+        buffer = nullptr;
+    }
+    isOpen = true;
+    capacity = bufferSize;
+    ResetPositions();
+    return true;
+}
+
+void TextFileReader::Attach(platform::FileHandle fileHandle, char* callerBuffer,
+                            uint32_t bufferSize) {
+    if (isOpen)
+        Close();
+    handle = fileHandle;
+    buffer = callerBuffer;
+    capacity = bufferSize;
+    ResetPositions();
+}
+
+// Clears isOpen as well, so that a later Attach is never taken for a file of
+// the reader's own.
+void TextFileReader::Close() {
+    if (!isOpen)
+        return;
+    FileClose(handle);
+    handle = kNoFile;
+    ownBuffer.Reset();
+    buffer = nullptr;
+    isOpen = false;
+}
+
+void TextFileReader::ResetPositions() {
+    filled = 0;
+    consumed = 0;
+    endOfFile = false;
+}
+
+void TextFileReader::Compact() {
+    const uint32_t rest = filled - consumed;
+    if (consumed > 0 && rest > 0)
+        std::memmove(buffer, buffer + consumed, rest);
+    filled = rest;
+    consumed = 0;
+}
+
+// A buffer without room (a ProcessBuffer that consumes nothing) reads zero
+// bytes, which counts as a failed read, so such a reader stops instead of
+// spinning.
+bool TextFileReader::Refill() {
+    if (handle == kNoFile || buffer == nullptr)
+        return false;
+    if (FileAtEnd(handle))
+        return false;
+    Compact();
+    uint32_t count = capacity - filled;
+    if (!FileReadBlock(handle, buffer + filled, count))
+        return false;
+    if (FileAtEnd(handle))
+        endOfFile = true;
+    filled += count;
+    return true;
+}
+
+// At the end of the file the bytes still buffered are the final ones, even
+// when an earlier end test failed, and are processed once more; when that
+// fails the step fails too, so that a failure in the last buffer (a write of
+// converted text, say) is never reported as success.
+bool TextFileReader::ReadStep(bool& done) {
+    if (FileAtEnd(handle)) {
+        endOfFile = true;
+        bool processed = true;
+        if (consumed < filled)
+            processed = ProcessBuffer(done);
+        done = true;
+        return processed;
+    }
+    if (!Refill())
+        return false;
+    return ProcessBuffer(done);
+}
+
+bool TextFileReader::ProcessBuffer(bool& /*done*/) {
+    return true;
+}
+
+void LineReader::ResetPositions() {
+    TextFileReader::ResetPositions();
+    skipping = false;
+}
+
+bool LineReader::OnLine(const char* /*line*/, uint32_t /*length*/, bool& /*done*/) {
+    return true;
+}
+
+// Cuts the buffered bytes into lines. A line whose terminator is not yet in
+// the buffer waits for the next refill, unless it starts at the front of a
+// full buffer: then it can never fit, and it is dropped whole, up to its
+// terminator in a later chunk. The final line of the file needs no
+// terminator.
+bool LineReader::ProcessBuffer(bool& done) {
+    uint32_t pos = consumed;
+    const uint32_t end = filled;
+    while (pos < end) {
+        if (skipping) {
+            while (pos < end && !IsLineEnd(buffer[pos]))
+                ++pos;
+            consumed = pos;
+            if (pos == end)
+                return true;
+            skipping = false;
+        }
+        while (pos < end && IsLineEnd(buffer[pos]))
+            ++pos;
+        consumed = pos;
+        if (pos == end)
+            return true;
+
+        const uint32_t start = pos;
+        while (pos < end && !IsLineEnd(buffer[pos]))
+            ++pos;
+        if (pos == end && !endOfFile) {
+            const bool fillsWholeBuffer = start == 0 && end == capacity;
+            if (!fillsWholeBuffer)
+                return true;
+            consumed = end;
+            skipping = true;
+            return true;
+        }
+        if (!OnLine(buffer + start, pos - start, done))
+            return false;
+        consumed = pos;
+    }
+    return true;
+}
+
+}  // namespace core

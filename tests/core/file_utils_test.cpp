@@ -1,0 +1,314 @@
+#include "core/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using testing_support::FaultFileSystem;
+using testing_support::FsOperation;
+using testing_support::MemoryFileSystem;
+using testing_support::ScopedFileSystem;
+using testing_support::TempDrive;
+
+// The same tests run on drive C of the in-memory file system and on a real
+// temporary directory mapped as drive C.
+enum class Backend { memory, host };
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::memory ? "Memory" : "Host";
+}
+
+class FileUtilsTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+        if (GetParam() == Backend::memory) {
+            memory = std::make_unique<MemoryFileSystem>();
+            installed = std::make_unique<ScopedFileSystem>(*memory);
+        } else {
+            drive = std::make_unique<TempDrive>();
+        }
+    }
+
+    static std::string Dos(std::string_view relative) { return "C:\\" + std::string(relative); }
+
+    void Write(std::string_view relative, std::string_view bytes) {
+        if (memory) {
+            ASSERT_TRUE(memory->AddFile(Dos(relative), bytes));
+        } else {
+            drive->Write(relative, bytes);
+        }
+    }
+    void MakeDir(std::string_view relative) {
+        if (memory) {
+            ASSERT_TRUE(memory->AddDirectory(Dos(relative)));
+        } else {
+            drive->MakeDirectory(relative);
+        }
+    }
+    // The bytes of a file; nothing for a directory or a missing entry.
+    std::optional<std::string> Read(std::string_view relative) const {
+        if (memory)
+            return memory->Contents(Dos(relative));
+        if (!std::filesystem::is_regular_file(drive->Host(relative)))
+            return std::nullopt;
+        return drive->Read(relative);
+    }
+    std::vector<std::string> List(std::string_view relative) const {
+        std::vector<std::string> names =
+            memory ? memory->List(Dos(relative)) : drive->List(relative);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::unique_ptr<MemoryFileSystem> memory;
+    std::unique_ptr<ScopedFileSystem> installed;
+    std::unique_ptr<TempDrive> drive;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileUtilsTest, ::testing::Values(Backend::memory, Backend::host),
+                         BackendName);
+
+struct QueryCase {
+    const char* path;
+    bool exists;
+    bool isFile;
+    bool isDirectory;
+    uint64_t size;
+};
+
+TEST_P(FileUtilsTest, QueriesOfFilesDirectoriesAndDrives) {
+    Write("EUDORA\\IN.MBX", "12345");
+    const QueryCase cases[] = {
+        {"C:\\", true, false, true, 0},
+        {"C:", true, false, true, 0},
+        {"c:\\", true, false, true, 0},
+        {"", false, false, false, 0},
+        {"D:", false, false, false, 0},
+        {"D:\\", false, false, false, 0},
+        {"1:", false, false, false, 0},
+        {"C:\\EUDORA", true, false, true, 0},
+        {"C:\\EUDORA\\", true, false, true, 0},
+        {"C:\\EUDORA\\IN.MBX", true, true, false, 5},
+        {"C:\\EUDORA\\IN.MBX\\", true, true, false, 5},
+        {"C:\\eudora\\in.mbx", true, true, false, 5},
+        {"C:\\EUDORA\\OUT.MBX", false, false, false, 0},
+        {"C:\\NOWHERE\\IN.MBX", false, false, false, 0},
+    };
+    for (const QueryCase& c : cases) {
+        SCOPED_TRACE(std::string("path \"") + c.path + "\"");
+        EXPECT_EQ(core::FileExists(c.path), c.exists);
+        EXPECT_EQ(core::IsFile(c.path), c.isFile);
+        EXPECT_EQ(core::IsPlainFile(c.path), c.isFile);
+        EXPECT_EQ(core::IsDirectory(c.path), c.isDirectory);
+        EXPECT_EQ(core::FileSize(c.path), c.size);
+    }
+}
+
+TEST_P(FileUtilsTest, FileWithoutVersionResourceHasVersionZero) {
+    Write("LUMIVARD.EXE", "MZ but nothing more");
+    EXPECT_EQ(core::GetProductVersion(Dos("LUMIVARD.EXE")), 0u);
+    EXPECT_EQ(core::GetProductVersion(Dos("MISSING.EXE")), 0u);
+}
+
+TEST_P(FileUtilsTest, CreateMakesTheDirectoryPartAndEmptiesAnExistingFile) {
+    platform::FileHandle handle = core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"));
+    ASSERT_NE(handle, platform::kNoFile);
+    EXPECT_TRUE(core::FileWriteBlock(handle, "abc", 3));
+    core::FileClose(handle);
+    EXPECT_EQ(Read("NEW\\DEEP\\OUT.TXT"), "abc");
+    EXPECT_EQ(List("NEW"), std::vector<std::string>{"DEEP"});
+
+    handle = core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"));
+    ASSERT_NE(handle, platform::kNoFile);
+    core::FileClose(handle);
+    EXPECT_EQ(Read("NEW\\DEEP\\OUT.TXT"), "");
+
+    EXPECT_TRUE(core::CreateEmptyFile(Dos("OTHER\\EMPTY")));
+    EXPECT_EQ(Read("OTHER\\EMPTY"), "");
+}
+
+TEST_P(FileUtilsTest, CreateNewNeverEmptiesAnExistingFile) {
+    Write("KEEP.TXT", "precious");
+    EXPECT_EQ(core::FileCreateNew(Dos("KEEP.TXT")), platform::kNoFile);
+    EXPECT_EQ(Read("KEEP.TXT"), "precious");
+
+    const platform::FileHandle handle = core::FileCreateNew(Dos("SUB\\FRESH.TXT"));
+    ASSERT_NE(handle, platform::kNoFile);
+    core::FileClose(handle);
+    EXPECT_EQ(Read("SUB\\FRESH.TXT"), "");
+}
+
+TEST_P(FileUtilsTest, CreateFailsWhereNoFileCanBe) {
+    MakeDir("DIR");
+    Write("FILE", "x");
+    EXPECT_EQ(core::FileCreate(Dos("DIR")), platform::kNoFile);
+    EXPECT_EQ(core::FileCreate(Dos("FILE\\INSIDE.TXT")), platform::kNoFile);
+    EXPECT_EQ(core::FileCreate("D:\\OUT.TXT"), platform::kNoFile);
+    EXPECT_FALSE(core::CreateEmptyFile(Dos("DIR")));
+}
+
+TEST_P(FileUtilsTest, OpenReadSeekAndReadBlocks) {
+    Write("DATA.BIN", "0123456789");
+    EXPECT_EQ(core::FileOpenRead(Dos("MISSING.BIN")), platform::kNoFile);
+    const platform::FileHandle handle = core::FileOpenRead(Dos("DATA.BIN"));
+    ASSERT_NE(handle, platform::kNoFile);
+    char buffer[16];
+    uint32_t count = 4;
+    ASSERT_TRUE(core::FileReadBlock(handle, buffer, count));
+    EXPECT_EQ(std::string(buffer, count), "0123");
+    EXPECT_FALSE(core::FileAtEnd(handle));
+    ASSERT_TRUE(core::FileSeek(handle, 8));
+    count = sizeof buffer;
+    ASSERT_TRUE(core::FileReadBlock(handle, buffer, count));
+    EXPECT_EQ(std::string(buffer, count), "89");
+    EXPECT_TRUE(core::FileAtEnd(handle));
+    count = sizeof buffer;
+    EXPECT_FALSE(core::FileReadBlock(handle, buffer, count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(core::FileWriteBlock(handle, "x", 1));
+    core::FileClose(handle);
+
+    count = sizeof buffer;
+    EXPECT_FALSE(core::FileReadBlock(handle, buffer, count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(core::FileAtEnd(platform::kNoFile));
+    core::FileClose(platform::kNoFile);
+}
+
+TEST_P(FileUtilsTest, OpenUpdateOverwritesTruncatesOrAppends) {
+    Write("LOG.TXT", "abcdef");
+    platform::FileHandle handle = core::FileOpenUpdate(Dos("LOG.TXT"), false);
+    ASSERT_NE(handle, platform::kNoFile);
+    EXPECT_TRUE(core::FileWriteBlock(handle, "XY", 2));
+    EXPECT_TRUE(core::FileSeekToEnd(handle));
+    EXPECT_TRUE(core::FileWriteBlock(handle, "!", 1));
+    EXPECT_TRUE(core::FileSync(handle));
+    core::FileClose(handle);
+    EXPECT_EQ(Read("LOG.TXT"), "XYcdef!");
+
+    handle = core::FileOpenUpdate(Dos("LOG.TXT"), true);
+    ASSERT_NE(handle, platform::kNoFile);
+    core::FileClose(handle);
+    EXPECT_EQ(Read("LOG.TXT"), "");
+    EXPECT_EQ(core::FileOpenUpdate(Dos("MISSING.TXT"), false), platform::kNoFile);
+}
+
+TEST_P(FileUtilsTest, RenameAndDelete) {
+    Write("A.TXT", "a");
+    Write("B.TXT", "b");
+    EXPECT_TRUE(core::FileRename(Dos("A.TXT"), Dos("B.TXT")));
+    EXPECT_EQ(Read("B.TXT"), "a");
+    EXPECT_FALSE(core::FileExists(Dos("A.TXT")));
+    EXPECT_FALSE(core::FileRename(Dos("A.TXT"), Dos("C.TXT")));
+
+    core::FileDelete(Dos("B.TXT"));
+    EXPECT_FALSE(core::FileExists(Dos("B.TXT")));
+    core::FileDelete(Dos("B.TXT"));
+}
+
+TEST_P(FileUtilsTest, FolderMailboxFilesGoBesideEverySbdDirectory) {
+    ASSERT_TRUE(core::MakeDirectory(Dos("P\\MAIL\\EUDORA.sbd\\"), true));
+    EXPECT_EQ(List("P"), std::vector<std::string>{"MAIL"});
+    EXPECT_EQ(List("P\\MAIL"), (std::vector<std::string>{"EUDORA", "EUDORA.sbd"}));
+    EXPECT_EQ(Read("P\\MAIL\\EUDORA"), "");
+
+    ASSERT_TRUE(core::MakeDirectory(Dos("P\\MAIL\\EUDORA.sbd\\WORK.sbd\\OLD.SBD"), true));
+    EXPECT_EQ(List("P\\MAIL\\EUDORA.sbd"), (std::vector<std::string>{"WORK", "WORK.sbd"}));
+    EXPECT_EQ(List("P\\MAIL\\EUDORA.sbd\\WORK.sbd"), (std::vector<std::string>{"OLD", "OLD.SBD"}));
+}
+
+TEST_P(FileUtilsTest, ExistingMailboxFileKeepsItsMessages) {
+    Write("M\\INBOX", "From a\r\n");
+    ASSERT_TRUE(core::MakeDirectory(Dos("M\\INBOX.sbd"), true));
+    EXPECT_EQ(Read("M\\INBOX"), "From a\r\n");
+}
+
+// Cutting four characters off a name that does not end in ".sbd" would
+// leave stray files (PROFILES\JOH beside PROFILES\JOHNDOE).
+TEST_P(FileUtilsTest, OnlySbdDirectoriesGetAMailboxFile) {
+    ASSERT_TRUE(core::MakeDirectory(Dos("PROFILES\\JOHNDOE\\MAIL\\IN.sbd"), true));
+    EXPECT_EQ(List(""), std::vector<std::string>{"PROFILES"});
+    EXPECT_EQ(List("PROFILES"), std::vector<std::string>{"JOHNDOE"});
+    EXPECT_EQ(List("PROFILES\\JOHNDOE"), std::vector<std::string>{"MAIL"});
+    EXPECT_EQ(List("PROFILES\\JOHNDOE\\MAIL"), (std::vector<std::string>{"IN", "IN.sbd"}));
+}
+
+TEST_P(FileUtilsTest, WithoutTheFlagOnlyDirectoriesAreMade) {
+    ASSERT_TRUE(core::MakeDirectory(Dos("Q\\A.sbd\\B.sbd\\"), false));
+    EXPECT_EQ(List("Q"), std::vector<std::string>{"A.sbd"});
+    EXPECT_EQ(List("Q\\A.sbd"), std::vector<std::string>{"B.sbd"});
+    EXPECT_TRUE(core::MakeDirectory(Dos("Q\\A.sbd"), false));
+    EXPECT_TRUE(core::MakeDirectory("C:\\", true));
+    EXPECT_TRUE(core::MakeDirectory("", true));
+}
+
+TEST_P(FileUtilsTest, MakeDirectoryFailsBelowAFileOrOnAMissingDrive) {
+    Write("P\\MAIL", "a file");
+    EXPECT_FALSE(core::MakeDirectory(Dos("P\\MAIL\\F.sbd"), true));
+    EXPECT_EQ(Read("P\\MAIL"), "a file");
+    EXPECT_FALSE(core::MakeDirectory("D:\\X\\Y", false));
+}
+
+class FileUtilsFaultTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+
+    MemoryFileSystem files;
+    FaultFileSystem faults{files};
+    ScopedFileSystem installed{faults};
+};
+
+TEST_F(FileUtilsFaultTest, RefusedDirectoryFailsMakeDirectory) {
+    faults.FailCall(FsOperation::makeDirectory, 2, platform::FsResult::accessDenied);
+    EXPECT_FALSE(core::MakeDirectory("C:\\A\\B\\C", false));
+    EXPECT_TRUE(files.Exists("C:\\A"));
+    EXPECT_FALSE(files.Exists("C:\\A\\B"));
+    EXPECT_EQ(faults.Calls(FsOperation::makeDirectory), 2u);
+}
+
+TEST_F(FileUtilsFaultTest, MailboxFileThatCannotBeCreatedIsPassedOver) {
+    faults.FailCall(FsOperation::create, 1, platform::FsResult::diskFull);
+    EXPECT_TRUE(core::MakeDirectory("C:\\M\\F.sbd", true));
+    EXPECT_TRUE(files.Exists("C:\\M\\F.sbd"));
+    EXPECT_FALSE(files.Exists("C:\\M\\F"));
+}
+
+TEST_F(FileUtilsFaultTest, FailedCallsGiveFailedResults) {
+    files.AddFile("C:\\F.TXT", "data");
+    const platform::FileHandle handle = core::FileOpenRead("C:\\F.TXT");
+    ASSERT_NE(handle, platform::kNoFile);
+    faults.FailCall(FsOperation::seek, 1, platform::FsResult::ioError, true);
+    faults.FailCall(FsOperation::atEnd, 1, platform::FsResult::ioError);
+    faults.FailCall(FsOperation::sync, 1, platform::FsResult::ioError);
+    faults.FailCall(FsOperation::rename, 1, platform::FsResult::accessDenied);
+    faults.FailCall(FsOperation::status, 1, platform::FsResult::ioError);
+    EXPECT_FALSE(core::FileSeek(handle, 1));
+    EXPECT_FALSE(core::FileSeekToEnd(handle));
+    EXPECT_FALSE(core::FileAtEnd(handle));
+    EXPECT_FALSE(core::FileSync(handle));
+    EXPECT_FALSE(core::FileRename("C:\\F.TXT", "C:\\G.TXT"));
+    EXPECT_FALSE(core::FileExists("C:\\F.TXT"));
+    core::FileClose(handle);
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "tests/support/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::FsResult;
+using testing_support::MemoryFileSystem;
+
+std::vector<std::string> ListNames(MemoryFileSystem& files, const char* pattern, uint8_t mask) {
+    std::vector<std::string> names;
+    platform::ListingHandle listing = platform::kNoListing;
+    if (files.OpenListing("C:\\D\\", pattern, mask, listing) != FsResult::ok)
+        return names;
+    platform::DirEntry entry;
+    while (files.NextEntry(listing, entry) == FsResult::ok)
+        names.push_back(entry.name);
+    files.CloseListing(listing);
+    return names;
+}
+
+// The listing rules the code under test relies on must hold in the double.
+TEST(MemoryFileSystemTest, ListingsFollowTheDosRules) {
+    MemoryFileSystem files;
+    for (const char* name : {"In.MBX", "NOTES", "a.b.c", ".hidden"}) {
+        ASSERT_TRUE(files.AddFile(std::string("C:\\D\\") + name, ""));
+    }
+    ASSERT_TRUE(files.AddDirectory("C:\\D\\SUB.FOL"));
+    ASSERT_TRUE(files.AddFile("C:\\D\\SYS.MBX", ""));
+    ASSERT_TRUE(files.SetAttributes("C:\\D\\SYS.MBX", platform::kAttrSystem));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(ListNames(files, "*.mbx", platform::kListNormalEntries), Names{"In.MBX"});
+    EXPECT_EQ(ListNames(files, "*.*", platform::kListNormalEntries),
+              (Names{"a.b.c", "In.MBX", "NOTES", "SUB.FOL"}));
+    EXPECT_EQ(ListNames(files, "*.*", 0), (Names{"a.b.c", "In.MBX", "NOTES"}));
+    EXPECT_EQ(ListNames(files, "?.b*", 0), Names{"a.b.c"});
+    EXPECT_EQ(ListNames(files, "*", 0xFF),
+              (Names{".hidden", "a.b.c", "In.MBX", "NOTES", "SUB.FOL", "SYS.MBX"}));
+}
+
+TEST(MemoryFileSystemTest, NamesIgnoreCaseAndKeepTheirSpelling) {
+    MemoryFileSystem files;
+    ASSERT_TRUE(files.AddFile("C:\\Eudora\\In.mbx", "abc"));
+    EXPECT_EQ(files.Contents("c:\\EUDORA\\\\IN.MBX"), "abc");
+    EXPECT_EQ(files.Contents("C:\\X\\..\\Eudora\\.\\in.MBX"), "abc");
+    EXPECT_EQ(files.List("C:\\"), std::vector<std::string>{"Eudora"});
+    platform::EntryStatus status;
+    EXPECT_EQ(files.Status("C:", status), FsResult::ok);
+    EXPECT_TRUE(status.isDirectory);
+    EXPECT_EQ(files.Status("C:\\A/B", status), FsResult::invalidName);
+    EXPECT_EQ(files.Status("D:\\", status), FsResult::notFound);
+}
+
+TEST(MemoryFileSystemTest, ReadChunksAndCapacity) {
+    MemoryFileSystem files;
+    ASSERT_TRUE(files.AddFile("C:\\F", "0123456789"));
+    files.SetReadChunkLimit(3);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(files.OpenRead("C:\\F", handle), FsResult::ok);
+    char buffer[16];
+    size_t transferred = 0;
+    ASSERT_EQ(files.Read(handle, buffer, sizeof buffer, transferred), FsResult::ok);
+    EXPECT_EQ(transferred, 3u);
+    ASSERT_EQ(files.Close(handle), FsResult::ok);
+
+    files.SetCapacity(12);
+    ASSERT_EQ(files.Create("C:\\G", handle), FsResult::ok);
+    EXPECT_EQ(files.Write(handle, "ab", 2), FsResult::ok);
+    EXPECT_EQ(files.Write(handle, "c", 1), FsResult::diskFull);
+    EXPECT_EQ(files.Contents("C:\\G"), "ab");
+    EXPECT_EQ(files.Close(handle), FsResult::ok);
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
+}  // namespace

@@ -21,8 +21,8 @@ constexpr std::string_view kListNameSuffix = ".lst";
 // True when both paths name the same existing file, so that a copy onto
 // itself can never empty an Eudora attachment.
 bool IsSameFile(std::string_view first, std::string_view second) {
-    platform::DirectoryIdentity a;
-    platform::DirectoryIdentity b;
+    platform::EntryIdentity a;
+    platform::EntryIdentity b;
     return platform::Files().Identify(first, a) == platform::FsResult::ok &&
            platform::Files().Identify(second, b) == platform::FsResult::ok && a == b;
 }

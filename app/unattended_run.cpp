@@ -11,6 +11,7 @@
 #include "core/import_job.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "mailbox/eudora_catalogue.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/drive_map.h"

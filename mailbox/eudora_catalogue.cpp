@@ -194,7 +194,7 @@ bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
     if (walkPath.size() > kMaxFolderDepth) {
         return false;
     }
-    platform::DirectoryIdentity identity;
+    platform::EntryIdentity identity;
     if (platform::Files().Identify(directory, identity) != platform::FsResult::ok) {
         return false;
     }

@@ -54,7 +54,7 @@ private:
     ScanState* scan = nullptr;
     // Identities of the directories on the current path of the walk, root
     // first: a directory already on it is never entered again.
-    std::vector<platform::DirectoryIdentity> walkPath;
+    std::vector<platform::EntryIdentity> walkPath;
 
     bool EnterDirectory(std::string_view directory);
     void ScanDirectory(core::MailboxSink& sink, const std::string& directory,

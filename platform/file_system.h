@@ -58,12 +58,13 @@ struct EntryStatus {
     uint64_t size = 0;         // bytes, for a plain file; 0 otherwise
 };
 
-// The identity of a directory on the host (device and inode), so that a walk
-// can refuse to enter the same directory twice on one path.
-struct DirectoryIdentity {
+// The identity of a file or directory on the host (device and inode): a walk
+// refuses to enter the same directory twice on one path, and a copy refuses to
+// write onto its own source.
+struct EntryIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
-    bool operator==(const DirectoryIdentity&) const = default;
+    bool operator==(const EntryIdentity&) const = default;
 };
 
 struct DirEntry {
@@ -108,7 +109,7 @@ public:
     virtual FsResult Rename(std::string_view from, std::string_view to) = 0;
     // Status of a file, a directory or a drive root (C:\ or C:).
     virtual FsResult Status(std::string_view path, EntryStatus& status) = 0;
-    virtual FsResult Identify(std::string_view directory, DirectoryIdentity& identity) = 0;
+    virtual FsResult Identify(std::string_view path, EntryIdentity& identity) = 0;
     // Creates one directory; its parent must exist.
     virtual FsResult MakeDirectory(std::string_view path) = 0;
 

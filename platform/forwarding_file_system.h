@@ -42,8 +42,8 @@ public:
     FsResult Status(std::string_view path, EntryStatus& status) override {
         return target_.Status(path, status);
     }
-    FsResult Identify(std::string_view directory, DirectoryIdentity& identity) override {
-        return target_.Identify(directory, identity);
+    FsResult Identify(std::string_view path, EntryIdentity& identity) override {
+        return target_.Identify(path, identity);
     }
     FsResult MakeDirectory(std::string_view path) override { return target_.MakeDirectory(path); }
     FsResult OpenListing(std::string_view directory, std::string_view pattern,

@@ -359,17 +359,15 @@ class PosixFileSystem final : public FileSystem {
     }
 
     // notFound for an entry that is not a directory.
-    FsResult Identify(std::string_view directory, DirectoryIdentity& identity) override {
+    FsResult Identify(std::string_view path, EntryIdentity& identity) override {
         identity = {};
         std::string hostPath;
-        if (FsResult resolved = Resolve(directory, hostPath); resolved != FsResult::ok) {
+        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok) {
             return resolved;
         }
         struct stat host;
         if (stat(hostPath.c_str(), &host) != 0)
             return FromErrno(errno);
-        if (!S_ISDIR(host.st_mode))
-            return FsResult::notFound;
         identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
         return FsResult::ok;
     }

@@ -242,15 +242,21 @@ TEST_F(PosixFileSystemTest, StatusOfFilesDirectoriesAndDriveRoots) {
 TEST_F(PosixFileSystemTest, IdentifySeesThroughLinks) {
     drive_.Write("DIR/SUB/file.txt", "x");
     fs::create_directory_symlink("..", drive_.Host("DIR/SUB/up"));
-    DirectoryIdentity direct;
-    DirectoryIdentity viaLink;
+    EntryIdentity direct;
+    EntryIdentity viaLink;
     ASSERT_EQ(files_.Identify("C:\\DIR", direct), FsResult::ok);
     ASSERT_EQ(files_.Identify("C:\\dir\\sub\\UP\\", viaLink), FsResult::ok);
     EXPECT_EQ(direct, viaLink);
-    DirectoryIdentity other;
+    EntryIdentity other;
     ASSERT_EQ(files_.Identify("C:\\DIR\\SUB", other), FsResult::ok);
     EXPECT_FALSE(direct == other);
-    EXPECT_EQ(files_.Identify("C:\\DIR\\SUB\\file.txt", other), FsResult::notFound);
+    EntryIdentity file;
+    EntryIdentity sameFile;
+    ASSERT_EQ(files_.Identify("C:\\DIR\\SUB\\file.txt", file), FsResult::ok);
+    ASSERT_EQ(files_.Identify("C:\\dir\\sub\\up\\SUB\\FILE.TXT", sameFile), FsResult::ok);
+    EXPECT_EQ(file, sameFile);
+    EXPECT_FALSE(file == other);
+    EXPECT_EQ(files_.Identify("C:\\DIR\\NONE", other), FsResult::notFound);
 }
 
 // Read-only files and unlistable directories, as a user without root's rights.

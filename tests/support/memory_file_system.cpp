@@ -447,12 +447,12 @@ FsResult MemoryFileSystem::Status(std::string_view text, platform::EntryStatus& 
     return FsResult::ok;
 }
 
-FsResult MemoryFileSystem::Identify(std::string_view text, platform::DirectoryIdentity& identity) {
+FsResult MemoryFileSystem::Identify(std::string_view text, platform::EntryIdentity& identity) {
     Path path;
     if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
         return parsed;
     const Node* node = Find(path);
-    if (node == nullptr || !node->isDirectory)
+    if (node == nullptr)
         return FsResult::notFound;
     identity = {1, node->id};
     return FsResult::ok;

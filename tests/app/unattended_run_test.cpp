@@ -1,0 +1,213 @@
+#include "app/unattended_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/collision.h"
+#include "core/import_job.h"
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using testing_support::CapturedMessages;
+using testing_support::TempDrive;
+
+constexpr std::string_view kPrefs =
+    "user_pref(\"mail.server_type\", 1);\r\n"
+    "user_pref(\"network.hosts.smtp_server\", \"old\");\r\n";
+
+constexpr std::string_view kEudoraIni =
+    "[Settings]\r\n"
+    "POPAccount=ann@pop.example.org\r\n"
+    "RealName=Ann Lee\r\n"
+    "ReturnAddress=ann@example.org\r\n"
+    "SMTPServer=smtp.example.org\r\n"
+    "LeaveMailOnServer=1\r\n";
+
+constexpr std::string_view kUpdatedPrefs =
+    "user_pref(\"network.hosts.smtp_server\", \"smtp.example.org\");\r\n"
+    "user_pref(\"network.hosts.pop_server\", \"pop.example.org\");\r\n"
+    "user_pref(\"mail.leave_on_server\", true);\r\n"
+    "user_pref(\"mail.pop_name\", \"ann\");\r\n"
+    "user_pref(\"mail.identity.reply_to\", \"ann@example.org\");\r\n"
+    "user_pref(\"mail.identity.username\", \"Ann Lee\");\r\n"
+    "user_pref(\"mail.identity.useremail\", \"ann@example.org\");\r\n";
+
+std::string Message(std::string_view subject) {
+    std::string text = "From joe Mon Jan 05 09:03:00 1998\r\nSubject: ";
+    text += subject;
+    text += "\r\n\r\nBody of ";
+    text += subject;
+    text += "\r\n";
+    return text;
+}
+
+// A drive C: with two profiles (Bob current, Ann), each with prefs.js and a
+// mail directory, and an Eudora directory with settings and mailboxes.
+class UnattendedRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+        drive.Write("WINDOWS/lmvd.ini",
+                    "[Users]\r\nBob=C:\\PROFILES\\BOB\r\nAnn=C:\\PROFILES\\ANN\r\n"
+                    "[Users Additional Info]\r\nCurrentUser=Bob\r\n");
+        for (std::string_view profile : {"BOB", "ANN"}) {
+            std::string directory = "PROFILES/" + std::string(profile);
+            drive.Write(directory + "/prefs.js", kPrefs);
+            drive.MakeDirectory(directory + "/Mail");
+        }
+        drive.Write("EUDORA/eudora.ini", kEudoraIni);
+        drive.Write("EUDORA/In.mbx", Message("in"));
+        drive.Write("EUDORA/Inbox.mbx", Message("inbox"));
+        drive.Write("EUDORA/In Tray.mbx", Message("in tray"));
+        drive.Write("EUDORA/WORK.FOL/BUDGET.MBX", Message("budget"));
+    }
+
+    // Runs a command line; returns the run's result.
+    bool Run(std::string_view commandLine) {
+        job = core::ImportJob();
+        app::UnattendedRun run(commandLine, job);
+        bool succeeded = run.RunUnattended();
+        failedStep = run.failedStep();
+        failureReason = run.failureReason();
+        return succeeded;
+    }
+
+    TempDrive drive;
+    CapturedMessages messages;
+    core::ImportJob job;
+    std::string failedStep;
+    std::string failureReason;
+};
+
+TEST_F(UnattendedRunTest, SettingsGoIntoTheCurrentUsersPrefs) {
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -iset"));
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kUpdatedPrefs);
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.old"), kPrefs);
+    EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kPrefs);
+    EXPECT_EQ(job.profileName, "Bob");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(UnattendedRunTest, NamedUserInOtherLetterCase) {
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -user aNN -iset"));
+    EXPECT_EQ(job.profileName, "Ann");
+    EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kUpdatedPrefs);
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kPrefs);
+}
+
+TEST_F(UnattendedRunTest, ControlFileCarriesTheKeys) {
+    drive.Write("IMPORT/CTL.TXT", "-eSrc C:\\EUDORA\r\n-user Ann -iset\r\n");
+    ASSERT_TRUE(Run("-c -file C:\\IMPORT\\CTL.TXT"));
+    EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kUpdatedPrefs);
+}
+
+TEST_F(UnattendedRunTest, HostPathsAreAccepted) {
+    std::string line = "-c -eSrc " + drive.Host("EUDORA") + " -iset";
+    ASSERT_TRUE(Run(line));
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kUpdatedPrefs);
+}
+
+struct ProfileFailure {
+    const char* name;
+    const char* commandLine;
+    const char* removed;  // what is taken away before the run
+    const char* reasonPart;
+};
+
+class ProfileFailureTest : public UnattendedRunTest,
+                           public ::testing::WithParamInterface<ProfileFailure> {};
+
+TEST_P(ProfileFailureTest, TouchesNothingAndSaysWhy) {
+    const ProfileFailure& c = GetParam();
+    if (*c.removed != '\0') std::filesystem::remove_all(drive.Host(c.removed));
+    EXPECT_FALSE(Run(c.commandLine));
+    EXPECT_EQ(failedStep, "profile");
+    EXPECT_NE(failureReason.find(c.reasonPart), std::string::npos) << failureReason;
+    EXPECT_FALSE(drive.Exists("PROFILES/BOB/prefs.old"));
+    EXPECT_FALSE(drive.Exists("PROFILES/ANN/prefs.old"));
+    EXPECT_FALSE(drive.Exists("AB"));
+    EXPECT_FALSE(drive.Exists("PROFILES/BOB/Mail/Eudora.sbd"));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileFailureTest,
+    ::testing::Values(
+        ProfileFailure{"UnknownUser",
+                       "-c -eSrc C:\\EUDORA -user Carl -fldr Eudora -bDst C:\\AB\\ -iset", "",
+                       "no profile named \"Carl\""},
+        ProfileFailure{"NoPrefs", "-c -eSrc C:\\EUDORA -iset", "PROFILES/BOB/prefs.js", "prefs.js"},
+        ProfileFailure{"NoMailDirectory", "-c -eSrc C:\\EUDORA -fldr Eudora", "PROFILES/BOB/Mail",
+                       "mail directory"},
+        ProfileFailure{"NoCatalogue", "-c -eSrc C:\\EUDORA -iset", "WINDOWS/lmvd.ini",
+                       "lists no profile"}),
+    [](const ::testing::TestParamInfo<ProfileFailure>& tested) { return tested.param.name; });
+
+TEST_F(UnattendedRunTest, NothingRequestedLocatesNothing) {
+    drive.Write("WINDOWS/lmvd.ini", "");
+    EXPECT_TRUE(Run("-c -eSrc C:\\EUDORA"));
+    EXPECT_EQ(job.profileName, "");
+}
+
+TEST_F(UnattendedRunTest, CommandLineFailures) {
+    EXPECT_FALSE(Run("-c -iset"));
+    EXPECT_EQ(failedStep, "Eudora directory");
+    EXPECT_FALSE(Run("-c -iset -eSrc"));
+    EXPECT_EQ(failedStep, "command line");
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kPrefs);
+}
+
+TEST_F(UnattendedRunTest, IncludeAndExcludeSelectMailboxes) {
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl In,BUDGET -excl Inbox"));
+    std::string root = "PROFILES/BOB/Mail/Eudora.sbd/";
+    EXPECT_TRUE(drive.Exists(root + "In"));
+    EXPECT_TRUE(drive.Exists(root + "In Tray"));
+    EXPECT_FALSE(drive.Exists(root + "Inbox"));
+    EXPECT_TRUE(drive.Exists(root + "WORK.sbd/BUDGET"));
+    EXPECT_TRUE(drive.Exists("PROFILES/BOB/Mail/Eudora"));
+    EXPECT_NE(drive.Read(root + "WORK.sbd/BUDGET").find("Body of budget"), std::string::npos);
+}
+
+TEST_F(UnattendedRunTest, MailboxStepGoesOnToAddressBooksAndSettings) {
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -bDst C:\\AB\\ -iset"));
+    EXPECT_TRUE(drive.Exists("PROFILES/BOB/Mail/Eudora.sbd/In"));
+    EXPECT_NE(drive.Read("AB/Nickname.ldi").find("mail: kim@h1"), std::string::npos);
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kUpdatedPrefs);
+}
+
+TEST_F(UnattendedRunTest, AttachmentsAreCopiedOrSkipped) {
+    drive.Write("EUDORA/attach/A.TXT", "new");
+    drive.Write("EUDORA/Attach.mbx",
+                "From joe Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\GONE.TXT\r\n");
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES"));
+    EXPECT_EQ(drive.Read("COPIES/A.TXT"), "new");
+    EXPECT_FALSE(drive.Exists("COPIES/GONE.TXT"));
+
+    drive.Write("COPIES/A.TXT", "kept");
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES -aCol skip"));
+    EXPECT_EQ(drive.Read("COPIES/A.TXT"), "kept");
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES"));
+    EXPECT_EQ(drive.Read("COPIES/A.TXT"), "new");
+}
+
+TEST_F(UnattendedRunTest, AttachmentCopyNeverEmptiesItsSource) {
+    drive.Write("EUDORA/attach/A.TXT", "original");
+    drive.Write("EUDORA/Attach.mbx",
+                "From joe Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n");
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\EUDORA\\attach"));
+    EXPECT_EQ(drive.Read("EUDORA/attach/A.TXT"), "original");
+}
+
+}  // namespace

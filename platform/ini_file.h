@@ -23,7 +23,23 @@ namespace platform {
 // - A file name without a directory is looked up in the Windows directory.
 //   The file is read through Files() in fixed pieces; a missing or unreadable
 //   file gives the default. A size of 0 returns 0.
+//
+// Lines without "=" (other than section headers and comments) are not keys,
+// and the keys of every section of the given name count as one section. A
+// line that does not fit kIniLineLimit bytes with its line break is cut
+// there: its value counts as longer than any buffer (what was held is copied
+// and size - 1 returned), and a "[" or "=" beyond the limit is not seen. A
+// read error ends the file where it happened.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, std::string_view fileName);
+
+// The same over the bytes of an INI file already in memory (for tests and
+// fuzzing); read through the same fixed line buffer as a file.
+uint32_t GetPrivateProfileStringFromBytes(const char* section, const char* key,
+                                          const char* defaultValue, char* buffer, uint32_t size,
+                                          std::string_view bytes);
+
+// The longest line the reader holds; the rest of a longer line is cut.
+inline constexpr uint32_t kIniLineLimit = 4096;
 
 }  // namespace platform

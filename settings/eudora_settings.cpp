@@ -1,0 +1,136 @@
+#include "settings/eudora_settings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "core/buffers.h"
+#include "core/directory_enumerator.h"
+#include "core/file_utils.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/ini_file.h"
+
+namespace settings {
+namespace {
+
+constexpr uint32_t kWorkBufferSize = 1024;
+// A result of kWorkBufferSize - 1 may be a cut value, which is never imported.
+constexpr uint32_t kCutResult = kWorkBufferSize - 1;
+constexpr std::string_view kIniPattern = "*.ini";
+
+bool IsTrimmedSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads one key of the [Settings] section into the work buffer; the value,
+// or nothing for a missing, empty or possibly cut one.
+class SettingsReader {
+  public:
+    SettingsReader(std::string path, char* workBuffer)
+        : iniPath(std::move(path)),
+          section(core::LoadText(core::TextId::kSettingsSection)),
+          buffer(workBuffer) {}
+
+    bool Read(uint16_t keyId, std::string_view& value) {
+        std::memset(buffer, 0, kWorkBufferSize);
+        const std::string key = core::LoadText(keyId);
+        const uint32_t count = platform::GetPrivateProfileString(section.c_str(), key.c_str(), "",
+                                                                 buffer, kWorkBufferSize, iniPath);
+        if (count == kCutResult || count == 0)
+            return false;
+        value = std::string_view(buffer, count);
+        return true;
+    }
+
+  private:
+    std::string iniPath;
+    std::string section;
+    char* buffer;
+};
+
+void Report(core::SettingSink& sink, SettingKind kind, uint16_t labelId, std::string_view value) {
+    std::string line = core::LoadText(labelId);
+    line += value;
+    sink.OnSetting(line, static_cast<int>(kind));
+}
+
+// POPAccount user@host: the user name (even an empty one) and, when text
+// follows the "@", the server. Without an "@" nothing.
+void ReportPopAccount(SettingsReader& reader, core::SettingSink& sink) {
+    std::string_view account;
+    if (!reader.Read(core::TextId::kPopAccountKey, account))
+        return;
+    const size_t at = account.find('@');
+    if (at == std::string_view::npos)
+        return;
+    Report(sink, SettingKind::popUserName, core::TextId::kPopUserNameLabel, account.substr(0, at));
+    const std::string_view server = account.substr(at + 1);
+    if (!server.empty())
+        Report(sink, SettingKind::popServer, core::TextId::kPopServerLabel, server);
+}
+
+void ReportPlain(SettingsReader& reader, core::SettingSink& sink, uint16_t keyId, SettingKind kind,
+                 uint16_t labelId) {
+    std::string_view value;
+    if (reader.Read(keyId, value))
+        Report(sink, kind, labelId, value);
+}
+
+void ReportLeaveOnServer(SettingsReader& reader, core::SettingSink& sink) {
+    std::string_view value;
+    if (!reader.Read(core::TextId::kLeaveMailOnServerKey, value))
+        return;
+    const std::string word =
+        core::LoadText(value.front() == '1' ? core::TextId::kTrue : core::TextId::kFalse);
+    Report(sink, SettingKind::leaveOnServer, core::TextId::kLeaveMailOnServerLabel, word);
+}
+
+}  // namespace
+
+bool FindEudoraIni(std::string_view eudoraDir, std::string& path) {
+    std::string directory(eudoraDir);
+    core::AddTrailingBackslash(directory);
+    path = directory + core::Texts().eudoraIniName;
+    if (core::IsFile(path))
+        return true;
+    core::DirectoryEnumerator listing(directory, kIniPattern, false);
+    std::string name;
+    if (!listing.Next(path, name))
+        return false;
+    return core::IsFile(path);
+}
+
+void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink) {
+    std::string iniPath;
+    if (!FindEudoraIni(eudoraDir, iniPath))
+        return;
+    platform::ByteBlock work;
+    if (!core::AllocateBuffer(work, kWorkBufferSize))
+        return;
+    SettingsReader reader(std::move(iniPath), work.data());
+    ReportPopAccount(reader, sink);
+    ReportPlain(reader, sink, core::TextId::kRealNameKey, SettingKind::realName,
+                core::TextId::kRealNameLabel);
+    ReportPlain(reader, sink, core::TextId::kReturnAddressKey, SettingKind::returnAddress,
+                core::TextId::kReturnAddressLabel);
+    ReportPlain(reader, sink, core::TextId::kSmtpServerKey, SettingKind::smtpServer,
+                core::TextId::kSmtpServerLabel);
+    ReportLeaveOnServer(reader, sink);
+}
+
+std::string SettingValueOf(std::string_view displayLine) {
+    const size_t colon = displayLine.find(':');
+    if (colon == std::string_view::npos)
+        return std::string();
+    std::string_view value = displayLine.substr(colon + 1);
+    while (!value.empty() && IsTrimmedSpace(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && IsTrimmedSpace(value.back()))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
+}  // namespace settings

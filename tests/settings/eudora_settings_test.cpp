@@ -1,0 +1,186 @@
+#include "settings/eudora_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/resources.h"
+#include "platform/memory.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using Lines = std::vector<std::pair<int, std::string>>;
+
+class RecordingSettingSink : public core::SettingSink {
+  public:
+    void OnSetting(std::string_view text, int slot) override {
+        lines.emplace_back(slot, std::string(text));
+    }
+    Lines lines;
+};
+
+constexpr char kUser[] = "Mail server user name: ";
+constexpr char kServer[] = "Incoming mail server: ";
+constexpr char kName[] = "Your name: ";
+constexpr char kReply[] = "Reply-to address: ";
+constexpr char kSmtp[] = "Outgoing mail (SMTP) server: ";
+constexpr char kLeave[] = "Leave messages on server after retrieval: ";
+
+class EudoraSettingsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+
+    Lines Read(std::string_view eudoraDir) {
+        RecordingSettingSink sink;
+        settings::ReadEudoraSettings(eudoraDir, sink);
+        return sink.lines;
+    }
+
+    Lines ReadSettings(const std::string& settingsLines) {
+        std::filesystem::remove_all(drive.Host("EUDORA"));
+        drive.Write("EUDORA/eudora.ini", "[Settings]\r\n" + settingsLines);
+        return Read("C:\\EUDORA\\");
+    }
+
+    testing_support::TempDrive drive;
+};
+
+struct SettingsCase {
+    const char* name;
+    std::string settings;  // the lines of [Settings]
+    Lines lines;
+};
+
+TEST_F(EudoraSettingsTest, ReportsTheSixSettingsInTheirOrder) {
+    const std::string longest(1022, 'h');
+    const SettingsCase cases[] = {
+        {"all six",
+         "SMTPServer=smtp.example.com\r\nLeaveMailOnServer=1\r\nRealName=Ann Lee\r\n"
+         "ReturnAddress=ann@example.com\r\nPOPAccount=ann@pop.example.com\r\n",
+         {{4, std::string(kUser) + "ann"},
+          {2, std::string(kServer) + "pop.example.com"},
+          {6, std::string(kName) + "Ann Lee"},
+          {5, std::string(kReply) + "ann@example.com"},
+          {1, std::string(kSmtp) + "smtp.example.com"},
+          {3, std::string(kLeave) + "true"}}},
+        {"account without server", "POPAccount=user@\r\n", {{4, std::string(kUser) + "user"}}},
+        {"account without user",
+         "POPAccount=@host\r\n",
+         {{4, kUser}, {2, std::string(kServer) + "host"}}},
+        {"account without at sign", "POPAccount=user\r\n", {}},
+        {"split at the first at sign",
+         "POPAccount=a@b@c\r\n",
+         {{4, std::string(kUser) + "a"}, {2, std::string(kServer) + "b@c"}}},
+        {"leave mail 0", "LeaveMailOnServer=0", {{3, std::string(kLeave) + "false"}}},
+        {"leave mail yes", "LeaveMailOnServer=yes", {{3, std::string(kLeave) + "false"}}},
+        {"leave mail true", "LeaveMailOnServer=true", {{3, std::string(kLeave) + "false"}}},
+        {"leave mail 10", "LeaveMailOnServer=10", {{3, std::string(kLeave) + "true"}}},
+        {"keys ignore case, values trimmed",
+         "realname =  Ann  \r\n",
+         {{6, std::string(kName) + "Ann"}}},
+        {"empty and missing values skipped", "RealName=\r\nSMTPServer=\"\"\r\n", {}},
+        {"1022 characters kept", "SMTPServer=" + longest, {{1, std::string(kSmtp) + longest}}},
+        {"1023 characters skipped", "SMTPServer=" + longest + "h", {}},
+        {"longer values skipped", "SMTPServer=" + std::string(5000, 'h'), {}},
+        {"other sections ignored", "\r\n[Personalities]\r\nRealName=Other\r\n", {}},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadSettings(c.settings), c.lines);
+    }
+}
+
+TEST_F(EudoraSettingsTest, FindsTheSettingsFileWhateverItsCase) {
+    drive.Write("EUDORA/EUDORA.INI", "[settings]\nRealName=Upper\n");
+    std::string path;
+    EXPECT_TRUE(settings::FindEudoraIni("C:\\EUDORA", path));
+    EXPECT_EQ(Read("C:\\EUDORA"), (Lines{{6, std::string(kName) + "Upper"}}));
+}
+
+TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
+    drive.Write("EUDORA/other.INI", "[Settings]\nRealName=Other\n");
+    drive.Write("EUDORA/notes.txt", "[Settings]\nRealName=Text\n");
+    drive.MakeDirectory("EUDORA/dir.ini");
+    std::string path;
+    EXPECT_TRUE(settings::FindEudoraIni("C:\\EUDORA\\", path));
+    EXPECT_EQ(path, "C:\\EUDORA\\other.INI");
+    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{6, std::string(kName) + "Other"}}));
+}
+
+TEST_F(EudoraSettingsTest, NothingWithoutASettingsFile) {
+    drive.Write("EUDORA/notes.txt", "[Settings]\nRealName=Text\n");
+    drive.MakeDirectory("EUDORA/eudora.ini");
+    std::string path;
+    EXPECT_FALSE(settings::FindEudoraIni("C:\\EUDORA\\", path));
+    EXPECT_EQ(Read("C:\\EUDORA\\"), Lines{});
+    EXPECT_EQ(Read("C:\\MISSING\\"), Lines{});
+}
+
+TEST_F(EudoraSettingsTest, NothingWithoutTheWorkBuffer) {
+    drive.Write("EUDORA/eudora.ini", "[Settings]\nRealName=Ann\n");
+    platform::SetAllocationBudget(512);
+    EXPECT_EQ(Read("C:\\EUDORA\\"), Lines{});
+}
+
+// Real files written by Eudora, mapped as drive E.
+std::string PeersData(std::string_view relative) {
+    return std::string(PRIMPORT_SHARED_DIR) + "/peers-data/" + std::string(relative);
+}
+
+TEST_F(EudoraSettingsTest, ReadsARealEudoraFolder) {
+    const std::string folder = PeersData("eudora2unix-win71");
+    if (!std::filesystem::exists(folder + "/Eudora.ini"))
+        GTEST_SKIP() << "no " << folder;
+    drive.AddDrive('E', folder);
+    EXPECT_EQ(Read("E:\\"), (Lines{{4, std::string(kUser) + "eudtest"},
+                                   {2, std::string(kServer) + "mailboxes.arlut.utexas.edu"},
+                                   {6, std::string(kName) + "Eudora Test"},
+                                   {5, std::string(kReply) + "eudtest@arlut.utexas.edu"},
+                                   {1, std::string(kSmtp) + "mail.arlut.utexas.edu"},
+                                   {3, std::string(kLeave) + "false"}}));
+}
+
+TEST_F(EudoraSettingsTest, ReadsARealQaSettingsFile) {
+    const std::string file = PeersData("eudora-win-source/QA-test-eudora.ini");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no " << file;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    drive.Write("EUDORA/Eudora.ini", bytes.str());
+    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{4, std::string(kUser) + "jmiller"},
+                                           {2, std::string(kServer) + "swamp.qualcomm.com"},
+                                           {6, std::string(kName) + "Jason"},
+                                           {5, std::string(kReply) + "jmiller@swamp.qualcomm.com"},
+                                           {1, std::string(kSmtp) + "swamp.qualcomm.com"},
+                                           {3, std::string(kLeave) + "false"}}));
+}
+
+TEST(SettingValueTest, TakesTheTrimmedTextAfterTheFirstColon) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Your name: Ann Lee", "Ann Lee"},
+        {"Outgoing mail (SMTP) server: \t host \r\n", "host"},
+        {"Reply-to address: a:b", "a:b"},
+        {"Mail server user name: ", ""},
+        {"no colon", ""},
+        {":\v\fx\v\f", "x"},
+    };
+    for (const auto& [line, value] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(settings::SettingValueOf(line), value);
+    }
+}
+
+}  // namespace

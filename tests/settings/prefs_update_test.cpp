@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/resources.h"
+#include "platform/memory.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "settings/prefs_file.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using settings::PrefsValues;
+using testing_support::FsOperation;
+
+const PrefsValues kNoValues{};
+
+const PrefsValues kAllValues{"smtp.example.com", "pop.example.com", "true", "ann",
+                             "ann@example.com",  "Ann Lee"};
+
+const std::string kAllLines =
+    "user_pref(\"network.hosts.smtp_server\", \"smtp.example.com\");\r\n"
+    "user_pref(\"network.hosts.pop_server\", \"pop.example.com\");\r\n"
+    "user_pref(\"mail.leave_on_server\", true);\r\n"
+    "user_pref(\"mail.pop_name\", \"ann\");\r\n"
+    "user_pref(\"mail.identity.reply_to\", \"ann@example.com\");\r\n"
+    "user_pref(\"mail.identity.username\", \"Ann Lee\");\r\n"
+    "user_pref(\"mail.identity.useremail\", \"ann@example.com\");\r\n";
+
+PrefsValues SmtpOnly(const char* server) {
+    PrefsValues values;
+    values[0] = server;
+    return values;
+}
+
+class PrefsUpdateTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+
+    void SetUp() override { settings::Prefs().SetProfileDirectory("C:\\PROFILE\\"); }
+    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+
+    // Writes prefs.js, runs the update and returns the new prefs.js.
+    std::string Update(std::string_view prefs, const PrefsValues& values) {
+        drive.Write("PROFILE/prefs.js", prefs);
+        EXPECT_TRUE(settings::Prefs().UpdatePrefs(values));
+        EXPECT_TRUE(drive.Read("PROFILE/prefs.old") == prefs);
+        return drive.Read("PROFILE/prefs.js");
+    }
+
+    // After a failed update: prefs.js as it was, and no temporary file with
+    // anything in it.
+    void ExpectUntouched(std::string_view prefs) {
+        EXPECT_EQ(drive.Read("PROFILE/prefs.js"), prefs);
+        for (const std::string& name : drive.List("PROFILE")) {
+            if (name.size() == 9 && name.rfind("prefs.js", 0) == 0) {
+                EXPECT_EQ(drive.Read("PROFILE/" + name), "") << name;
+            }
+        }
+    }
+
+    std::vector<std::string> Messages() const { return messages.texts(); }
+
+    testing_support::TempDrive drive;
+    testing_support::CapturedMessages messages;
+};
+
+struct UpdateCase {
+    const char* name;
+    std::string prefs;
+    PrefsValues values;
+    std::string expected;
+};
+
+TEST_F(PrefsUpdateTest, RewritesTheImportedLines) {
+    const UpdateCase cases[] = {
+        {"replaced in place",
+         "// prefs\r\nuser_pref(\"a\", 1);\r\nuser_pref(\"network.hosts.smtp_server\", "
+         "\"old\");\r\n"
+         "user_pref(\"z\", 2);\r\n",
+         SmtpOnly("mailhost"),
+         "// prefs\r\nuser_pref(\"a\", 1);\r\nuser_pref(\"network.hosts.smtp_server\", "
+         "\"mailhost\");"
+         "\r\nuser_pref(\"z\", 2);\r\n"},
+        {"same key twice",
+         "user_pref(\"network.hosts.smtp_server\", "
+         "\"a\");\nx\nuser_pref(\"network.hosts.smtp_server\", "
+         "\"b\");\n",
+         SmtpOnly("new"),
+         "user_pref(\"network.hosts.smtp_server\", \"new\");\r\nx\n"
+         "user_pref(\"network.hosts.smtp_server\", \"new\");\r\n"},
+        {"missing keys appended in index order", "user_pref(\"a\", 1);\r\n", kAllValues,
+         "user_pref(\"a\", 1);\r\n" + kAllLines},
+        {"last line ended before appending", "user_pref(\"a\", 1);\r\n// end", SmtpOnly("s"),
+         "user_pref(\"a\", 1);\r\n// end\r\nuser_pref(\"network.hosts.smtp_server\", \"s\");\r\n"},
+        {"nothing appended, nothing ended", "// end", kNoValues, "// end"},
+        {"server type removed", "a\r\nuser_pref(\"mail.server_type\", 1);\r\nb\r\n", kAllValues,
+         "a\r\nb\r\n" + kAllLines},
+        {"server type removed without values", "a\nuser_pref(\"mail.server_type\", 1);\nb",
+         kNoValues, "a\nb"},
+        {"nothing else changes without values",
+         "// x\r\n\r\nuser_pref(\"mail.pop_name\", \"old\");\r\n", kNoValues,
+         "// x\r\n\r\nuser_pref(\"mail.pop_name\", \"old\");\r\n"},
+        {"keys ignore case", "USER_PREF(\"Mail.Pop_Name\", \"x\");\r\n",
+         PrefsValues{std::nullopt, std::nullopt, std::nullopt, "jo"},
+         "user_pref(\"mail.pop_name\", \"jo\");\r\n"},
+        {"blanks around the parts", "  user_pref ( \" mail.pop_name \" , \"x\" ) ;\r\nnext\r\n",
+         PrefsValues{std::nullopt, std::nullopt, std::nullopt, "jo"},
+         "user_pref(\"mail.pop_name\", \"jo\");\r\nnext\r\n"},
+        {"longer and shorter keys pass through",
+         "user_pref(\"mail.pop_name_2\", \"x\");\r\nuser_pref(\"mail.pop\", \"y\");\r\n",
+         PrefsValues{std::nullopt, std::nullopt, std::nullopt, "jo"},
+         "user_pref(\"mail.pop_name_2\", \"x\");\r\nuser_pref(\"mail.pop\", \"y\");\r\n"
+         "user_pref(\"mail.pop_name\", \"jo\");\r\n"},
+        {"key of a value not given passes through", "user_pref(\"mail.pop_name\", \"x\");\n",
+         SmtpOnly("s"),
+         "user_pref(\"mail.pop_name\", \"x\");\nuser_pref(\"network.hosts.smtp_server\", "
+         "\"s\");\r\n"},
+        {"line breaks passed through unchanged",
+         "a\r\nb\nc\rd\n\re\r\n\r\nuser_pref(\"network.hosts.smtp_server\", \"o\");\nf",
+         SmtpOnly("s"),
+         "a\r\nb\nc\rd\n\re\r\n\r\nuser_pref(\"network.hosts.smtp_server\", \"s\");\r\nf"},
+        {"blank line before a replaced line kept",
+         "a\r\n  \t\r\nuser_pref(\"network.hosts.smtp_server\", \"o\");\r\nb\r\n", SmtpOnly("s"),
+         "a\r\n  \t\r\nuser_pref(\"network.hosts.smtp_server\", \"s\");\r\nb\r\n"},
+        {"line breaks after a replaced line dropped with it",
+         "user_pref(\"network.hosts.smtp_server\", \"o\");\r\n\r\n\n\rb\r\n", SmtpOnly("s"),
+         "user_pref(\"network.hosts.smtp_server\", \"s\");\r\nb\r\n"},
+        {"quotes and backslashes escaped", "",
+         PrefsValues{"a\\b", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     "Jo \"JJ\" Smith"},
+         "user_pref(\"network.hosts.smtp_server\", \"a\\\\b\");\r\n"
+         "user_pref(\"mail.identity.username\", \"Jo \\\"JJ\\\" Smith\");\r\n"},
+        {"return address fills both identity keys",
+         "user_pref(\"mail.identity.useremail\", \"old\");\r\n",
+         PrefsValues{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "r@x"},
+         "user_pref(\"mail.identity.useremail\", \"r@x\");\r\n"
+         "user_pref(\"mail.identity.reply_to\", \"r@x\");\r\n"},
+        {"leave on server written bare", "", PrefsValues{std::nullopt, std::nullopt, "false"},
+         "user_pref(\"mail.leave_on_server\", false);\r\n"},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Update(c.prefs, c.values), c.expected);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Compares large byte strings by their first difference, not by printing them.
+void ExpectSameBytes(const std::string& actual, const std::string& expected) {
+    const auto [a, e] =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(a == actual.end() && e == expected.end())
+        << "first difference at byte " << (a - actual.begin()) << " of " << actual.size()
+        << " (expected " << expected.size() << " bytes)";
+}
+
+// prefs.js files of any shape are copied whole apart from the replaced lines.
+TEST_F(PrefsUpdateTest, CopiesLongBinaryAndHugeFilesWhole) {
+    std::mt19937 random(5);
+    auto noise = [&](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        return bytes;
+    };
+    const std::string old =
+        "user_pref(\"network.hosts.smtp_server\", \"" + std::string(3000, 'o') + "\");";
+    const std::string line = "user_pref(\"network.hosts.smtp_server\", \"s\");\r\n";
+    const std::string longLine = "// " + std::string(5000, 'L');
+    const std::string binary = noise(300000);
+    const std::string huge = noise(8u << 20);
+    auto endsWithBreak = [](const std::string& bytes) {
+        return bytes.back() == '\r' || bytes.back() == '\n';
+    };
+    const UpdateCase cases[] = {
+        {"long lines", longLine + "\r\n" + longLine + "\n", SmtpOnly("s"),
+         longLine + "\r\n" + longLine + "\n" + line},
+        {"no line breaks at all", std::string(10000, 'n'), SmtpOnly("s"),
+         std::string(10000, 'n') + "\r\n" + line},
+        {"replaced line longer than the buffer", "a\r\n" + old + "\r\nb\r\n", SmtpOnly("s"),
+         "a\r\n" + line + "b\r\n"},
+        {"replaced line longer than the buffer, at the start", old + "\nb", SmtpOnly("s"),
+         line + "b"},
+        {"binary", binary, kNoValues, binary},
+        {"binary around a replaced line", binary + "\n" + old + "\r\n" + binary, SmtpOnly("s"),
+         binary + "\n" + line + binary},
+        {"huge", huge, SmtpOnly("s"), huge + (endsWithBreak(huge) ? "" : "\r\n") + line},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameBytes(Update(c.prefs, c.values), c.expected);
+    }
+}
+
+TEST_F(PrefsUpdateTest, SameResultWhereverTheBufferBoundaryFalls) {
+    const std::string old = "user_pref(\"network.hosts.smtp_server\", \"o\");";
+    const std::string line = "user_pref(\"network.hosts.smtp_server\", \"s\");\r\n";
+    for (size_t padding = 950; padding <= 1100; ++padding) {
+        SCOPED_TRACE(padding);
+        const std::string head = "// " + std::string(padding, 'c') + "\r\n";
+        const std::string tail = "  \r\nuser_pref(\"x\", 1);\r\n" + std::string(900, 't') + "\r\n";
+        const std::string prefs = head + old + "\r\n\r\n" + tail + "\r" + old + "\n" + tail;
+        ASSERT_EQ(Update(prefs, SmtpOnly("s")), head + line + tail + "\r" + line + tail);
+    }
+}
+
+TEST_F(PrefsUpdateTest, SameResultForReadsOfAnySize) {
+    const std::string prefs =
+        "// prefs\r\n\r\nuser_pref(\"mail.server_type\", 1);\r\n"
+        "  USER_PREF(\"mail.pop_name\", \"old\");\n\n"
+        "user_pref(\"mail.pop_name_2\", \"keep\");\r\n" +
+        std::string(1500, 'x') + "\r\nuser_pref(\"network.hosts.smtp_server\", \"o\");";
+    const std::string expected =
+        "// prefs\r\n\r\nuser_pref(\"mail.pop_name\", \"ann\");\r\n"
+        "user_pref(\"mail.pop_name_2\", \"keep\");\r\n" +
+        std::string(1500, 'x') +
+        "\r\nuser_pref(\"network.hosts.smtp_server\", \"smtp.example.com\");\r\n"
+        "user_pref(\"network.hosts.pop_server\", \"pop.example.com\");\r\n"
+        "user_pref(\"mail.leave_on_server\", true);\r\n"
+        "user_pref(\"mail.identity.reply_to\", \"ann@example.com\");\r\n"
+        "user_pref(\"mail.identity.username\", \"Ann Lee\");\r\n"
+        "user_pref(\"mail.identity.useremail\", \"ann@example.com\");\r\n";
+    for (size_t chunk : {1, 2, 3, 7, 64, 1000, 1023, 1024, 0}) {
+        SCOPED_TRACE(chunk);
+        testing_support::MemoryFileSystem memory;
+        testing_support::ScopedFileSystem installed(memory);
+        ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
+        memory.SetReadChunkLimit(chunk);
+        ASSERT_TRUE(settings::Prefs().UpdatePrefs(kAllValues));
+        EXPECT_EQ(memory.Contents("C:\\PROFILE\\prefs.js"), expected);
+        EXPECT_EQ(memory.Contents("C:\\PROFILE\\prefs.old"), prefs);
+        EXPECT_EQ(memory.OpenHandleCount(), 0u);
+    }
+}
+
+TEST_F(PrefsUpdateTest, TemporaryFileTakesTheFirstFreeNameAndStraysStay) {
+    drive.Write("PROFILE/prefs.js0", "stray 0");
+    drive.Write("PROFILE/prefs.js1", "stray 1");
+    drive.Write("PROFILE/prefs.old", "older");
+    Update("user_pref(\"a\", 1);\r\n", SmtpOnly("s"));
+    EXPECT_EQ(drive.List("PROFILE"),
+              (std::vector<std::string>{"prefs.js", "prefs.js0", "prefs.js1", "prefs.old"}));
+    EXPECT_EQ(drive.Read("PROFILE/prefs.js0"), "stray 0");
+    EXPECT_EQ(drive.Read("PROFILE/prefs.js1"), "stray 1");
+}
+
+TEST_F(PrefsUpdateTest, ProfileDirectoryWithoutTrailingBackslash) {
+    settings::Prefs().SetProfileDirectory("C:\\PROFILE");
+    EXPECT_EQ(Update("", SmtpOnly("s")), "user_pref(\"network.hosts.smtp_server\", \"s\");\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Failures: each shows its message, returns false and leaves prefs.js alone.
+
+const std::string kPrefs = "user_pref(\"mail.pop_name\", \"old\");\r\nuser_pref(\"b\", 2);\r\n";
+
+TEST_F(PrefsUpdateTest, MissingPrefsFile) {
+    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  "Unable to find the quillpost preferences file: C:\\PROFILE\\prefs.js"});
+    EXPECT_FALSE(drive.Exists("PROFILE"));
+}
+
+TEST_F(PrefsUpdateTest, NoFreeTemporaryName) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    drive.Write("PROFILE/prefs.old", "older");
+    for (char c : std::string("0123456789abcdefghijklmnopqrstuvwxyz")) {
+        drive.Write(std::string("PROFILE/prefs.js") + c, "");
+    }
+    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Error creating preferences file for import.  "
+                                       "Your quillpost settings have not been updated."});
+    ExpectUntouched(kPrefs);
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
+}
+
+TEST_F(PrefsUpdateTest, NoMemoryForTheOutputBuffer) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    platform::SetAllocationBudget(1000);
+    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Not enough memory to complete the operation."});
+    ExpectUntouched(kPrefs);
+    EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
+}
+
+TEST_F(PrefsUpdateTest, TemporaryFileCannotBeCreated) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    drive.Write("PROFILE/prefs.old", "older");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailCall(FsOperation::create, 1, platform::FsResult::accessDenied);
+    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Unable to create file: C:\\PROFILE\\prefs.js0"});
+    ExpectUntouched(kPrefs);
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
+}
+
+TEST_F(PrefsUpdateTest, PrefsFileCannotBeOpened) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    drive.Write("PROFILE/prefs.old", "older");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailCall(FsOperation::open, 1, platform::FsResult::accessDenied);
+    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Error reading preferences file: C:\\PROFILE\\prefs.js"});
+    ExpectUntouched(kPrefs);
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
+}
+
+struct FaultCase {
+    const char* name;
+    FsOperation operation;
+    size_t call;
+    std::string prefs;
+    std::string message;
+};
+
+// Failures once the copy has begun: prefs.js stays as it was (prefs.old goes,
+// as it always does once the copy has begun) and the temporary file is deleted.
+TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
+    const std::string big = kPrefs + std::string(3000, 'x') + "\r\n";
+    const std::string justBelowTheOutputBuffer = std::string(2000, 'y') + "\r\n";
+    const std::string diskError =
+        "Disk error writing to file C:\\PROFILE\\prefs.js0.  The disk may be full or possibly "
+        "damaged.";
+    const std::string renameError = "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js";
+    const FaultCase cases[] = {
+        {"read error", FsOperation::read, 2, big,
+         "Error reading preferences file: C:\\PROFILE\\prefs.js"},
+        {"write error while copying", FsOperation::write, 1, big, diskError},
+        {"write error while appending", FsOperation::write, 1, justBelowTheOutputBuffer, diskError},
+        {"write error in the final flush", FsOperation::write, 1, kPrefs, diskError},
+        {"sync error", FsOperation::sync, 1, kPrefs, diskError},
+        {"first rename", FsOperation::rename, 1, kPrefs, renameError},
+        {"second rename", FsOperation::rename, 2, kPrefs, renameError},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        drive.Write("PROFILE/prefs.js", c.prefs);
+        drive.Write("PROFILE/prefs.old", "older");
+        testing_support::FaultFileSystem faults(platform::HostFiles());
+        testing_support::ScopedFileSystem installed(faults);
+        faults.FailCall(c.operation, c.call, platform::FsResult::diskFull);
+        EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().front(), c.message);
+        EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
+        EXPECT_EQ(drive.Read("PROFILE/prefs.js"), c.prefs);
+    }
+}
+
+// Every single failing call of the update, in turn: each run ends with the
+// new prefs.js, or with the old one and a message; no handle stays open.
+TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
+    // The last line has no line break: it is taken only once the reader
+    // knows it is at the end of the file.
+    const std::string prefs = kPrefs + std::string(2500, 'x') + "\r\nuser_pref(\"z\", 3);";
+    std::string updated;
+    {
+        testing_support::MemoryFileSystem memory;
+        testing_support::ScopedFileSystem installed(memory);
+        ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
+        ASSERT_TRUE(settings::Prefs().UpdatePrefs(kAllValues));
+        updated = *memory.Contents("C:\\PROFILE\\prefs.js");
+    }
+    const FsOperation operations[] = {
+        FsOperation::open,       FsOperation::create, FsOperation::read,  FsOperation::write,
+        FsOperation::atEnd,      FsOperation::sync,   FsOperation::close, FsOperation::rename,
+        FsOperation::deleteFile, FsOperation::status};
+    for (FsOperation operation : operations) {
+        for (size_t call = 1;; ++call) {
+            SCOPED_TRACE(testing::Message()
+                         << "operation " << static_cast<int>(operation) << ", call " << call);
+            messages.Clear();
+            testing_support::MemoryFileSystem memory;
+            testing_support::FaultFileSystem faults(memory);
+            testing_support::ScopedFileSystem installed(faults);
+            ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
+            faults.FailCall(operation, call, platform::FsResult::ioError);
+            const bool updatedOk = settings::Prefs().UpdatePrefs(kAllValues);
+            const bool fired = faults.FaultsFired() > 0;
+            EXPECT_EQ(memory.OpenHandleCount(), 0u);
+            const std::optional<std::string> now = memory.Contents("C:\\PROFILE\\prefs.js");
+            if (updatedOk) {
+                EXPECT_EQ(now, updated);
+            } else {
+                EXPECT_EQ(now, prefs);
+                EXPECT_FALSE(Messages().empty());
+            }
+            if (!fired)
+                break;
+        }
+    }
+}
+
+}  // namespace

@@ -73,7 +73,7 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
     platform::FsResult Identify(std::string_view directory,
-                                platform::DirectoryIdentity& identity) override;
+                                platform::EntryIdentity& identity) override;
     platform::FsResult MakeDirectory(std::string_view path) override;
     platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,
                                    uint8_t attributeMask,

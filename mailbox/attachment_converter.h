@@ -1,0 +1,123 @@
+// Putting Eudora's detached attachments back into MIME form while a mailbox
+// is converted: the header lines of each message are analysed for a
+// multipart type with a boundary, the body of such a message becomes its
+// first part, each "Attachment converted:" line becomes a note and queues the
+// file it names, and the end of the message hands the queued files over to
+// base64 encoding before the closing boundary.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_file_writer.h"
+
+namespace mailbox {
+
+class AttachmentFileSink;
+
+// What the MIME rebuild of the current message has come to.
+enum class MimeMode {
+    none,             // no rebuild
+    requested,        // the header declared a multipart type with a boundary
+    preambleWritten,  // the body is being written as the first part
+};
+
+// What AnalyseHeaderLine found in a header line.
+enum class HeaderLine {
+    other,              // nothing of interest, or a header already analysed
+    mimeVersion,        // "Mime-Version:" 1 or more
+    contentType,        // the first "Content-Type:", without a multipart boundary
+    multipartBoundary,  // the first "Content-Type:", multipart, with its boundary kept
+};
+
+// Finds the path of an attachment line: the line starts with one of the
+// markers (ignoring case; empty markers are skipped), then the path, with
+// blanks and tabs around it, a Macintosh "(TTTT/CCCC) (0001E7A4)" suffix and
+// one pair of enclosing quotes removed. False for any other line: a marker
+// without a path, a path of fewer than 2 or more than 1023 bytes, an
+// unbalanced quote, a line ending in ")" shorter than 23 bytes after the
+// marker. On success path is a view into line.
+bool FindAttachmentPath(std::string_view line, const std::string* markers, size_t markerCount,
+                        std::string_view& path);
+
+class AttachmentConverter {
+  public:
+    // Every text goes to output, the converter's writer.
+    explicit AttachmentConverter(core::TextFileWriter& output);
+
+    // Where a file named by an attachment line is looked for, by its name
+    // ignoring case, when the path itself names no plain file (empty: nowhere).
+    void SetAttachmentFolder(std::string_view folder);
+    // Told every attachment file found and queued, by the path it was found
+    // at (nullptr: nobody).
+    void SetSink(AttachmentFileSink* sink) { sink_ = sink; }
+    // The file the converted text goes to: never attached, since reading it
+    // while it grows would never end.
+    void SetOutputPath(std::string_view path) { outputPath_ = path; }
+
+    // A new mailbox: no rebuild, header flags cleared, the queue empty.
+    void StartMailbox();
+    // A new message, just after its separator: no rebuild, header flags
+    // cleared. The queue is left to the caller (EmptyQueue, EndMessage).
+    void StartMessage();
+
+    // Analyses one logical header line (folded lines included). Only the
+    // first "Content-Type:" of a message is analysed; a type of 80 bytes or
+    // more, or without "/", counts as none; a boundary of 256 bytes or more
+    // is not kept.
+    HeaderLine AnalyseHeaderLine(std::string_view line);
+    // The first part's header, written after the empty line that ends the
+    // message header: the MIME notice, "--" boundary, the text/plain type
+    // and the 7bit encoding lines, and an empty line. False on a failed write.
+    bool WriteMimePreamble();
+
+    // True when line is an attachment line; its path is kept for
+    // ReplaceAttachmentLine on the same line.
+    bool IsAttachmentLine(std::string_view line);
+    // Writes the note that stands for the attachment line (the path as the
+    // line gives it, "NOT Found" when no plain file other than the output is
+    // found for it, at its path or in the attachment folder) and queues the
+    // file found. False on a failed write.
+    bool ReplaceAttachmentLine(std::string_view line);
+
+    // Ends the current message: no rebuild any more; with files queued,
+    // handover is set and the caller encodes them (NextQueuedFile), empties
+    // the queue and calls EndMessage again; with none, the closing boundary
+    // is written. False on a failed write.
+    bool EndMessage(bool& handover);
+    // Forgets the queued files (of a message that is not rebuilt).
+    void EmptyQueue();
+    // The next queued file of the encoding pass; false once all are taken.
+    bool NextQueuedFile(std::string& path);
+
+    MimeMode mimeMode() const { return mimeMode_; }
+    void SetMimeMode(MimeMode mode) { mimeMode_ = mode; }
+    const std::string& boundary() const { return boundary_; }
+    const std::vector<std::string>& attachmentQueue() const { return attachmentQueue_; }
+
+  private:
+    HeaderLine AnalyseContentType(std::string_view line);
+    HeaderLine ReadBoundaryParameter(std::string_view line, size_t pos);
+    std::string LocateAttachmentFile(std::string_view path) const;
+    bool IsAttachable(std::string_view path) const;
+    bool WriteLine(std::string_view text);
+
+    core::TextFileWriter& output_;
+    AttachmentFileSink* sink_ = nullptr;
+    std::string attachmentFolder_;  // with a trailing backslash; empty: none
+    std::string outputPath_;
+
+    bool mimeVersionSeen_ = false;  // "Mime-Version:" 1 or more seen in this header
+    bool contentTypeSeen_ = false;  // this message's first "Content-Type:" analysed
+    std::string boundary_;          // its boundary parameter; empty when none
+    MimeMode mimeMode_ = MimeMode::none;
+
+    std::vector<std::string> attachmentQueue_;  // files found in this message, in order
+    size_t attachmentIndex_ = 0;                // next queued file to encode
+    size_t pathStart_ = 0;                      // the path of the last attachment line
+    size_t pathLength_ = 0;
+};
+
+}  // namespace mailbox

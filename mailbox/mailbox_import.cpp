@@ -1,0 +1,76 @@
+#include "mailbox/mailbox_import.h"
+
+#include "core/collision.h"
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/progress_task.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "mailbox/mailbox_import_task.h"
+#include "settings/prefs_file.h"
+
+namespace mailbox {
+namespace {
+
+uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < mailboxes.Count(); ++i)
+        total += core::FileSize(mailboxes.ValueAt(i));
+    return 2 * total;
+}
+
+// The first step runs at once. Interactively the progress runner then owns
+// the task; unattended every step runs here, with the percentage reported.
+bool RunTask(MailboxImportTask* task) {
+    const bool unattended = core::Answers().unattendedMode;
+    bool done = false;
+    bool succeeded = true;
+    while (!done) {
+        if (!task->Step(done)) {
+            succeeded = false;
+            break;
+        }
+        if (!unattended) {
+            if (done)
+                break;
+            return core::RunWithProgress(task, core::TextId::kImportingMailboxes);
+        }
+        core::ReportProgress(core::TextId::kImportingMailboxes, task->GetPercent());
+    }
+    if (unattended)
+        core::FinishProgress();
+    task->Release();
+    return succeeded;
+}
+
+}  // namespace
+
+bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments) {
+    if (job.mailboxes.Count() == 0)
+        return true;
+    core::BackslashesToDashes(job.folderName);
+    std::string mailDirectory;
+    settings::Prefs().GetMailDirectory(mailDirectory);
+    core::AddTrailingBackslash(mailDirectory);
+    const std::string folderRoot =
+        mailDirectory + job.folderName + core::Texts().sbdExtension + "\\";
+    // Without a mail directory the folder would land wherever the process runs.
+    if (mailDirectory.empty() || !core::MakeDirectory(folderRoot, true)) {
+        core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
+        return false;
+    }
+    MailboxImportTask* task = MailboxImportTask::Create(job.mailboxes, job.eudoraDir, folderRoot,
+                                                        TotalWorkOf(job.mailboxes), attachments);
+    if (task == nullptr) {
+        core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
+        return false;
+    }
+    if (!task->Start()) {
+        task->Release();
+        return false;
+    }
+    return RunTask(task);
+}
+
+}  // namespace mailbox

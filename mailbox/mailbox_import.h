@@ -1,0 +1,34 @@
+// Importing the mailboxes of an import job into one Postrider mail folder of
+// the chosen profile: the folder tree below the profile's mail directory,
+// then one mailbox after another through its table-of-contents copy, the
+// message conversion and the attachment encoding.
+#pragma once
+
+#include <string_view>
+
+#include "core/import_job.h"
+
+namespace mailbox {
+
+// Told about the attachment files the import finds on this machine.
+class AttachmentFileSink {
+  public:
+    virtual ~AttachmentFileSink() = default;
+    // One attachment file named by an attachment line and found (at its path
+    // or in the Eudora attachment folder), by the path it was found at; in
+    // order, in every message, whether or not the message is rebuilt.
+    virtual void OnAttachmentFile(std::string_view path) = 0;
+};
+
+// Imports job.mailboxes (name to file path; an entry without a path is
+// passed over) into the mail directory of settings::Prefs() as the folder
+// job.folderName, whose backslashes become dashes (the job keeps the changed
+// name). True for an empty list, without creating anything. Interactively
+// the first step runs here and the progress runner does the rest: true then
+// means the run has started. Unattended every step runs here: true means the
+// run finished without a failure. Failures are shown here (105, 106, 107,
+// 108, 141 and the attachment messages); a cancelled collision question
+// fails without one. Mailboxes imported before a failure stay.
+bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments = nullptr);
+
+}  // namespace mailbox

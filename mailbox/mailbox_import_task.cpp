@@ -1,0 +1,350 @@
+#include "mailbox/mailbox_import_task.h"
+
+#include <new>
+
+#include "core/buffers.h"
+#include "core/collision.h"
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/dos_path.h"
+#include "platform/ini_file.h"
+#include "settings/eudora_settings.h"
+
+namespace mailbox {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+// Postrider's summary file beside a mailbox; stale once the mailbox is
+// rewritten.
+constexpr std::string_view kSummaryExtension = ".snm";
+// Where Eudora detaches attachments unless its settings name a folder.
+constexpr std::string_view kDefaultAttachmentFolder = "attach";
+constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
+constexpr uint32_t kFolderValueSize = 1024;
+
+// The folder named by the settings file, when it exists; else "attach" in
+// the Eudora directory.
+std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& iniPath) {
+    if (!iniPath.empty()) {
+        const std::string section = core::LoadText(core::TextId::kSettingsSection);
+        char value[kFolderValueSize];
+        const uint32_t length = platform::GetPrivateProfileString(
+            section.c_str(), kAttachmentFolderKey, "", value, kFolderValueSize, iniPath);
+        const bool whole = length > 0 && length < kFolderValueSize - 1;
+        if (whole) {
+            const std::string folder = platform::AcceptPath(std::string_view(value, length));
+            if (core::IsDirectory(folder))
+                return folder;
+        }
+    }
+    std::string folder(eudoraDir);
+    core::AppendPathComponent(folder, kDefaultAttachmentFolder);
+    return folder;
+}
+
+}  // namespace
+
+MailboxImportTask* MailboxImportTask::Create(const core::StringPairList& mailboxes,
+                                             std::string_view eudoraDir,
+                                             std::string_view folderRoot, uint64_t totalWork,
+                                             AttachmentFileSink* sink) {
+    return new (std::nothrow) MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork, sink);
+}
+
+MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
+                                     std::string_view eudoraDir, std::string_view folderRoot,
+                                     uint64_t totalWork, AttachmentFileSink* sink)
+    : mailboxes_(mailboxes),
+      eudoraDir_(eudoraDir),
+      folderRoot_(folderRoot),
+      sink_(sink),
+      totalWork_(totalWork) {}
+
+MailboxImportTask::~MailboxImportTask() = default;
+
+bool MailboxImportTask::Start() {
+    std::string iniPath;
+    if (!settings::FindEudoraIni(eudoraDir_, iniPath))
+        iniPath.clear();
+    if (!iniPath.empty())
+        mimeTypes_.LoadMimeMappings(iniPath);
+    attachments().SetAttachmentFolder(FindAttachmentFolder(eudoraDir_, iniPath));
+    attachments().SetSink(sink_);
+    bufferSize_ = core::AllocateBufferPair(readBlock_, writeBlock_);
+    if (bufferSize_ == 0) {
+        core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
+        return false;
+    }
+    state_ = RunState::nextMailbox;
+    return true;
+}
+
+bool MailboxImportTask::Step(bool& done) {
+    switch (state_) {
+        case RunState::nextMailbox:
+            return NextMailbox();
+        case RunState::tocExtraction:
+            return ExtractToc();
+        case RunState::open:
+            return OpenMailbox();
+        case RunState::converting:
+            return Convert();
+        case RunState::finish:
+            return FinishMailbox();
+        case RunState::nextAttachment:
+            return NextAttachment();
+        case RunState::encoding:
+            return EncodeAttachment();
+        case RunState::finished:
+            done = true;
+            return true;
+    }
+    return false;
+}
+
+void MailboxImportTask::Release() {
+    CloseMailbox();
+    core::FreeBufferPair(readBlock_, writeBlock_);
+    delete this;
+}
+
+int MailboxImportTask::GetPercent() {
+    return core::PercentOf(workDone_, totalWork_);
+}
+
+std::string MailboxImportTask::TargetPathOf(std::string_view folderRoot,
+                                            std::string_view mailboxName) {
+    const std::string& sbd = core::Texts().sbdExtension;
+    std::string target(folderRoot);
+    size_t pos = 0;
+    for (size_t slash = mailboxName.find('\\'); slash != std::string_view::npos;
+         slash = mailboxName.find('\\', pos)) {
+        target.append(mailboxName.substr(pos, slash - pos));
+        target += sbd;
+        target += '\\';
+        pos = slash + 1;
+    }
+    target.append(mailboxName.substr(pos));
+    return target;
+}
+
+// State 1. An entry without a path has no file to import.
+bool MailboxImportTask::NextMailbox() {
+    do {
+        ++entryIndex_;
+    } while (static_cast<size_t>(entryIndex_) < mailboxes_.Count() &&
+             mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)).empty());
+    if (static_cast<size_t>(entryIndex_) >= mailboxes_.Count()) {
+        state_ = RunState::finished;
+        return true;
+    }
+    toc_.StartTocExtraction(mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)), readBlock_.data(),
+                            bufferSize_);
+    tocCopyInUse_ = false;
+    tocProcessed_ = 0;
+    state_ = RunState::tocExtraction;
+    return true;
+}
+
+// State 2. A failed extraction is silent: the mailbox file is converted.
+bool MailboxImportTask::ExtractToc() {
+    bool done = false;
+    const bool extracted = toc_.TocExtractionStep(done);
+    if (toc_.processed() > tocProcessed_) {
+        AddWork(toc_.processed() - tocProcessed_);
+        tocProcessed_ = toc_.processed();
+    }
+    if (!extracted) {
+        state_ = RunState::open;
+    } else if (done) {
+        tocCopyInUse_ = toc_.completed();
+        state_ = RunState::open;
+    }
+    return true;
+}
+
+// State 3.
+bool MailboxImportTask::OpenMailbox() {
+    const size_t index = static_cast<size_t>(entryIndex_);
+    sourcePath_ = tocCopyInUse_ ? toc_.copyPath() : mailboxes_.ValueAt(index);
+    mailboxName_ = mailboxes_.NameAt(index);
+    if (PrepareMailbox())
+        return true;
+    CloseMailbox();
+    return false;
+}
+
+// State 5: one buffer of conversion.
+bool MailboxImportTask::Convert() {
+    bool done = false;
+    const uint64_t before = bytesConsumed();
+    const bool converted = ReadStep(done);
+    AddWork(bytesConsumed() - before);
+    if (!converted)
+        return FailConversion();
+    if (HandoverPending()) {
+        state_ = RunState::nextAttachment;
+        return true;
+    }
+    if (!done)
+        return true;
+    state_ = RunState::finish;
+    if (attachments().mimeMode() != MimeMode::preambleWritten)
+        return true;
+    bool handover = false;
+    if (!FinishMessage(handover))
+        return FailConversion();
+    if (handover)
+        state_ = RunState::nextAttachment;
+    return true;
+}
+
+// State 6.
+bool MailboxImportTask::FinishMailbox() {
+    state_ = RunState::nextMailbox;
+    const bool flushed = writer().Flush();
+    if (!flushed)
+        core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
+    CloseMailbox();
+    return flushed;
+}
+
+// State 7. A queued file that has gone since its line was read is passed
+// over; once all are taken the message gets its closing boundary.
+bool MailboxImportTask::NextAttachment() {
+    std::string path;
+    if (!attachments().NextQueuedFile(path)) {
+        state_ = RunState::converting;
+        attachments().EmptyQueue();
+        bool handover = false;
+        if (!attachments().EndMessage(handover))
+            return FailConversion();
+        return true;
+    }
+    if (!core::IsPlainFile(path))
+        return true;
+    totalWork_ += core::FileSize(path);
+    encoder_.BeginAttachment(path, writer(), attachments().boundary(), mimeTypes_);
+    state_ = RunState::encoding;
+    return true;
+}
+
+// State 8: one buffer of an attachment file. The encoder shows its failures.
+bool MailboxImportTask::EncodeAttachment() {
+    bool done = false;
+    const bool encoded = encoder_.EncodeAttachmentStep(done);
+    AddWork(encoder_.TakeBytesEncoded());
+    if (!encoded) {
+        CloseMailbox();
+        return false;
+    }
+    if (done)
+        state_ = RunState::nextAttachment;
+    return true;
+}
+
+// Opens the source and the target (asking when the target exists) and
+// starts the conversion. False after the failure has been shown, or when the
+// user cancelled; a skipped mailbox succeeds with state 1.
+bool MailboxImportTask::PrepareMailbox() {
+    appending_ = false;
+    source_ = core::FileOpenRead(sourcePath_);
+    if (source_ == platform::kNoFile) {
+        core::ShowMessage(core::TextId::kUnableToOpenFile, sourcePath_);
+        return false;
+    }
+    const std::string target = TargetPathOf(folderRoot_, mailboxName_);
+    if (core::FileExists(target)) {
+        bool skipped = false;
+        if (!OpenExistingTarget(target, skipped))
+            return false;
+        if (skipped) {
+            CloseMailbox();
+            state_ = RunState::nextMailbox;
+            return true;
+        }
+    } else if (!CreateTarget(target)) {
+        return false;
+    }
+    StartConversion(source_, readBlock_.data(), bufferSize_, target_, writeBlock_.data(),
+                    bufferSize_);
+    attachments().SetOutputPath(target);
+    if (appending_ && !writer().WriteBytes(kCrLf)) {
+        core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
+        return false;
+    }
+    if (!appending_) {
+        const std::string summary = target + std::string(kSummaryExtension);
+        if (core::FileExists(summary))
+            core::FileDelete(summary);
+    }
+    state_ = RunState::converting;
+    return true;
+}
+
+bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skipped) {
+    switch (core::AskMailboxCollision(mailboxName_)) {
+        case core::CollisionAnswer::replace:
+            target_ = core::FileOpenUpdate(target, true);
+            break;
+        case core::CollisionAnswer::append:
+            target_ = core::FileOpenUpdate(target, false);
+            if (target_ != platform::kNoFile && !core::FileSeekToEnd(target_)) {
+                core::FileClose(target_);
+                target_ = platform::kNoFile;
+            }
+            appending_ = true;
+            break;
+        case core::CollisionAnswer::skip:
+            skipped = true;
+            return true;
+        case core::CollisionAnswer::cancel:
+        case core::CollisionAnswer::ask:
+            return false;
+    }
+    if (target_ != platform::kNoFile)
+        return true;
+    core::ShowMessage(core::TextId::kUnableToOpenFile, target);
+    return false;
+}
+
+bool MailboxImportTask::CreateTarget(const std::string& target) {
+    std::string directory = target;
+    core::DirectoryOf(directory);
+    if (!core::MakeDirectory(directory, true)) {
+        core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
+        return false;
+    }
+    target_ = core::FileCreate(target);
+    if (target_ != platform::kNoFile)
+        return true;
+    core::ShowMessage(core::TextId::kUnableToCreateFile, target);
+    return false;
+}
+
+bool MailboxImportTask::FailConversion() {
+    core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
+    CloseMailbox();
+    return false;
+}
+
+// Every way out of a mailbox comes here: the copy is deleted whether or not
+// the conversion got to it.
+void MailboxImportTask::CloseMailbox() {
+    encoder_.Abandon();
+    StopConversion();
+    core::FileClose(source_);
+    source_ = platform::kNoFile;
+    core::FileClose(target_);
+    target_ = platform::kNoFile;
+    if (tocCopyInUse_) {
+        core::FileDelete(toc_.copyPath());
+        tocCopyInUse_ = false;
+    }
+    toc_.CloseTocExtraction();
+}
+
+}  // namespace mailbox

@@ -1,0 +1,113 @@
+// The mailbox import run cut into bounded steps: per mailbox the table-of-
+// contents copy (one message per step), preparing the target, one buffer of
+// conversion per step, and the attachments of each rebuilt message (one
+// buffer of a file per step), then closing. Driven by the progress runner or
+// by the unattended loop, and destroyed by its own Release.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/progress_task.h"
+#include "core/string_pair_list.h"
+#include "mailbox/attachment_encoder.h"
+#include "mailbox/message_converter.h"
+#include "mailbox/mime_type_map.h"
+#include "mailbox/toc_extraction.h"
+#include "platform/memory.h"
+
+namespace mailbox {
+
+class AttachmentFileSink;
+
+class MailboxImportTask : public MessageConverter, public core::ProgressTask {
+  public:
+    // A task for the mailboxes (name to file path) of the Eudora directory
+    // eudoraDir, written below folderRoot (which ends with a backslash);
+    // totalWork is twice the size of the mailbox files. nullptr when memory
+    // is short.
+    static MailboxImportTask* Create(const core::StringPairList& mailboxes,
+                                     std::string_view eudoraDir, std::string_view folderRoot,
+                                     uint64_t totalWork, AttachmentFileSink* sink);
+
+    // Loads the MIME types and finds the attachment folder from the Eudora
+    // settings file (none: no types, the "attach" folder of eudoraDir), and
+    // allocates the two work buffers. False, after message 106, when there is
+    // no memory for them; the caller then releases the task.
+    bool Start();
+
+    // One bounded piece of work; done once every mailbox is imported. False
+    // when the run fails (the failure has been shown, unless the user
+    // cancelled a collision question).
+    bool Step(bool& done) override;
+    // Closes what is open, deletes the table-of-contents copy, frees the
+    // buffers and destroys the task.
+    void Release() override;
+    // Work done of the total, 0 to 100 (an estimate: the copy differs in size
+    // from the mailbox file).
+    int GetPercent() override;
+
+    // The path a mailbox name is written to below folderRoot: every folder
+    // step A\ of the name becomes A.sbd\ (WORK\BUDGET -> WORK.sbd\BUDGET).
+    static std::string TargetPathOf(std::string_view folderRoot, std::string_view mailboxName);
+
+  private:
+    // The run's step states; there is no state 4.
+    enum class RunState {
+        nextMailbox = 1,
+        tocExtraction = 2,
+        open = 3,
+        converting = 5,
+        finish = 6,
+        nextAttachment = 7,
+        encoding = 8,
+        finished = 9,
+    };
+
+    MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,
+                      std::string_view folderRoot, uint64_t totalWork, AttachmentFileSink* sink);
+    ~MailboxImportTask() override;
+
+    bool NextMailbox();
+    bool ExtractToc();
+    bool OpenMailbox();
+    bool Convert();
+    bool FinishMailbox();
+    bool NextAttachment();
+    bool EncodeAttachment();
+
+    bool PrepareMailbox();
+    bool OpenExistingTarget(const std::string& target, bool& skipped);
+    bool CreateTarget(const std::string& target);
+    bool FailConversion();
+    void CloseMailbox();
+    void AddWork(uint64_t bytes) { workDone_ += bytes; }
+
+    core::StringPairList mailboxes_;  // name to file path
+    std::string eudoraDir_;
+    std::string folderRoot_;
+    AttachmentFileSink* sink_;
+    uint64_t totalWork_;
+    uint64_t workDone_ = 0;
+
+    platform::ByteBlock readBlock_;   // read buffer, also the copy's
+    platform::ByteBlock writeBlock_;  // write buffer
+    uint32_t bufferSize_ = 0;
+    platform::FileHandle source_ = platform::kNoFile;
+    platform::FileHandle target_ = platform::kNoFile;
+
+    RunState state_ = RunState::nextMailbox;
+    int64_t entryIndex_ = -1;
+    std::string mailboxName_;    // of the mailbox in hand, for messages
+    std::string sourcePath_;     // the mailbox file or its copy
+    bool tocCopyInUse_ = false;  // the source is the copy, to be deleted afterwards
+    bool appending_ = false;     // the target existed and is appended to
+    uint64_t tocProcessed_ = 0;  // the extraction's processed count already added
+
+    TocExtraction toc_;
+    AttachmentEncoder encoder_;
+    MimeTypeMap mimeTypes_;
+};
+
+}  // namespace mailbox

@@ -1,0 +1,293 @@
+#include "mailbox/message_converter.h"
+
+#include <algorithm>
+
+#include "core/char_tables.h"
+#include "core/file_utils.h"
+#include "core/resources.h"
+
+namespace mailbox {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kEscape = ">";
+constexpr std::string_view kFromWord = "From";
+// Many line breaks are written from this block, a few dozen at a time.
+constexpr std::string_view kCrLfBlock =
+    "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+    "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+
+// "From" in any case, then a blank or a tab.
+bool IsFromLine(std::string_view text) {
+    return text.size() > kFromWord.size() &&
+           core::CharTables::StartsWithIgnoringCase(text, kFromWord) &&
+           IsBlankOrTab(text[kFromWord.size()]);
+}
+
+}  // namespace
+
+MessageConverter::MessageConverter() = default;
+
+void MessageConverter::StartConversion(platform::FileHandle source, char* readBuffer,
+                                       uint32_t readCapacity, platform::FileHandle target,
+                                       char* writeBuffer, uint32_t writeCapacity) {
+    Attach(source, readBuffer, readCapacity);
+    writer_.Init(target, writeBuffer, writeCapacity);
+    scan_ = ScanState::lineStart;
+    breaks_ = {};
+    inHeader_ = false;
+    lineOpen_ = false;
+    handoverPending_ = false;
+    attachments_.StartMailbox();
+}
+
+void MessageConverter::StopConversion() {
+    Attach(platform::kNoFile, nullptr, 0);
+    handoverPending_ = false;
+}
+
+// The reader's own step would take a second handover in the last buffer for
+// the end of the file and drop what follows it, so the end is declared only
+// once every buffered byte is converted.
+bool MessageConverter::ReadStep(bool& done) {
+    if (handoverPending_) {
+        handoverPending_ = false;
+        return ProcessBuffer(done);
+    }
+    if (core::FileAtEnd(handle)) {
+        endOfFile = true;
+        if (consumed < filled)
+            return ProcessBuffer(done);
+        if (!WritePendingBreaks())
+            return false;
+        done = true;
+        return true;
+    }
+    if (!Refill())
+        return false;
+    return ProcessBuffer(done);
+}
+
+bool MessageConverter::ProcessBuffer(bool& /*done*/) {
+    const uint32_t start = consumed;
+    StepResult result = StepResult::progressed;
+    while (result == StepResult::progressed && consumed < filled) {
+        switch (scan_) {
+            case ScanState::lineStart:
+                result = TakeLine();
+                break;
+            case ScanState::continuingLine:
+                result = ContinueLine();
+                break;
+            case ScanState::lineBreaks:
+                result = CountLineBreaks();
+                break;
+            case ScanState::markerBreaks:
+                result = SkipMarkerBreaks();
+                break;
+        }
+    }
+    bytesConsumed_ += consumed - start;
+    handoverPending_ = result == StepResult::handover;
+    return result != StepResult::writeFailed;
+}
+
+bool MessageConverter::FinishMessage(bool& handover) {
+    if (lineOpen_) {
+        if (!writer_.WriteBytes(kCrLf))
+            return false;
+        lineOpen_ = false;
+    }
+    return attachments_.EndMessage(handover);
+}
+
+// A line: the preamble of a rebuilt message goes first, right after the
+// empty line that ended its header; then the line is classified, first
+// match wins.
+MessageConverter::StepResult MessageConverter::TakeLine() {
+    if (!inHeader_ && attachments_.mimeMode() == MimeMode::requested) {
+        if (!attachments_.WriteMimePreamble())
+            return StepResult::writeFailed;
+        attachments_.SetMimeMode(MimeMode::preambleWritten);
+    }
+    LineSpan line;
+    if (!FindLine(consumed, line))
+        return StepResult::needInput;
+    const std::string_view text = TextOf(line);
+    if (IsFromLine(text))
+        return TakeFromLine(line);
+    // A line cut by the buffer is neither: its path or key would be cut too.
+    if (!line.cut && attachments_.IsAttachmentLine(text)) {
+        if (!attachments_.ReplaceAttachmentLine(text))
+            return StepResult::writeFailed;
+        lineOpen_ = true;
+        return EndLine(line);
+    }
+    if (!line.cut && IsMarkerLine(text)) {
+        consumed = line.end;
+        scan_ = ScanState::markerBreaks;
+        return StepResult::progressed;
+    }
+    if (inHeader_ && attachments_.AnalyseHeaderLine(text) == HeaderLine::multipartBoundary) {
+        attachments_.SetMimeMode(MimeMode::requested);
+    }
+    return WriteLine(line, false);
+}
+
+MessageConverter::StepResult MessageConverter::ContinueLine() {
+    const uint32_t end = FindLineEnd(consumed);
+    if (!Emit(std::string_view(buffer + consumed, end - consumed)))
+        return StepResult::writeFailed;
+    consumed = end;
+    if (end == filled)
+        return StepResult::needInput;
+    scan_ = ScanState::lineBreaks;
+    return StepResult::progressed;
+}
+
+// The run is counted as it arrives, so a CR LF split between two reads
+// still counts once.
+MessageConverter::StepResult MessageConverter::CountLineBreaks() {
+    while (consumed < filled && IsLineBreakByte(buffer[consumed]))
+        breaks_.Add(buffer[consumed++]);
+    if (consumed == filled && !endOfFile)
+        return StepResult::needInput;
+    if (!WritePendingBreaks())
+        return StepResult::writeFailed;
+    scan_ = ScanState::lineStart;
+    return StepResult::progressed;
+}
+
+MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
+    while (consumed < filled && IsLineBreakByte(buffer[consumed]))
+        ++consumed;
+    if (consumed == filled && !endOfFile)
+        return StepResult::needInput;
+    scan_ = ScanState::lineStart;
+    return StepResult::progressed;
+}
+
+// Finds the logical line at start: up to its line break, and in a header on
+// over the folded lines (a line break followed by a blank or a tab). False
+// when the line, or what decides its end, lies beyond the buffered bytes and
+// a read can still bring them.
+bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
+    uint32_t end = FindLineEnd(start);
+    while (inHeader_ && end < filled) {
+        const bool crLf = buffer[end] == '\r' && end + 1 < filled && buffer[end + 1] == '\n';
+        const uint32_t next = end + (crLf ? 2 : 1);
+        if (next >= filled) {
+            if (CanReadMore(start))
+                return false;
+            break;
+        }
+        if (!IsBlankOrTab(buffer[next]))
+            break;
+        end = FindLineEnd(next);
+    }
+    if (end == filled && CanReadMore(start))
+        return false;
+    line.start = start;
+    line.end = end;
+    line.cut = end == filled && !endOfFile;
+    return true;
+}
+
+uint32_t MessageConverter::FindLineEnd(uint32_t from) const {
+    const char* found =
+        std::find_if(buffer + from, buffer + filled, [](char c) { return IsLineBreakByte(c); });
+    return static_cast<uint32_t>(found - buffer);
+}
+
+// A read can bring more of a line that starts at lineStart: the file goes on
+// and the buffer has room once the bytes before the line are dropped.
+bool MessageConverter::CanReadMore(uint32_t lineStart) const {
+    return !endOfFile && (lineStart > 0 || filled < capacity);
+}
+
+MessageConverter::StepResult MessageConverter::TakeFromLine(const LineSpan& line) {
+    SeparatorLine separator;
+    if (ParseSeparatorLine(TextOf(line), separator)) {
+        const LookAhead ahead =
+            LookAheadAfter(std::string_view(buffer + line.end, filled - line.end));
+        if (IsUndecided(ahead) && CanReadMore(line.start))
+            return StepResult::needInput;
+        if (FollowedByHeader(ahead))
+            return TakeSeparator(line, separator);
+    }
+    return WriteLine(line, true);
+}
+
+// A message ends here. A rebuilt one may hand over to attachment encoding
+// first; the separator then stays unconsumed and is taken again afterwards,
+// when the message is no longer being rebuilt.
+MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& line,
+                                                             const SeparatorLine& separator) {
+    if (attachments_.mimeMode() == MimeMode::preambleWritten) {
+        bool handover = false;
+        if (!FinishMessage(handover))
+            return StepResult::writeFailed;
+        if (handover)
+            return StepResult::handover;
+    } else {
+        attachments_.EmptyQueue();
+    }
+    if (!Emit(NormalisedSeparator(separator)))
+        return StepResult::writeFailed;
+    inHeader_ = true;
+    attachments_.StartMessage();
+    return EndLine(line);
+}
+
+MessageConverter::StepResult MessageConverter::WriteLine(const LineSpan& line, bool escaped) {
+    if (escaped && !Emit(kEscape))
+        return StepResult::writeFailed;
+    if (!Emit(TextOf(line)))
+        return StepResult::writeFailed;
+    return EndLine(line);
+}
+
+MessageConverter::StepResult MessageConverter::EndLine(const LineSpan& line) {
+    consumed = line.end;
+    scan_ = line.cut ? ScanState::continuingLine : ScanState::lineBreaks;
+    return StepResult::progressed;
+}
+
+bool MessageConverter::IsMarkerLine(std::string_view text) const {
+    const std::string& key = core::Texts().attachmentKey;
+    return !key.empty() && core::CharTables::StartsWithIgnoringCase(text, key);
+}
+
+bool MessageConverter::Emit(std::string_view bytes) {
+    if (bytes.empty())
+        return true;
+    if (!writer_.WriteBytes(bytes))
+        return false;
+    lineOpen_ = true;
+    return true;
+}
+
+// Writes the line breaks of the run counted so far as CR LF pairs; more
+// than one ends a header.
+bool MessageConverter::WritePendingBreaks() {
+    uint64_t count = breaks_.Count();
+    breaks_ = {};
+    if (count > 1)
+        inHeader_ = false;
+    if (count > 0)
+        lineOpen_ = false;
+    const uint64_t pairsPerBlock = kCrLfBlock.size() / kCrLf.size();
+    while (count > 0) {
+        const uint64_t pairs = std::min(count, pairsPerBlock);
+        if (!writer_.WriteBytes(kCrLfBlock.substr(0, pairs * kCrLf.size())))
+            return false;
+        count -= pairs;
+    }
+    return true;
+}
+
+std::string_view MessageConverter::TextOf(const LineSpan& line) const {
+    return std::string_view(buffer + line.start, line.end - line.start);
+}
+
+}  // namespace mailbox

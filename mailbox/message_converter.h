@@ -1,0 +1,104 @@
+// The streaming line engine that turns the bytes of one Eudora mailbox into
+// the text of one Postrider mailbox: separators rewritten in one fixed form,
+// other "From " lines escaped with ">", every line break written as CR LF,
+// the attachment-key lines of the table-of-contents copy dropped, and the
+// header lines, attachment lines and message ends handed to the
+// AttachmentConverter. Everything else is copied byte for byte.
+//
+// The engine is a state machine over the reader's buffer (see ScanState). A
+// line that is not yet whole waits in the buffer for the next read, so the
+// output does not depend on where reads split the input, as long as each line
+// (with what the rules look at after it) fits in the buffer; a line longer
+// than the buffer is copied whole, its first buffer's worth classified.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/text_file_reader.h"
+#include "core/text_file_writer.h"
+#include "mailbox/attachment_converter.h"
+#include "mailbox/separator.h"
+
+namespace mailbox {
+
+class MessageConverter : public core::TextFileReader {
+  public:
+    MessageConverter();
+
+    // Starts one mailbox: reads source through the caller's read buffer and
+    // writes to target through the caller's write buffer (both stay the
+    // caller's). Clears the conversion state and the MIME and attachment
+    // state, so each mailbox converts as if it were the first.
+    void StartConversion(platform::FileHandle source, char* readBuffer, uint32_t readCapacity,
+                         platform::FileHandle target, char* writeBuffer, uint32_t writeCapacity);
+    // Forgets the source (the caller closes it).
+    void StopConversion();
+
+    // Reads the next chunk and converts it. After a handover the bytes still
+    // buffered are converted first, without reading. Done once the whole
+    // source is converted; false on a failed read or write.
+    bool ReadStep(bool& done) override;
+    // Converts the buffered bytes; false on a failed write.
+    bool ProcessBuffer(bool& done) override;
+
+    // The last ReadStep stopped before a separator, because the message that
+    // ends there has attachments to encode first; the next ReadStep goes on
+    // with that separator.
+    bool HandoverPending() const { return handoverPending_; }
+    // Ends the current message through the AttachmentConverter, first ending
+    // with CR LF a last line that has no line break, so that parts and the
+    // closing boundary start on a line of their own.
+    bool FinishMessage(bool& handover);
+
+    // Source bytes passed over so far.
+    uint64_t bytesConsumed() const { return bytesConsumed_; }
+    core::TextFileWriter& writer() { return writer_; }
+    AttachmentConverter& attachments() { return attachments_; }
+
+  private:
+    // Where the engine stands in the source.
+    enum class ScanState {
+        lineStart,       // the next bytes begin a line
+        continuingLine,  // the rest of a line longer than the buffer, copied unchanged
+        lineBreaks,      // a run of CR and LF after a line, counted across reads
+        markerBreaks,    // the line breaks after an attachment-key line, dropped
+    };
+    // What one state step came to.
+    enum class StepResult { progressed, needInput, handover, writeFailed };
+    // A logical line in the buffer: [start, end), folded header lines included.
+    struct LineSpan {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        bool cut = false;  // it ran into the end of a full buffer and goes on
+    };
+
+    StepResult TakeLine();
+    StepResult ContinueLine();
+    StepResult CountLineBreaks();
+    StepResult SkipMarkerBreaks();
+
+    bool FindLine(uint32_t start, LineSpan& line) const;
+    uint32_t FindLineEnd(uint32_t from) const;
+    bool CanReadMore(uint32_t lineStart) const;
+    StepResult TakeFromLine(const LineSpan& line);
+    StepResult TakeSeparator(const LineSpan& line, const SeparatorLine& separator);
+    StepResult WriteLine(const LineSpan& line, bool escaped);
+    StepResult EndLine(const LineSpan& line);
+    bool IsMarkerLine(std::string_view text) const;
+    bool Emit(std::string_view bytes);
+    bool WritePendingBreaks();
+    std::string_view TextOf(const LineSpan& line) const;
+
+    core::TextFileWriter writer_;
+    AttachmentConverter attachments_{writer_};
+
+    ScanState scan_ = ScanState::lineStart;
+    LineBreakRun breaks_;           // the run being counted in lineBreaks
+    bool inHeader_ = false;         // between a separator and the first empty line after it
+    bool lineOpen_ = false;         // the last text written has no line break after it yet
+    bool handoverPending_ = false;  // stopped before a separator for attachment encoding
+    uint64_t bytesConsumed_ = 0;
+};
+
+}  // namespace mailbox

@@ -1,0 +1,649 @@
+#include "mailbox/mailbox_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/collision.h"
+#include "core/progress_task.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/memory.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "settings/prefs_file.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using core::CollisionAnswer;
+namespace TextId = core::TextId;
+using testing_support::CapturedMessages;
+using testing_support::FaultFileSystem;
+using testing_support::FsOperation;
+using testing_support::ScopedFileSystem;
+using testing_support::TempDrive;
+namespace fs = std::filesystem;
+
+// One message of a source mailbox and its converted form.
+struct Message {
+    std::string source;
+    std::string converted;
+};
+
+Message PlainMessage(const std::string& sender, int day) {
+    const std::string date = "Jan " + std::to_string(day) + " 09:03";
+    return {"From " + sender + " " + date + " 1998\r\nSubject: " + sender + "\r\n\r\nbody of " +
+                sender + "\r\nFrom here\r\n",
+            "From " + sender + " " + date + ":00 1998\r\nSubject: " + sender + "\r\n\r\nbody of " +
+                sender + "\r\n>From here\r\n"};
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A table of contents for messages that lie at the given offsets.
+struct TocEntry {
+    size_t offset;
+    size_t length;
+    bool hasAttachments;
+};
+
+std::string MakeToc(const std::vector<TocEntry>& entries) {
+    std::string toc(104, '\0');
+    for (const TocEntry& e : entries) {
+        std::string entry(218, '\0');
+        Put32(entry, 0, static_cast<uint32_t>(e.offset));
+        Put32(entry, 4, static_cast<uint32_t>(e.length));
+        entry[15] = e.hasAttachments ? '\x80' : '\0';
+        toc += entry;
+    }
+    return toc;
+}
+
+std::string DecodeBase64(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    uint32_t value = 0;
+    int bits = 0;
+    for (char c : text) {
+        const size_t digit = alphabet.find(c);
+        if (digit == std::string::npos)
+            continue;  // line breaks and padding
+        value = value << 6 | static_cast<uint32_t>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>(value >> bits & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// The decoded body of the part whose file name is name; nothing without one.
+std::optional<std::string> AttachedFile(const std::string& mailbox, const std::string& name) {
+    const std::string header = "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    const size_t start = mailbox.find(header);
+    if (start == std::string::npos)
+        return std::nullopt;
+    const size_t body = start + header.size();
+    const size_t end = mailbox.find("\r\n--", body);
+    return DecodeBase64(mailbox.substr(body, end - body));
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string MessageText(uint16_t id, const std::string& argument = {}) {
+    std::string text = core::LoadText(id);
+    const size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, argument);
+    return text;
+}
+
+class RecordingSink : public mailbox::AttachmentFileSink {
+  public:
+    void OnAttachmentFile(std::string_view path) override { paths.emplace_back(path); }
+    std::vector<std::string> paths;
+};
+
+class RecordingMeter : public core::ProgressMeter {
+  public:
+    void Show(uint16_t /*titleId*/, int percent) override { percents.push_back(percent); }
+    void Finish() override { ++finished; }
+    std::vector<int> percents;
+    int finished = 0;
+};
+
+// Takes the task over as the progress window would, but releases it after a
+// few steps, as when the window goes away in the middle of the run.
+class StoppingRunner : public core::ProgressRunner {
+  public:
+    explicit StoppingRunner(int steps) : steps_(steps) {}
+    bool RunWithProgress(core::ProgressTask* task, uint16_t /*titleId*/) override {
+        bool done = false;
+        for (int i = 0; i < steps_ && !done && task->Step(done); ++i) {
+        }
+        task->Release();
+        return true;
+    }
+
+  private:
+    int steps_;
+};
+
+class MailboxImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+        savedAnswers = core::Answers();
+        core::Answers().unattendedMode = true;
+        core::Answers().mailboxCollision = CollisionAnswer::replace;
+        drive.MakeDirectory("PROFILE/Mail");
+        drive.MakeDirectory("EUDORA");
+        settings::Prefs().SetProfileDirectory(drive.Dos("PROFILE\\"));
+        settings::Prefs().FindMailDirectory();
+        job.eudoraDir = drive.Dos("EUDORA\\");
+        job.folderName = "Eudora";
+    }
+    void TearDown() override {
+        core::Answers() = savedAnswers;
+        core::SetProgressRunner(nullptr);
+        core::SetProgressMeter(nullptr);
+    }
+
+    // Writes a mailbox file of the messages, with other text around them
+    // and a table of contents listing them (unless withToc is false), and
+    // adds it to the job.
+    void AddMailbox(const std::string& name, const std::string& file,
+                    const std::vector<Message>& contents, bool withToc = true) {
+        std::string text = "junk before\r\n";
+        std::vector<TocEntry> entries;
+        for (const Message& m : contents) {
+            entries.push_back({text.size(), m.source.size(), &m == &contents.front()});
+            text += m.source + "junk between\r\n";
+        }
+        drive.Write("EUDORA/" + file, text);
+        if (withToc)
+            drive.Write("EUDORA/" + fs::path(file).replace_extension(".toc").string(),
+                        MakeToc(entries));
+        job.mailboxes.Add(name, drive.Dos("EUDORA\\" + file));
+    }
+
+    std::string Target(const std::string& relative) const {
+        return drive.Read("PROFILE/Mail/Eudora.sbd/" + relative);
+    }
+    bool TargetExists(const std::string& relative) const {
+        return drive.Exists("PROFILE/Mail/Eudora.sbd/" + relative);
+    }
+    // Every copy the run made beside the mailboxes is gone again.
+    void ExpectNoCopyLeft(const std::vector<std::string>& before) const {
+        for (const std::string& name : drive.List("EUDORA")) {
+            EXPECT_NE(fs::path(name).extension(), ".mbz") << name;
+        }
+        EXPECT_EQ(drive.List("EUDORA"), before);
+    }
+
+    TempDrive drive;
+    CapturedMessages messages;
+    core::ImportJob job;
+    core::ProgramAnswers savedAnswers;
+    const Message a = PlainMessage("a", 1);
+    const Message b = PlainMessage("b", 2);
+    const Message c = PlainMessage("c", 3);
+};
+
+TEST_F(MailboxImportTest, AnEmptyListCreatesNothing) {
+    EXPECT_TRUE(mailbox::ImportMailboxes(job));
+    EXPECT_TRUE(drive.List("PROFILE/Mail").empty());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(MailboxImportTest, BuildsTheFolderTreeBelowTheMailDirectory) {
+    job.folderName = "A\\B";
+    AddMailbox("IN", "IN.MBX", {a});
+    AddMailbox("WORK\\BUDGET", "WORK.FOL/BUDGET.MBX", {b, c});
+    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    EXPECT_EQ(job.folderName, "A-B");
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(drive.List("PROFILE/Mail"), (std::vector<std::string>{"A-B", "A-B.sbd"}));
+    EXPECT_EQ(drive.Read("PROFILE/Mail/A-B"), "");
+    EXPECT_EQ(drive.List("PROFILE/Mail/A-B.sbd"),
+              (std::vector<std::string>{"IN", "WORK", "WORK.sbd"}));
+    EXPECT_EQ(drive.Read("PROFILE/Mail/A-B.sbd/IN"), a.converted);
+    EXPECT_EQ(drive.Read("PROFILE/Mail/A-B.sbd/WORK"), "");
+    EXPECT_EQ(drive.Read("PROFILE/Mail/A-B.sbd/WORK.sbd/BUDGET"), b.converted + c.converted);
+}
+
+struct CollisionCase {
+    const char* name;
+    CollisionAnswer answer;
+    std::string expected;  // the target afterwards; the converted text is IN's
+    bool summaryKept;
+};
+
+TEST_F(MailboxImportTest, AnExistingTargetIsReplacedAppendedOrSkipped) {
+    const std::vector<CollisionCase> cases = {
+        {"replace", CollisionAnswer::replace, a.converted, false},
+        {"append", CollisionAnswer::append, "OLD\r\n\r\n" + a.converted, true},
+        {"skip", CollisionAnswer::skip, "OLD\r\n", true},
+    };
+    AddMailbox("IN", "IN.MBX", {a});
+    AddMailbox("OUT", "OUT.MBX", {b});
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    for (const CollisionCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        drive.Write("PROFILE/Mail/Eudora.sbd/IN", "OLD\r\n");
+        drive.Write("PROFILE/Mail/Eudora.sbd/IN.snm", "summary");
+        fs::remove(drive.Host("PROFILE/Mail/Eudora.sbd/OUT"));
+        core::Answers().mailboxCollision = test.answer;
+        EXPECT_TRUE(mailbox::ImportMailboxes(job));
+        EXPECT_EQ(Target("IN"), test.expected);
+        EXPECT_EQ(TargetExists("IN.snm"), test.summaryKept);
+        EXPECT_EQ(Target("OUT"), b.converted);
+        EXPECT_TRUE(messages.texts().empty());
+        ExpectNoCopyLeft(eudoraFiles);
+    }
+}
+
+TEST_F(MailboxImportTest, CancelEndsTheRunAndKeepsEarlierMailboxes) {
+    AddMailbox("ONE", "ONE.MBX", {a});
+    AddMailbox("TWO", "TWO.MBX", {b});
+    AddMailbox("THREE", "THREE.MBX", {c});
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    drive.Write("PROFILE/Mail/Eudora.sbd/TWO", "OLD");
+    core::Answers().mailboxCollision = CollisionAnswer::cancel;
+    EXPECT_FALSE(mailbox::ImportMailboxes(job));
+    EXPECT_EQ(Target("ONE"), a.converted);
+    EXPECT_EQ(Target("TWO"), "OLD");
+    EXPECT_FALSE(TargetExists("THREE"));
+    EXPECT_TRUE(messages.texts().empty());
+    ExpectNoCopyLeft(eudoraFiles);
+}
+
+struct TocCase {
+    const char* name;
+    std::string toc;          // nothing written when empty
+    bool copyListedMessages;  // else the mailbox file is converted whole
+};
+
+TEST_F(MailboxImportTest, ConvertsTheListedMessagesOrTheWholeMailbox) {
+    const std::string text = "junk\r\n" + a.source + "junk\r\n" + b.source;
+    const size_t atA = 6;
+    const size_t atB = 6 + a.source.size() + 6;
+    const std::vector<TocCase> cases = {
+        {"table in reverse order, with the attachment flag",
+         MakeToc({{atB, b.source.size(), true}, {atA, a.source.size(), false}}), true},
+        {"no table", "", false},
+        {"table without entries", MakeToc({}), false},
+        {"entry not at a separator", MakeToc({{0, 6, false}}), false},
+        {"entry past the end", MakeToc({{atA, a.source.size(), false}, {atB, 100000, false}}),
+         false},
+        {"truncated table", MakeToc({{atA, a.source.size(), false}}).substr(0, 200), false},
+        {"length beyond any file", MakeToc({{atA, 0xFFFFFFFF, false}}), false},
+        {"garbage table", std::string(104 + 3 * 218, '\xff'), false},
+    };
+    const std::string whole = "junk\r\n" + a.converted + "junk\r\n" + b.converted;
+    for (const TocCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        drive.Write("EUDORA/IN.MBX", text);
+        fs::remove(drive.Host("EUDORA/IN.toc"));
+        if (!test.toc.empty())
+            drive.Write("EUDORA/IN.toc", test.toc);
+        job.mailboxes.Clear();
+        job.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
+        const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+        EXPECT_TRUE(mailbox::ImportMailboxes(job));
+        EXPECT_EQ(Target("IN"), test.copyListedMessages ? b.converted + a.converted : whole);
+        ExpectNoCopyLeft(eudoraFiles);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// A file that already has the copy's name is another's: it stays as it is,
+// and the copy goes elsewhere and is deleted after use.
+TEST_F(MailboxImportTest, AFileWithTheCopysNameIsLeftAlone) {
+    AddMailbox("IN", "IN.MBX", {a, b});
+    drive.Write("EUDORA/IN.mbz", "precious");
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    EXPECT_TRUE(mailbox::ImportMailboxes(job));
+    EXPECT_EQ(Target("IN"), a.converted + b.converted);
+    EXPECT_EQ(drive.Read("EUDORA/IN.mbz"), "precious");
+    EXPECT_EQ(drive.List("EUDORA"), eudoraFiles);
+}
+
+TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMessage141) {
+    AddMailbox("IN", "IN.MBX", {a});
+    AddMailbox("OUT", "OUT.MBX", {b});
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    FaultFileSystem faults(platform::HostFiles());
+    {
+        ScopedFileSystem installed(faults);
+        faults.FailCall(FsOperation::write, 1, platform::FsResult::diskFull, true);
+        EXPECT_FALSE(mailbox::ImportMailboxes(job));
+    }
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{MessageText(TextId::kMailboxDiskError, "IN")});
+    EXPECT_TRUE(TargetExists("IN"));
+    EXPECT_FALSE(TargetExists("OUT"));
+    ExpectNoCopyLeft(eudoraFiles);
+}
+
+// Each write of the run fails once in turn: the run ends in success or with
+// one message of its own, and never leaves a copy behind.
+TEST_F(MailboxImportTest, EveryFailedWriteEndsCleanly) {
+    drive.Write("EUDORA/attach/A.DOC", std::string(20000, 'x'));
+    const Message rebuilt = {
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+        "Attachment converted: C:\\EUDORA\\attach\\A.DOC\r\n",
+        ""};
+    AddMailbox("IN", "IN.MBX", {rebuilt, a});
+    AddMailbox("OUT", "OUT.MBX", {b});
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    const std::vector<std::string> allowed = {
+        MessageText(TextId::kMailboxDiskError, "IN"),
+        MessageText(TextId::kMailboxDiskError, "OUT"),
+        MessageText(TextId::kAttachmentDiskError, "C:\\EUDORA\\attach\\A.DOC"),
+        MessageText(TextId::kDiskWriteError),
+    };
+    FaultFileSystem faults(platform::HostFiles());
+    for (size_t n = 1; n < 200; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        messages.Clear();
+        faults.Reset();
+        bool imported = false;
+        {
+            ScopedFileSystem installed(faults);
+            faults.FailCall(FsOperation::write, n, platform::FsResult::diskFull);
+            imported = mailbox::ImportMailboxes(job);
+        }
+        ExpectNoCopyLeft(eudoraFiles);
+        if (faults.FaultsFired() == 0) {
+            EXPECT_TRUE(imported);
+            EXPECT_TRUE(messages.texts().empty());
+            EXPECT_GT(n, 3u);
+            return;
+        }
+        if (imported) {
+            EXPECT_TRUE(messages.texts().empty());
+            continue;
+        }
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), messages.texts()[0]), allowed.end())
+            << messages.texts()[0];
+    }
+    FAIL() << "the run kept writing";
+}
+
+struct FailureCase {
+    const char* name;
+    std::string expected;  // the one message
+};
+
+TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
+    const std::string root = drive.Dos("PROFILE\\Mail\\Eudora.sbd\\");
+    FaultFileSystem faults(platform::HostFiles());
+    auto run = [&](const FailureCase& test, const std::function<void()>& arrange) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(drive.Host("PROFILE/Mail"));
+        drive.MakeDirectory("PROFILE/Mail");
+        fs::remove_all(drive.Host("EUDORA"));
+        job.mailboxes.Clear();
+        messages.Clear();
+        faults.Reset();
+        arrange();
+        const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+        {
+            ScopedFileSystem installed(faults);
+            EXPECT_FALSE(mailbox::ImportMailboxes(job));
+        }
+        platform::SetAllocationBudget(std::nullopt);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{test.expected});
+        ExpectNoCopyLeft(eudoraFiles);
+    };
+    run({"folder root", MessageText(TextId::kUnableToCreateDirectory, root)}, [&] {
+        AddMailbox("IN", "IN.MBX", {a});
+        faults.FailCall(FsOperation::makeDirectory, 1, platform::FsResult::accessDenied);
+    });
+    run({"target directory", MessageText(TextId::kUnableToCreateDirectory, root + "WORK.sbd\\")},
+        [&] {
+            AddMailbox("WORK\\BUDGET", "BUDGET.MBX", {a});
+            faults.FailCall(FsOperation::makeDirectory, 2, platform::FsResult::accessDenied);
+        });
+    run({"no memory for the buffers", MessageText(TextId::kNoMemoryForMailboxes)}, [&] {
+        AddMailbox("IN", "IN.MBX", {a});
+        platform::SetAllocationBudget(0);
+    });
+    run({"source missing", MessageText(TextId::kUnableToOpenFile, drive.Dos("EUDORA\\GONE.MBX"))},
+        [&] { job.mailboxes.Add("GONE", drive.Dos("EUDORA\\GONE.MBX")); });
+    run({"target is a directory", MessageText(TextId::kUnableToOpenFile, root + "IN")}, [&] {
+        AddMailbox("IN", "IN.MBX", {a});
+        drive.MakeDirectory("PROFILE/Mail/Eudora.sbd/IN");
+    });
+    run({"target cannot be created",
+         MessageText(TextId::kUnableToCreateFile, root + "WORK.sbd\\BUDGET")},
+        [&] {
+            AddMailbox("WORK\\BUDGET", "BUDGET.MBX", {a});
+            drive.Write("PROFILE/Mail/Eudora.sbd/WORK.sbd", "");
+        });
+}
+
+TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {
+    drive.Write("EUDORA/attach/A.DOC", "attached bytes");
+    const Message rebuilt = {
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+        "Attachment converted: C:\\EUDORA\\attach\\A.DOC\r\nlast line",
+        ""};
+    // Without a table of contents the rebuilt message ends the file, with no
+    // line break after its last line.
+    drive.Write("EUDORA/IN.MBX", a.source + rebuilt.source);
+    job.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
+    AddMailbox("OUT", "OUT.MBX", {rebuilt, b});
+    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    const std::string in = Target("IN");
+    const std::string out = Target("OUT");
+    EXPECT_NE(in.find("last line\r\n--XYZ\r\nContent-Type: application/octet-stream"),
+              std::string::npos);
+    EXPECT_EQ(AttachedFile(out, "A.DOC"), "attached bytes");
+
+    const core::StringPairList both = job.mailboxes;
+    for (size_t i = 0; i < both.Count(); ++i) {
+        fs::remove_all(drive.Host("PROFILE/Mail"));
+        drive.MakeDirectory("PROFILE/Mail");
+        job.mailboxes.Clear();
+        job.mailboxes.Add(both.NameAt(i), both.ValueAt(i));
+        ASSERT_TRUE(mailbox::ImportMailboxes(job));
+        EXPECT_EQ(Target(both.NameAt(i)), i == 0 ? in : out);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(MailboxImportTest, ReportsProgressUpTo100) {
+    drive.Write("EUDORA/attach/A.DOC", std::string(50000, 'x'));
+    const Message rebuilt = {
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+        "Attachment converted: C:\\EUDORA\\attach\\A.DOC\r\n",
+        ""};
+    AddMailbox("IN", "IN.MBX", {rebuilt, a});
+    RecordingMeter meter;
+    core::SetProgressMeter(&meter);
+    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    ASSERT_FALSE(meter.percents.empty());
+    for (int percent : meter.percents) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+    }
+    EXPECT_EQ(meter.finished, 1);
+
+    meter.percents.clear();
+    job.mailboxes.Clear();
+    drive.Write("EUDORA/EMPTY.MBX", "");
+    job.mailboxes.Add("EMPTY", drive.Dos("EUDORA\\EMPTY.MBX"));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    EXPECT_EQ(meter.percents, std::vector<int>(meter.percents.size(), 100));
+    EXPECT_EQ(Target("EMPTY"), "");
+}
+
+// The progress window may release the task at any step: the copy goes too.
+TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
+    core::Answers().unattendedMode = false;
+    AddMailbox("IN", "IN.MBX", {a, b, c});
+    AddMailbox("OUT", "OUT.MBX", {a, b});
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    for (int steps = 0; steps < 20; ++steps) {
+        SCOPED_TRACE(steps);
+        StoppingRunner runner(steps);
+        core::SetProgressRunner(&runner);
+        EXPECT_TRUE(mailbox::ImportMailboxes(job));
+        ExpectNoCopyLeft(eudoraFiles);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+struct FolderCase {
+    const char* name;
+    std::string setting;  // AutoReceiveAttachmentsDirectory; empty: none
+    std::string folder;   // where the file is then found, below the drive
+};
+
+// A path of another machine is looked for by its file name in Eudora's
+// attachment folder; the sink hears of every file found, rebuilt or not.
+TEST_F(MailboxImportTest, FindsAttachmentsInTheEudoraAttachmentFolder) {
+    drive.Write("FILES/report.doc", "from the settings");
+    drive.Write("EUDORA/attach/report.doc", "from attach");
+    const Message noted = {
+        "From n Jan 9 09:03 1998\r\nS: n\r\n\r\n"
+        "Attachment Converted: \"c:\\users\\ann\\appdata\\roaming\\eudora\\attach\\report.doc\"\r\n"
+        "Attachment Converted: c:\\users\\ann\\missing.doc\r\n",
+        ""};
+    AddMailbox("IN", "IN.MBX", {noted});
+    const std::vector<FolderCase> cases = {
+        {"no setting", "", "EUDORA\\attach\\"},
+        {"a DOS path", drive.Dos("FILES"), "FILES\\"},
+        {"a host path", drive.Host("FILES"), "FILES\\"},
+        {"a folder that does not exist", drive.Dos("NOWHERE"), "EUDORA\\attach\\"},
+    };
+    for (const FolderCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        drive.Write("EUDORA/EUDORA.INI",
+                    "[Settings]\r\nAutoReceiveAttachmentsDirectory=" + test.setting + "\r\n");
+        RecordingSink sink;
+        ASSERT_TRUE(mailbox::ImportMailboxes(job, &sink));
+        EXPECT_EQ(sink.paths, std::vector<std::string>{drive.Dos(test.folder) + "report.doc"});
+        EXPECT_EQ(Target("IN"),
+                  "From n Jan 9 09:03:00 1998\r\nS: n\r\n\r\n"
+                  "Original Eudora Attachment File: "
+                  "c:\\users\\ann\\appdata\\roaming\\eudora\\attach\\report.doc\r\n"
+                  "Original Eudora Attachment File NOT Found: c:\\users\\ann\\missing.doc\r\n");
+    }
+}
+
+// Odd settings: binary bytes and lines longer than any buffer around the
+// [Mappings] and [Settings] lines the run reads.
+TEST_F(MailboxImportTest, UsesTheMappingsOfAnOddSettingsFile) {
+    drive.Write("EUDORA/attach/a.doc", "doc");
+    drive.Write("EUDORA/attach/b.xyz", "xyz");
+    drive.Write("EUDORA/EUDORA.INI",
+                std::string("\0\xff\x01 noise ") + std::string(9000, 'n') +
+                    "\r\n[Mappings]\r\nboth=doc,MSWD,,application,msword\r\n" +
+                    std::string(5000, '=') + "\r\nboth=xyz,,,\0\r\n[Settings]\r\n" +
+                    "AutoReceiveAttachmentsDirectory=" + std::string(3000, 'd') + "\r\n");
+    const Message rebuilt = {
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+        "Attachment converted: Q:\\a.doc\r\nAttachment converted: Q:\\b.xyz\r\n",
+        ""};
+    AddMailbox("IN", "IN.MBX", {rebuilt});
+    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    const std::string out = Target("IN");
+    EXPECT_NE(out.find("Content-Type: application/msword; name=\"a.doc\";"), std::string::npos);
+    EXPECT_NE(out.find("Content-Type: application/octet-stream; name=\"b.xyz\";"),
+              std::string::npos);
+    EXPECT_EQ(AttachedFile(out, "a.doc"), "doc");
+    EXPECT_EQ(AttachedFile(out, "b.xyz"), "xyz");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// A line naming the target itself would have the run read its own growing
+// output forever: it is not attached. (Writes are limited so that a fault
+// here cannot fill the disk.)
+TEST_F(MailboxImportTest, NeverAttachesTheMailboxBeingWritten) {
+    const std::string target = drive.Dos("PROFILE\\Mail\\Eudora.sbd\\IN");
+    drive.Write("PROFILE/Mail/Eudora.sbd/IN", std::string(40000, 'o'));
+    core::Answers().mailboxCollision = CollisionAnswer::append;
+    const Message rebuilt = {
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+        "Attachment converted: " +
+            target + "\r\n",
+        ""};
+    AddMailbox("IN", "IN.MBX", {rebuilt});
+    FaultFileSystem faults(platform::HostFiles());
+    {
+        ScopedFileSystem installed(faults);
+        faults.FailCall(FsOperation::write, 100, platform::FsResult::diskFull, true);
+        ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    }
+    EXPECT_NE(
+        Target("IN").find("Original Eudora Attachment File NOT Found: " + target + "\r\n--XYZ--"),
+        std::string::npos);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// Real data written by Eudora: every attachment it detached comes back as a
+// base64 part that decodes to exactly the bytes of its file.
+TEST_F(MailboxImportTest, RestoresTheAttachmentsOfARealEudoraMailbox) {
+    const fs::path source = fs::path(PRIMPORT_SHARED_DIR) / "peers-data" / "eudora2unix-win71";
+    if (!fs::exists(source / "In.mbx") || !fs::exists(source / "In.toc")) {
+        GTEST_SKIP() << "no Eudora sample data at " << source;
+    }
+    const fs::path eudora = drive.Host("EUDORA");
+    for (const char* name : {"In.mbx", "In.toc", "Eudora.ini"}) {
+        fs::copy_file(source / name, eudora / name);
+    }
+    fs::copy(source / "attach", eudora / "attach");
+    job.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
+    const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
+    RecordingSink sink;
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, &sink));
+    EXPECT_TRUE(messages.texts().empty());
+    ExpectNoCopyLeft(eudoraFiles);
+
+    const std::vector<std::string> names = {"stevan_white", "Email Attachment Test",
+                                            "tools.arlut.utexas.edugash2.htm"};
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        found.push_back(drive.Dos("EUDORA\\attach\\") + name);
+    EXPECT_EQ(sink.paths, found);
+
+    const std::string out = Target("In");
+    EXPECT_EQ(CountOf(out, "\r\nFrom ???@??? Mon Dec 13 18:45:29 2010\r\n") + 1, 5u);
+    EXPECT_EQ(out.rfind("From ???@??? Mon Dec 13 18:45:29 2010\r\n", 0), 0u);
+    EXPECT_EQ(CountOf(out, "Original Eudora Attachment File: "), names.size());
+    EXPECT_EQ(CountOf(out, "NOT Found"), 0u);
+    EXPECT_EQ(CountOf(out, core::Texts().attachmentKey), 0u);
+    EXPECT_EQ(CountOf(out, "\r\n--8VKnE9k7k7imdYv5--\r\n"), 1u);
+    EXPECT_EQ(CountOf(out, "\r\n--------------070000020307070606040409--\r\n"), 1u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string bytes = drive.Read("EUDORA/attach/" + name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(AttachedFile(out, name), bytes);
+    }
+}
+
+}  // namespace

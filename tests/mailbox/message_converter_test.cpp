@@ -1,0 +1,245 @@
+#include "mailbox/message_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file_utils.h"
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using mailbox::MessageConverter;
+using mailbox::MimeMode;
+using testing_support::TempDrive;
+using namespace std::string_literals;
+
+constexpr uint32_t kLargestBuffer = 16384;
+
+// The preamble of a rebuilt message with boundary b.
+std::string Preamble(const std::string& b) {
+    return "This is a multi-part message in MIME format.\r\n--" + b +
+           "\r\nContent-Type: text/plain; charset=\"us-ascii\"\r\n"
+           "Content-Transfer-Encoding: 7bit\r\n\r\n";
+}
+
+class MessageConverterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+        drive.Write("ATT/A.DOC", "attachment");
+        drive.MakeDirectory("ATT/FOLDER");
+    }
+
+    // Converts input with read and write buffers of capacity bytes, standing
+    // in for the run at each handover: every queued file becomes a line
+    // "[part path]", then the closing boundary.
+    std::string Convert(const std::string& input, uint32_t capacity) {
+        drive.Write("IN.MBX", input);
+        platform::FileHandle source = core::FileOpenRead(drive.Dos("IN.MBX"));
+        platform::FileHandle target = core::FileCreate(drive.Dos("OUT"));
+        std::vector<char> readBuffer(capacity), writeBuffer(capacity);
+        MessageConverter converter;
+        converter.StartConversion(source, readBuffer.data(), capacity, target, writeBuffer.data(),
+                                  capacity);
+        bool done = false;
+        for (size_t steps = 0; !done && steps < 10 * input.size() + 10; ++steps) {
+            if (!converter.ReadStep(done)) {
+                ADD_FAILURE() << "ReadStep failed";
+                break;
+            }
+            if (converter.HandoverPending())
+                WriteParts(converter);
+            if (done && converter.attachments().mimeMode() == MimeMode::preambleWritten) {
+                bool handover = false;
+                EXPECT_TRUE(converter.FinishMessage(handover));
+                if (handover)
+                    WriteParts(converter);
+            }
+        }
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(converter.writer().Flush());
+        converter.StopConversion();
+        core::FileClose(source);
+        core::FileClose(target);
+        return drive.Read("OUT");
+    }
+
+    static void WriteParts(MessageConverter& converter) {
+        std::string path;
+        while (converter.attachments().NextQueuedFile(path)) {
+            ASSERT_TRUE(converter.writer().WriteBytes("[part " + path + "]\r\n"));
+        }
+        converter.attachments().EmptyQueue();
+        bool handover = true;
+        ASSERT_TRUE(converter.attachments().EndMessage(handover));
+        EXPECT_FALSE(handover);
+    }
+
+    TempDrive drive;
+};
+
+struct ConversionCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+    uint32_t minBuffer;  // the longest line, with what decides its kind, fits
+};
+
+std::vector<ConversionCase> ConversionCases() {
+    const std::string key = core::Texts().attachmentKey;
+    return {
+        {"line ends become CR LF",
+         "From a Jan 5 09:03 1998\nSubject: x\n\nbody\n\n\nend\r\n\r\n\r\nCR\r\n\rLF\n",
+         "From a Jan 5 09:03:00 1998\r\nSubject: x\r\n\r\nbody\r\n\r\n\r\nend\r\n\r\n\r\nCR\r\n"
+         "LF\r\n",
+         32},
+        {"CR-only line ends", "From a Jan 5 09:03 1998\rSubject: x\r\rbody\r",
+         "From a Jan 5 09:03:00 1998\r\nSubject: x\r\n\r\nbody\r\n", 32},
+        {"From lines escaped",
+         "From a Jan 5 09:03 1998\r\nFrom: joe\r\n\r\nFrom here we go\r\nfrom the top\r\n"
+         "From b Jan 5 09:03 1998\r\n\r\nx\r\n",
+         "From a Jan 5 09:03:00 1998\r\nFrom: joe\r\n\r\n>From here we go\r\n>from the top\r\n"
+         ">From b Jan 5 09:03 1998\r\n\r\nx\r\n",
+         32},
+        {"separators normalised",
+         "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nb1\r\nFrom b Mon Feb 2 10:00:00 99\r\n"
+         "S: 2\r\n\r\nb2\r\n",
+         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\nb1\r\nFrom b Mon Feb 2 10:00:00 1999\r\n"
+         "S: 2\r\n\r\nb2\r\n",
+         40},
+        {"text before the first separator is no header",
+         "Content-Type: multipart/mixed; boundary=X\r\n\r\nFrom a Jan 5 09:03 1998\r\nS: 1\r\n",
+         "Content-Type: multipart/mixed; boundary=X\r\n\r\nFrom a Jan 5 09:03:00 1998\r\nS: 1\r\n",
+         48},
+        {"attachment-key line dropped",
+         "x\r\n" + key + "\r\n\r\nFrom a Jan 5 09:03 1998\r\nS: 1\r\n",
+         "x\r\nFrom a Jan 5 09:03:00 1998\r\nS: 1\r\n", 96},
+        {"final line without a break", "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nlast",
+         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\nlast", 32},
+        {"final From line escaped", "text\r\nFrom a Jan 5 09:03 1998",
+         "text\r\n>From a Jan 5 09:03 1998", 32},
+        {"separator followed by its break only", "x\r\nFrom a Jan 5 09:03 1998\r\n",
+         "x\r\n>From a Jan 5 09:03 1998\r\n", 32},
+        {"folded header analysed whole, inner break kept",
+         "From a Jan 5 09:03 1998\nContent-Type: multipart/mixed;\n\tboundary=XYZ\n\nbody\n",
+         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed;\n\tboundary=XYZ\r\n\r\n" +
+             Preamble("XYZ") + "body\r\n--XYZ--\r\n",
+         64},
+        {"rebuilt message with a found and a missing attachment",
+         "From a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n"
+         "hi\r\nAttachment Converted: C:\\ATT\\A.DOC\r\n"
+         "Attachment converted: C:\\ATT\\NONE.DOC\r\n"
+         "From b Jan 6 09:03 1998\r\nS: 2\r\n\r\nAttachment converted: C:\\ATT\\A.DOC\r\n",
+         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n" +
+             Preamble("XYZ") +
+             "hi\r\nOriginal Eudora Attachment File: C:\\ATT\\A.DOC\r\n"
+             "Original Eudora Attachment File NOT Found: C:\\ATT\\NONE.DOC\r\n"
+             "[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\n"
+             "From b Jan 6 09:03:00 1998\r\nS: 2\r\n\r\n"
+             "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n",
+         64},
+        {"two rebuilt messages with attachments",
+         "From a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed; boundary=A1\r\n\r\n"
+         "Attachment converted: C:\\ATT\\A.DOC\r\n"
+         "From b Jan 6 09:03 1998\r\nContent-Type: multipart/mixed; boundary=B2\r\n\r\n"
+         "Attachment converted: C:\\ATT\\A.DOC\r\nFrom c Jan 7 09:03 1998\r\nS: 3\r\n\r\nend\r\n",
+         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=A1\r\n\r\n" +
+             Preamble("A1") +
+             "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n[part C:\\ATT\\A.DOC]\r\n"
+             "--A1--\r\n"
+             "From b Jan 6 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=B2\r\n\r\n" +
+             Preamble("B2") +
+             "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n[part C:\\ATT\\A.DOC]\r\n"
+             "--B2--\r\nFrom c Jan 7 09:03:00 1998\r\nS: 3\r\n\r\nend\r\n",
+         64},
+        {"rebuilt message ending without a line break",
+         "From a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+         "Attachment converted: C:\\ATT\\A.DOC",
+         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n" +
+             Preamble("XYZ") +
+             "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n[part C:\\ATT\\A.DOC]\r\n"
+             "--XYZ--\r\n",
+         64},
+        {"plain text type: notes, no rebuild",
+         "From a Jan 5 09:03 1998\r\nContent-Type: text/plain\r\n\r\n"
+         "Attachment converted: C:\\ATT\\A.DOC\r\n",
+         "From a Jan 5 09:03:00 1998\r\nContent-Type: text/plain\r\n\r\n"
+         "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n",
+         48},
+        {"directories are not attached",
+         "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nAttachment converted: C:\\ATT\\FOLDER\r\n"
+         "Attachment converted: C:\\\r\n",
+         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\n"
+         "Original Eudora Attachment File NOT Found: C:\\ATT\\FOLDER\r\n"
+         "Original Eudora Attachment File NOT Found: C:\\\r\n",
+         48},
+        {"binary bytes and NULs copied",
+         "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\n\0\x01\xff\xfe bin\0\r\n\x80\x81\n\0"s,
+         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\n\0\x01\xff\xfe bin\0\r\n\x80\x81\r\n\0"s, 32},
+        {"plain text of lines longer than small buffers",
+         "a line of some forty bytes, more or less.\r\nshort\n\nanother quite long line "
+         "of text that goes on and on\r\r\n\r\n",
+         "a line of some forty bytes, more or less.\r\nshort\r\n\r\nanother quite long line "
+         "of text that goes on and on\r\n\r\n",
+         16},
+    };
+}
+
+TEST_F(MessageConverterTest, OutputIsTheSameForEveryReadSplit) {
+    for (const ConversionCase& c : ConversionCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> capacities;
+        for (uint32_t size = c.minBuffer; size <= c.input.size() + 1; ++size) {
+            capacities.push_back(size);
+        }
+        capacities.push_back(kLargestBuffer);
+        for (uint32_t capacity : capacities) {
+            SCOPED_TRACE("buffer " + std::to_string(capacity));
+            ASSERT_EQ(testing::PrintToString(Convert(c.input, capacity)),
+                      testing::PrintToString(c.expected));
+        }
+    }
+}
+
+// Lines far longer than the buffer come out whole: a body line, a header
+// line and a "From " line (escaped), at the smallest work buffer and others.
+TEST_F(MessageConverterTest, LinesLongerThanTheBufferComeOutWhole) {
+    const std::string body(2000000, 'b');
+    const std::string header = "X-Long: " + std::string(40000, 'h');
+    const std::string from = "From " + std::string(30000, 'f');
+    const std::string input = "From a Jan 5 09:03 1998\r\n" + header + "\r\nS: 1\r\n\r\n" + body +
+                              "\r\n" + from + "\r\nend";
+    const std::string expected = "From a Jan 5 09:03:00 1998\r\n" + header + "\r\nS: 1\r\n\r\n" +
+                                 body + "\r\n>" + from + "\r\nend";
+    for (uint32_t capacity : {512u, 1000u, 4096u, kLargestBuffer}) {
+        SCOPED_TRACE(capacity);
+        EXPECT_TRUE(Convert(input, capacity) == expected);
+    }
+}
+
+// The run's progress counts the source bytes the conversion passed over.
+TEST_F(MessageConverterTest, CountsTheSourceBytesItConsumes) {
+    const std::string input = "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nbody\r\nFrom here\r\n";
+    drive.Write("IN.MBX", input);
+    platform::FileHandle source = core::FileOpenRead(drive.Dos("IN.MBX"));
+    platform::FileHandle target = core::FileCreate(drive.Dos("OUT"));
+    std::vector<char> readBuffer(32), writeBuffer(32);
+    MessageConverter converter;
+    converter.StartConversion(source, readBuffer.data(), 32, target, writeBuffer.data(), 32);
+    bool done = false;
+    while (!done && converter.ReadStep(done)) {
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(converter.bytesConsumed(), input.size());
+    converter.StopConversion();
+    core::FileClose(source);
+    core::FileClose(target);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The address-book conversion run: turns the job's nickname files into LDIF
+// address books (".ldi") in a directory, or into one file.
+#pragma once
+
+#include <string_view>
+
+namespace core {
+struct ImportJob;
+}
+
+namespace addressbook {
+
+// Converts job.nicknameFiles into LDIF at destination: a directory when it
+// ends with "\" or names an existing directory (created with its parents when
+// missing), otherwise one file. Empties job.convertedAddressBooks first and
+// adds the base name of every output file chosen in directory mode.
+//
+// True with finished set: the run is over (also when there was nothing to
+// convert, all files were empty or missing, or the single output file was
+// skipped). True with finished clear: the progress window has taken the task
+// and reports its end itself. False: the run failed or was cancelled; any
+// message has been shown. An empty destination fails without a message.
+bool ConvertAddressBooks(std::string_view destination, bool& finished, core::ImportJob& job);
+
+}  // namespace addressbook

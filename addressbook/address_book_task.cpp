@@ -1,0 +1,361 @@
+#include "addressbook/address_book_task.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "addressbook/ldif_writer.h"
+#include "core/buffers.h"
+#include "core/char_tables.h"
+#include "core/collision.h"
+#include "core/file_utils.h"
+#include "core/import_job.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/code_page.h"
+
+namespace addressbook {
+
+namespace {
+
+// Output names are made unique by a two-digit count: 01 to 99.
+constexpr int kMostRenames = 99;
+constexpr size_t kFirstRenameLength = 6;
+constexpr size_t kDigitsPerRename = 2;
+
+// Names are cut by characters, not bytes, so that no multi-byte character
+// of a UTF-8 or code page 932 name is split.
+enum class NameEncoding { singleByte, utf8, shiftJis };
+
+NameEncoding EncodingOf(std::string_view name) {
+    if (platform::IsValidUtf8(name)) {
+        return NameEncoding::utf8;
+    }
+    if (platform::ToUtf8(name, platform::CodePage::shiftJis932)) {
+        return NameEncoding::shiftJis;
+    }
+    return NameEncoding::singleByte;
+}
+
+size_t CharacterLength(unsigned char lead, NameEncoding encoding) {
+    switch (encoding) {
+        case NameEncoding::singleByte:
+            return 1;
+        case NameEncoding::utf8:
+            return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        case NameEncoding::shiftJis:
+            return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+    }
+    return 1;
+}
+
+// The byte offset where each character of name starts.
+std::vector<size_t> CharacterStarts(std::string_view name) {
+    const NameEncoding encoding = EncodingOf(name);
+    std::vector<size_t> starts;
+    for (size_t pos = 0; pos < name.size();
+         pos += CharacterLength(static_cast<unsigned char>(name[pos]), encoding)) {
+        starts.push_back(pos);
+    }
+    return starts;
+}
+
+// The first rename keeps 6 characters of a name of 7 or more; later renames
+// drop the 2 digits of the one before.
+void CutForRename(std::string& name, int renames) {
+    const std::vector<size_t> starts = CharacterStarts(name);
+    if (renames == 0) {
+        if (starts.size() > kFirstRenameLength) {
+            name.resize(starts[kFirstRenameLength]);
+        }
+        return;
+    }
+    name.resize(starts.size() >= kDigitsPerRename ? starts[starts.size() - kDigitsPerRename] : 0);
+}
+
+void AppendTwoDigits(std::string& name, int count) {
+    name += static_cast<char>('0' + count / 10);
+    name += static_cast<char>('0' + count % 10);
+}
+
+bool HoldsName(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(), [name](const std::string& taken) {
+        return core::CharTables::EqualsIgnoringCase(taken, name);
+    });
+}
+
+}  // namespace
+
+AddressBookTask* AddressBookTask::Create(core::ImportJob& job, std::string_view destination,
+                                         uint64_t totalBytes, bool singleFile) {
+    return new (std::nothrow) AddressBookTask(job, destination, totalBytes, singleFile);
+}
+
+AddressBookTask::AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total,
+                                 bool oneFile)
+    : job(runJob), totalBytes(total), singleFile(oneFile), destination(target) {}
+
+bool AddressBookTask::Run(bool& finished) {
+    finished = false;
+    bufferSize = core::AllocateBufferPair(inputBuffer, outputBuffer);
+    if (bufferSize == 0) {
+        core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
+        Release();
+        return false;
+    }
+    collector.Clear();
+    if (singleFile) {
+        const Prepared prepared = PrepareSingleFile();
+        if (prepared != Prepared::ready) {
+            finished = prepared == Prepared::skipped;
+            Release();
+            return prepared == Prepared::skipped;
+        }
+    } else if (!core::MakeDirectory(destination, false)) {
+        core::ShowMessage(core::TextId::kUnableToCreateDirectory, destination);
+        Release();
+        return false;
+    }
+    state = State::openNextFile;
+    return DriveSteps(finished);
+}
+
+// The one output file: asked about when it exists, then created.
+AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
+    if (core::FileExists(destination)) {
+        switch (core::AskAddressBookCollision(destination)) {
+            case core::CollisionAnswer::replace:
+                break;
+            case core::CollisionAnswer::skip:
+                return Prepared::skipped;
+            case core::CollisionAnswer::append:
+            case core::CollisionAnswer::cancel:
+            case core::CollisionAnswer::ask:
+                return Prepared::failed;
+        }
+    }
+    outputHandle = core::FileCreate(destination);
+    if (outputHandle == platform::kNoFile) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
+        return Prepared::failed;
+    }
+    writer.Init(outputHandle, outputBuffer.data(), bufferSize);
+    return Prepared::ready;
+}
+
+// Steps until done; in the wizard only the first step, then the progress
+// window takes over.
+bool AddressBookTask::DriveSteps(bool& finished) {
+    const bool unattended = core::Answers().unattendedMode;
+    for (;;) {
+        if (!Step(finished)) {
+            if (unattended) {
+                core::FinishProgress();
+            }
+            Release();
+            return false;
+        }
+        if (unattended) {
+            core::ReportProgress(core::TextId::kConvertingAddressBooks, GetPercent());
+        }
+        if (finished) {
+            if (unattended) {
+                core::FinishProgress();
+            }
+            Release();
+            return true;
+        }
+        if (!unattended) {
+            // Without a progress window the task is stepped to its end there.
+            const bool windowTakesOver = core::CurrentProgressRunner() != nullptr;
+            const bool ok = core::RunWithProgress(this, core::TextId::kConvertingAddressBooks);
+            finished = !windowTakesOver;
+            return ok;
+        }
+    }
+}
+
+bool AddressBookTask::Step(bool& done) {
+    switch (state) {
+        case State::notStarted:
+            return true;
+        case State::openNextFile:
+            return OpenNextFile();
+        case State::converting:
+            return ConvertBuffer();
+        case State::finishing:
+            return Finish(done);
+    }
+    return true;
+}
+
+// Opens the next input (and in directory mode its output); with no input
+// left, moves on to finishing. A skipped address book leaves the state as it
+// is, so the next step opens the next one.
+bool AddressBookTask::OpenNextFile() {
+    if (nextFile >= job.nicknameFiles.size()) {
+        state = State::finishing;
+        return true;
+    }
+    inputPath = job.nicknameFiles[nextFile++];
+    if (!singleFile) {
+        bool skipped = false;
+        if (!OpenOutputFor(inputPath, skipped)) {
+            CloseEverything();
+            return false;
+        }
+        if (skipped) {
+            return true;
+        }
+    }
+    if (!OpenInput(inputPath)) {
+        CloseEverything();
+        return false;
+    }
+    state = State::converting;
+    ++filesOpened;
+    if (singleFile && filesOpened > 1 && !WriteLineEnd(writer)) {
+        ReportWriteFailure();
+        CloseEverything();
+        return false;
+    }
+    return true;
+}
+
+bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
+    collector.Clear();
+    std::string outputPath = destination;
+    core::AppendPathComponent(outputPath, ChooseOutputName(input));
+    outputPath += core::Texts().ldiExtension;
+    if (core::FileExists(outputPath)) {
+        switch (core::AskAddressBookCollision(outputPath)) {
+            case core::CollisionAnswer::replace:
+                break;
+            case core::CollisionAnswer::skip:
+                skipped = true;
+                return true;
+            case core::CollisionAnswer::append:
+            case core::CollisionAnswer::cancel:
+            case core::CollisionAnswer::ask:
+                return false;
+        }
+    }
+    outputHandle = core::FileCreate(outputPath);
+    if (outputHandle == platform::kNoFile) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, outputPath);
+        return false;
+    }
+    writer.Init(outputHandle, outputBuffer.data(), bufferSize);
+    return true;
+}
+
+// The input's base name ("nndbase" becomes "Nickname"), made unique among
+// the names chosen in this run, and recorded in the job.
+std::string AddressBookTask::ChooseOutputName(const std::string& input) {
+    const core::ProgramTexts& texts = core::Texts();
+    std::string name = core::FileNameOf(input, true);
+    if (core::CharTables::EqualsIgnoringCase(name, texts.nndbaseName)) {
+        name = texts.nicknameDisplayName;
+    }
+    for (int renames = 0; renames < kMostRenames && HoldsName(job.convertedAddressBooks, name);
+         ++renames) {
+        CutForRename(name, renames);
+        AppendTwoDigits(name, renames + 1);
+    }
+    job.convertedAddressBooks.push_back(name);
+    return name;
+}
+
+bool AddressBookTask::OpenInput(const std::string& input) {
+    inputHandle = core::FileOpenRead(input);
+    if (inputHandle == platform::kNoFile) {
+        core::ShowMessage(core::TextId::kUnableToOpenFile, input);
+        return false;
+    }
+    converter.Attach(inputHandle, inputBuffer.data(), bufferSize, writer);
+    converter.SetCollector(collector);
+    return true;
+}
+
+// One buffer of the input; at its end, in directory mode, the groups and the
+// rest of the output.
+bool AddressBookTask::ConvertBuffer() {
+    bool fileDone = false;
+    const bool read = converter.ReadStep(fileDone);
+    if (converter.OutputFailed()) {
+        ReportWriteFailure();
+        CloseEverything();
+        return false;
+    }
+    if (!read) {
+        core::ShowMessage(core::TextId::kUnableToOpenFile, inputPath);
+        CloseEverything();
+        return false;
+    }
+    if (!fileDone) {
+        return true;
+    }
+    if (!singleFile) {
+        if (!WriteGroups(writer, collector) || !writer.Flush()) {
+            ReportWriteFailure();
+            CloseEverything();
+            return false;
+        }
+        CloseOutput();
+    }
+    CloseInput();
+    state = State::openNextFile;
+    return true;
+}
+
+// Single-file mode: the groups of all files, then the rest of the output.
+bool AddressBookTask::Finish(bool& done) {
+    if (singleFile && (!WriteGroups(writer, collector) || !writer.Flush())) {
+        ReportWriteFailure();
+        CloseEverything();
+        return false;
+    }
+    done = true;
+    CloseEverything();
+    return true;
+}
+
+void AddressBookTask::ReportWriteFailure() {
+    if (singleFile) {
+        core::ShowMessage(core::TextId::kDiskErrorWritingFile, destination);
+        return;
+    }
+    core::ShowMessageId(core::TextId::kDiskWriteError);
+}
+
+void AddressBookTask::CloseOutput() {
+    core::FileClose(outputHandle);
+    outputHandle = platform::kNoFile;
+}
+
+void AddressBookTask::CloseInput() {
+    core::FileClose(inputHandle);
+    inputHandle = platform::kNoFile;
+}
+
+// Also ends the work: a further step does nothing.
+void AddressBookTask::CloseEverything() {
+    state = State::notStarted;
+    CloseOutput();
+    CloseInput();
+    core::FreeBufferPair(inputBuffer, outputBuffer);
+    collector.Clear();
+}
+
+void AddressBookTask::Release() {
+    CloseEverything();
+    delete this;
+}
+
+int AddressBookTask::GetPercent() {
+    return core::PercentOf(converter.BytesDone(), totalBytes);
+}
+
+}  // namespace addressbook

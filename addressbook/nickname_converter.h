@@ -1,0 +1,126 @@
+// Reading one Eudora nickname file and writing its entries as LDIF: a person
+// record for every alias with one address, enriched from its note line, and
+// a group (written later by WriteGroups) for every alias with several.
+//
+// Input lines (bytes, no code page):
+//
+//   alias NICK address text         NICK may be "quoted" or 'quoted'
+//   note NICK note text             only for the alias just read
+//
+// Every other line is ignored. Within note text the byte 0x03 is a line break
+// and note tags ("<name:...>", "<phone:...>", ...) carry extra attributes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/resources.h"
+#include "core/text_file_reader.h"
+
+namespace core {
+class TextFileWriter;
+}
+
+namespace addressbook {
+
+class GroupCollector;
+
+// The result of ParseAddress: three ranges of bytes, each empty when absent.
+// They point into the texts they came from and live no longer than those.
+struct AddressParts {
+    std::string_view quoted;  // a quoted name or the alias's nickname
+    std::string_view name;
+    std::string_view mail;
+};
+
+// Splits an address text into quoted, name and mail, starting from parts
+// (for an alias: quoted = its nickname; for a group member: all empty). A
+// text in angle brackets, or a word with "@", is the mail; "..." a quoted
+// name; "(...)" after the mail a comment that becomes the name; other words
+// form the name. An unclosed bracket or quote is passed over. At the end a
+// quoted text stands in for a missing name, and blanks and commas are cut
+// from the end of the mail.
+AddressParts ParseAddress(std::string_view text, AddressParts parts);
+
+// Writes "givenName: " and, when there is more than one word after a leading
+// title, "sn: " lines for a name ("Dr. Ann Lee": Ann, Lee; "Mr. Lee": the
+// single line "givenName: Mr. Lee"). False when a write failed.
+bool SplitName(std::string_view name, core::TextFileWriter& writer);
+
+// True for "mr", "dr", "ms" and "mrs" in any case, with or without a final ".".
+bool IsTitle(std::string_view word);
+
+// Writes lines 1 to 6 of a person record (dn, cn, name lines, object
+// classes, mail, and the nickname when quoted is not empty). Name and mail
+// must not be empty. False when a write failed.
+bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts);
+
+class NicknameConverter : public core::TextFileReader {
+  public:
+    // Takes the note tags from the loaded program texts.
+    NicknameConverter();
+
+    // Starts one input file: the caller's handle and buffer, and the writer
+    // that receives the records. Clears everything of the previous file but
+    // the bytes done.
+    void Attach(platform::FileHandle input, char* inputBuffer, uint32_t bufferSize,
+                core::TextFileWriter& writer);
+    // The run's collector; set for every input file.
+    void SetCollector(GroupCollector& runCollector) { collector = &runCollector; }
+
+    // Converts the complete lines in the buffer. An alias whose note may
+    // still follow is left in the buffer for the next refill; a line longer
+    // than the whole buffer is handled as far as it lies in the buffer and the
+    // rest skipped. False when a write failed.
+    bool ProcessBuffer(bool& done) override;
+
+    // Input bytes consumed over all files of the run.
+    uint64_t BytesDone() const { return bytesDone; }
+    // A write failed since the last Attach (also one whose result the reader
+    // passed over at the end of the file).
+    bool OutputFailed() const { return outputFailed; }
+
+  private:
+    enum class LineResult { handled, needMoreData, writeFailed };
+    enum class AliasResult { writeFailed, person, notPerson };
+    enum class NoteMatch { match, noMatch, needMoreData };
+
+    LineResult HandleLine(uint32_t& cur);
+    LineResult HandleAliasLine(uint32_t& cur);
+    LineResult HandleNoteLine(uint32_t& cur);
+    bool ParseNickname(uint32_t& cur, std::string_view& nick) const;
+    NoteMatch MatchNoteNickname(uint32_t& pos) const;
+    void SkipRestOfLine(uint32_t& cur);
+    void SkipBlanks(uint32_t& pos) const;
+    uint32_t FindLineEnd(uint32_t pos) const;
+    bool FinishBuffer(uint32_t cur);
+    bool BufferFullFromStart() const;
+    bool LineCanGrow() const;
+    void DropPendingAlias();
+
+    bool WriteAlias();
+    AliasResult WriteAliasWith(AddressParts parts);
+    bool WriteAliasWithNote(std::string_view note);
+    bool WriteDescription(std::string_view note);
+    bool WriteTagLines(std::string_view note, bool nameFromNote);
+    int MatchTag(std::string_view note, size_t pos) const;
+    template <typename OnText, typename OnTag>
+    bool WalkNote(std::string_view note, OnText&& onText, OnTag&& onTag) const;
+    bool MarkWriteFailed();  // records a failed write; false
+
+    core::TextFileWriter* output = nullptr;
+    GroupCollector* collector = nullptr;
+    uint64_t bytesDone = 0;
+    uint32_t aliasLineStart = 0;   // buffer position of the pending alias line
+    std::string_view nickname;     // of the pending alias, in the buffer
+    std::string_view addressText;  // of the pending alias, in the buffer
+    uint32_t entryCount = 0;       // 1: a person; more: a group
+    uint32_t recordCount = 0;      // aliases handled in this input file
+    bool aliasPending = false;     // read and not yet written
+    bool aliasOpen = false;        // its note is still accepted
+    bool skipLine = false;         // the rest of the current line is skipped
+    bool outputFailed = false;
+    uint32_t tagLengths[core::kNicknameTagRows] = {};
+};
+
+}  // namespace addressbook

@@ -1,0 +1,126 @@
+#include "addressbook/nickname_discovery.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/char_tables.h"
+#include "core/directory_enumerator.h"
+#include "core/file_utils.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/sinks.h"
+#include "core/string_pair_list.h"
+#include "core/text_ids.h"
+#include "mailbox/eudora_catalogue.h"
+
+namespace addressbook {
+
+namespace {
+
+// Rows 2a to 2e and 3b to 3f of the localised editions.
+constexpr int kLocalisedFiles = 5;
+constexpr int kLocalisedDirectories = 5;
+
+std::string Trimmed(std::string text) {
+    size_t start = 0;
+    while (start < text.size() && core::CharTables::IsWhiteSpace(text[start])) {
+        ++start;
+    }
+    size_t end = text.size();
+    while (end > start && core::CharTables::IsWhiteSpace(text[end - 1])) {
+        --end;
+    }
+    return text.substr(start, end - start);
+}
+
+// A file's own name without an extension of exactly three characters.
+std::string DisplayNameOf(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos && fileName.size() - dot - 1 == 3) {
+        return fileName.substr(0, dot);
+    }
+    return fileName;
+}
+
+void AddFile(core::NicknameFileSink& sink, core::StringPairList& list,
+             const std::string& displayName, const std::string& path) {
+    list.Add(displayName, path);
+    sink.OnNicknameFile(displayName);
+}
+
+void AddMainFile(core::NicknameFileSink& sink, core::StringPairList& list,
+                 const std::string& root) {
+    const core::ProgramTexts& texts = core::Texts();
+    const std::string path = root + texts.nicknameFileName;
+    if (core::IsPlainFile(path)) {
+        AddFile(sink, list, texts.nicknameDisplayName, path);
+    }
+}
+
+void AddLocalisedFiles(core::NicknameFileSink& sink, core::StringPairList& list,
+                       const std::string& root) {
+    for (int i = 0; i < kLocalisedFiles; ++i) {
+        const auto offset = static_cast<uint16_t>(i);
+        const std::string displayName =
+            Trimmed(core::LoadText(core::TextId::kFirstForeignNicknameName + offset));
+        if (displayName.empty()) {
+            continue;
+        }
+        const std::string fileName =
+            core::LoadText(core::TextId::kFirstForeignNicknameFile + offset);
+        if (fileName.empty()) {
+            continue;
+        }
+        const std::string path = root + fileName;
+        if (core::IsPlainFile(path)) {
+            AddFile(sink, list, displayName, path);
+        }
+    }
+}
+
+void AddDirectoryFiles(core::NicknameFileSink& sink, core::StringPairList& list,
+                       const std::string& directory) {
+    if (!core::IsDirectory(directory)) {
+        return;
+    }
+    core::DirectoryEnumerator files(directory, core::Texts().nicknamePattern, false);
+    std::string path;
+    std::string name;
+    while (files.Next(path, name)) {
+        const std::string displayName = DisplayNameOf(name);
+        sink.OnNicknameFile(displayName);
+        list.Add(displayName, path);
+    }
+}
+
+// The "Nickname" directory, then the localised ones.
+void AddNicknameDirectories(core::NicknameFileSink& sink, core::StringPairList& list,
+                            const std::string& root) {
+    AddDirectoryFiles(sink, list, root + core::Texts().nicknameDirectory + "\\");
+    for (int i = 0; i < kLocalisedDirectories; ++i) {
+        const auto offset = static_cast<uint16_t>(i);
+        const std::string name =
+            Trimmed(core::LoadText(core::TextId::kFirstForeignNicknameSubdir + offset));
+        if (!name.empty()) {
+            AddDirectoryFiles(sink, list, root + name + "\\");
+        }
+    }
+}
+
+}  // namespace
+
+void ListNicknameFiles(core::NicknameFileSink& sink) {
+    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    core::StringPairList& list = catalogue.nicknameFileList;
+    list.Clear();
+    if (catalogue.rootDir.empty()) {
+        return;
+    }
+    std::string root = catalogue.rootDir;
+    core::AddTrailingBackslash(root);
+    AddMainFile(sink, list, root);
+    AddLocalisedFiles(sink, list, root);
+    AddNicknameDirectories(sink, list, root);
+}
+
+}  // namespace addressbook

@@ -1,0 +1,416 @@
+#include "addressbook/address_book_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/collision.h"
+#include "core/import_job.h"
+#include "core/progress_task.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/code_page.h"
+#include "platform/memory.h"
+#include "tests/addressbook/address_book_testing.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using testing_support::Crlf;
+using testing_support::FsOperation;
+
+// Answers collision questions from a table by file name (replace when the
+// name is not in it) and records what was asked.
+class ScriptedPrompter : public core::CollisionPrompter {
+  public:
+    core::CollisionAnswer AskMailbox(std::string_view, bool&) override {
+        return core::CollisionAnswer::cancel;
+    }
+    core::CollisionAnswer AskAddressBook(std::string_view fileName, bool&) override {
+        asked.emplace_back(fileName);
+        const auto found = answers.find(std::string(fileName));
+        return found == answers.end() ? core::CollisionAnswer::replace : found->second;
+    }
+    std::map<std::string, core::CollisionAnswer> answers;
+    std::vector<std::string> asked;
+};
+
+class RecordingMeter : public core::ProgressMeter {
+  public:
+    void Show(uint16_t titleId, int percent) override {
+        EXPECT_EQ(titleId, core::TextId::kConvertingAddressBooks);
+        percents.push_back(percent);
+    }
+    void Finish() override { ++finishes; }
+    std::vector<int> percents;
+    int finishes = 0;
+};
+
+class KeepingRunner : public core::ProgressRunner {
+  public:
+    bool RunWithProgress(core::ProgressTask* handed, uint16_t titleId) override {
+        task = handed;
+        title = titleId;
+        return true;
+    }
+    core::ProgressTask* task = nullptr;
+    uint16_t title = 0;
+};
+
+constexpr std::string_view kPersonA =
+    "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
+    "mail: a@h1\n";
+
+class AddressBookRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::LoadProgramResources();
+        saved = core::Answers();
+        core::Answers().unattendedMode = true;
+        core::Answers().addressBookCollision = core::CollisionAnswer::ask;
+        previousPrompter = core::SetCollisionPrompter(&prompter);
+        previousMeter = core::SetProgressMeter(&meter);
+    }
+    void TearDown() override {
+        core::SetProgressMeter(previousMeter);
+        core::SetCollisionPrompter(previousPrompter);
+        core::Answers() = saved;
+        platform::SetAllocationBudget(std::nullopt);
+    }
+
+    // Runs the conversion; the result, with finished checked to be set.
+    bool Convert(std::string_view destination) {
+        bool finished = false;
+        const bool ok = addressbook::ConvertAddressBooks(destination, finished, job);
+        if (ok) {
+            EXPECT_TRUE(finished);
+        }
+        return ok;
+    }
+
+    void AddInput(const std::string& path, std::string_view text) {
+        files.AddFile(path, text);
+        job.nicknameFiles.push_back(path);
+    }
+
+    std::string Output(std::string_view path) const {
+        return files.Contents(path).value_or("<none>");
+    }
+
+    testing_support::MemoryFileSystem files;
+    testing_support::ScopedFileSystem installed{files};
+    testing_support::CapturedMessages messages;
+    ScriptedPrompter prompter;
+    RecordingMeter meter;
+    core::ImportJob job;
+    core::ProgramAnswers saved;
+    core::CollisionPrompter* previousPrompter = nullptr;
+    core::ProgressMeter* previousMeter = nullptr;
+};
+
+TEST_F(AddressBookRunTest, OutputNamesInDirectoryMode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+        std::vector<std::string> outputs;
+    };
+    const std::string lite = core::LoadText(core::TextId::kFirstForeignNicknameFile + 1);
+    const std::string liteCut =
+        platform::FromUtf8("電子メールニ", platform::CodePage::shiftJis932).value_or("?");
+    const Case cases[] = {
+        {"the main file is Nickname",
+         {"C:\\EUDORA\\nndbase.txt", "C:\\EUDORA\\Nickname\\Family.txt"},
+         {"Nickname", "Family"}},
+        {"equal names are counted",
+         {"C:\\A\\Family.txt", "C:\\B\\Family.txt", "C:\\C\\FAMILY.txt"},
+         {"Family", "Family01", "FAMILY02"}},
+        {"long names are cut first",
+         {"C:\\A\\Colleagues.txt", "C:\\B\\Colleagues.txt"},
+         {"Colleagues", "Collea01"}},
+        {"the main file and a Nickname file",
+         {"C:\\EUDORA\\NNDBASE.TXT", "C:\\EUDORA\\Nickname\\Nickname.txt"},
+         {"Nickname", "Nickna01"}},
+        {"cut by characters",
+         {"C:\\A\\Grüßgott.txt", "C:\\B\\Grüßgott.txt"},
+         {"Grüßgott", "Grüßgo01"}},
+        {"code page 932 names are cut by characters",
+         {"C:\\A\\" + lite, "C:\\B\\" + lite},
+         {lite, liteCut + "01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::MemoryFileSystem fresh;
+        testing_support::ScopedFileSystem scoped(fresh);
+        job = core::ImportJob{};
+        job.convertedAddressBooks = {"stale"};
+        for (const std::string& input : c.inputs) {
+            fresh.AddFile(input, "alias a a@h1\r\n");
+            job.nicknameFiles.push_back(input);
+        }
+        ASSERT_TRUE(Convert("C:\\OUT\\"));
+        EXPECT_EQ(job.convertedAddressBooks, c.outputs);
+        EXPECT_TRUE(job.addressBooksDone);
+        for (const std::string& name : c.outputs) {
+            EXPECT_EQ(fresh.Contents("C:\\OUT\\" + name + ".ldi"), Crlf(kPersonA)) << name;
+        }
+    }
+}
+
+TEST_F(AddressBookRunTest, SingleFileModeJoinsAllBooksAndEndsWithTheirGroups) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\nalias g1 a, b\r\n");
+    AddInput("C:\\E\\two.txt", "alias b b@h1\r\nalias g2 a, c\r\n");
+    AddInput("C:\\E\\three.txt", "alias c c@h1");
+    ASSERT_TRUE(Convert("C:\\OUT\\all.ldi"));
+    EXPECT_EQ(Output("C:\\OUT\\all.ldi"),
+              Crlf(std::string(kPersonA) + "\n" + "\n" +
+                   "dn: cn=b,mail=b@h1\ncn: b\ngivenName: b\nobjectclass: top\n"
+                   "objectclass: person\nmail: b@h1\n\n" +
+                   "\n" +
+                   "dn: cn=c,mail=c@h1\ncn: c\ngivenName: c\nobjectclass: top\n"
+                   "objectclass: person\nmail: c@h1\n"
+                   "\ndn: cn=g1\ncn: g1\nobjectclass: top\nobjectclass: groupOfNames\n"
+                   "member: cn=a,mail=a@h1\nmember: cn=b,mail=b@h1\n"
+                   "\ndn: cn=g2\ncn: g2\nobjectclass: top\nobjectclass: groupOfNames\n"
+                   "member: cn=a,mail=a@h1\nmember: cn=c,mail=c@h1\n"));
+    EXPECT_TRUE(job.convertedAddressBooks.empty());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(AddressBookRunTest, DirectoryModeKeepsGroupsPerBook) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    AddInput("C:\\E\\two.txt", "alias g a, b@h2\r\n");
+    ASSERT_TRUE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
+    EXPECT_EQ(Output("C:\\OUT\\two.ldi"),
+              Crlf("\ndn: cn=b,mail=b@h2\ncn: b\ngivenName: b\nobjectclass: top\n"
+                   "objectclass: person\nmail: b@h2\n"
+                   "\ndn: cn=g\ncn: g\nobjectclass: top\nobjectclass: groupOfNames\n"
+                   "member: cn=b,mail=b@h2\n"));
+}
+
+TEST_F(AddressBookRunTest, ExistingFilesAreAskedAbout) {
+    AddInput("C:\\E\\Family.txt", "alias a a@h1\r\n");
+    AddInput("C:\\E\\Work.txt", "alias a a@h1\r\n");
+    files.AddFile("C:\\OUT\\Family.ldi", "old family");
+    files.AddFile("C:\\OUT\\Work.ldi", "old work");
+    prompter.answers["C:\\OUT\\Family.ldi"] = core::CollisionAnswer::skip;
+    ASSERT_TRUE(Convert("C:\\OUT"));
+    EXPECT_EQ(prompter.asked,
+              (std::vector<std::string>{"C:\\OUT\\Family.ldi", "C:\\OUT\\Work.ldi"}));
+    EXPECT_EQ(Output("C:\\OUT\\Family.ldi"), "old family");
+    EXPECT_EQ(Output("C:\\OUT\\Work.ldi"), Crlf(kPersonA));
+    EXPECT_EQ(job.convertedAddressBooks, (std::vector<std::string>{"Family", "Work"}));
+
+    prompter.answers["C:\\OUT\\Family.ldi"] = core::CollisionAnswer::cancel;
+    files.AddFile("C:\\OUT\\Work.ldi", "old work");
+    EXPECT_FALSE(Convert("C:\\OUT"));
+    EXPECT_EQ(Output("C:\\OUT\\Family.ldi"), "old family");
+    EXPECT_EQ(Output("C:\\OUT\\Work.ldi"), "old work");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(AddressBookRunTest, AnExistingSingleFileIsAskedAbout) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    files.AddFile("C:\\OUT\\all.ldi", "old");
+    prompter.answers["C:\\OUT\\all.ldi"] = core::CollisionAnswer::skip;
+    EXPECT_TRUE(Convert("C:\\OUT\\all.ldi"));
+    EXPECT_EQ(Output("C:\\OUT\\all.ldi"), "old");
+    prompter.answers["C:\\OUT\\all.ldi"] = core::CollisionAnswer::cancel;
+    EXPECT_FALSE(Convert("C:\\OUT\\all.ldi"));
+    EXPECT_EQ(Output("C:\\OUT\\all.ldi"), "old");
+    prompter.answers["C:\\OUT\\all.ldi"] = core::CollisionAnswer::replace;
+    EXPECT_TRUE(Convert("C:\\OUT\\all.ldi"));
+    EXPECT_EQ(Output("C:\\OUT\\all.ldi"), Crlf(kPersonA));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(AddressBookRunTest, AMissingDestinationDirectoryIsCreated) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    AddInput("C:\\E\\two.txt", "alias a a@h1\r\n");
+    ASSERT_TRUE(Convert("C:\\AddrBks\\Deeper\\"));
+    EXPECT_EQ(files.List("C:\\AddrBks\\Deeper"), (std::vector<std::string>{"one.ldi", "two.ldi"}));
+}
+
+TEST_F(AddressBookRunTest, NothingToConvert) {
+    job.convertedAddressBooks = {"stale"};
+    EXPECT_TRUE(Convert("C:\\OUT\\"));
+    EXPECT_TRUE(job.convertedAddressBooks.empty());
+    job.nicknameFiles = {"C:\\E\\missing.txt"};
+    AddInput("C:\\E\\empty.txt", "");
+    EXPECT_TRUE(Convert("C:\\OUT\\"));
+    EXPECT_FALSE(job.addressBooksDone);
+    EXPECT_FALSE(files.Exists("C:\\OUT"));
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    EXPECT_FALSE(Convert(""));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(AddressBookRunTest, EmptyAndMissingInputs) {
+    AddInput("C:\\E\\empty.txt", "");
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    ASSERT_TRUE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(Output("C:\\OUT\\empty.ldi"), "");
+    EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
+
+    job.nicknameFiles.push_back("C:\\E\\missing.txt");
+    EXPECT_FALSE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Unable to open file: C:\\E\\missing.txt"}));
+    EXPECT_EQ(Output("C:\\OUT\\missing.ldi"), "");
+}
+
+TEST_F(AddressBookRunTest, FailuresShowTheirMessages) {
+    struct Case {
+        const char* name;
+        std::string destination;
+        FsOperation operation;
+        size_t call;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"directory", "C:\\FILE\\SUB\\", FsOperation::makeDirectory, 1,
+         "Unable to create directory: C:\\FILE\\SUB\\"},
+        {"output in a directory", "C:\\OUT\\", FsOperation::create, 1,
+         "Unable to create file: C:\\OUT\\one.ldi"},
+        {"single output file", "C:\\OUT\\all.ldi", FsOperation::create, 1,
+         "Unable to create file: C:\\OUT\\all.ldi"},
+        {"read error", "C:\\OUT\\", FsOperation::read, 1, "Unable to open file: C:\\E\\one.txt"},
+        {"write error in a directory", "C:\\OUT\\", FsOperation::write, 1,
+         "Error writing to disk.  The disk may be full or possibly damaged."},
+        {"write error in one file", "C:\\OUT\\all.ldi", FsOperation::write, 1,
+         "Disk error writing to file C:\\OUT\\all.ldi.  The disk may be full or possibly damaged."},
+    };
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n" + std::string(20000, '#') + "\r\n");
+    AddInput("C:\\E\\two.txt", "alias a a@h1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        testing_support::FaultFileSystem faults(files);
+        testing_support::ScopedFileSystem scoped(faults);
+        faults.FailCall(c.operation, c.call, platform::FsResult::diskFull);
+        EXPECT_FALSE(Convert(c.destination));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(files.OpenHandleCount(), 0u);
+    }
+}
+
+TEST_F(AddressBookRunTest, AFullDiskWhileConvertingStopsWithAMessage) {
+    std::string big;
+    for (int i = 0; i < 2000; ++i) {
+        big += "alias p" + std::to_string(i) + " p" + std::to_string(i) + "@h\r\n";
+    }
+    AddInput("C:\\E\\big.txt", big);
+    files.SetCapacity(big.size() + 40000);
+    EXPECT_FALSE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "Error writing to disk.  The disk may be full or possibly damaged."}));
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
+
+    ASSERT_EQ(files.Delete("C:\\OUT\\big.ldi"), platform::FsResult::ok);
+    messages.Clear();
+    EXPECT_FALSE(Convert("C:\\OUT\\all.ldi"));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                    "Disk error writing to file C:\\OUT\\all.ldi.  The disk may "
+                                    "be full or possibly damaged."}));
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
+TEST_F(AddressBookRunTest, NoMemoryForTheBuffers) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    platform::SetAllocationBudget(1000);
+    EXPECT_FALSE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "Not enough memory to convert the selected address books to ldif format."}));
+    platform::SetAllocationBudget(2048);
+    EXPECT_TRUE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
+}
+
+TEST_F(AddressBookRunTest, UnattendedProgressGoesToTheMeter) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    AddInput("C:\\E\\two.txt", "alias b b@h1\r\n");
+    ASSERT_TRUE(Convert("C:\\OUT\\"));
+    ASSERT_FALSE(meter.percents.empty());
+    EXPECT_TRUE(std::is_sorted(meter.percents.begin(), meter.percents.end()));
+    EXPECT_NE(std::find(meter.percents.begin(), meter.percents.end(), 50), meter.percents.end());
+    EXPECT_EQ(meter.percents.back(), 100);
+    EXPECT_EQ(meter.finishes, 1);
+}
+
+TEST_F(AddressBookRunTest, TheWizardHandsTheTaskToTheProgressWindow) {
+    core::Answers().unattendedMode = false;
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    KeepingRunner runner;
+    core::ProgressRunner* previous = core::SetProgressRunner(&runner);
+    bool finished = true;
+    EXPECT_TRUE(addressbook::ConvertAddressBooks("C:\\OUT\\", finished, job));
+    core::SetProgressRunner(previous);
+    EXPECT_FALSE(finished);
+    ASSERT_NE(runner.task, nullptr);
+    EXPECT_EQ(runner.title, core::TextId::kConvertingAddressBooks);
+    bool done = false;
+    while (!done) {
+        ASSERT_TRUE(runner.task->Step(done));
+    }
+    EXPECT_EQ(runner.task->GetPercent(), 100);
+    runner.task->Release();
+    EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
+    EXPECT_TRUE(meter.percents.empty());
+
+    // Without a progress window the task runs to its end at once.
+    EXPECT_TRUE(Convert("C:\\OUT2\\"));
+    EXPECT_EQ(Output("C:\\OUT2\\one.ldi"), Crlf(kPersonA));
+}
+
+TEST_F(AddressBookRunTest, OnARealDrive) {
+    testing_support::TempDrive drive;
+    testing_support::ScopedFileSystem host(platform::HostFiles());
+    drive.Write("EUDORA/nndbase.txt", "alias a a@h1\r\n");
+    drive.Write("EUDORA/Nickname/Family.txt", "alias a a@h1\r\n");
+    job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"), drive.Dos("EUDORA/Nickname/Family.txt")};
+    ASSERT_TRUE(Convert(drive.Dos("AddrBks") + "\\"));
+    EXPECT_EQ(drive.List("AddrBks"), (std::vector<std::string>{"Family.ldi", "Nickname.ldi"}));
+    EXPECT_EQ(drive.Read("AddrBks/Nickname.ldi"), Crlf(kPersonA));
+}
+
+}  // namespace
+
+namespace {
+
+// Every file-system call of a run, failed in turn: each run ends in success
+// or with a message, and leaves no file open.
+TEST_F(AddressBookRunTest, EveryFailedCallEndsCleanly) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\nalias g a, b@h2\r\n");
+    AddInput("C:\\E\\two.txt", "alias b b@h2\r\nnote b <phone:1>\r\n");
+    const FsOperation operations[] = {
+        FsOperation::open,  FsOperation::create, FsOperation::read,   FsOperation::write,
+        FsOperation::atEnd, FsOperation::close,  FsOperation::status, FsOperation::makeDirectory,
+    };
+    for (const char* destination : {"C:\\OUT\\", "C:\\ONE\\all.ldi"}) {
+        for (const FsOperation operation : operations) {
+            for (size_t call = 1;; ++call) {
+                SCOPED_TRACE(testing::Message() << destination << " operation "
+                                                << static_cast<int>(operation) << " call " << call);
+                messages.Clear();
+                testing_support::FaultFileSystem faults(files);
+                testing_support::ScopedFileSystem scoped(faults);
+                faults.FailCall(operation, call, platform::FsResult::ioError);
+                const bool ok = Convert(destination);
+                EXPECT_TRUE(ok || !messages.texts().empty());
+                EXPECT_EQ(files.OpenHandleCount(), 0u);
+                if (faults.FaultsFired() == 0) {
+                    EXPECT_TRUE(ok);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "addressbook/ldif_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "addressbook/address_book_run.h"
+#include "core/collision.h"
+#include "core/import_job.h"
+#include "tests/addressbook/address_book_testing.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+using testing_support::MemoryFileSystem;
+using testing_support::ScopedFileSystem;
+
+// Writes one attribute line into a file of an in-memory drive and returns
+// the file's bytes, or nothing when the write failed.
+std::optional<std::string> WrittenLine(std::string_view prefix,
+                                       std::initializer_list<std::string_view> pieces,
+                                       std::optional<size_t> capacity = std::nullopt) {
+    MemoryFileSystem files;
+    ScopedFileSystem installed(files);
+    files.SetCapacity(capacity);
+    char buffer[8];
+    core::TextFileWriter writer;
+    const platform::FileHandle out = core::FileCreate("C:\\OUT.LDI");
+    writer.Init(out, buffer, sizeof buffer);
+    const bool written = addressbook::WriteLdifAttribute(writer, prefix, pieces) && writer.Flush();
+    core::FileClose(out);
+    if (!written) {
+        return std::nullopt;
+    }
+    return files.Contents("C:\\OUT.LDI");
+}
+
+TEST(LdifWriterTest, PlainWhereLdifAllowsItBase64Elsewhere) {
+    struct Case {
+        std::string_view value;
+        std::string_view line;
+    };
+    const Case cases[] = {
+        {"Robert Smith", "cn: Robert Smith\r\n"},
+        {"", "cn: \r\n"},
+        {"a:b<c> d", "cn: a:b<c> d\r\n"},
+        {" lead", "cn:: IGxlYWQ=\r\n"},
+        {":x", "cn:: Ong=\r\n"},
+        {"<x", "cn:: PHg=\r\n"},
+        {"text ", "cn:: dGV4dCA=\r\n"},
+        {"a\tb", "cn:: YQli\r\n"},
+        {"a\r\nb", "cn:: YQ0KYg==\r\n"},
+        {"del\x7F", "cn:: ZGVsfw==\r\n"},
+        {"Jos\xC3\xA9", "cn:: Sm9zw6k=\r\n"},
+        {std::string_view("\0", 1), "cn:: AA==\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value));
+        EXPECT_EQ(WrittenLine("cn: ", {c.value}), std::string(c.line));
+    }
+}
+
+TEST(LdifWriterTest, ThePrefixStartsTheValue) {
+    EXPECT_EQ(WrittenLine("dn: cn=", {"Jo", ",mail=", "j@h"}), "dn: cn=Jo,mail=j@h\r\n");
+    EXPECT_EQ(WrittenLine("dn: cn=", {"Jos\xC3\xA9", ",mail=", "j@h1"}),
+              "dn:: Y249Sm9zw6ksbWFpbD1qQGgx\r\n");
+    EXPECT_EQ(WrittenLine("member: cn=", {" x"}), "member: cn= x\r\n");
+    EXPECT_EQ(WrittenLine("member: cn=", {"x "}), "member:: Y249eCA=\r\n");
+}
+
+TEST(LdifWriterTest, LongBase64ValuesStayOnOneLine) {
+    const std::string value(100, '\xFF');
+    std::string expected = "cn:: ";
+    for (int i = 0; i < 33; ++i) {
+        expected += "////";
+    }
+    expected += "/w==\r\n";
+    EXPECT_EQ(WrittenLine("cn: ", {value}), expected);
+}
+
+TEST(LdifWriterTest, AFailedWriteIsReported) {
+    EXPECT_EQ(WrittenLine("cn: ", {"a plain value"}, 0), std::nullopt);
+    EXPECT_EQ(WrittenLine("cn: ", {" a base64 value"}, 0), std::nullopt);
+    EXPECT_EQ(WrittenLine("cn: ", {" a base64 value"}, 9), std::nullopt);
+}
+
+// The python interpreter that has python-ldap's LDIF parser, or "".
+std::string PythonWithLdif() {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        const std::string probe = std::string(python) + " -c 'import ldif' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) {
+            return python;
+        }
+    }
+    return "";
+}
+
+std::string JsonText(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+        out += escaped;
+    }
+    return out + "\"";
+}
+
+struct Record {
+    std::string dn;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+std::string Json(const std::vector<Record>& records) {
+    std::string out = "[";
+    for (const Record& record : records) {
+        out += (out.size() > 1 ? ",\n[" : "[") + JsonText(record.dn) + ", [";
+        for (size_t i = 0; i < record.attributes.size(); ++i) {
+            out += (i > 0 ? ", [" : "[") + JsonText(record.attributes[i].first) + ", " +
+                   JsonText(record.attributes[i].second) + "]";
+        }
+        out += "]]";
+    }
+    return out + "]\n";
+}
+
+Record Person(std::string name, std::string mail,
+              std::vector<std::pair<std::string, std::string>> names,
+              std::vector<std::pair<std::string, std::string>> extra = {}) {
+    Record record{"cn=" + name + ",mail=" + mail, {{"cn", name}}};
+    record.attributes.insert(record.attributes.end(), names.begin(), names.end());
+    record.attributes.push_back({"objectclass", "top"});
+    record.attributes.push_back({"objectclass", "person"});
+    record.attributes.push_back({"mail", mail});
+    record.attributes.insert(record.attributes.end(), extra.begin(), extra.end());
+    return record;
+}
+
+Record Group(std::string name, std::vector<std::string> members) {
+    Record record{"cn=" + name,
+                  {{"cn", name}, {"objectclass", "top"}, {"objectclass", "groupOfNames"}}};
+    for (std::string& member : members) {
+        record.attributes.push_back({"member", "cn=" + member});
+    }
+    return record;
+}
+
+class LdifParserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::LoadProgramResources();
+        saved = core::Answers();
+        core::Answers().unattendedMode = true;
+        core::Answers().addressBookCollision = core::CollisionAnswer::replace;
+    }
+    void TearDown() override { core::Answers() = saved; }
+
+    core::ProgramAnswers saved;
+};
+
+// Two address books into one file, read back by a real LDIF parser.
+TEST_F(LdifParserTest, EveryRecordAndAttributeReadsBack) {
+    const std::string python = PythonWithLdif();
+    if (python.empty()) {
+        GTEST_SKIP() << "python3 with python-ldap (Debian package python3-ldap) is not installed";
+    }
+    testing_support::TempDrive drive;
+    drive.Write("EUDORA/nndbase.txt",
+                "alias bob Bob Smith <bob@h1>\r\n"
+                "note bob <name:Robert Smith><phone:555-0100>Met at the fair\r\n"
+                "alias kim kim@h1\r\n"
+                "alias team bob, kim, \"Lee Park\" <lee@h2>\r\n");
+    drive.Write("EUDORA/Nickname/Crew.txt",
+                "alias jose Jos\xC3\xA9 Garc\xC3\xAD"
+                "a <jose@h3>\r\n"
+                "note jose <phone: 555 0101 > trailing blank \r\n"
+                "alias colon \":colon\" <c@h3>\r\n"
+                "alias lt \"<lt\" <l@h3>\r\n"
+                "alias ok ok@h3\r\n"
+                "alias crew jose, ok, kim, team\r\n");
+    core::ImportJob job;
+    job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"), drive.Dos("EUDORA/Nickname/Crew.txt")};
+    bool finished = false;
+    ASSERT_TRUE(addressbook::ConvertAddressBooks(drive.Dos("OUT/all.ldi"), finished, job));
+    ASSERT_TRUE(finished);
+
+    const std::string jose =
+        "Jos\xC3\xA9 Garc\xC3\xAD"
+        "a";
+    const std::vector<Record> expected = {
+        Person("Robert Smith", "bob@h1", {{"givenName", "Robert"}, {"sn", "Smith"}},
+               {{"xzephyranickname", "bob"},
+                {"description", "Met at the fair"},
+                {"telephonenumber", "555-0100"}}),
+        Person("kim", "kim@h1", {{"givenName", "kim"}}),
+        Person(jose, "jose@h3",
+               {{"givenName", "Jos\xC3\xA9"},
+                {"sn",
+                 "Garc\xC3\xAD"
+                 "a"}},
+               {{"xzephyranickname", "jose"},
+                {"description", "trailing blank "},
+                {"telephonenumber", " 555 0101 "}}),
+        Person(":colon", "c@h3", {{"givenName", ":colon"}}, {{"xzephyranickname", "colon"}}),
+        Person("<lt", "l@h3", {{"givenName", "<lt"}}, {{"xzephyranickname", "lt"}}),
+        Person("ok", "ok@h3", {{"givenName", "ok"}}),
+        Person("Lee Park", "lee@h2", {{"givenName", "Lee"}, {"sn", "Park"}}),
+        Group("team", {"Robert Smith,mail=bob@h1", "kim,mail=kim@h1", "Lee Park,mail=lee@h2"}),
+        Group("crew", {jose + ",mail=jose@h3", "ok,mail=ok@h3", "kim,mail=kim@h1"}),
+    };
+    drive.Write("expected.json", Json(expected));
+    const std::string report = drive.Host("report.txt");
+    const std::string command = python +
+                                " '" PRIMPORT_SOURCE_DIR "/tests/addressbook/check_ldif.py' '" +
+                                drive.Host("OUT/all.ldi") + "' '" + drive.Host("expected.json") +
+                                "' >'" + report + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << drive.Read("report.txt");
+}
+
+}  // namespace

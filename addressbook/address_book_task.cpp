@@ -122,8 +122,20 @@ bool AddressBookTask::Run(bool& finished) {
     return DriveSteps(finished);
 }
 
+bool AddressBookTask::IsOneOfTheInputs(std::string_view path) const {
+    for (const std::string& input : job.nicknameFiles) {
+        if (core::IsSameFile(input, path)) return true;
+    }
+    return false;
+}
+
 // The one output file: asked about when it exists, then created.
 AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
+    // Replacing one of the nickname files being read would destroy it.
+    if (IsOneOfTheInputs(destination)) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
+        return Prepared::failed;
+    }
     if (core::FileExists(destination)) {
         switch (core::AskAddressBookCollision(destination)) {
             case core::CollisionAnswer::replace:

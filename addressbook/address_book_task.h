@@ -50,6 +50,8 @@ class AddressBookTask final : public core::ProgressTask {
 
     enum class Prepared { ready, skipped, failed };
     Prepared PrepareSingleFile();
+    // True when path is one of the job's nickname files.
+    bool IsOneOfTheInputs(std::string_view path) const;
     bool DriveSteps(bool& finished);
 
     bool OpenNextFile();

@@ -18,15 +18,6 @@ constexpr int kListNameAttempts = 1000;
 constexpr std::string_view kListNamePrefix = "primport-attachments-";
 constexpr std::string_view kListNameSuffix = ".lst";
 
-// True when both paths name the same existing file, so that a copy onto
-// itself can never empty an Eudora attachment.
-bool IsSameFile(std::string_view first, std::string_view second) {
-    platform::EntryIdentity a;
-    platform::EntryIdentity b;
-    return platform::Files().Identify(first, a) == platform::FsResult::ok &&
-           platform::Files().Identify(second, b) == platform::FsResult::ok && a == b;
-}
-
 // Copies one attachment file. False only when the step cannot go on (a
 // failed write or create in the destination); a source that cannot be
 // opened or read is reported and passed over.
@@ -38,8 +29,9 @@ public:
     bool Copy(std::string_view source) {
         std::string target = destination_;
         core::AppendPathComponent(target, core::FileNameOf(source, false));
+        // A copy onto its own source would empty an Eudora attachment.
         if (core::FileExists(target) &&
-            (IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {
+            (core::IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {
             return true;
         }
         core::FileHandle input = core::FileOpenRead(source);

@@ -166,6 +166,13 @@ bool IsPlainFile(std::string_view path) {
     return GetStatus(WithoutTrailingBackslash(path), status) && status.isRegular;
 }
 
+bool IsSameFile(std::string_view first, std::string_view second) {
+    platform::EntryIdentity a;
+    platform::EntryIdentity b;
+    return platform::Files().Identify(first, a) == platform::FsResult::ok &&
+           platform::Files().Identify(second, b) == platform::FsResult::ok && a == b;
+}
+
 bool IsDirectory(std::string_view path) {
     platform::EntryStatus status;
     return GetStatus(WithoutTrailingBackslash(path), status) && status.isDirectory;

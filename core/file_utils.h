@@ -45,6 +45,9 @@ bool IsFile(std::string_view path);
 // One trailing backslash ignored; a plain file (not a directory, device,
 // pipe or socket).
 bool IsPlainFile(std::string_view path);
+// True when both paths name the same existing entry (through links and other
+// spellings), so that a writer can refuse to overwrite what it reads.
+bool IsSameFile(std::string_view first, std::string_view second);
 // One trailing backslash ignored; a directory or drive root.
 bool IsDirectory(std::string_view path);
 // Size of the entry; 0 when there is none.

@@ -228,6 +228,18 @@ TEST_F(AddressBookRunTest, AnExistingSingleFileIsAskedAbout) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+TEST_F(AddressBookRunTest, ANicknameFileIsNeverTheSingleFileDestination) {
+    testing_support::TempDrive drive;
+    testing_support::ScopedFileSystem host(platform::HostFiles());
+    drive.Write("EUDORA/nndbase.txt", "alias a a@h1\r\n");
+    job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt")};
+    prompter.answers[drive.Dos("EUDORA/NNDBASE.TXT")] = core::CollisionAnswer::replace;
+    EXPECT_FALSE(Convert(drive.Dos("EUDORA/NNDBASE.TXT")));
+    EXPECT_EQ(drive.Read("EUDORA/nndbase.txt"), "alias a a@h1\r\n");
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], "Unable to create file: " + drive.Dos("EUDORA/NNDBASE.TXT"));
+}
+
 TEST_F(AddressBookRunTest, AMissingDestinationDirectoryIsCreated) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
     AddInput("C:\\E\\two.txt", "alias a a@h1\r\n");

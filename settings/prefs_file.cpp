@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint32_t kReaderBufferSize = 1024;
 constexpr uint32_t kOutputBufferSize = 2048;
+// Putting prefs.old back as prefs.js by copying it.
+constexpr uint32_t kRestoreBufferSize = 1024;
 // "user_pref(" and a quote with at least a key byte: shorter rests are no
 // preference line.
 constexpr uint32_t kShortestPreference = 10;
@@ -70,9 +72,36 @@ std::string PrefsPathOf(const std::string& profileDirectory) {
     return path;
 }
 
+// Copies prefs.old to a new prefs.js, for when it cannot be renamed back. A
+// copy that cannot be finished is deleted again: prefs.old still holds the
+// old contents, and no half file passes for the preferences.
+void RestoreByCopy(const std::string& oldPath, const std::string& path) {
+    const platform::FileHandle input = core::FileOpenRead(oldPath);
+    if (input == platform::kNoFile)
+        return;
+    const platform::FileHandle output = core::FileCreateNew(path);
+    if (output == platform::kNoFile) {
+        core::FileClose(input);
+        return;
+    }
+    char buffer[kRestoreBufferSize];
+    bool copied = true;
+    while (copied && !core::FileAtEnd(input)) {
+        uint32_t count = kRestoreBufferSize;
+        copied = core::FileReadBlock(input, buffer, count) &&
+                 core::FileWriteBlock(output, buffer, count);
+    }
+    copied = copied && core::FileSync(output);
+    core::FileClose(input);
+    core::FileClose(output);
+    if (!copied)
+        core::FileDelete(path);
+}
+
 // Puts the new file in place of prefs.js, keeping the old one as prefs.old.
-// When the second rename fails, prefs.old goes back to being prefs.js, so the
-// profile is never left without its preferences.
+// When the second rename fails, prefs.old goes back to being prefs.js (by a
+// copy when it cannot be renamed back), so the profile is never left without
+// its preferences.
 bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
                    const std::string& oldPath) {
     if (!core::FileRename(path, oldPath)) {
@@ -82,8 +111,8 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
     if (core::FileRename(temporaryPath, path))
         return true;
     core::ShowMessage(core::TextId::kPrefsSaveError, path);
-    // Should this fail too, prefs.old still holds the old contents.
-    core::FileRename(oldPath, path);
+    if (!core::FileRename(oldPath, path))
+        RestoreByCopy(oldPath, path);
     return false;
 }
 
@@ -380,8 +409,8 @@ void PrefsFile::PrepareUpdate(const PrefsValues& newValues) {
 
 // Writes the temporary copy: everything of prefs.js but the replaced and
 // removed lines, then the imported lines it lacked. scanned tells whether
-// the copy got as far as reading prefs.js; before that nothing on disk but an
-// empty temporary file has changed.
+// the copy got as far as reading prefs.js; before that nothing on disk has
+// changed (a temporary file already created is deleted again).
 bool PrefsFile::CopyWithReplacements(const std::string& path, const std::string& temporaryPath,
                                      bool& scanned) {
     scanned = false;
@@ -400,6 +429,7 @@ bool PrefsFile::CopyWithReplacements(const std::string& path, const std::string&
         Close();
         core::ShowMessage(core::TextId::kPrefsReadError, path);
         core::FileClose(file);
+        core::FileDelete(temporaryPath);
         return false;
     }
     scanned = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -320,6 +321,8 @@ TEST_F(PrefsUpdateTest, PrefsFileCannotBeOpened) {
               std::vector<std::string>{"Error reading preferences file: C:\\PROFILE\\prefs.js"});
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
+    // The temporary file created before prefs.js was opened goes again.
+    EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.old"}));
 }
 
 struct FaultCase {
@@ -362,6 +365,40 @@ TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
         EXPECT_EQ(Messages().front(), c.message);
         EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
         EXPECT_EQ(drive.Read("PROFILE/prefs.js"), c.prefs);
+    }
+}
+
+// When the new file cannot be renamed into place and prefs.old cannot be
+// renamed back either, prefs.old is copied back; a copy that fails half-way
+// is removed, so prefs.js is the old one, whole, or (with prefs.old kept) not
+// there at all.
+TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
+    struct RestoreCase {
+        const char* name;
+        bool copyFails;
+    };
+    for (const RestoreCase& c :
+         {RestoreCase{"copied back", false}, RestoreCase{"copy fails", true}}) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        drive.Write("PROFILE/prefs.js", kPrefs);
+        std::filesystem::remove(drive.Host("PROFILE/prefs.old"));
+        testing_support::FaultFileSystem faults(platform::HostFiles());
+        testing_support::ScopedFileSystem installed(faults);
+        faults.FailCall(FsOperation::rename, 2, platform::FsResult::accessDenied, true);
+        // Write 1 is the temporary file's flush, write 2 the copy back.
+        if (c.copyFails)
+            faults.FailCall(FsOperation::write, 2, platform::FsResult::diskFull);
+        EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+        EXPECT_EQ(Messages(), std::vector<std::string>{
+                                  "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js"});
+        EXPECT_EQ(drive.Read("PROFILE/prefs.old"), kPrefs);
+        if (c.copyFails) {
+            EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.old"});
+        } else {
+            EXPECT_EQ(drive.Read("PROFILE/prefs.js"), kPrefs);
+            EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.old"}));
+        }
     }
 }
 

@@ -63,6 +63,7 @@ void TextFileReader::Close() {
         return;
     FileClose(handle);
     handle = kNoFile;
+    endAnswer = EndAnswer::unknown;
     ownBuffer.Reset();
     buffer = nullptr;
     isOpen = false;
@@ -72,6 +73,22 @@ void TextFileReader::ResetPositions() {
     filled = 0;
     consumed = 0;
     endOfFile = false;
+    endAnswer = EndAnswer::unknown;
+}
+
+// Only this reader moves its file's position, and only by reading, so an
+// answer stays true until the next read. A question that fails is asked
+// again next time.
+bool TextFileReader::PositionAtEnd() {
+    if (handle == kNoFile)
+        return false;
+    if (endAnswer == EndAnswer::unknown) {
+        bool atEnd = false;
+        if (platform::Files().AtEnd(handle, atEnd) != platform::FsResult::ok)
+            return false;
+        endAnswer = atEnd ? EndAnswer::atEnd : EndAnswer::notAtEnd;
+    }
+    return endAnswer == EndAnswer::atEnd;
 }
 
 void TextFileReader::Compact() {
@@ -88,13 +105,14 @@ void TextFileReader::Compact() {
 bool TextFileReader::Refill() {
     if (handle == kNoFile || buffer == nullptr)
         return false;
-    if (FileAtEnd(handle))
+    if (PositionAtEnd())
         return false;
     Compact();
     uint32_t count = capacity - filled;
+    endAnswer = EndAnswer::unknown;
     if (!FileReadBlock(handle, buffer + filled, count))
         return false;
-    if (FileAtEnd(handle))
+    if (PositionAtEnd())
         endOfFile = true;
     filled += count;
     return true;
@@ -105,7 +123,7 @@ bool TextFileReader::Refill() {
 // fails the step fails too, so that a failure in the last buffer (a write of
 // converted text, say) is never reported as success.
 bool TextFileReader::ReadStep(bool& done) {
-    if (FileAtEnd(handle)) {
+    if (PositionAtEnd()) {
         endOfFile = true;
         bool processed = true;
         if (consumed < filled)

@@ -50,6 +50,10 @@ protected:
     bool Refill();
     // Clears the buffer positions for a new file.
     virtual void ResetPositions();
+    // The file's position is at its end; false without a file, or when the
+    // file system cannot tell. The answer is kept until the next read, so a
+    // step asks once (after its read) and not before every use.
+    bool PositionAtEnd();
 
     platform::FileHandle handle = platform::kNoFile;
     char* buffer = nullptr;
@@ -60,7 +64,11 @@ protected:
     bool isOpen = false;     // Open provided handle and buffer; Close releases them
 
 private:
+    // What the file system last said about the position; unknown after a read.
+    enum class EndAnswer { unknown, notAtEnd, atEnd };
+
     platform::ByteBlock ownBuffer;
+    EndAnswer endAnswer = EndAnswer::unknown;
 };
 
 class LineReader : public TextFileReader {

@@ -245,6 +245,10 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path) con
     if (name.empty())
         return {};
     std::string candidate = attachmentFolder_ + name;
+    // The line's own path has just failed; asking again would only list its
+    // directory once more.
+    if (candidate == path)
+        return {};
     return IsAttachable(candidate) ? candidate : std::string();
 }
 

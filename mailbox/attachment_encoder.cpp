@@ -13,6 +13,7 @@ namespace mailbox {
 namespace {
 
 constexpr uint32_t kLineLength = 72;  // base64 characters per output line
+constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at once
 constexpr std::string_view kCrLf = "\r\n";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -87,26 +88,30 @@ void AttachmentEncoder::Abandon() {
     state = State::idle;
 }
 
-// Encodes the whole groups of three bytes in the buffer, line by line; at the
-// end of the file also the last one or two bytes and the final CR LF.
+// Encodes the whole groups of three bytes in the buffer, some lines at a
+// time; at the end of the file also the last one or two bytes and the final
+// CR LF.
 bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
     assert(output != nullptr && "BeginAttachment comes first");
-    char line[kLineLength + kCrLf.size()];
+    constexpr uint32_t kFullLine = kLineLength + static_cast<uint32_t>(kCrLf.size());
+    char lines[kLinesPerWrite * kFullLine];
     while (filled - consumed >= 3) {
         uint32_t used = 0;
-        while (lineLength < kLineLength && filled - consumed >= 3) {
-            EncodeGroup(buffer + consumed, 3, line + used);
-            used += 4;
-            consumed += 3;
-            bytesEncoded += 3;
-            lineLength += 4;
+        while (used + kFullLine <= sizeof lines && filled - consumed >= 3) {
+            while (lineLength < kLineLength && filled - consumed >= 3) {
+                EncodeGroup(buffer + consumed, 3, lines + used);
+                used += 4;
+                consumed += 3;
+                bytesEncoded += 3;
+                lineLength += 4;
+            }
+            if (lineLength == kLineLength) {
+                kCrLf.copy(lines + used, kCrLf.size());
+                used += static_cast<uint32_t>(kCrLf.size());
+                lineLength = 0;
+            }
         }
-        if (lineLength == kLineLength) {
-            kCrLf.copy(line + used, kCrLf.size());
-            used += static_cast<uint32_t>(kCrLf.size());
-            lineLength = 0;
-        }
-        if (!output->WriteBytes(line, used))
+        if (!output->WriteBytes(lines, used))
             return false;
     }
     if (!endOfFile)

@@ -1,9 +1,9 @@
 #include "mailbox/message_converter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/char_tables.h"
-#include "core/file_utils.h"
 #include "core/resources.h"
 
 namespace mailbox {
@@ -12,6 +12,8 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kEscape = ">";
 constexpr std::string_view kFromWord = "From";
+// Bytes searched at a time for a line's end: longer than most lines.
+constexpr size_t kLineEndWindow = 256;
 // Many line breaks are written from this block, a few dozen at a time.
 constexpr std::string_view kCrLfBlock =
     "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
@@ -39,6 +41,7 @@ void MessageConverter::StartConversion(platform::FileHandle source, char* readBu
     lineOpen_ = false;
     handoverPending_ = false;
     attachments_.StartMailbox();
+    NoteSpecialFirstBytes();
 }
 
 void MessageConverter::StopConversion() {
@@ -54,7 +57,7 @@ bool MessageConverter::ReadStep(bool& done) {
         handoverPending_ = false;
         return ProcessBuffer(done);
     }
-    if (core::FileAtEnd(handle)) {
+    if (PositionAtEnd()) {
         endOfFile = true;
         if (consumed < filled)
             return ProcessBuffer(done);
@@ -109,6 +112,16 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
         if (!attachments_.WriteMimePreamble())
             return StepResult::writeFailed;
         attachments_.SetMimeMode(MimeMode::preambleWritten);
+    }
+    if (!inHeader_) {
+        const uint32_t plainEnd = PlainLinesEnd(consumed);
+        if (plainEnd > consumed) {
+            if (!writer_.WriteBytes(buffer + consumed, plainEnd - consumed))
+                return StepResult::writeFailed;
+            consumed = plainEnd;
+            lineOpen_ = false;
+            return StepResult::progressed;
+        }
     }
     LineSpan line;
     if (!FindLine(consumed, line))
@@ -167,6 +180,45 @@ MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
     return StepResult::progressed;
 }
 
+// Outside a header most lines are copied as they stand: a line whose first
+// byte can begin no special line, ended by a single CR LF that is followed by
+// a line that is not empty, comes out byte for byte. Returns the end of the
+// run of such lines from from, within the buffered bytes (from itself when
+// the line there needs the rules).
+uint32_t MessageConverter::PlainLinesEnd(uint32_t from) const {
+    uint32_t pos = from;
+    while (pos < filled && !specialFirstByte_[static_cast<unsigned char>(buffer[pos])]) {
+        const uint32_t end = FindLineEnd(pos);
+        const bool singleCrLf = filled - end >= 3 && buffer[end] == '\r' &&
+                                buffer[end + 1] == '\n' && !IsLineBreakByte(buffer[end + 2]);
+        if (!singleCrLf)
+            break;
+        pos = end + 2;
+    }
+    return pos;
+}
+
+// The first bytes, in either case, of "From", of the attachment markers and
+// of the attachment-key line, and CR and LF.
+void MessageConverter::NoteSpecialFirstBytes() {
+    const core::ProgramTexts& texts = core::Texts();
+    std::array<bool, 256> upperFirst = {};
+    auto note = [&upperFirst](std::string_view word) {
+        if (!word.empty())
+            upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(word[0]))] = true;
+    };
+    note(kFromWord);
+    note(texts.attachmentKey);
+    for (const std::string& marker : texts.attachmentMarkers)
+        note(marker);
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        specialFirstByte_[byte] =
+            IsLineBreakByte(c) ||
+            upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(c))];
+    }
+}
+
 // Finds the logical line at start: up to its line break, and in a header on
 // over the folded lines (a line break followed by a blank or a tab). False
 // when the line, or what decides its end, lies beyond the buffered bytes and
@@ -193,10 +245,24 @@ bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
     return true;
 }
 
+// The position of the next CR or LF from from, else filled. Each byte is
+// searched for with memchr, a window at a time, so that text with only one
+// of them never has the other looked for far ahead on every line.
 uint32_t MessageConverter::FindLineEnd(uint32_t from) const {
-    const char* found =
-        std::find_if(buffer + from, buffer + filled, [](char c) { return IsLineBreakByte(c); });
-    return static_cast<uint32_t>(found - buffer);
+    const char* position = buffer + from;
+    const char* const end = buffer + filled;
+    while (position < end) {
+        const size_t window = std::min<size_t>(kLineEndWindow, end - position);
+        const char* limit = position + window;
+        if (const void* lf = std::memchr(position, '\n', window))
+            limit = static_cast<const char*>(lf);
+        if (const void* cr = std::memchr(position, '\r', limit - position))
+            limit = static_cast<const char*>(cr);
+        if (limit < position + window)
+            return static_cast<uint32_t>(limit - buffer);
+        position = limit;
+    }
+    return filled;
 }
 
 // A read can bring more of a line that starts at lineStart: the file goes on

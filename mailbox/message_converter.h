@@ -12,6 +12,7 @@
 // than the buffer is copied whole, its first buffer's worth classified.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -78,6 +79,8 @@ class MessageConverter : public core::TextFileReader {
     StepResult CountLineBreaks();
     StepResult SkipMarkerBreaks();
 
+    uint32_t PlainLinesEnd(uint32_t from) const;
+    void NoteSpecialFirstBytes();
     bool FindLine(uint32_t start, LineSpan& line) const;
     uint32_t FindLineEnd(uint32_t from) const;
     bool CanReadMore(uint32_t lineStart) const;
@@ -99,6 +102,9 @@ class MessageConverter : public core::TextFileReader {
     bool lineOpen_ = false;         // the last text written has no line break after it yet
     bool handoverPending_ = false;  // stopped before a separator for attachment encoding
     uint64_t bytesConsumed_ = 0;
+    // Bytes that can begin a line the rules treat specially ("From ", an
+    // attachment line, a marker line) or a line break; indexed as unsigned.
+    std::array<bool, 256> specialFirstByte_ = {};
 };
 
 }  // namespace mailbox

@@ -16,6 +16,7 @@ namespace {
 constexpr uint64_t kHeaderSize = 104;
 constexpr uint64_t kEntrySize = 218;
 constexpr uint32_t kEntryBytesUsed = 16;  // offset, length, ..., flags at 15
+constexpr uint64_t kUnknownPosition = UINT64_MAX;
 constexpr int kFlagsOffset = 15;
 constexpr uint8_t kAttachmentFlag = 0x80;
 // "From" and a blank: no message can be shorter, so a table with more
@@ -87,6 +88,8 @@ void TocExtraction::StartTocExtraction(std::string_view mailboxPath, char* buffe
     tableSize_ = 0;
     mailboxSize_ = 0;
     copiedLength_ = 0;
+    tableFilePosition_ = kUnknownPosition;
+    mailboxFilePosition_ = kUnknownPosition;
     // The buffer must at least hold the separator that every message starts with.
     stage_ = buffer != nullptr && bufferSize >= kShortestMessage ? Stage::toOpen : Stage::idle;
 }
@@ -138,6 +141,8 @@ bool TocExtraction::OpenFiles() {
     tableFile_ = core::FileOpenRead(tablePath_);
     if (tableFile_ == platform::kNoFile)
         return false;
+    tableFilePosition_ = 0;
+    mailboxFilePosition_ = 0;
     return CreateCopy();
 }
 
@@ -208,14 +213,18 @@ bool TocExtraction::CopyNextMessage(bool& done) {
     return true;
 }
 
+// The whole entry is read, which leaves the table at the next one.
 bool TocExtraction::ReadEntry(Entry& entry) {
-    char bytes[kEntryBytesUsed];
+    char bytes[kEntrySize];
+    static_assert(kEntryBytesUsed <= kEntrySize);
     if (tablePosition_ + kEntrySize > tableSize_)
         return false;
-    if (!core::FileSeek(tableFile_, tablePosition_))
+    if (!SeekTo(tableFile_, tableFilePosition_, tablePosition_))
         return false;
-    if (!ReadExactly(tableFile_, bytes, kEntryBytesUsed))
+    tableFilePosition_ = kUnknownPosition;
+    if (!ReadExactly(tableFile_, bytes, kEntrySize))
         return false;
+    tableFilePosition_ = tablePosition_ + kEntrySize;
     entry.offset = LittleEndian32(bytes);
     entry.length = LittleEndian32(bytes + 4);
     entry.hasAttachments = (static_cast<uint8_t>(bytes[kFlagsOffset]) & kAttachmentFlag) != 0;
@@ -233,8 +242,9 @@ bool TocExtraction::EntryFitsMailbox(const Entry& entry) const {
 // Copies one message in buffer-sized pieces, after the attachment-key line
 // when the entry asks for it, and ends it with a line break.
 bool TocExtraction::CopyMessage(const Entry& entry) {
-    if (!core::FileSeek(mailboxFile_, entry.offset))
+    if (!SeekTo(mailboxFile_, mailboxFilePosition_, entry.offset))
         return false;
+    mailboxFilePosition_ = kUnknownPosition;
     uint32_t piece = std::min(entry.length, bufferSize_);
     if (!ReadExactly(mailboxFile_, buffer_, piece))
         return false;
@@ -259,9 +269,15 @@ bool TocExtraction::CopyMessage(const Entry& entry) {
         if (!ReadExactly(mailboxFile_, buffer_, piece))
             return false;
     }
+    mailboxFilePosition_ = uint64_t{entry.offset} + entry.length;
     if (!IsLineBreak(buffer_[piece - 1]) && !WriteToCopy(kCrLf, 2))
         return false;
     return true;
+}
+
+// Seeks a file to position unless it is known to be there already.
+bool TocExtraction::SeekTo(platform::FileHandle file, uint64_t current, uint64_t position) {
+    return current == position || core::FileSeek(file, position);
 }
 
 bool TocExtraction::WriteToCopy(const char* bytes, uint32_t count) {

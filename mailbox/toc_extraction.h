@@ -65,6 +65,7 @@ private:
     bool EntryFitsMailbox(const Entry& entry) const;
     bool CopyMessage(const Entry& entry);
     bool WriteToCopy(const char* bytes, uint32_t count);
+    static bool SeekTo(platform::FileHandle file, uint64_t current, uint64_t position);
     void Finish();
     bool Fail();
     void CloseFiles();
@@ -85,6 +86,11 @@ private:
     uint64_t tableSize_ = 0;
     uint64_t mailboxSize_ = 0;
     uint64_t copiedLength_ = 0;  // sum of the lengths of the messages copied so far
+    // Where reading left the table and the mailbox file, so that the seek to
+    // the next entry or message is made only when it moves; kUnknownPosition
+    // when not known.
+    uint64_t tableFilePosition_ = 0;
+    uint64_t mailboxFilePosition_ = 0;
 };
 
 }  // namespace mailbox

@@ -322,6 +322,25 @@ TEST_F(TextFileReaderTest, AttachedFileAndBufferStayTheCallers) {
     core::FileClose(handle);
 }
 
+// What the reader knows of the first file's end must not carry over to the
+// file attached after it, whether that one is empty or longer.
+TEST_F(TextFileReaderTest, AReaderAttachedAgainAfterTheEndReadsTheNextFileWhole) {
+    files.AddFile("C:\\A.TXT", "a1\r\na2");
+    files.AddFile("C:\\B.TXT", "");
+    files.AddFile("C:\\C.TXT", "c1\r\nc2 is longer than the buffer\r\nc3\r\n");
+    std::vector<char> buffer(16);
+    CollectingReader reader;
+    for (const char* path : {"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}) {
+        SCOPED_TRACE(path);
+        const platform::FileHandle handle = core::FileOpenRead(path);
+        ASSERT_NE(handle, platform::kNoFile);
+        reader.Attach(handle, buffer.data(), static_cast<uint32_t>(buffer.size()));
+        EXPECT_TRUE(RunLoop(reader).done);
+        core::FileClose(handle);
+    }
+    EXPECT_EQ(reader.lines, (std::vector<std::string>{"a1", "a2", "c1", "c3"}));
+}
+
 TEST_F(TextFileReaderTest, AttachAfterOpenReleasesTheReadersOwnFile) {
     files.AddFile(kPath, "one\r\n");
     CollectingReader reader;

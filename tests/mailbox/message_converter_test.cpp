@@ -188,6 +188,23 @@ std::vector<ConversionCase> ConversionCases() {
          "a line of some forty bytes, more or less.\r\nshort\r\n\r\nanother quite long line "
          "of text that goes on and on\r\n\r\n",
          16},
+        {"plain body lines next to every kind of line",
+         "pre text\r\nFrom a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed;\r\n"
+         "\tboundary=XYZ\r\n\r\nplain one\r\nFriday is fine\r\nFrom here on\r\nplain two\r\n"
+         "from the top\r\nplain three\r\nattachment converted: C:\\ATT\\A.DOC\r\nAt noon\r\n"
+         "plain four\r\n" +
+             key +
+             "\r\nplain five\r\n\r\nplain six\nplain seven\rplain eight\r\r\nplain nine\r\n"
+             "From b Jan 6 09:03 1998\r\nS: 2\r\n\r\nlast plain",
+         "pre text\r\nFrom a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed;\r\n"
+         "\tboundary=XYZ\r\n\r\n" +
+             Preamble("XYZ") +
+             "plain one\r\nFriday is fine\r\n>From here on\r\nplain two\r\n>from the top\r\n"
+             "plain three\r\nOriginal Eudora Attachment File: C:\\ATT\\A.DOC\r\nAt noon\r\n"
+             "plain four\r\nplain five\r\n\r\nplain six\r\nplain seven\r\nplain eight\r\n"
+             "plain nine\r\n[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\nFrom b Jan 6 09:03:00 1998\r\n"
+             "S: 2\r\n\r\nlast plain",
+         96},
     };
 }
 

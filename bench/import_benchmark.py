@@ -1,0 +1,635 @@
+#!/usr/bin/env python3
+"""Mailbox-import benchmark.
+
+Builds a large, realistic Eudora directory in a scratch drive C: (mailboxes
+with their tables of contents, an attachment folder, eudora.ini and a
+Quillpost profile), then times the unattended import against a plain cp of
+the same Eudora files, and records the import's peak memory (max RSS), at
+each of the sizes asked for. The figures of two sizes show whether peak
+memory grows with the mailboxes' size.
+
+    python3 bench/import_benchmark.py                  # 100 MB and 300 MB
+    python3 bench/import_benchmark.py --sizes 50 --repeat 1
+    python3 bench/import_benchmark.py --program build-bench/postrider-import \
+        --baseline /tmp/old-build/postrider-import
+
+Besides cp, the row "16 KB two-pass dd" times the reads and writes the
+import's design needs with no conversion at all (each mailbox through 16 KB
+buffers into a temporary copy, the copy into the target, the copy deleted,
+the attachments read): the floor of the import's time. --baseline times a
+second build on the same data.
+
+Every timed run is warm: the source files were just written, cp runs once
+untimed before its timed runs, and each import runs once (checked) before
+its timed runs. The file system is synced before each timed run so that the
+write-back of an earlier run is not charged to the next one. The figures are
+the medians of the timed runs.
+
+The exit status is 0 when every import succeeded and gave the expected
+number of messages, 1 otherwise (timings never fail the run).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+TIME = "/usr/bin/time"  # GNU time (Debian package "time")
+MB = 1000 * 1000
+
+TOC_HEADER_SIZE = 104
+TOC_ENTRY_SIZE = 218
+TOC_ATTACHMENT_FLAG = 0x80
+
+# Share of the mailbox bytes per mailbox file, relative to the Eudora directory.
+MAILBOXES = [
+    ("In.mbx", 0.45),
+    ("Out.mbx", 0.15),
+    ("Work.fol/Projects.mbx", 0.25),
+    ("Work.fol/Archive.fol/1997.mbx", 0.15),
+]
+EMPTY_MAILBOXES = ["Trash.mbx"]  # empty, with a header-only table
+
+DELETED_SHARE = 0.03        # messages left in the file but not in the table
+ATTACHMENT_SHARE = 0.06     # messages whose attachments Eudora detached
+MISSING_ATTACHMENT_SHARE = 0.1  # of those lines, files no longer on disk
+NOT_MULTIPART_SHARE = 0.15  # of the attachment messages, header is not multipart
+LONG_LINE_SHARE = 0.02      # messages with a paragraph on one long line
+HUGE_LINE_SHARE = 0.003     # messages with a line longer than the read buffer
+FROM_LINE_SHARE = 0.08      # messages with body lines that start with "From "
+SMALLEST_MESSAGE = 2 * 1024
+LARGEST_MESSAGE = 100 * 1024
+
+WORDS = (
+    "the of and to in is that for it as with was on be at by this had not are but from "
+    "or have an they which one you were her all she there would their we him been has "
+    "when who will more no if out so said what up its about into than them can only "
+    "other new some could time these two may then do first any my now such like our over "
+    "man me even most made after also did many before must through back years where much "
+    "your way well down should because each just those people how too little state good "
+    "very make world still own see men work long get here between both life being under "
+    "never day same another know while last might us great old year off come since against "
+    "budget meeting report quarter figures project schedule draft review deadline client "
+    "server network printer invoice contract proposal agenda minutes attached revised "
+    "Friday Monday tomorrow afternoon morning office conference shipment estimate"
+).split()
+NAMES = [
+    ("Bob Sender", "bob", "example.org"), ("Carol Colleague", "carol", "example.org"),
+    ("Dave Miller", "dmiller", "mail.example.com"), ("Erin Walsh", "ewalsh", "example.net"),
+    ("Frank Ortega", "fortega", "corp.example.com"), ("Grace Lee", "glee", "example.edu"),
+    ("Henry Adams", "hadams", "lists.example.org"), ("Irene Kowalski", "irene", "example.net"),
+]
+OWNER = ("Ann Example", "ann", "example.net")
+WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+ATTACHMENT_KINDS = [
+    (".doc", 0.3), (".xls", 0.15), (".pdf", 0.15), (".gif", 0.1), (".jpg", 0.1),
+    (".zip", 0.1), (".txt", 0.05), ("", 0.05),
+]
+FROM_BODY_LINES = [
+    "From what I hear, the meeting moved to Thursday.",
+    "From the top: we need the figures by Friday.",
+    "from the look of it the server is down again",
+    "From: the finance group (see below)",
+    "From now on please send the drafts to Carol.",
+]
+
+
+@dataclass
+class MailboxStats:
+    messages: int = 0
+    listed: int = 0
+    detached: int = 0  # attachment lines whose file exists
+    bytes: int = 0
+
+
+@dataclass
+class TreeStats:
+    mailbox_bytes: int = 0
+    attachment_bytes: int = 0
+    attachment_files: int = 0
+    messages: int = 0
+    listed: int = 0
+    mailboxes: dict = field(default_factory=dict)
+
+
+class MessageFactory:
+    """Makes one Eudora message at a time, as CR LF bytes."""
+
+    def __init__(self, rng, attach_dir, attach_dos_dir):
+        self.rng = rng
+        self.attach_dir = attach_dir
+        self.attach_dos_dir = attach_dos_dir
+        self.attachment_bytes = 0
+        self.attachment_files = 0
+        self.counter = 0
+        self.clock = time.mktime((1996, 3, 1, 8, 0, 0, 0, 0, -1))
+        self.lines = self._line_pool(4000)
+
+    def _line_pool(self, count):
+        rng = self.rng
+        pool = []
+        for _ in range(count):
+            width = rng.randint(30, 76)
+            words = []
+            length = 0
+            while length < width:
+                word = rng.choice(WORDS)
+                words.append(word)
+                length += len(word) + 1
+            line = " ".join(words)
+            if rng.random() < 0.15:
+                line = "> " + line
+            pool.append(line.encode("ascii"))
+        return pool
+
+    def _date(self):
+        self.clock += self.rng.randint(60, 9000)
+        return time.localtime(self.clock)
+
+    def message(self):
+        """Returns (bytes, has_attachment_lines, existing_attachments)."""
+        rng = self.rng
+        self.counter += 1
+        target = int(SMALLEST_MESSAGE * (LARGEST_MESSAGE / SMALLEST_MESSAGE) ** rng.random())
+        when = self._date()
+        attachments = []
+        if rng.random() < ATTACHMENT_SHARE:
+            attachments = [self._attachment() for _ in range(rng.choice([1, 1, 1, 2, 3]))]
+        multipart = bool(attachments) and rng.random() >= NOT_MULTIPART_SHARE
+        lines = self._separator(when) + self._header(when, multipart)
+        lines.append(b"")
+        body_size = target - sum(len(line) + 2 for line in lines)
+        lines += self._body(max(body_size, 200))
+        for dos_path, exists in attachments:
+            lines.append(b"Attachment Converted: " + dos_path)
+        text = b"\r\n".join(lines) + b"\r\n"
+        existing = sum(1 for _, exists in attachments if exists)
+        return text, bool(attachments), existing
+
+    def _separator(self, when):
+        # Eudora's own separator: unknown sender, two-digit day.
+        stamp = "%s %s %02d %02d:%02d:%02d %d" % (
+            WEEKDAYS[when.tm_wday], MONTHS[when.tm_mon - 1], when.tm_mday,
+            when.tm_hour, when.tm_min, when.tm_sec, when.tm_year)
+        return [("From ???@??? " + stamp).encode("ascii")]
+
+    def _header(self, when, multipart):
+        rng = self.rng
+        name, user, host = rng.choice(NAMES)
+        rfc_date = "%s, %d %s %d %02d:%02d:%02d -0500" % (
+            WEEKDAYS[when.tm_wday], when.tm_mday, MONTHS[when.tm_mon - 1], when.tm_year,
+            when.tm_hour, when.tm_min, when.tm_sec)
+        queue_id = "%s%05d" % ("".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(3)),
+                               self.counter % 100000)
+        header = []
+        for hop in range(rng.randint(2, 5)):
+            relay = "relay%d.%s" % (hop, host)
+            header += [
+                "Received: from %s (%s [192.0.2.%d])" % (relay, relay, rng.randint(1, 254)),
+                "\tby pop.%s (8.8.5/8.8.5) with ESMTP id %s" % (OWNER[2], queue_id),
+                "\tfor <%s@%s>; %s (EST)" % (OWNER[1], OWNER[2], rfc_date),
+            ]
+        header += [
+            "Message-Id: <3.0.5.32.%d.%08x@%s>" % (self.counter, rng.getrandbits(32), host),
+            "X-Sender: %s@%s" % (user, host),
+            "X-Mailer: Windows Mailer Version 3.0.5 (32)",
+            "Date: " + rfc_date,
+            "To: %s@%s" % (OWNER[1], OWNER[2]),
+            "From: %s <%s@%s>" % (name, user, host),
+        ]
+        if rng.random() < 0.3:
+            copies = ["%s <%s@%s>" % other for other in rng.sample(NAMES, 4)]
+            header.append("Cc: " + ",".join(copies[:2]) + ",")
+            header.append("        " + ",".join(copies[2:]))
+        subject = " ".join(rng.choice(WORDS) for _ in range(rng.randint(2, 14)))
+        if len(subject) > 50:
+            cut = subject.index(" ", 30)
+            header += ["Subject: Re: " + subject[:cut], "  " + subject[cut + 1:]]
+        else:
+            header.append("Subject: " + subject)
+        header.append("Mime-Version: 1.0")
+        if multipart:
+            header += ["Content-Type: multipart/mixed;",
+                       '\tboundary="=====================_%d==_"' % (880000000 + self.counter)]
+        else:
+            header.append('Content-Type: text/plain; charset="us-ascii"')
+        return [line.encode("ascii") for line in header]
+
+    def _body(self, size):
+        rng = self.rng
+        pool = self.lines
+        body = []
+        total = 0
+        long_line = rng.random() < LONG_LINE_SHARE
+        huge_line = rng.random() < HUGE_LINE_SHARE
+        from_lines = rng.random() < FROM_LINE_SHARE
+        while total < size:
+            roll = rng.random()
+            if roll < 0.08:
+                line = b""
+            elif from_lines and roll < 0.1:
+                line = rng.choice(FROM_BODY_LINES).encode("ascii")
+            elif long_line and roll < 0.11:
+                line = b" ".join(rng.choice(pool) for _ in range(rng.randint(20, 120)))
+                long_line = False
+            elif huge_line and roll < 0.12:
+                line = b" ".join(rng.choice(pool) for _ in range(rng.randint(300, 600)))
+                huge_line = False
+            else:
+                line = rng.choice(pool)
+            body.append(line)
+            total += len(line) + 2
+        body += [b"", b"-- ", b"Sent from the office", b""]
+        return body
+
+    def _attachment(self):
+        rng = self.rng
+        extensions = [kind for kind, _ in ATTACHMENT_KINDS]
+        weights = [weight for _, weight in ATTACHMENT_KINDS]
+        extension = rng.choices(extensions, weights)[0]
+        name = "att%05d%s" % (self.attachment_files + 1, extension)
+        dos_path = (self.attach_dos_dir + "\\" + name).encode("ascii")
+        if rng.random() < MISSING_ATTACHMENT_SHARE:
+            return dos_path, False
+        size = int(4096 * (120 * 1024 / 4096) ** rng.random())
+        (self.attach_dir / name).write_bytes(rng.randbytes(size))
+        self.attachment_files += 1
+        self.attachment_bytes += size
+        return dos_path, True
+
+
+def write_mailbox(factory, path, size, rng):
+    """Writes one mailbox file of about size bytes and its table of contents."""
+    stats = MailboxStats()
+    entries = []
+    offset = 0
+    with open(path, "wb") as mailbox:
+        while offset < size:
+            text, has_attachments, existing = factory.message()
+            mailbox.write(text)
+            stats.messages += 1
+            if rng.random() >= DELETED_SHARE:
+                flags = TOC_ATTACHMENT_FLAG if has_attachments else 0
+                entries.append((offset, len(text), flags))
+                stats.listed += 1
+                stats.detached += existing
+            offset += len(text)
+    stats.bytes = offset
+    write_toc(path.with_suffix(".toc"), entries)
+    return stats
+
+
+def write_toc(path, entries):
+    with open(path, "wb") as table:
+        table.write(bytes(TOC_HEADER_SIZE))
+        for offset, length, flags in entries:
+            entry = bytearray(TOC_ENTRY_SIZE)
+            struct.pack_into("<II", entry, 0, offset, length)
+            entry[15] = flags
+            table.write(entry)
+
+
+def make_drive(drive, total_size, seed):
+    """Lays out drive C: with the Eudora directory, WINDOWS and a profile."""
+    rng = random.Random(seed)
+    eudora = drive / "EUDORA"
+    attach = eudora / "attach"
+    attach.mkdir(parents=True)
+    (eudora / "Work.fol" / "Archive.fol").mkdir(parents=True)
+    factory = MessageFactory(rng, attach, "C:\\EUDORA\\attach")
+    tree = TreeStats()
+    for relative, share in MAILBOXES:
+        stats = write_mailbox(factory, eudora / relative, int(total_size * share), rng)
+        tree.mailboxes[relative] = stats
+        tree.mailbox_bytes += stats.bytes
+        tree.messages += stats.messages
+        tree.listed += stats.listed
+    for relative in EMPTY_MAILBOXES:
+        (eudora / relative).write_bytes(b"")
+        write_toc((eudora / relative).with_suffix(".toc"), [])
+        tree.mailboxes[relative] = MailboxStats()
+    tree.attachment_bytes = factory.attachment_bytes
+    tree.attachment_files = factory.attachment_files
+    write_text(eudora / "descmap.pce", "In,In.mbx,S,Y\r\nOut,Out.mbx,S,N\r\n"
+               "Trash,Trash.mbx,S,N\r\nWork,Work.fol,F,N\r\n")
+    write_text(eudora / "Work.fol" / "descmap.pce",
+               "Projects,Projects.mbx,M,N\r\nArchive,Archive.fol,F,N\r\n")
+    write_text(eudora / "Work.fol" / "Archive.fol" / "descmap.pce", "1997,1997.mbx,M,N\r\n")
+    write_text(eudora / "eudora.ini", "\r\n".join([
+        "[Settings]", "POPAccount=ann@pop.example.net", "RealName=Ann Example",
+        "ReturnAddress=ann@example.net", "SMTPServer=smtp.example.net", "LeaveMailOnServer=1",
+        "AutoReceiveAttachmentsDirectory=C:\\EUDORA\\attach", "[Mappings]",
+        "both=txt,TEXT,ttxt,text,plain", "both=gif,GIFf,ogle,image,gif",
+        "both=jpg,JPEG,ogle,image,jpeg", "both=pdf,PDF ,CARO,application,pdf",
+        "both=doc,WDBN,MSWD,application,msword", "both=xls,XLS4,XCEL,application,vnd.ms-excel",
+        "both=zip,ZIP ,ZIP ,application,zip", ""]))
+    write_text(drive / "WINDOWS" / "lmvd.ini",
+               "[Users]\r\nbench=C:\\Quillpost\\Users\\bench\r\n"
+               "[Users Additional Info]\r\nCurrentUser=bench\r\n")
+    profile = drive / "Quillpost" / "Users" / "bench"
+    (profile / "Mail").mkdir(parents=True)
+    write_text(profile / "prefs.js", "\r\n".join([
+        "// Quillpost user preferences",
+        'user_pref("mail.directory", "C:\\\\Quillpost\\\\Users\\\\bench\\\\Mail");',
+        'user_pref("mail.server_type", 1);', ""]))
+    return tree
+
+
+def write_text(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(text.encode("ascii"))
+
+
+@dataclass
+class Run:
+    seconds: float
+    max_rss_kib: int
+    user: float
+    system: float
+    status: int
+
+
+def run_measured(command, env=None, stderr_path=None):
+    """Runs a command to its end: wall time here, CPU times and max RSS from
+    GNU time. (The rusage of a child forked from this process would count
+    this process's own resident pages as the child's peak.)"""
+    os.sync()
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as figures:
+        stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
+        try:
+            start = time.perf_counter()
+            status = subprocess.call([TIME, "-q", "-f", "%U %S %M", "-o", figures.name] + command,
+                                     env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=stderr)
+            seconds = time.perf_counter() - start
+        finally:
+            if stderr_path:
+                stderr.close()
+        user, system, max_rss = figures.read().split()[-3:]
+    return Run(seconds, int(max_rss), float(user), float(system), status)
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    if len(ordered) % 2:
+        return ordered[middle]
+    return (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def median_run(runs):
+    return Run(median([r.seconds for r in runs]), max(r.max_rss_kib for r in runs),
+               median([r.user for r in runs]), median([r.system for r in runs]),
+               max(r.status for r in runs))
+
+
+def count_separators(path):
+    """Messages in a converted mailbox: lines that begin with "From "."""
+    count = 0
+    tail = b"\n"
+    with open(path, "rb") as mailbox:
+        while True:
+            chunk = mailbox.read(1 << 20)
+            if not chunk:
+                break
+            data = tail + chunk
+            count += data.count(b"\nFrom ")
+            tail = data[-5:]
+    return count
+
+
+def output_size(folder):
+    return sum(p.stat().st_size for p in folder.rglob("*") if p.is_file())
+
+
+FLOOR_SCRIPT = r"""
+set -e
+out=$1; attach=$2; shift 2
+for mailbox in "$@"; do
+    dd if="$mailbox" of="$out/copy.tmp" bs=16K status=none
+    dd if="$out/copy.tmp" of="$out/$(basename "$mailbox")" bs=16K status=none
+    rm "$out/copy.tmp"
+done
+cat "$attach"/* >/dev/null
+"""
+
+
+class Bench:
+    """The timed commands of one scratch drive."""
+
+    def __init__(self, drive, tree, repeat):
+        self.drive = drive
+        self.tree = tree
+        self.repeat = repeat
+        self.eudora = drive / "EUDORA"
+        self.mail = drive / "Quillpost" / "Users" / "bench" / "Mail"
+        self.copy = drive / "COPY"
+        self.floor = drive / "FLOOR"
+        self.env = dict(os.environ, PRIMPORT_DRIVES="C=%s" % drive, PRIMPORT_WINDIR="C:\\WINDOWS")
+        self.log = drive / "import-stderr.txt"
+
+    def clear_import(self):
+        for name in ("Eudora", "Eudora.sbd"):
+            target = self.mail / name
+            if target.is_dir():
+                shutil.rmtree(target)
+            elif target.exists():
+                target.unlink()
+
+    def copy_once(self):
+        shutil.rmtree(self.copy, ignore_errors=True)
+        run = run_measured(["cp", "-R", str(self.eudora), str(self.copy)])
+        shutil.rmtree(self.copy)
+        return run
+
+    # The reads and writes the import's own design needs, without any
+    # conversion: each mailbox through 16 KB buffers into a temporary copy,
+    # the copy into the target, the copy deleted; the attachments read.
+    def floor_once(self):
+        shutil.rmtree(self.floor, ignore_errors=True)
+        self.floor.mkdir()
+        mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
+        run = run_measured(["sh", "-c", FLOOR_SCRIPT, "floor", str(self.floor),
+                            str(self.eudora / "attach")] + mailboxes)
+        shutil.rmtree(self.floor)
+        return run
+
+    def import_once(self, program):
+        """One import; a run that had to wait (it wrote to standard error,
+        say while a suite process ran) is run again, up to three times."""
+        command = [str(program), "-c", "-eSrc", "C:\\EUDORA", "-fldr", "Eudora"]
+        for attempt in range(3):
+            self.clear_import()
+            run = run_measured(command, env=self.env, stderr_path=self.log)
+            said = self.log.read_text(errors="replace").strip()
+            if run.status != 0 or not said:
+                return run
+            print("   (import run again: it said %r)" % said.splitlines()[0])
+        return run
+
+    def check_import(self, run):
+        """Problems of the import just run, as a list of lines."""
+        if run.status != 0:
+            return ["exit status %d: %s" % (run.status, self.log.read_text(errors="replace"))]
+        problems = []
+        root = self.mail / "Eudora.sbd"
+        for relative, stats in self.tree.mailboxes.items():
+            target = root / relative.replace(".fol/", ".sbd/")[: -len(".mbx")]
+            if not target.is_file():
+                problems.append("no output for %s" % relative)
+                continue
+            found = count_separators(target)
+            if found != stats.listed:
+                problems.append("%s: %d messages, %d expected" % (relative, found, stats.listed))
+        leftovers = list(self.eudora.rglob("*.mbz"))
+        if leftovers:
+            problems.append("temporary copies left: %s" % leftovers)
+        return problems
+
+    def measure_import(self, program):
+        """(median run, output bytes, problems) of one import program."""
+        first = self.import_once(program)  # warms, and is checked; untimed
+        problems = self.check_import(first)
+        if problems:
+            return first, 0, problems
+        produced = output_size(self.mail / "Eudora.sbd")
+        runs = [self.import_once(program) for _ in range(self.repeat)]
+        problems = ["exit status %d in a timed run" % r.status for r in runs if r.status != 0]
+        self.clear_import()
+        return median_run(runs), produced, problems
+
+    def measure_references(self):
+        self.copy_once()  # warms the page cache; untimed
+        copies = [self.copy_once() for _ in range(self.repeat)]
+        floors = [self.floor_once() for _ in range(self.repeat)]
+        return median_run(copies), median_run(floors)
+
+
+def describe(size_mb, tree, produced):
+    print("\n== %d MB of mailboxes" % size_mb)
+    print("   source: %.1f MB in %d mailboxes (%d messages, %d in the tables), "
+          "%.1f MB in %d attachment files" % (
+              tree.mailbox_bytes / MB, len(tree.mailboxes), tree.messages, tree.listed,
+              tree.attachment_bytes / MB, tree.attachment_files))
+    print("   output: %.1f MB" % (produced / MB))
+
+
+def print_rows(rows, copy):
+    print("   %-20s %8s %8s %8s %12s %9s" % ("", "wall s", "user s", "sys s", "max RSS KiB",
+                                            "x cp"))
+    for label, run in rows:
+        ratio = run.seconds / copy.seconds if copy.seconds > 0 else float("inf")
+        print("   %-20s %8.3f %8.3f %8.3f %12d %9.2f" % (label, run.seconds, run.user,
+                                                       run.system, run.max_rss_kib, ratio))
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--sizes", default="100,300",
+                        help="mailbox sizes in MB, comma-separated (default 100,300)")
+    parser.add_argument("--repeat", type=int, default=5,
+                        help="timed runs of each command per size (default 5)")
+    parser.add_argument("--program", type=Path, default=REPO / "build" / "postrider-import",
+                        help="the import program (default build/postrider-import)")
+    parser.add_argument("--baseline", type=Path, default=None,
+                        help="a second import program timed on the same data, to compare")
+    parser.add_argument("--workdir", type=Path, default=None,
+                        help="where the scratch drives go (default: a new temporary directory)")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch drives")
+    parser.add_argument("--seed", type=int, default=1998, help="seed of the generated data")
+    arguments = parser.parse_args()
+    try:
+        arguments.sizes = [int(size) for size in arguments.sizes.split(",") if size.strip()]
+    except ValueError:
+        parser.error("--sizes takes whole numbers of MB, such as 100,300")
+    if not arguments.sizes or min(arguments.sizes) <= 0 or arguments.repeat <= 0:
+        parser.error("--sizes and --repeat must be positive")
+    return arguments
+
+
+def programs_of(arguments):
+    """[(label, resolved path)], or None after saying what is missing."""
+    programs = [("import", arguments.program.resolve())]
+    if arguments.baseline:
+        programs.append(("baseline import", arguments.baseline.resolve()))
+    for _, program in programs:
+        if not os.access(program, os.X_OK):
+            print("no program at %s; build it first (cmake -S . -B build && cmake --build build "
+                  "--target postrider-import) or name it with --program" % program,
+                  file=sys.stderr)
+            return None
+    if not os.access(TIME, os.X_OK):
+        print("GNU time is missing (%s); install it: apt-get install time" % TIME,
+              file=sys.stderr)
+        return None
+    return programs
+
+
+def run_size(size_mb, arguments, programs, workdir, summary):
+    """Generates and measures one size; False when an import failed."""
+    drive = workdir / ("drive-%dmb" % size_mb)
+    started = time.perf_counter()
+    tree = make_drive(drive, size_mb * MB, arguments.seed)
+    print("\n(generated %d MB in %.1f s)" % (size_mb, time.perf_counter() - started))
+    bench = Bench(drive, tree, arguments.repeat)
+    copy, floor = bench.measure_references()
+    rows = [("cp -R", copy), ("16 KB two-pass dd", floor)]
+    succeeded = True
+    produced = 0
+    for label, program in programs:
+        run, produced_here, problems = bench.measure_import(program)
+        if problems:
+            succeeded = False
+            print("\n== %d MB: %s (%s) FAILED" % (size_mb, label, program))
+            for problem in problems:
+                print("   " + problem)
+            continue
+        produced = produced_here
+        rows.append((label, run))
+        summary.append((size_mb, label, copy.seconds, run.seconds, run.max_rss_kib))
+    describe(size_mb, tree, produced)
+    print_rows(rows, copy)
+    if not arguments.keep:
+        shutil.rmtree(drive)
+    return succeeded
+
+
+def main():
+    arguments = parse_arguments()
+    programs = programs_of(arguments)
+    if programs is None:
+        return 2
+    workdir = Path(tempfile.mkdtemp(prefix="postrider-bench-", dir=arguments.workdir))
+    for label, program in programs:
+        print("%s: %s" % (label, program))
+    print("scratch: %s" % workdir)
+    failed = False
+    summary = []
+    try:
+        for size_mb in arguments.sizes:
+            if not run_size(size_mb, arguments, programs, workdir, summary):
+                failed = True
+    finally:
+        if not arguments.keep:
+            shutil.rmtree(workdir, ignore_errors=True)
+    if summary:
+        print("\n== summary (medians of %d runs; warm page cache)" % arguments.repeat)
+        print("   %8s %-16s %8s %9s %7s %12s" % ("size MB", "program", "cp s", "import s",
+                                                 "x cp", "max RSS KiB"))
+        for size_mb, label, copy_s, import_s, rss in summary:
+            print("   %8d %-16s %8.3f %9.3f %7.2f %12d" % (size_mb, label, copy_s, import_s,
+                                                         import_s / copy_s, rss))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -92,7 +92,8 @@ bool WriteMemberPeople(core::TextFileWriter& writer, GroupCollector& collector,
 
 bool WriteGroupHeader(core::TextFileWriter& writer, std::string_view nickname) {
     const core::ProgramTexts& texts = core::Texts();
-    return WriteLineEnd(writer) && WriteLdifAttribute(writer, texts.dnPrefix, {nickname}) &&
+    const std::string dnNickname = EscapeDnValue(nickname);
+    return WriteLineEnd(writer) && WriteLdifAttribute(writer, texts.dnPrefix, {dnNickname}) &&
            WriteLdifAttribute(writer, texts.commonName, {nickname}) &&
            WriteLdifText(writer, texts.groupClasses);
 }
@@ -142,9 +143,9 @@ void GroupCollector::RecordDn(std::string_view name, std::string_view mail) {
     if (name.empty()) {
         return;
     }
-    std::string dn(name);
+    std::string dn = EscapeDnValue(name);
     dn += core::Texts().mailInDn;
-    dn += mail;
+    dn += EscapeDnValue(mail);
     Record(mailToDn, mail, std::move(dn));
 }
 

@@ -24,7 +24,7 @@ class GroupCollector {
 
     // Keys compare byte for byte; a later entry replaces an earlier one. An
     // entry whose key or value would be empty is not recorded.
-    // mail to DN: mail -> name + ",mail=" + mail.
+    // mail to DN: mail -> name + ",mail=" + mail, both escaped as in a dn.
     void RecordDn(std::string_view name, std::string_view mail);
     // nickname to mail: nickname -> mail.
     void RecordNickname(std::string_view nickname, std::string_view mail);

@@ -20,7 +20,29 @@ bool IsUnsafeFirstByte(char c) {
     return c == ' ' || c == ':' || c == '<';
 }
 
+bool IsDnSpecial(char c) {
+    return c == '"' || c == '+' || c == ',' || c == ';' || c == '<' || c == '>' || c == '\\';
+}
+
 }  // namespace
+
+std::string EscapeDnValue(std::string_view value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\0') {
+            escaped += "\\00";
+            continue;
+        }
+        const bool edge = (i == 0 && (c == '#' || c == ' ')) || (i + 1 == value.size() && c == ' ');
+        if (edge || IsDnSpecial(c)) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
 
 void LdifValueCheck::Add(std::string_view bytes) {
     if (bytes.empty()) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -46,6 +47,12 @@ class Base64Stream {
     char chars[64] = {};  // encoded characters not yet handed to the writer
     int charCount = 0;
 };
+
+// An attribute value as it stands inside a dn: the bytes that would end or
+// split it there get a backslash ('"', '+', ',', ';', '<', '>' and '\'
+// anywhere, '#' or a blank first, a blank last), and NUL becomes "\00", so
+// that a name such as "Lee, Ann" stays one value for every LDIF reader.
+std::string EscapeDnValue(std::string_view value);
 
 // Writes the bytes, then CR LF.
 bool WriteLdifText(core::TextFileWriter& out, std::string_view text);

@@ -244,7 +244,9 @@ bool SplitName(std::string_view name, core::TextFileWriter& writer) {
 
 bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts) {
     const core::ProgramTexts& texts = T();
-    return WriteLdifAttribute(writer, texts.dnPrefix, {parts.name, texts.mailInDn, parts.mail}) &&
+    const std::string dnName = EscapeDnValue(parts.name);
+    const std::string dnMail = EscapeDnValue(parts.mail);
+    return WriteLdifAttribute(writer, texts.dnPrefix, {dnName, texts.mailInDn, dnMail}) &&
            WriteLdifAttribute(writer, texts.commonName, {parts.name}) &&
            SplitName(parts.name, writer) && WriteLdifText(writer, texts.personClasses) &&
            WriteLdifAttribute(writer, texts.mail, {parts.mail}) &&
@@ -347,13 +349,16 @@ NicknameConverter::LineResult NicknameConverter::HandleLine(uint32_t& cur) {
 }
 
 // "alias", a blank, the nickname and the address text. A pending alias is
-// written first: its note can no longer come.
+// written first: its note can no longer come. A line that only begins with
+// the keyword ("aliases ...") leaves the pending alias its line start, where
+// reading goes back to when the buffer ends before its note.
 NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) {
-    aliasLineStart = cur;
+    const uint32_t lineStart = cur;
     cur += static_cast<uint32_t>(T().aliasKeyword.size());
     if (!IsBlank(buffer[cur])) {
         return LineResult::handled;
     }
+    aliasLineStart = lineStart;
     if (aliasPending && !WriteAlias()) {
         return LineResult::writeFailed;
     }

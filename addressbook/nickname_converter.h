@@ -51,8 +51,9 @@ bool SplitName(std::string_view name, core::TextFileWriter& writer);
 bool IsTitle(std::string_view word);
 
 // Writes lines 1 to 6 of a person record (dn, cn, name lines, object
-// classes, mail, and the nickname when quoted is not empty). Name and mail
-// must not be empty. False when a write failed.
+// classes, mail, and the nickname when quoted is not empty); inside the dn
+// name and mail are escaped (EscapeDnValue). Name and mail must not be
+// empty. False when a write failed.
 bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts);
 
 class NicknameConverter : public core::TextFileReader {

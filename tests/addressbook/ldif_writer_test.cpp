@@ -41,6 +41,25 @@ std::optional<std::string> WrittenLine(std::string_view prefix,
     return files.Contents("C:\\OUT.LDI");
 }
 
+// Inside a dn a name keeps its commas and other separators as one value.
+TEST(LdifWriterTest, DnValuesEscapeWhatWouldSplitThem) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Robert Smith", "Robert Smith"},
+        {"Lee, Ann", "Lee\\, Ann"},
+        {"a+b;c", "a\\+b\\;c"},
+        {"<x> \"q\" \\", "\\<x\\> \\\"q\\\" \\\\"},
+        {" lead", "\\ lead"},
+        {"trail ", "trail\\ "},
+        {"#1 and a#b", "\\#1 and a#b"},
+        {std::string_view("n\0l", 3), "n\\00l"},
+        {"Jos\xE9 = x@h", "Jos\xE9 = x@h"},
+        {"", ""},
+    };
+    for (const auto& [value, escaped] : cases) {
+        EXPECT_EQ(addressbook::EscapeDnValue(value), escaped) << value;
+    }
+}
+
 TEST(LdifWriterTest, PlainWhereLdifAllowsItBase64Elsewhere) {
     struct Case {
         std::string_view value;
@@ -137,7 +156,7 @@ std::string Json(const std::vector<Record>& records) {
 Record Person(std::string name, std::string mail,
               std::vector<std::pair<std::string, std::string>> names,
               std::vector<std::pair<std::string, std::string>> extra = {}) {
-    Record record{"cn=" + name + ",mail=" + mail, {{"cn", name}}};
+    Record record{"cn=" + addressbook::EscapeDnValue(name) + ",mail=" + mail, {{"cn", name}}};
     record.attributes.insert(record.attributes.end(), names.begin(), names.end());
     record.attributes.push_back({"objectclass", "top"});
     record.attributes.push_back({"objectclass", "person"});
@@ -186,6 +205,7 @@ TEST_F(LdifParserTest, EveryRecordAndAttributeReadsBack) {
                 "note jose <phone: 555 0101 > trailing blank \r\n"
                 "alias colon \":colon\" <c@h3>\r\n"
                 "alias lt \"<lt\" <l@h3>\r\n"
+                "alias park \"Park, Lee\" <p@h3>\r\n"
                 "alias ok ok@h3\r\n"
                 "alias crew jose, ok, kim, team\r\n");
     core::ImportJob job;
@@ -213,6 +233,8 @@ TEST_F(LdifParserTest, EveryRecordAndAttributeReadsBack) {
                 {"telephonenumber", " 555 0101 "}}),
         Person(":colon", "c@h3", {{"givenName", ":colon"}}, {{"xzephyranickname", "colon"}}),
         Person("<lt", "l@h3", {{"givenName", "<lt"}}, {{"xzephyranickname", "lt"}}),
+        Person("Park, Lee", "p@h3", {{"givenName", "Park,"}, {"sn", "Lee"}},
+               {{"xzephyranickname", "park"}}),
         Person("ok", "ok@h3", {{"givenName", "ok"}}),
         Person("Lee Park", "lee@h2", {{"givenName", "Lee"}, {"sn", "Park"}}),
         Group("team", {"Robert Smith,mail=bob@h1", "kim,mail=kim@h1", "Lee Park,mail=lee@h2"}),

@@ -95,7 +95,7 @@ const ConversionCase kCases[] = {
      "dn: cn=Ann Lee,mail=a@h1\ncn: Ann Lee\ngivenName: Ann\nsn: Lee\n"
      "objectclass: top\nobjectclass: person\nmail: a@h1\nxzephyranickname: a\n"},
     {"quoted name with a comma is one person", "alias a \"Lee, Ann\" <a@h1>\n",
-     "dn: cn=Lee, Ann,mail=a@h1\ncn: Lee, Ann\ngivenName: Lee,\nsn: Ann\n"
+     "dn: cn=Lee\\, Ann,mail=a@h1\ncn: Lee, Ann\ngivenName: Lee,\nsn: Ann\n"
      "objectclass: top\nobjectclass: person\nmail: a@h1\nxzephyranickname: a\n"},
     {"alias without mail writes only the separating line",
      "alias a a@h1\nalias b no mail here\nalias c c@h1\n",
@@ -257,6 +257,31 @@ TEST_F(NicknameConverterTest, EveryBufferSplitGivesTheSameOutput) {
             options.bufferSize = size;
             options.readChunk = chunk;
             ASSERT_EQ(Ldif(fixture, options), reference) << size << " read " << chunk;
+        }
+    }
+}
+
+// A line that only begins with the keyword is no alias line: when the buffer
+// ends after it, reading goes back to the alias before it, which is then
+// written with its note, and not lost.
+TEST_F(NicknameConverterTest, ALineBeginningWithTheKeywordKeepsThePendingAlias) {
+    const std::string fixture = Crlf(
+        "# address book\n"
+        "alias ann Ann Lee <ann@h1>\n"
+        "aliases of the team follow\n"
+        "note ann <phone:555-0100>\n");
+    const std::string record = Crlf(
+        "dn: cn=Ann Lee,mail=ann@h1\ncn: Ann Lee\ngivenName: Ann\nsn: Lee\n"
+        "objectclass: top\nobjectclass: person\nmail: ann@h1\nxzephyranickname: ann\n"
+        "description: \ntelephonenumber: 555-0100\n");
+    ASSERT_EQ(Ldif(fixture), record);
+    const uint32_t fromAlias = static_cast<uint32_t>(fixture.size() - fixture.find("alias"));
+    for (uint32_t size = fromAlias; size <= fixture.size(); ++size) {
+        for (const size_t chunk : {size_t{0}, size_t{1}, size_t{3}}) {
+            ConversionOptions options;
+            options.bufferSize = size;
+            options.readChunk = chunk;
+            EXPECT_EQ(Ldif(fixture, options), record) << "buffer " << size << ", reads " << chunk;
         }
     }
 }

@@ -119,7 +119,7 @@ bool AddressBookTask::Run(bool& finished) {
         return false;
     }
     state = State::openNextFile;
-    return DriveSteps(finished);
+    return core::DriveTask(this, core::TextId::kConvertingAddressBooks, finished);
 }
 
 bool AddressBookTask::IsOneOfTheInputs(std::string_view path) const {
@@ -155,38 +155,6 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
     }
     writer.Init(outputHandle, outputBuffer.data(), bufferSize);
     return Prepared::ready;
-}
-
-// Steps until done; in the wizard only the first step, then the progress
-// window takes over.
-bool AddressBookTask::DriveSteps(bool& finished) {
-    const bool unattended = core::Answers().unattendedMode;
-    for (;;) {
-        if (!Step(finished)) {
-            if (unattended) {
-                core::FinishProgress();
-            }
-            Release();
-            return false;
-        }
-        if (unattended) {
-            core::ReportProgress(core::TextId::kConvertingAddressBooks, GetPercent());
-        }
-        if (finished) {
-            if (unattended) {
-                core::FinishProgress();
-            }
-            Release();
-            return true;
-        }
-        if (!unattended) {
-            // Without a progress window the task is stepped to its end there.
-            const bool windowTakesOver = core::CurrentProgressRunner() != nullptr;
-            const bool ok = core::RunWithProgress(this, core::TextId::kConvertingAddressBooks);
-            finished = !windowTakesOver;
-            return ok;
-        }
-    }
 }
 
 bool AddressBookTask::Step(bool& done) {

@@ -52,7 +52,6 @@ class AddressBookTask final : public core::ProgressTask {
     Prepared PrepareSingleFile();
     // True when path is one of the job's nickname files.
     bool IsOneOfTheInputs(std::string_view path) const;
-    bool DriveSteps(bool& finished);
 
     bool OpenNextFile();
     bool OpenOutputFor(const std::string& inputPath, bool& skipped);

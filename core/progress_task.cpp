@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/collision.h"
+
 namespace core {
 namespace {
 
@@ -68,6 +70,29 @@ int PercentOf(uint64_t done, uint64_t total) {
     const uint64_t percent =
         total >= 100 ? done / (total / 100) : std::min(done, total) * 100 / total;
     return static_cast<int>(std::min<uint64_t>(percent, 100));
+}
+
+bool DriveTask(ProgressTask* task, uint16_t titleId, bool& finished) {
+    finished = false;
+    const bool unattended = Answers().unattendedMode;
+    bool done = false;
+    while (true) {
+        const bool succeeded = task->Step(done);
+        if (!succeeded || done) {
+            if (unattended)
+                FinishProgress();
+            task->Release();
+            finished = succeeded;
+            return succeeded;
+        }
+        if (!unattended) {
+            const bool windowTakesOver = currentRunner != nullptr;
+            const bool ok = RunWithProgress(task, titleId);
+            finished = !windowTakesOver;
+            return ok;
+        }
+        ReportProgress(titleId, task->GetPercent());
+    }
 }
 
 }  // namespace core

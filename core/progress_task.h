@@ -59,4 +59,12 @@ void FinishProgress();
 // done * 100 / total, clamped to 0 to 100.
 int PercentOf(uint64_t done, uint64_t total);
 
+// How an engine runs its task: the first slice at once; then, in an
+// unattended run, every further slice here with the percentage reported to
+// the meter, or, interactively, the progress runner takes the task over
+// (RunWithProgress). The task is released here unless a runner took it;
+// finished tells whether the work is over when this returns. False when a
+// slice failed.
+bool DriveTask(ProgressTask* task, uint16_t titleId, bool& finished);
+
 }  // namespace core

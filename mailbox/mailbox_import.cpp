@@ -20,30 +20,6 @@ uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
     return 2 * total;
 }
 
-// The first step runs at once. Interactively the progress runner then owns
-// the task; unattended every step runs here, with the percentage reported.
-bool RunTask(MailboxImportTask* task) {
-    const bool unattended = core::Answers().unattendedMode;
-    bool done = false;
-    bool succeeded = true;
-    while (!done) {
-        if (!task->Step(done)) {
-            succeeded = false;
-            break;
-        }
-        if (!unattended) {
-            if (done)
-                break;
-            return core::RunWithProgress(task, core::TextId::kImportingMailboxes);
-        }
-        core::ReportProgress(core::TextId::kImportingMailboxes, task->GetPercent());
-    }
-    if (unattended)
-        core::FinishProgress();
-    task->Release();
-    return succeeded;
-}
-
 }  // namespace
 
 bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments) {
@@ -70,7 +46,8 @@ bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments) {
         task->Release();
         return false;
     }
-    return RunTask(task);
+    bool finished = false;
+    return core::DriveTask(task, core::TextId::kImportingMailboxes, finished);
 }
 
 }  // namespace mailbox

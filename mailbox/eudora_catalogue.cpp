@@ -284,9 +284,11 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
     }
 }
 
+// A name that ends with a backslash would read as a folder node: it comes
+// from a file field that ends with one, which names no file on Windows.
 void EudoraCatalogue::AddMailbox(core::MailboxSink& sink, const std::string& name,
                                  const std::string& path) {
-    if (!core::FileExists(path)) {
+    if (name.ends_with('\\') || !core::FileExists(path)) {
         return;
     }
     const size_t slash = name.rfind('\\');

@@ -219,13 +219,18 @@ IniLine ClassifyLine(std::string_view text, bool cut) {
 // Copying results
 
 // A text into buffer, cut to size - 1; returns the count, size - 1 when cut.
+// A value cut at the line limit may be shorter than the buffer: the rest of
+// the buffer is then filled with NULs, so that the count never covers bytes
+// nobody wrote.
 uint32_t CopyValue(std::string_view text, bool cut, char* buffer, uint32_t size) {
     const size_t room = size - 1;
     const size_t copied = std::min(text.size(), room);
     std::memcpy(buffer, text.data(), copied);
-    buffer[copied] = '\0';
-    if (cut || text.size() > room)
+    if (cut || text.size() > room) {
+        std::memset(buffer + copied, '\0', size - copied);
         return static_cast<uint32_t>(room);
+    }
+    buffer[copied] = '\0';
     return static_cast<uint32_t>(copied);
 }
 

@@ -32,10 +32,18 @@ struct CatalogueNames {
     std::string currentUser = core::LoadText(core::TextId::kCurrentUserKey);
 };
 
+// A value lies on one line, and the INI reader holds no line longer than its
+// limit: a buffer beyond that which still reads as cut holds a line too long
+// to be read whole, and every larger buffer would too.
+bool CanOnlyStayCut(const char* key, uint32_t size) {
+    return key != nullptr && size > platform::kIniLineLimit + kTruncationMargin;
+}
+
 // Reads one entry (key nullptr: the section's key list) with a buffer that
 // grows until the result cannot have been cut. On success block holds the
 // result and count its length; false for an empty result, a failed
-// allocation, or a result still cut at kMaxReadBuffer.
+// allocation, or a result still cut at kMaxReadBuffer (for a value: at the
+// reader's line limit).
 bool ReadGrowing(const CatalogueNames& names, const char* key, uint32_t firstSize, uint32_t growth,
                  platform::ByteBlock& block, uint32_t& count) {
     for (uint32_t size = firstSize; size <= kMaxReadBuffer; size += growth) {
@@ -49,6 +57,8 @@ bool ReadGrowing(const CatalogueNames& names, const char* key, uint32_t firstSiz
             return false;
         if (count < size - kTruncationMargin)
             return true;
+        if (CanOnlyStayCut(key, size))
+            return false;
     }
     return false;
 }

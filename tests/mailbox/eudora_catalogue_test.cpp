@@ -143,6 +143,8 @@ TEST_F(EudoraCatalogueTest, DescmapLinesDecideWhatIsListed) {
         {"comma without type letter", "In,IN.MBX,", {"IN"}},
         {"vertical tab trimmed", "In,IN.MBX\v\f,S", {"IN"}},
         {"case of the field kept", "In,in.mbx,S", {"in"}},
+        {"file field ending in a backslash", "R,README\\,S", {}},
+        {"file field ending in backslashes, no type", "R,README\\\\", {}},
         {"folder type on a file", "In,IN.MBX,F", {}},
         {"folders after mailboxes",
          "Stuff,STUFF.FOL,F\r\nIn,IN.MBX,S\r\nB,MYBOX.MBX,S",

@@ -164,6 +164,18 @@ TEST(IniLongLineTest, LongerLineCountsAsCut) {
     EXPECT_EQ(ValueOf(ini, "S", "next").text, "after");
 }
 
+// The count of such a value covers the whole buffer, so all of it is written:
+// the held part, then NULs.
+TEST(IniLongLineTest, CutValueLeavesNoUnwrittenByteWithinItsCount) {
+    const std::string ini = "[S]\nk=" + std::string(2 * kIniLineLimit, 'x') + "\n";
+    const uint32_t size = 3 * kIniLineLimit;
+    std::vector<char> buffer(size, '#');
+    ASSERT_EQ(GetPrivateProfileStringFromBytes("S", "k", "", buffer.data(), size, ini), size - 1);
+    const size_t held = kIniLineLimit - 2;
+    EXPECT_EQ(std::string(buffer.data(), held), std::string(held, 'x'));
+    EXPECT_EQ(std::string(buffer.data() + held, size - held), std::string(size - held, '\0'));
+}
+
 TEST(IniBinaryTest, BinaryBytesNeitherCrashNorInventKeys) {
     std::mt19937 random(7);
     std::string noise(1 << 20, '\0');

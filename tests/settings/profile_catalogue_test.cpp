@@ -11,6 +11,7 @@
 #include "core/resources.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -141,6 +142,21 @@ TEST_F(ProfileCatalogueTest, ResolvesAProfileNameToItsDirectory) {
         EXPECT_EQ(settings::GetProfileDirectory(c.query, directory), c.found);
         EXPECT_EQ(directory, c.directory);
     }
+}
+
+// A value cut at the INI reader's line limit stays cut in any buffer: the
+// lookup gives up once its buffer is past that limit, instead of reading the
+// catalogue again for every growth step up to the largest buffer.
+TEST_F(ProfileCatalogueTest, OverlongValueCostsOnlyAFewReads) {
+    std::string catalogue = "[Users]\r\n";
+    for (int i = 0; i < 2000; ++i)
+        catalogue += "user" + std::to_string(i) + "=C:\\P\r\n";
+    WriteCatalogue(catalogue + "ann=C:\\" + std::string(5000, 'x') + "\r\n");
+    testing_support::FaultFileSystem counting(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(counting);
+    std::string directory;
+    EXPECT_FALSE(settings::GetProfileDirectory("ann", directory));
+    EXPECT_LE(counting.Calls(testing_support::FsOperation::open), 20u);
 }
 
 TEST_F(ProfileCatalogueTest, MissingCatalogueHasNoProfileDirectory) {

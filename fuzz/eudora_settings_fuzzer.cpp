@@ -1,0 +1,57 @@
+// Eudora's settings file as the import reads it: the input (its last byte
+// picks the read-chunk limit) is "eudora.ini", read for the six account
+// settings and for the [Mappings] of attachment types.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/sinks.h"
+#include "fuzz/fuzz_environment.h"
+#include "mailbox/mime_type_map.h"
+#include "settings/eudora_settings.h"
+
+namespace {
+
+constexpr const char* kEudoraDirectory = "C:\\EUDORA\\";
+constexpr const char* kSettingsFile = "C:\\EUDORA\\eudora.ini";
+constexpr size_t kLongestType = 255;
+
+class CheckingSink : public core::SettingSink {
+  public:
+    void OnSetting(std::string_view text, int slot) override {
+        testing_support::Require(slot >= 1 && slot <= 6, "a setting has a kind from 1 to 6");
+        testing_support::Require(settings::SettingValueOf(text).size() <= text.size(),
+                                 "a value lies within its display line");
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    testing_support::PrepareFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    testing_support::FuzzScope scope;
+    scope.files().SetReadChunkLimit(
+        testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
+    scope.AddFile(kSettingsFile, input.ConsumeRemainingBytesAsString());
+
+    CheckingSink sink;
+    settings::ReadEudoraSettings(kEudoraDirectory, sink);
+    mailbox::MimeTypeMap types;
+    types.LoadMimeMappings(kSettingsFile);
+    scope.RequireAllClosed();
+    std::string type;
+    for (const char* extension : {"txt", "gif", "doc", ""}) {
+        if (types.LookupMimeType(extension, type))
+            testing_support::Require(!type.empty() && type.size() <= kLongestType,
+                                     "a mapped type is a short, non-empty text");
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "fuzz/fuzz_environment.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "core/collision.h"
+#include "core/import_job.h"
+#include "core/progress_task.h"
+#include "core/resources.h"
+#include "mailbox/eudora_catalogue.h"
+#include "platform/drive_map.h"
+#include "platform/memory.h"
+#include "platform/message_box.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "settings/prefs_file.h"
+
+namespace testing_support {
+namespace {
+
+// Messages are part of the behaviour under test, but showing thousands of
+// them per second would only slow the run down.
+class DroppingPresenter : public platform::MessagePresenter {
+  public:
+    void Present(std::string_view /*caption*/, std::string_view /*text*/) override {}
+};
+
+// No host directory of this name exists; the memory file system never asks.
+constexpr const char* kDriveRoot = "/nonexistent/primport-fuzz/c";
+
+constexpr size_t kReadChunkLimits[] = {0, 1, 2, 3, 7, 64, 511, 4096};
+
+}  // namespace
+
+void PrepareFuzzing() {
+    static DroppingPresenter presenter;
+    platform::SetMessagePresenter(&presenter);
+    platform::InstallResources(&resources::ProgramResources());
+    Require(core::LoadProgramTexts(), "the program texts load");
+    platform::InstallDriveMap(platform::DriveMap::FromDrives(
+        {{'C', kDriveRoot, platform::DriveType::fixed}}, "C:\\WINDOWS"));
+}
+
+void Require(bool condition, const char* what) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+}
+
+FuzzScope::FuzzScope() : previous_(platform::SetFileSystem(&files_)) {
+    core::ProgramJob() = core::ImportJob{};
+    core::Answers() = core::ProgramAnswers{};
+    core::Answers().unattendedMode = true;
+    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    catalogue.ClearCatalogue();
+    catalogue.rootDir.clear();
+    settings::Prefs().SetProfileDirectory("");
+    core::SetProgressRunner(nullptr);
+    core::SetProgressMeter(nullptr);
+    core::SetCollisionPrompter(nullptr);
+    platform::SetAllocationBudget(std::nullopt);
+}
+
+FuzzScope::~FuzzScope() {
+    platform::SetAllocationBudget(std::nullopt);
+    platform::SetFileSystem(previous_);
+}
+
+void FuzzScope::AddFile(std::string_view path, std::string_view bytes) {
+    Require(files_.AddFile(path, bytes), "the fixture's files can be laid out");
+}
+
+void FuzzScope::RequireAllClosed() const {
+    Require(files_.OpenHandleCount() == 0, "every file handle is closed");
+    Require(files_.OpenListingCount() == 0, "every directory listing is closed");
+}
+
+size_t ReadChunkLimitOf(uint8_t selector) {
+    return kReadChunkLimits[selector % std::size(kReadChunkLimits)];
+}
+
+}  // namespace testing_support

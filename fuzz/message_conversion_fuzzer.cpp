@@ -1,0 +1,93 @@
+// The message converter and its attachment hooks, through a whole mailbox
+// import: the input is a Eudora mailbox file without a table of contents.
+// Its last two bytes pick the read-chunk limit and the size of the work
+// buffers (through the allocation budget, 512 to 16384 bytes). Attachment
+// files lie in Eudora's attachment folder and elsewhere on the drive, and
+// the settings file maps some extensions to MIME types.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/import_job.h"
+#include "fuzz/fuzz_environment.h"
+#include "mailbox/mailbox_import.h"
+#include "platform/memory.h"
+#include "settings/prefs_file.h"
+
+namespace {
+
+constexpr const char* kMailbox = "C:\\EUDORA\\IN.MBX";
+constexpr const char* kMailDirectory = "C:\\PROFILE\\Mail\\";
+// Beyond this the output disk is full: an input that attaches its own mailbox
+// in many lines would otherwise take hundreds of megabytes.
+constexpr size_t kDiskCapacity = 64 << 20;
+
+// Budgets that leave the pair of work buffers 16384 (none), 8192 (with room
+// for the attachment encoder's buffer), or 4096, 1024 and 512 bytes (without:
+// a message to encode then fails for lack of memory).
+const std::optional<size_t> kBudgets[] = {std::nullopt, 3 * 8192, 2 * 4096, 2 * 1024, 2 * 512};
+
+class CountingSink : public mailbox::AttachmentFileSink {
+  public:
+    void OnAttachmentFile(std::string_view /*path*/) override { ++count; }
+    size_t count = 0;
+};
+
+void LayOutDrive(testing_support::FuzzScope& scope, const std::string& mailbox) {
+    scope.AddFile(kMailbox, mailbox);
+    scope.AddFile("C:\\EUDORA\\eudora.ini",
+                  "[Settings]\r\nRealName=Ann\r\n[Mappings]\r\n"
+                  "both=txt,TEXT,ttxt,text,plain\r\nboth=gif,GIFf,ogle,image,gif\r\n"
+                  "in=doc,WDBN,MSWD,application,msword\r\n");
+    std::string gif = "GIF89a";
+    for (int i = 0; i < 250; ++i)
+        gif += static_cast<char>(i);
+    scope.AddFile("C:\\EUDORA\\attach\\logo.gif", gif);
+    scope.AddFile("C:\\EUDORA\\attach\\Report.txt", "Quarterly figures\r\n");
+    scope.AddFile("C:\\EUDORA\\attach\\empty", "");
+    scope.AddFile("C:\\DOCS\\budget.doc", "doc bytes");
+    scope.files().AddDirectory(kMailDirectory);
+    scope.files().SetCapacity(kDiskCapacity + mailbox.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    testing_support::PrepareFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    testing_support::FuzzScope scope;
+    const size_t chunkLimit = testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>());
+    const std::optional<size_t> budget =
+        kBudgets[input.ConsumeIntegral<uint8_t>() % std::size(kBudgets)];
+    const std::string mailbox = input.ConsumeRemainingBytesAsString();
+    LayOutDrive(scope, mailbox);
+    scope.files().SetReadChunkLimit(chunkLimit);
+
+    settings::Prefs().SetProfileDirectory("C:\\PROFILE\\");
+    settings::Prefs().FindMailDirectory();
+    core::ImportJob& job = core::ProgramJob();
+    job.eudoraDir = "C:\\EUDORA\\";
+    job.folderName = "Eudora";
+    job.mailboxes.Add("IN", kMailbox);
+    job.mailboxes.Add("WORK\\", "");
+    CountingSink sink;
+    platform::SetAllocationBudget(budget);
+    mailbox::ImportMailboxes(job, &sink);
+    platform::SetAllocationBudget(std::nullopt);
+
+    scope.RequireAllClosed();
+    testing_support::Require(scope.files().Contents(kMailbox) == mailbox,
+                             "the Eudora mailbox is only read");
+    testing_support::Require(scope.files().List("C:\\EUDORA").size() == 3,
+                             "no temporary copy is left beside the mailbox");
+    return 0;
+}

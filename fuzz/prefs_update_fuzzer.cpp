@@ -1,0 +1,84 @@
+// The preferences scanner in update mode: the input gives which of the six
+// settings are imported and their values, whether an older "prefs.old" and a
+// stray "prefs.js0" lie beside the file, the read-chunk limit, and then the
+// profile's "prefs.js". Whatever happens, the profile keeps its preferences:
+// replaced, the previous file is "prefs.old"; not replaced, "prefs.js" is
+// as it was; and no temporary copy is left.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_environment.h"
+#include "settings/prefs_file.h"
+
+namespace {
+
+constexpr const char* kPrefs = "C:\\PROFILE\\prefs.js";
+constexpr const char* kOld = "C:\\PROFILE\\prefs.old";
+constexpr const char* kStray = "C:\\PROFILE\\prefs.js0";
+constexpr const char* kStrayBytes = "not ours";
+constexpr size_t kLongestValue = 80;
+constexpr int kLeaveMailOnServer = 2;  // index of the one true/false setting
+
+settings::PrefsValues ValuesFrom(FuzzedDataProvider& input) {
+    settings::PrefsValues values;
+    const uint8_t imported = input.ConsumeIntegral<uint8_t>();
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+        if ((imported & (1 << i)) == 0)
+            continue;
+        if (i == kLeaveMailOnServer)
+            values[i] = input.ConsumeBool() ? "true" : "false";
+        else
+            values[i] = input.ConsumeRandomLengthString(kLongestValue);
+    }
+    return values;
+}
+
+bool IsOneOf(const std::string& name, bool strayPresent) {
+    return name == "prefs.js" || name == "prefs.old" || (strayPresent && name == "prefs.js0");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    testing_support::PrepareFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    testing_support::FuzzScope scope;
+    const size_t chunkLimit = testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>());
+    const uint8_t layout = input.ConsumeIntegral<uint8_t>();
+    const bool oldPresent = (layout & 1) != 0;
+    const bool strayPresent = (layout & 2) != 0;
+    const settings::PrefsValues values = ValuesFrom(input);
+    const std::string prefsBytes = input.ConsumeRemainingBytesAsString();
+    scope.AddFile(kPrefs, prefsBytes);
+    if (oldPresent)
+        scope.AddFile(kOld, "older preferences");
+    if (strayPresent)
+        scope.AddFile(kStray, kStrayBytes);
+    scope.files().SetReadChunkLimit(chunkLimit);
+
+    settings::PrefsFile& prefs = settings::Prefs();
+    prefs.SetProfileDirectory("C:\\PROFILE\\");
+    const bool replaced = prefs.UpdatePrefs(values);
+    scope.RequireAllClosed();
+
+    testing_support::Require(scope.files().Exists(kPrefs), "the profile keeps a prefs.js");
+    if (replaced)
+        testing_support::Require(scope.files().Contents(kOld) == prefsBytes,
+                                 "the replaced file is kept as prefs.old");
+    else
+        testing_support::Require(scope.files().Contents(kPrefs) == prefsBytes,
+                                 "a prefs.js not replaced is as it was");
+    if (strayPresent)
+        testing_support::Require(scope.files().Contents(kStray) == kStrayBytes,
+                                 "a file the update did not make is left alone");
+    for (const std::string& name : scope.files().List("C:\\PROFILE"))
+        testing_support::Require(IsOneOf(name, strayPresent), "no temporary copy is left");
+    return 0;
+}

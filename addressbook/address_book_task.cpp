@@ -124,7 +124,8 @@ bool AddressBookTask::Run(bool& finished) {
 
 bool AddressBookTask::IsOneOfTheInputs(std::string_view path) const {
     for (const std::string& input : job.nicknameFiles) {
-        if (core::IsSameFile(input, path)) return true;
+        if (core::IsSameFile(input, path))
+            return true;
     }
     return false;
 }

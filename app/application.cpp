@@ -42,14 +42,18 @@ void Application::ParseWizardOptions(std::string_view commandLine, core::ImportJ
     if (commandLine.find(kOneAddressBookOption) != std::string_view::npos) {
         job.oneAddressBook = true;
     }
-    if (commandLine.find(kAutoImportOption) != std::string_view::npos) job.autoImport = true;
+    if (commandLine.find(kAutoImportOption) != std::string_view::npos)
+        job.autoImport = true;
 }
 
 int Application::InitInstance(std::string_view commandLine) {
-    if (!core::LoadProgramTexts()) return kExitFailure;
+    if (!core::LoadProgramTexts())
+        return kExitFailure;
     platform::InstallInterruptHandler();
-    if (IsSuiteRunning() && (!WaitWhileSuiteRuns() || IsSuiteRunning())) return kExitFailure;
-    if (core::IsControlCommandLine(commandLine)) return RunUnattended(commandLine);
+    if (IsSuiteRunning() && (!WaitWhileSuiteRuns() || IsSuiteRunning()))
+        return kExitFailure;
+    if (core::IsControlCommandLine(commandLine))
+        return RunUnattended(commandLine);
     ParseWizardOptions(commandLine, core::ProgramJob());
     if (commandLine.empty()) {
         WriteStandardOutput(UsageText());
@@ -62,10 +66,12 @@ int Application::InitInstance(std::string_view commandLine) {
 int Application::RunUnattended(std::string_view commandLine) {
     UnattendedRun run(commandLine, core::ProgramJob());
     std::optional<TerminalProgress> progressLine;
-    if (platform::StandardErrorIsTerminal()) progressLine.emplace();
+    if (platform::StandardErrorIsTerminal())
+        progressLine.emplace();
     bool succeeded = run.RunUnattended();
     progressLine.reset();
-    if (succeeded) return kExitSuccess;
+    if (succeeded)
+        return kExitSuccess;
     WriteFailure(run);
     return kExitFailure;
 }

@@ -18,7 +18,7 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 class Application {
-public:
+  public:
     // Loads the resource texts, waits for a running suite to quit, then runs
     // the command line. Returns the exit status.
     int InitInstance(std::string_view commandLine);
@@ -27,7 +27,7 @@ public:
     // case-respecting substring tests of a wizard command line.
     static void ParseWizardOptions(std::string_view commandLine, core::ImportJob& job);
 
-private:
+  private:
     int RunUnattended(std::string_view commandLine);
 };
 

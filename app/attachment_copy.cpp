@@ -22,7 +22,7 @@ constexpr std::string_view kListNameSuffix = ".lst";
 // failed write or create in the destination); a source that cannot be
 // opened or read is reported and passed over.
 class FileCopier {
-public:
+  public:
     FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer)
         : destination_(destination), answer_(answer), buffer_(buffer) {}
 
@@ -48,11 +48,12 @@ public:
         bool ok = Transfer(input, output, source);
         core::FileClose(input);
         core::FileClose(output);
-        if (!transferComplete_) core::FileDelete(target);
+        if (!transferComplete_)
+            core::FileDelete(target);
         return ok;
     }
 
-private:
+  private:
     // Streams input into output; sets transferComplete_ when all bytes went.
     bool Transfer(core::FileHandle input, core::FileHandle output, std::string_view source) {
         transferComplete_ = false;
@@ -79,17 +80,18 @@ private:
 
 // Reads the list file line by line and copies each listed file.
 class ListReader : public core::LineReader {
-public:
+  public:
     explicit ListReader(FileCopier& copier) : copier_(copier) {}
 
     bool OnLine(const char* line, uint32_t length, bool& /*done*/) override {
-        if (copier_.Copy(std::string_view(line, length))) return true;
+        if (copier_.Copy(std::string_view(line, length)))
+            return true;
         stopped_ = true;
         return false;
     }
     bool stopped() const { return stopped_; }
 
-private:
+  private:
     FileCopier& copier_;
     bool stopped_ = false;
 };
@@ -98,7 +100,8 @@ private:
 
 AttachmentCopy::~AttachmentCopy() {
     core::FileClose(listHandle_);
-    if (!listPath_.empty()) core::FileDelete(listPath_);
+    if (!listPath_.empty())
+        core::FileDelete(listPath_);
 }
 
 bool AttachmentCopy::StartList() {
@@ -114,7 +117,8 @@ bool AttachmentCopy::StartList() {
         candidate += std::to_string(attempt);
         candidate += kListNameSuffix;
         listHandle_ = core::FileCreateNew(candidate);
-        if (listHandle_ != core::kNoFile) break;
+        if (listHandle_ != core::kNoFile)
+            break;
     }
     if (listHandle_ == core::kNoFile) {
         core::ShowMessage(core::TextId::kAttachmentListBuildError, candidate);
@@ -126,23 +130,28 @@ bool AttachmentCopy::StartList() {
 }
 
 void AttachmentCopy::OnAttachmentFile(std::string_view path) {
-    if (listHandle_ == core::kNoFile || listFailed_) return;
+    if (listHandle_ == core::kNoFile || listFailed_)
+        return;
     listFailed_ = !listWriter_.WriteBytes(path) || !listWriter_.WriteBytes("\r\n");
 }
 
 bool AttachmentCopy::FinishList() {
-    if (listHandle_ == core::kNoFile) return false;
-    if (!listFailed_) listFailed_ = !listWriter_.Flush();
+    if (listHandle_ == core::kNoFile)
+        return false;
+    if (!listFailed_)
+        listFailed_ = !listWriter_.Flush();
     core::FileClose(listHandle_);
     listHandle_ = core::kNoFile;
     listBuffer_.Reset();
-    if (!listFailed_) return true;
+    if (!listFailed_)
+        return true;
     core::ShowMessage(core::TextId::kAttachmentListBuildError, listPath_);
     return false;
 }
 
 bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer answer) {
-    if (!FinishList()) return false;
+    if (!FinishList())
+        return false;
     std::string directory(destination);
     core::AddTrailingBackslash(directory);
     if (!core::MakeDirectory(directory, false)) {
@@ -164,8 +173,10 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
     while (!done && reader.ReadStep(done)) {
     }
     reader.Close();
-    if (done) return true;
-    if (!reader.stopped()) core::ShowMessageId(core::TextId::kAttachmentListReadError);
+    if (done)
+        return true;
+    if (!reader.stopped())
+        core::ShowMessageId(core::TextId::kAttachmentListReadError);
     return false;
 }
 

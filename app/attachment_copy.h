@@ -16,7 +16,7 @@
 namespace app {
 
 class AttachmentCopy : public mailbox::AttachmentFileSink {
-public:
+  public:
     AttachmentCopy() = default;
     // Deletes the list file.
     ~AttachmentCopy() override;
@@ -41,7 +41,7 @@ public:
     // The list file's path (empty before StartList).
     const std::string& listPath() const { return listPath_; }
 
-private:
+  private:
     bool FinishList();
 
     std::string listPath_;

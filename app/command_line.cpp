@@ -54,7 +54,8 @@ bool NeedsQuotes(std::string_view argument) {
 std::string JoinArguments(int argc, const char* const* argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (i > 1)
+            line += ' ';
         std::string_view argument = argv[i];
         if (NeedsQuotes(argument)) {
             line += '"';
@@ -68,14 +69,19 @@ std::string JoinArguments(int argc, const char* const* argv) {
 }
 
 Convention ConventionOf(int argc, const char* const* argv) {
-    if (argc != 2) return Convention::none;
+    if (argc != 2)
+        return Convention::none;
     std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h") return Convention::help;
-    if (argument == "--version") return Convention::version;
+    if (argument == "--help" || argument == "-h")
+        return Convention::help;
+    if (argument == "--version")
+        return Convention::version;
     return Convention::none;
 }
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText() {
+    return kUsage;
+}
 
 std::string VersionText() {
     std::string text = "postrider-import ";

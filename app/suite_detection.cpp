@@ -32,7 +32,8 @@ std::string_view WithoutExe(std::string_view name) {
 // Sleeps up to milliseconds; false when interrupted meanwhile.
 bool SleepUnlessInterrupted(unsigned milliseconds) {
     for (unsigned slept = 0; slept < milliseconds; slept += kSlice) {
-        if (platform::InterruptRequested()) return false;
+        if (platform::InterruptRequested())
+            return false;
         platform::SleepMilliseconds(kSlice);
     }
     return !platform::InterruptRequested();
@@ -41,7 +42,8 @@ bool SleepUnlessInterrupted(unsigned milliseconds) {
 }  // namespace
 
 bool IsSuiteProgramName(std::string_view programName, std::string_view suiteProgramFile) {
-    if (programName.empty() || suiteProgramFile.empty()) return false;
+    if (programName.empty() || suiteProgramFile.empty())
+        return false;
     return core::CharTables::EqualsIgnoringCase(WithoutExe(programName),
                                                 WithoutExe(suiteProgramFile));
 }
@@ -61,8 +63,10 @@ bool WaitWhileSuiteRuns() {
     platform::PresentMessage("", kWaitingNote);
     unsigned pause = kFirstCheckMilliseconds;
     while (true) {
-        if (!SleepUnlessInterrupted(pause)) return false;
-        if (!IsSuiteRunning()) return true;
+        if (!SleepUnlessInterrupted(pause))
+            return false;
+        if (!IsSuiteRunning())
+            return true;
         pause = kLaterCheckMilliseconds;
     }
 }

@@ -19,14 +19,16 @@ TerminalProgress::~TerminalProgress() {
 }
 
 void TerminalProgress::Show(uint16_t titleId, int percent) {
-    if (titleId == shownTitle_ && percent == shownPercent_) return;
+    if (titleId == shownTitle_ && percent == shownPercent_)
+        return;
     std::string line = "\r";
     line += platform::ForDisplay(core::LoadText(titleId));
     line += ' ';
     line += std::to_string(percent);
     line += '%';
     size_t length = line.size() - 1;
-    if (length < lineLength_) line.append(lineLength_ - length, ' ');
+    if (length < lineLength_)
+        line.append(lineLength_ - length, ' ');
     platform::WriteStandardError(line);
     shownTitle_ = titleId;
     shownPercent_ = percent;
@@ -34,7 +36,8 @@ void TerminalProgress::Show(uint16_t titleId, int percent) {
 }
 
 void TerminalProgress::Finish() {
-    if (shownPercent_ < 0) return;
+    if (shownPercent_ < 0)
+        return;
     std::string blank = "\r";
     blank.append(lineLength_, ' ');
     blank += '\r';

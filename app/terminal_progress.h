@@ -12,7 +12,7 @@
 namespace app {
 
 class TerminalProgress : public core::ProgressMeter, public platform::MessagePresenter {
-public:
+  public:
     // Installs itself as the progress meter and the message presenter.
     TerminalProgress();
     // Clears the line and puts back what was installed before.
@@ -24,7 +24,7 @@ public:
     void Finish() override;
     void Present(std::string_view caption, std::string_view text) override;
 
-private:
+  private:
     core::ProgressMeter* previousMeter_;
     platform::MessagePresenter* previousPresenter_;
     uint16_t shownTitle_ = 0;

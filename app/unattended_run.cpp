@@ -33,7 +33,8 @@ std::string Quoted(std::string_view text) {
 
 bool Contains(std::string_view name, const std::vector<std::string>& items) {
     for (const std::string& item : items) {
-        if (name.find(item) != std::string_view::npos) return true;
+        if (name.find(item) != std::string_view::npos)
+            return true;
     }
     return false;
 }
@@ -54,15 +55,20 @@ bool UnattendedRun::RunUnattended() {
     if (!core::IsControlCommandLine(commandLine())) {
         return Fail("command line", "it does not begin with \"-c \"");
     }
-    if (!ParseCommandLine()) return Fail("command line", "a key is missing its value");
+    if (!ParseCommandLine())
+        return Fail("command line", "a key is missing its value");
     ReadControlFile();
     if (eudoraDir.empty()) {
         return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
     }
-    if (!folderName.empty() && !ImportMailboxesStep()) return false;
-    if (!folderName.empty() && !attachmentDir.empty() && !CopyAttachmentsStep()) return false;
-    if (!addressBookDir.empty() && !ConvertAddressBooksStep()) return false;
-    if (importSettings && !ImportSettingsStep()) return false;
+    if (!folderName.empty() && !ImportMailboxesStep())
+        return false;
+    if (!folderName.empty() && !attachmentDir.empty() && !CopyAttachmentsStep())
+        return false;
+    if (!addressBookDir.empty() && !ConvertAddressBooksStep())
+        return false;
+    if (importSettings && !ImportSettingsStep())
+        return false;
     return true;
 }
 
@@ -84,7 +90,8 @@ bool UnattendedRun::LocateProfileOnce() {
     profilesListed = 0;
     settings::EnumerateProfiles(*this);
     if (target.profileName.empty()) {
-        if (profilesListed == 0) return FailProfile(ProfileCatalogueFile() + " lists no profile");
+        if (profilesListed == 0)
+            return FailProfile(ProfileCatalogueFile() + " lists no profile");
         if (!userName.empty()) {
             return FailProfile("no profile named " + Quoted(userName) + " is listed in " +
                                ProfileCatalogueFile());
@@ -119,7 +126,8 @@ bool UnattendedRun::LocateProfileOnce() {
 }
 
 void UnattendedRun::OnProfile(std::string_view name, bool isCurrentUser) {
-    if (!isCurrentUser) ++profilesListed;
+    if (!isCurrentUser)
+        ++profilesListed;
     if (isCurrentUser && userName.empty()) {
         userName = name;
         job().profileName = name;
@@ -131,7 +139,8 @@ void UnattendedRun::OnProfile(std::string_view name, bool isCurrentUser) {
 }
 
 bool UnattendedRun::ImportMailboxesStep() {
-    if (!LocateProfile()) return false;
+    if (!LocateProfile())
+        return false;
     core::ImportJob& target = job();
     target.folderName = folderName;
     target.mailboxes.Clear();
@@ -153,12 +162,14 @@ bool UnattendedRun::ImportMailboxesStep() {
 }
 
 void UnattendedRun::OnMailbox(std::string_view name) {
-    if (name.empty() || name.back() == '\\') return;
+    if (name.empty() || name.back() == '\\')
+        return;
     job().mailboxes.Add(name, "");
 }
 
 bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
-    if (!includeList.empty() && !Contains(name, includeList)) return false;
+    if (!includeList.empty() && !Contains(name, includeList))
+        return false;
     return excludeList.empty() || !Contains(name, excludeList);
 }
 
@@ -173,15 +184,15 @@ void UnattendedRun::SelectMailboxes() {
         }
     }
     for (size_t i = mailboxes.Count(); i-- > 0;) {
-        if (mailboxes.ValueAt(i).empty()) mailboxes.RemoveAt(i);
+        if (mailboxes.ValueAt(i).empty())
+            mailboxes.RemoveAt(i);
     }
 }
 
 bool UnattendedRun::CopyAttachmentsStep() {
     if (!attachmentCopy || attachmentListFailed) {
-        return Fail("attachments",
-                    std::string("the list of attachment files could not be made") +
-                        std::string(kEngineStopped));
+        return Fail("attachments", std::string("the list of attachment files could not be made") +
+                                       std::string(kEngineStopped));
     }
     bool copied = attachmentCopy->CopyAll(attachmentDir, core::Answers().attachmentCollision);
     attachmentCopy.reset();
@@ -192,8 +203,10 @@ bool UnattendedRun::CopyAttachmentsStep() {
 }
 
 bool UnattendedRun::ConvertAddressBooksStep() {
-    if (!LocateProfile()) return false;
-    if (addressBookDir.empty()) return Fail("address books", "no destination was given (key -bDst)");
+    if (!LocateProfile())
+        return false;
+    if (addressBookDir.empty())
+        return Fail("address books", "no destination was given (key -bDst)");
     core::ImportJob& target = job();
     target.addressBookDir = addressBookDir;
     foundNicknameFiles.clear();
@@ -202,7 +215,8 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     const mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
     for (const std::string& name : foundNicknameFiles) {
         std::string path;
-        if (catalogue.FindNicknameFilePath(name, path)) target.nicknameFiles.push_back(path);
+        if (catalogue.FindNicknameFilePath(name, path))
+            target.nicknameFiles.push_back(path);
     }
     foundNicknameFiles.clear();
     bool finished = false;
@@ -218,24 +232,29 @@ void UnattendedRun::OnNicknameFile(std::string_view displayName) {
 }
 
 bool UnattendedRun::ImportSettingsStep() {
-    if (!LocateProfile()) return false;
-    for (std::string& value : settingValues) value.clear();
+    if (!LocateProfile())
+        return false;
+    for (std::string& value : settingValues)
+        value.clear();
     settings::ReadEudoraSettings(mailbox::Catalogue().rootDir, *this);
     settings::PrefsValues values;
     for (size_t slot = 1; slot < settingValues.size(); ++slot) {
-        if (!settingValues[slot].empty()) values[slot - 1] = settingValues[slot];
+        if (!settingValues[slot].empty())
+            values[slot - 1] = settingValues[slot];
     }
     if (!settings::Prefs().UpdatePrefs(values)) {
-        return Fail("settings", core::Texts().prefsFileName + " was not updated" +
-                                    std::string(kEngineStopped));
+        return Fail("settings",
+                    core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
     }
     return true;
 }
 
 void UnattendedRun::OnSetting(std::string_view text, int slot) {
-    if (slot < 1 || slot > 6) return;
+    if (slot < 1 || slot > 6)
+        return;
     std::string value = settings::SettingValueOf(text);
-    if (!value.empty()) settingValues[static_cast<size_t>(slot)] = value;
+    if (!value.empty())
+        settingValues[static_cast<size_t>(slot)] = value;
 }
 
 }  // namespace app

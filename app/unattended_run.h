@@ -22,7 +22,7 @@ class UnattendedRun : public core::ControlFileReader,
                       public core::MailboxSink,
                       public core::NicknameFileSink,
                       public core::SettingSink {
-public:
+  public:
     UnattendedRun(std::string_view commandLine, core::ImportJob& job);
     ~UnattendedRun() override;
 
@@ -46,7 +46,7 @@ public:
     const std::string& failedStep() const { return failedStep_; }
     const std::string& failureReason() const { return failureReason_; }
 
-private:
+  private:
     bool Fail(std::string_view step, std::string reason);
     bool FailProfile(std::string reason) { return Fail("profile", std::move(reason)); }
     bool LocateProfileOnce();
@@ -54,8 +54,8 @@ private:
     void SelectMailboxes();
     bool IsWantedMailbox(std::string_view name) const;
 
-    std::vector<std::string> foundNicknameFiles;  // working list of the address-book step
-    std::array<std::string, 7> settingValues;     // slots 1 to 6 of the settings step
+    std::vector<std::string> foundNicknameFiles;     // working list of the address-book step
+    std::array<std::string, 7> settingValues;        // slots 1 to 6 of the settings step
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
     bool attachmentListFailed = false;
     bool profileLocated = false;

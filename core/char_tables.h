@@ -17,8 +17,10 @@ inline constexpr uint16_t kDigit = 8;         // 0-9
 }  // namespace CharClass
 
 class CharTables {
-public:
-    static char UpperCase(char c) { return static_cast<char>(upper_[static_cast<unsigned char>(c)]); }
+  public:
+    static char UpperCase(char c) {
+        return static_cast<char>(upper_[static_cast<unsigned char>(c)]);
+    }
     static uint16_t ClassOf(char c) { return classes_[static_cast<unsigned char>(c)]; }
     static bool EqualIgnoringCase(char a, char b) { return UpperCase(a) == UpperCase(b); }
     static bool IsWhiteSpace(char c) { return (ClassOf(c) & CharClass::kWhiteSpace) != 0; }
@@ -35,7 +37,7 @@ public:
     // Whole texts equal ignoring case.
     static bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
-private:
+  private:
     static const uint8_t upper_[256];
     static const uint16_t classes_[256];
 };

@@ -21,7 +21,7 @@ ProgramAnswers& Answers();
 
 // The user interface that puts a collision question (the wizard's dialogs).
 class CollisionPrompter {
-public:
+  public:
     virtual ~CollisionPrompter() = default;
     // Replace, append, skip or cancel; sameAnswer when the user ticked "Use
     // the same answer if this happens again".

@@ -45,7 +45,7 @@ enum class ControlKey {
 bool IsControlCommandLine(std::string_view commandLine);
 
 class ControlFileReader : public LineReader {
-public:
+  public:
     // Stores both; presets the three collision answers to replace and sets
     // the unattended flag.
     ControlFileReader(std::string_view commandLine, ImportJob& job);
@@ -63,20 +63,20 @@ public:
     const std::string& commandLine() const { return commandLine_; }
     ImportJob& job() { return job_; }
 
-    std::string userName;         // "user": the profile; empty for the current user
-    std::string eudoraDir;        // "eSrc"
-    std::string installDir;       // "nSrc"
-    std::string folderName;       // "fldr": non-empty requests the mailbox step
-    std::string attachmentDir;    // "aDst": with "fldr", requests the attachment step
-    std::string addressBookDir;   // "bDst": requests the address-book step
-    std::string controlFilePath;  // "file"
-    std::vector<std::string> includeList;  // "incl" and its continuation lines
-    std::vector<std::string> excludeList;  // "excl" and its continuation lines
-    bool importSettings = false;           // "iset"
-    bool autoImport = false;               // "auto": recorded only
+    std::string userName;                   // "user": the profile; empty for the current user
+    std::string eudoraDir;                  // "eSrc"
+    std::string installDir;                 // "nSrc"
+    std::string folderName;                 // "fldr": non-empty requests the mailbox step
+    std::string attachmentDir;              // "aDst": with "fldr", requests the attachment step
+    std::string addressBookDir;             // "bDst": requests the address-book step
+    std::string controlFilePath;            // "file"
+    std::vector<std::string> includeList;   // "incl" and its continuation lines
+    std::vector<std::string> excludeList;   // "excl" and its continuation lines
+    bool importSettings = false;            // "iset"
+    bool autoImport = false;                // "auto": recorded only
     ControlKey lastKey = ControlKey::none;  // last key of the latest key line
 
-private:
+  private:
     // Applies the keys of text from pos on; false on a failed key.
     bool ParseKeys(std::string_view text, size_t pos, bool trackLastKey);
     // Reads the key's value at pos (when it has one) and applies it; false

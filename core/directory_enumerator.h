@@ -10,12 +10,11 @@
 namespace core {
 
 class DirectoryEnumerator {
-public:
+  public:
     // directory should end with a backslash; the pattern is "*.mbx", "*.*",
     // a name, or empty (everything). With directoriesOnly only
     // subdirectories are reported, otherwise only files.
-    DirectoryEnumerator(std::string_view directory, std::string_view pattern,
-                        bool directoriesOnly);
+    DirectoryEnumerator(std::string_view directory, std::string_view pattern, bool directoriesOnly);
     ~DirectoryEnumerator();
     DirectoryEnumerator(const DirectoryEnumerator&) = delete;
     DirectoryEnumerator& operator=(const DirectoryEnumerator&) = delete;
@@ -25,7 +24,7 @@ public:
     // next call then starts a new listing.
     bool Next(std::string& fullPath, std::string& name);
 
-private:
+  private:
     // Which fixed part of the pattern the names are checked against.
     enum class NameRule { notDots, suffix, prefix };
 

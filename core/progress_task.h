@@ -8,7 +8,7 @@
 namespace core {
 
 class ProgressTask {
-public:
+  public:
     // Does the next slice; sets done when all work is finished.
     virtual bool Step(bool& done) {
         done = true;
@@ -20,14 +20,14 @@ public:
     // Progress to show, 0 to 100.
     virtual int GetPercent() { return 100; }
 
-protected:
+  protected:
     virtual ~ProgressTask() = default;
 };
 
 // Shows the progress window for a task and from then on owns it (steps it
 // from idle processing, releases it at the end).
 class ProgressRunner {
-public:
+  public:
     virtual ~ProgressRunner() = default;
     virtual bool RunWithProgress(ProgressTask* task, uint16_t titleId) = 0;
 };
@@ -42,7 +42,7 @@ bool RunWithProgress(ProgressTask* task, uint16_t titleId);
 
 // Where an unattended run's loop reports its percentage (a terminal line).
 class ProgressMeter {
-public:
+  public:
     virtual ~ProgressMeter() = default;
     virtual void Show(uint16_t titleId, int percent) = 0;
     // The job has ended; the line is cleared.

@@ -43,37 +43,37 @@ struct ProgramTexts {
     std::string prefsFileName;        // 320 "prefs.js"
 
     // Custom texts, type 13000.
-    std::string noteKeyword;         // 800
-    std::string aliasKeyword;        // 801
-    std::string description;         // 802
-    std::string personClasses;       // 803
-    std::string mail;                // 804
-    std::string commonName;          // 805
-    std::string mailInDn;            // 806
-    std::string dnPrefix;            // 807
-    std::string surname;             // 808
-    std::string givenName;           // 809
-    std::string ofInside;            // 810
-    std::string ofAtStart;           // 811
-    std::string groupClasses;        // 812
-    std::string memberPrefix;        // 813
+    std::string noteKeyword;                                // 800
+    std::string aliasKeyword;                               // 801
+    std::string description;                                // 802
+    std::string personClasses;                              // 803
+    std::string mail;                                       // 804
+    std::string commonName;                                 // 805
+    std::string mailInDn;                                   // 806
+    std::string dnPrefix;                                   // 807
+    std::string surname;                                    // 808
+    std::string givenName;                                  // 809
+    std::string ofInside;                                   // 810
+    std::string ofAtStart;                                  // 811
+    std::string groupClasses;                               // 812
+    std::string memberPrefix;                               // 813
     std::string attachmentMarkers[kAttachmentMarkerSlots];  // 814, 829 to 833
-    std::string originalAttachment;  // 815
-    std::string attachmentNotFound;  // 816
-    std::string textPlainType;       // 817
-    std::string sevenBitEncoding;    // 818
-    std::string userPref;            // 819
-    std::string suiteProgramFile;    // 820
-    std::string inboxFile;           // 821
-    std::string mappingsSection;     // 822
-    std::string base64Encoding;      // 823
-    std::string dispositionPrefix;   // 824
-    std::string contentTypePrefix;   // 825
-    std::string octetStream;         // 826
-    std::string nameParameter;       // 827
-    std::string attachmentKey;       // 828
-    uint32_t userPrefLength = 0;       // length of 819 in bytes
-    uint32_t attachmentKeyLength = 0;  // length of 828 in bytes
+    std::string originalAttachment;                         // 815
+    std::string attachmentNotFound;                         // 816
+    std::string textPlainType;                              // 817
+    std::string sevenBitEncoding;                           // 818
+    std::string userPref;                                   // 819
+    std::string suiteProgramFile;                           // 820
+    std::string inboxFile;                                  // 821
+    std::string mappingsSection;                            // 822
+    std::string base64Encoding;                             // 823
+    std::string dispositionPrefix;                          // 824
+    std::string contentTypePrefix;                          // 825
+    std::string octetStream;                                // 826
+    std::string nameParameter;                              // 827
+    std::string attachmentKey;                              // 828
+    uint32_t userPrefLength = 0;                            // length of 819 in bytes
+    uint32_t attachmentKeyLength = 0;                       // length of 828 in bytes
 
     bool loaded = false;
 };

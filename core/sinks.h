@@ -7,7 +7,7 @@
 namespace core {
 
 class ProfileSink {
-public:
+  public:
     virtual ~ProfileSink() = default;
     // Each profile of the catalogue with isCurrentUser false, then once the
     // suite's current user with true.
@@ -15,20 +15,20 @@ public:
 };
 
 class MailboxSink {
-public:
+  public:
     virtual ~MailboxSink() = default;
     // A mailbox name; one ending in a backslash is a folder node.
     virtual void OnMailbox(std::string_view name) = 0;
 };
 
 class NicknameFileSink {
-public:
+  public:
     virtual ~NicknameFileSink() = default;
     virtual void OnNicknameFile(std::string_view displayName) = 0;
 };
 
 class SettingSink {
-public:
+  public:
     virtual ~SettingSink() = default;
     // A label and its value ("Your name: Ann Lee"); slot is the setting's
     // kind, 1 to 6.

@@ -9,7 +9,7 @@
 namespace core {
 
 class StringPairList {
-public:
+  public:
     void Clear();
     void Add(std::string_view name, std::string_view value);
     size_t Count() const { return names_.size(); }
@@ -24,7 +24,7 @@ public:
     const std::string& NameAt(size_t i) const { return names_[i]; }
     const std::string& ValueAt(size_t i) const { return values_[i]; }
 
-private:
+  private:
     std::vector<std::string> names_;
     std::vector<std::string> values_;
 };

@@ -21,7 +21,7 @@
 namespace core {
 
 class TextFileReader {
-public:
+  public:
     TextFileReader() = default;
     virtual ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
@@ -43,7 +43,7 @@ public:
     // Consumes buffered bytes; the base version consumes nothing.
     virtual bool ProcessBuffer(bool& done);
 
-protected:
+  protected:
     // Moves the unconsumed bytes to the start of the buffer.
     void Compact();
     // Compacts and reads more; fails at the end of the file or on an error.
@@ -58,12 +58,12 @@ protected:
     platform::FileHandle handle = platform::kNoFile;
     char* buffer = nullptr;
     uint32_t capacity = 0;
-    uint32_t filled = 0;    // valid bytes at the start of buffer
-    uint32_t consumed = 0;  // bytes of those already processed; never above filled
+    uint32_t filled = 0;     // valid bytes at the start of buffer
+    uint32_t consumed = 0;   // bytes of those already processed; never above filled
     bool endOfFile = false;  // the buffered bytes are the file's last ones
     bool isOpen = false;     // Open provided handle and buffer; Close releases them
 
-private:
+  private:
     // What the file system last said about the position; unknown after a read.
     enum class EndAnswer { unknown, notAtEnd, atEnd };
 
@@ -72,7 +72,7 @@ private:
 };
 
 class LineReader : public TextFileReader {
-public:
+  public:
     // The line splitter: runs of CR and LF end lines, empty lines are never
     // delivered, a line that cannot fit the buffer with its terminator
     // (capacity bytes and more, unless it is the file's last) is dropped whole.
@@ -81,7 +81,7 @@ public:
     // version does nothing. False stops the reading.
     virtual bool OnLine(const char* line, uint32_t length, bool& done);
 
-protected:
+  protected:
     void ResetPositions() override;
 
     bool skipping = false;  // discarding the rest of a line that did not fit

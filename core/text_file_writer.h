@@ -11,7 +11,7 @@
 namespace core {
 
 class TextFileWriter {
-public:
+  public:
     // Owner's handle and buffer; nothing pending.
     void Init(platform::FileHandle handle, char* buffer, uint32_t capacity);
     // Discards the collected bytes.
@@ -30,7 +30,7 @@ public:
     platform::FileHandle Handle() const { return handle; }
     uint32_t Pending() const { return pending; }
 
-private:
+  private:
     platform::FileHandle handle = platform::kNoFile;
     char* buffer = nullptr;
     uint32_t capacity = 0;

@@ -12,7 +12,7 @@
 namespace mailbox {
 namespace {
 
-constexpr uint32_t kLineLength = 72;  // base64 characters per output line
+constexpr uint32_t kLineLength = 72;     // base64 characters per output line
 constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at once
 constexpr std::string_view kCrLf = "\r\n";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -15,7 +15,7 @@ namespace mailbox {
 class MimeTypeMap;
 
 class AttachmentEncoder : public core::TextFileReader {
-public:
+  public:
     static constexpr uint32_t kBufferSize = 8192;
 
     AttachmentEncoder() = default;
@@ -38,7 +38,7 @@ public:
     // The base64 encoder over the buffered bytes.
     bool ProcessBuffer(bool& done) override;
 
-private:
+  private:
     enum class State { idle, toStart, encoding, toClose };
 
     bool StartPart();

@@ -19,7 +19,7 @@
 namespace mailbox {
 
 class EudoraCatalogue : public core::LineReader {
-public:
+  public:
     static constexpr size_t kMaxFolderDepth = 64;
 
     // Empties mailboxList and nicknameFileList.
@@ -47,7 +47,7 @@ public:
     core::StringPairList mailboxList;       // mailbox name to path
     core::StringPairList nicknameFileList;  // display name to path
 
-private:
+  private:
     // State of the scan of one directory, carried into OnLine, and the
     // helpers of the scan; see the source file.
     struct ScanState;

@@ -10,7 +10,7 @@
 namespace mailbox {
 
 class MimeTypeMap {
-public:
+  public:
     // Empties the map, then fills it from the file's [Mappings] section,
     // read as lines through a 4096-byte buffer; a missing file leaves it empty.
     void LoadMimeMappings(std::string_view eudoraIniPath);
@@ -23,7 +23,7 @@ public:
     // Adds or replaces one mapping (used by the loader).
     void Map(std::string_view extension, std::string_view type);
 
-private:
+  private:
     std::unordered_map<std::string, std::string> types_;
 };
 

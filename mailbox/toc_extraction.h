@@ -18,7 +18,7 @@
 namespace mailbox {
 
 class TocExtraction {
-public:
+  public:
     TocExtraction() = default;
     ~TocExtraction();
     TocExtraction(const TocExtraction&) = delete;
@@ -43,7 +43,7 @@ public:
     // in the temporary directory. The caller deletes it after use.
     const std::string& copyPath() const { return copyPath_; }
 
-private:
+  private:
     enum class Stage {
         idle,     // nothing started, or started without a buffer
         toOpen,   // the next step opens the files

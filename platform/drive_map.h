@@ -27,7 +27,7 @@ struct Drive {
 };
 
 class DriveMap {
-public:
+  public:
     // The map the environment describes (see above). Malformed entries of
     // PRIMPORT_DRIVES are passed over.
     static DriveMap FromEnvironment();
@@ -43,7 +43,7 @@ public:
     // The Windows directory as a DOS path with a trailing backslash.
     const std::string& windowsDirectory() const { return windowsDirectory_; }
 
-private:
+  private:
     std::vector<Drive> drives_;
     std::string windowsDirectory_;
 };

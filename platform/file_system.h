@@ -21,7 +21,7 @@ using ListingHandle = int;
 inline constexpr ListingHandle kNoListing = -1;
 
 // What a file-system call came to.
-enum class [[nodiscard]] FsResult {
+enum class [[nodiscard]] FsResult{
     ok,
     notFound,       // no such file, directory or drive
     accessDenied,   // the host refused: permissions, read-only medium
@@ -74,7 +74,7 @@ struct DirEntry {
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Opens an existing plain file for reading.

@@ -7,7 +7,7 @@
 namespace platform {
 
 class ForwardingFileSystem : public FileSystem {
-public:
+  public:
     explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
 
     FsResult OpenRead(std::string_view path, FileHandle& handle) override {
@@ -56,10 +56,10 @@ public:
     void CloseListing(ListingHandle listing) override { target_.CloseListing(listing); }
     DriveType GetDriveType(int driveIndex) override { return target_.GetDriveType(driveIndex); }
 
-protected:
+  protected:
     FileSystem& target() { return target_; }
 
-private:
+  private:
     FileSystem& target_;
 };
 

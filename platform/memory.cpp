@@ -23,10 +23,13 @@ ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
     return *this;
 }
 
-ByteBlock::~ByteBlock() { Reset(); }
+ByteBlock::~ByteBlock() {
+    Reset();
+}
 
 void ByteBlock::Reset() {
-    if (data_ == nullptr) return;
+    if (data_ == nullptr)
+        return;
     delete[] data_;
     outstanding -= size_;
     data_ = nullptr;
@@ -35,15 +38,20 @@ void ByteBlock::Reset() {
 
 ByteBlock AllocateBlock(size_t size) {
     ByteBlock block;
-    if (size == 0) return block;
-    if (budget && (outstanding > *budget || size > *budget - outstanding)) return block;
+    if (size == 0)
+        return block;
+    if (budget && (outstanding > *budget || size > *budget - outstanding))
+        return block;
     block.data_ = new (std::nothrow) char[size];
-    if (block.data_ == nullptr) return block;
+    if (block.data_ == nullptr)
+        return block;
     block.size_ = size;
     outstanding += size;
     return block;
 }
 
-void SetAllocationBudget(std::optional<size_t> bytes) { budget = bytes; }
+void SetAllocationBudget(std::optional<size_t> bytes) {
+    budget = bytes;
+}
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 
 // An owned block of bytes; empty when the allocation failed.
 class ByteBlock {
-public:
+  public:
     ByteBlock() = default;
     ByteBlock(ByteBlock&& other) noexcept;
     ByteBlock& operator=(ByteBlock&& other) noexcept;
@@ -24,7 +24,7 @@ public:
     // Frees the bytes; the block becomes empty.
     void Reset();
 
-private:
+  private:
     friend ByteBlock AllocateBlock(size_t size);
     char* data_ = nullptr;
     size_t size_ = 0;

@@ -9,7 +9,7 @@
 namespace platform {
 
 class MessagePresenter {
-public:
+  public:
     virtual ~MessagePresenter() = default;
     // Shows one message and returns when it has been seen (the wizard waits
     // for OK; standard error never waits).
@@ -19,13 +19,13 @@ public:
 // Writes "postrider-import: <text>" and a line break to standard error,
 // the text converted for display.
 class StandardErrorPresenter : public MessagePresenter {
-public:
+  public:
     void Present(std::string_view caption, std::string_view text) override;
 };
 
 // Keeps every message text, for tests.
 class CapturingPresenter : public MessagePresenter {
-public:
+  public:
     void Present(std::string_view caption, std::string_view text) override;
     std::vector<std::string> texts;
 };

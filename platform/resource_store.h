@@ -8,7 +8,7 @@
 namespace platform {
 
 struct CustomResource {
-    uint16_t type;        // 12000, 13000, 14000
+    uint16_t type;  // 12000, 13000, 14000
     uint16_t id;
     const uint8_t* data;  // the resource's bytes as the script gave them
     uint32_t size;

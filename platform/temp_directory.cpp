@@ -12,7 +12,8 @@ std::string TemporaryDirectory() {
         host = *fromEnvironment;
     }
     std::string dos = HostToDosPath(CurrentDriveMap(), host);
-    if (dos.empty() || dos.back() != '\\') dos += '\\';
+    if (dos.empty() || dos.back() != '\\')
+        dos += '\\';
     return dos;
 }
 

@@ -24,10 +24,12 @@ Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
                    const std::string& before = "") {
     std::string command = before + "PRIMPORT_DRIVES='C=" + drive.root() +
                           "' PRIMPORT_WINDIR='C:\\WINDOWS' '" PRIMPORT_BINARY_DIR
-                          "/postrider-import' " + arguments + " 2>&1; echo \"exit=$?\"";
+                          "/postrider-import' " +
+                          arguments + " 2>&1; echo \"exit=$?\"";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
+    if (pipe == nullptr)
+        return outcome;
     std::array<char, 4096> chunk;
     size_t count;
     while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
@@ -43,7 +45,7 @@ Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
 }
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         drive.Write("WINDOWS/lmvd.ini",
                     "[Users]\r\nBob=C:\\BOB\r\n[Users Additional Info]\r\nCurrentUser=Bob\r\n");
@@ -73,9 +75,9 @@ TEST_F(ProgramTest, FailureExitsOneWithTheStepAndReason) {
 TEST_F(ProgramTest, Conventions) {
     Outcome help = RunProgram(drive, "--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* key : {"-eSrc", "-user", "-fldr", "-incl", "-excl", "-mcol", "-aDst", "-aCol",
-                            "-bDst", "-bCol", "-iset", "-file", "-auto", "-nSrc",
-                            "PRIMPORT_DRIVES", "PRIMPORT_WINDIR"}) {
+    for (const char* key :
+         {"-eSrc", "-user", "-fldr", "-incl", "-excl", "-mcol", "-aDst", "-aCol", "-bDst", "-bCol",
+          "-iset", "-file", "-auto", "-nSrc", "PRIMPORT_DRIVES", "PRIMPORT_WINDIR"}) {
         EXPECT_NE(help.output.find(key), std::string::npos) << key;
     }
     Outcome version = RunProgram(drive, "--version");
@@ -97,15 +99,15 @@ TEST(SuiteDetectionTest, ProgramNames) {
 
 // A copy of sleep named as the suite's program stands for a running suite.
 class RunningSuiteTest : public ProgramTest {
-protected:
+  protected:
     void TearDown() override {
         std::string stop = "pkill -f '" + drive.Host("lumivard.exe") + "' 2>/dev/null";
         EXPECT_GE(std::system(stop.c_str()), 0);
     }
     std::string StartSuite(int seconds) {
         std::string program = drive.Host("lumivard.exe");
-        return "cp /bin/sleep '" + program + "' && ('" + program + "' " +
-               std::to_string(seconds) + " &) && sleep 0.3 && ";
+        return "cp /bin/sleep '" + program + "' && ('" + program + "' " + std::to_string(seconds) +
+               " &) && sleep 0.3 && ";
     }
 };
 
@@ -118,8 +120,8 @@ TEST_F(RunningSuiteTest, WaitsUntilTheSuiteHasQuit) {
 
 TEST_F(RunningSuiteTest, InterruptedWaitFails) {
     std::string before = StartSuite(3);
-    Outcome outcome = RunProgram(
-        drive, "-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -INT $!; wait $!", before);
+    Outcome outcome =
+        RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -INT $!; wait $!", before);
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
 }

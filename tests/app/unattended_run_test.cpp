@@ -51,7 +51,7 @@ std::string Message(std::string_view subject) {
 // A drive C: with two profiles (Bob current, Ann), each with prefs.js and a
 // mail directory, and an Eudora directory with settings and mailboxes.
 class UnattendedRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
@@ -127,7 +127,8 @@ class ProfileFailureTest : public UnattendedRunTest,
 
 TEST_P(ProfileFailureTest, TouchesNothingAndSaysWhy) {
     const ProfileFailure& c = GetParam();
-    if (*c.removed != '\0') std::filesystem::remove_all(drive.Host(c.removed));
+    if (*c.removed != '\0')
+        std::filesystem::remove_all(drive.Host(c.removed));
     EXPECT_FALSE(Run(c.commandLine));
     EXPECT_EQ(failedStep, "profile");
     EXPECT_NE(failureReason.find(c.reasonPart), std::string::npos) << failureReason;

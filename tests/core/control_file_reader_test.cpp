@@ -81,7 +81,7 @@ std::string WithArgument(uint16_t id, const std::string& argument) {
 }
 
 class ControlFileReaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());

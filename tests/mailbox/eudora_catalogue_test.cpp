@@ -23,13 +23,13 @@ using Names = std::vector<std::string>;
 using testing_support::FsOperation;
 
 class RecordingSink : public core::MailboxSink {
-public:
+  public:
     void OnMailbox(std::string_view name) override { names.emplace_back(name); }
     Names names;
 };
 
 class EudoraCatalogueTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());

@@ -9,7 +9,7 @@
 namespace testing_support {
 
 class CapturedMessages {
-public:
+  public:
     CapturedMessages() : previous_(platform::SetMessagePresenter(&presenter_)) {}
     ~CapturedMessages() { platform::SetMessagePresenter(previous_); }
     CapturedMessages(const CapturedMessages&) = delete;
@@ -18,7 +18,7 @@ public:
     const std::vector<std::string>& texts() const { return presenter_.texts; }
     void Clear() { presenter_.texts.clear(); }
 
-private:
+  private:
     platform::CapturingPresenter presenter_;
     platform::MessagePresenter* previous_;
 };

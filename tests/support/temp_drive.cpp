@@ -16,7 +16,8 @@ namespace {
 std::string WithSlashes(std::string_view relative) {
     std::string path(relative);
     std::replace(path.begin(), path.end(), '\\', '/');
-    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    while (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
     return path;
 }
 
@@ -24,7 +25,8 @@ std::string WithSlashes(std::string_view relative) {
 
 TempDrive::TempDrive(char letter) : letter_(letter) {
     std::string pattern = (fs::temp_directory_path() / "primport-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     drives_.push_back({letter_, root_, platform::DriveType::fixed});
     InstallMap();
@@ -36,7 +38,8 @@ TempDrive::~TempDrive() {
     // Never through a symbolic link, which may lead out of the drive.
     for (auto it = fs::recursive_directory_iterator(root_, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_symlink(ignored)) continue;
+        if (it->is_symlink(ignored))
+            continue;
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::remove_all(root_, ignored);
@@ -48,7 +51,8 @@ std::string TempDrive::Dos(std::string_view relative) const {
     path += ":\\";
     std::string rest(relative);
     std::replace(rest.begin(), rest.end(), '/', '\\');
-    while (!rest.empty() && rest.front() == '\\') rest.erase(0, 1);
+    while (!rest.empty() && rest.front() == '\\')
+        rest.erase(0, 1);
     return path + rest;
 }
 
@@ -62,7 +66,8 @@ void TempDrive::Write(std::string_view relative, std::string_view bytes) const {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string TempDrive::Read(std::string_view relative) const {

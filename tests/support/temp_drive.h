@@ -13,7 +13,7 @@
 namespace testing_support {
 
 class TempDrive {
-public:
+  public:
     explicit TempDrive(char letter = 'C');
     ~TempDrive();
     TempDrive(const TempDrive&) = delete;
@@ -42,7 +42,7 @@ public:
     void AddDrive(char letter, std::string_view hostRoot,
                   platform::DriveType type = platform::DriveType::fixed);
 
-private:
+  private:
     void InstallMap() const;
 
     char letter_;

@@ -8,11 +8,6 @@
 #include "core/import_job.h"
 #include "fuzz/fuzz_environment.h"
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    testing_support::PrepareFuzzing();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testing_support::FuzzScope scope;
     const std::string keys(reinterpret_cast<const char*>(data), size);

@@ -16,11 +16,6 @@ constexpr const char* kControlFile = "C:\\IMPORT\\CTL.TXT";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    testing_support::PrepareFuzzing();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     testing_support::FuzzScope scope;

@@ -31,8 +31,10 @@ constexpr const char* kDriveRoot = "/nonexistent/primport-fuzz/c";
 
 constexpr size_t kReadChunkLimits[] = {0, 1, 2, 3, 7, 64, 511, 4096};
 
-}  // namespace
-
+// Installs the program's resources and loads its texts, installs a drive
+// map of C: (and Z: as the host root, as always) with C:\WINDOWS as the
+// Windows directory, and a presenter that drops every message; aborts when
+// the texts cannot be loaded.
 void PrepareFuzzing() {
     static DroppingPresenter presenter;
     platform::SetMessagePresenter(&presenter);
@@ -41,6 +43,8 @@ void PrepareFuzzing() {
     platform::InstallDriveMap(platform::DriveMap::FromDrives(
         {{'C', kDriveRoot, platform::DriveType::fixed}}, "C:\\WINDOWS"));
 }
+
+}  // namespace
 
 void Require(bool condition, const char* what) {
     if (condition)
@@ -82,3 +86,8 @@ size_t ReadChunkLimitOf(uint8_t selector) {
 }
 
 }  // namespace testing_support
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    testing_support::PrepareFuzzing();
+    return 0;
+}

@@ -1,8 +1,7 @@
 // What every fuzz target shares: the program's resources and texts loaded
-// once, a drive map that never reaches the host, messages dropped instead of
-// shown; and for each input a fresh in-memory file system with the
-// program-wide state put back to its start-up values, so that no input
-// depends on the ones before it.
+// once (LLVMFuzzerInitialize is defined here), a drive map that never reaches the host, messages
+// dropped instead of shown; and for each input a fresh in-memory file system with the program-wide
+// state put back to its start-up values, so that no input depends on the ones before it.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +12,6 @@
 #include "tests/support/memory_file_system.h"
 
 namespace testing_support {
-
-// Installs the program's resources and loads its texts, installs a drive
-// map of C: (and Z: as the host root, as always) with C:\WINDOWS as the
-// Windows directory, and a presenter that drops every message. Call once,
-// from LLVMFuzzerInitialize; aborts when the texts cannot be loaded.
-void PrepareFuzzing();
 
 // Stops the run (a crash libFuzzer reports, with the input) when a property
 // every run must keep does not hold.

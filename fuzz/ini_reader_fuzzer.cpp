@@ -56,11 +56,6 @@ void RequireWithinContract(const char* buffer, uint32_t size, uint32_t result, b
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    testing_support::PrepareFuzzing();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     testing_support::FuzzScope scope;

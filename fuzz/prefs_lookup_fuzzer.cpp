@@ -10,11 +10,6 @@
 #include "fuzz/fuzz_environment.h"
 #include "settings/prefs_file.h"
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    testing_support::PrepareFuzzing();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     testing_support::FuzzScope scope;

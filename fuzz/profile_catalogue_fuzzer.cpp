@@ -28,11 +28,6 @@ class RecordingSink : public core::ProfileSink {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    testing_support::PrepareFuzzing();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testing_support::FuzzScope scope;
     scope.AddFile("C:\\WINDOWS\\lmvd.ini",

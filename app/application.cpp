@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view kOneAddressBookOption = "-1addr";
 constexpr std::string_view kAutoImportOption = "-auto";
+constexpr std::string_view kInterrupted = "interrupted; what was imported before it stays";
 
 void WriteStandardOutput(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -31,7 +32,7 @@ void WriteFailure(const UnattendedRun& run) {
     std::string line = "postrider-import: unattended run failed at the ";
     line += run.failedStep();
     line += " step: ";
-    line += run.failureReason();
+    line += platform::InterruptRequested() ? std::string(kInterrupted) : run.failureReason();
     line += '\n';
     platform::WriteStandardError(line);
 }

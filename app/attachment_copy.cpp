@@ -6,6 +6,7 @@
 #include "core/path_utils.h"
 #include "core/text_file_reader.h"
 #include "core/text_ids.h"
+#include "platform/system.h"
 #include "platform/temp_directory.h"
 
 namespace app {
@@ -84,7 +85,7 @@ class ListReader : public core::LineReader {
     explicit ListReader(FileCopier& copier) : copier_(copier) {}
 
     bool OnLine(const char* line, uint32_t length, bool& /*done*/) override {
-        if (copier_.Copy(std::string_view(line, length)))
+        if (!platform::InterruptRequested() && copier_.Copy(std::string_view(line, length)))
             return true;
         stopped_ = true;
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/collision.h"
+#include "platform/system.h"
 
 namespace core {
 namespace {
@@ -77,7 +78,9 @@ bool DriveTask(ProgressTask* task, uint16_t titleId, bool& finished) {
     const bool unattended = Answers().unattendedMode;
     bool done = false;
     while (true) {
-        const bool succeeded = task->Step(done);
+        // An interrupted unattended run stops between slices, so the task
+        // still closes its files and deletes its temporary copies.
+        const bool succeeded = !(unattended && platform::InterruptRequested()) && task->Step(done);
         if (!succeeded || done) {
             if (unattended)
                 FinishProgress();

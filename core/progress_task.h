@@ -64,7 +64,7 @@ int PercentOf(uint64_t done, uint64_t total);
 // the meter, or, interactively, the progress runner takes the task over
 // (RunWithProgress). The task is released here unless a runner took it;
 // finished tells whether the work is over when this returns. False when a
-// slice failed.
+// slice failed, or when an unattended run was interrupted (SIGINT, SIGTERM).
 bool DriveTask(ProgressTask* task, uint16_t titleId, bool& finished);
 
 }  // namespace core

@@ -139,6 +139,10 @@ bool InterruptRequested() {
     return interruptFlag != 0;
 }
 
+void ForgetInterrupt() {
+    interruptFlag = 0;
+}
+
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }

@@ -21,9 +21,11 @@ void ForEachRunningProgram(const std::function<bool(std::string_view programName
 void SleepMilliseconds(unsigned milliseconds);
 
 // After InstallInterruptHandler, SIGINT and SIGTERM set a flag instead of
-// ending the process; InterruptRequested reads it.
+// ending the process; InterruptRequested reads it, and ForgetInterrupt
+// clears it once the interrupt has been dealt with.
 void InstallInterruptHandler();
 bool InterruptRequested();
+void ForgetInterrupt();
 
 // True when standard error is a terminal.
 bool StandardErrorIsTerminal();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <utility>
 #include <vector>
+
+#include "core/collision.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -103,6 +107,77 @@ TEST_F(ProgressTaskTest, ReportsGoToTheInstalledMeterOnly) {
     core::ReportProgress(118, 50);
     core::FinishProgress();
     EXPECT_EQ(meter.shown.size(), 1u);
+}
+
+// The engines' way of running a task: unattended every slice here,
+// interactively the first slice and then the runner.
+class DriveTaskTest : public ProgressTaskTest {
+  protected:
+    void SetUp() override {
+        ProgressTaskTest::SetUp();
+        saved = core::Answers();
+    }
+    void TearDown() override {
+        core::Answers() = saved;
+        platform::ForgetInterrupt();
+        ProgressTaskTest::TearDown();
+    }
+    core::ProgramAnswers saved;
+};
+
+TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
+    core::Answers().unattendedMode = true;
+    CountingTask task(3, 0);
+    bool finished = false;
+    EXPECT_TRUE(core::DriveTask(&task, 118, finished));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(task.stepped, 3);
+    EXPECT_EQ(task.released, 1);
+    EXPECT_EQ(meter.shown, (std::vector<std::pair<uint16_t, int>>{{118, 33}, {118, 66}}));
+    EXPECT_EQ(meter.finished, 1);
+
+    CountingTask failing(3, 2);
+    EXPECT_FALSE(core::DriveTask(&failing, 118, finished));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(failing.released, 1);
+}
+
+TEST_F(DriveTaskTest, InteractivelyTheRunnerTakesOverAfterTheFirstSlice) {
+    core::Answers().unattendedMode = false;
+    RecordingRunner runner;
+    core::SetProgressRunner(&runner);
+    CountingTask task(3, 0);
+    bool finished = true;
+    EXPECT_TRUE(core::DriveTask(&task, 122, finished));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(task.stepped, 1);
+    EXPECT_EQ(task.released, 0);
+    EXPECT_EQ(runner.received, &task);
+
+    CountingTask quick(1, 0);
+    EXPECT_TRUE(core::DriveTask(&quick, 122, finished));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(quick.released, 1);
+}
+
+TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
+    core::Answers().unattendedMode = true;
+    platform::InstallInterruptHandler();
+    class InterruptedTask : public CountingTask {
+      public:
+        InterruptedTask() : CountingTask(5, 0) {}
+        bool Step(bool& done) override {
+            if (stepped == 1)
+                std::raise(SIGINT);
+            return CountingTask::Step(done);
+        }
+    } task;
+    bool finished = true;
+    EXPECT_FALSE(core::DriveTask(&task, 118, finished));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(task.stepped, 2);
+    EXPECT_EQ(task.released, 1);
+    EXPECT_EQ(meter.finished, 1);
 }
 
 TEST(PercentOfTest, ComputesAsTheRunsDo) {

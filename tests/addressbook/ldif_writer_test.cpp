@@ -14,6 +14,7 @@
 #include "core/collision.h"
 #include "core/import_job.h"
 #include "tests/addressbook/address_book_testing.h"
+#include "tests/support/python_checks.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -109,32 +110,6 @@ TEST(LdifWriterTest, AFailedWriteIsReported) {
     EXPECT_EQ(WrittenLine("cn: ", {" a base64 value"}, 9), std::nullopt);
 }
 
-// The python interpreter that has python-ldap's LDIF parser, or "".
-std::string PythonWithLdif() {
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(python) + " -c 'import ldif' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) {
-            return python;
-        }
-    }
-    return "";
-}
-
-std::string JsonText(std::string_view bytes) {
-    std::string out = "\"";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-            out += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-        out += escaped;
-    }
-    return out + "\"";
-}
-
 struct Record {
     std::string dn;
     std::vector<std::pair<std::string, std::string>> attributes;
@@ -143,10 +118,10 @@ struct Record {
 std::string Json(const std::vector<Record>& records) {
     std::string out = "[";
     for (const Record& record : records) {
-        out += (out.size() > 1 ? ",\n[" : "[") + JsonText(record.dn) + ", [";
+        out += (out.size() > 1 ? ",\n[" : "[") + testing_support::JsonString(record.dn) + ", [";
         for (size_t i = 0; i < record.attributes.size(); ++i) {
-            out += (i > 0 ? ", [" : "[") + JsonText(record.attributes[i].first) + ", " +
-                   JsonText(record.attributes[i].second) + "]";
+            out += (i > 0 ? ", [" : "[") + testing_support::JsonString(record.attributes[i].first) +
+                   ", " + testing_support::JsonString(record.attributes[i].second) + "]";
         }
         out += "]]";
     }
@@ -189,7 +164,7 @@ class LdifParserTest : public ::testing::Test {
 
 // Two address books into one file, read back by a real LDIF parser.
 TEST_F(LdifParserTest, EveryRecordAndAttributeReadsBack) {
-    const std::string python = PythonWithLdif();
+    const std::string python = testing_support::PythonWith("ldif");
     if (python.empty()) {
         GTEST_SKIP() << "python3 with python-ldap (Debian package python3-ldap) is not installed";
     }

@@ -27,12 +27,15 @@
 #include "tests/support/captured_messages.h"
 #include "tests/support/eudora_mailbox_generator.h"
 #include "tests/support/nickname_generator.h"
+#include "tests/support/python_checks.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CapturedMessages;
+using testing_support::JsonString;
+using testing_support::PythonWith;
 using testing_support::TempDrive;
 
 constexpr std::string_view kMailFolder = "PROFILE/Mail/";
@@ -68,22 +71,6 @@ struct ExpectedBook {
     std::vector<ExpectedGroup> groups;
 };
 
-// A JSON string holding one code point per byte.
-std::string Json(std::string_view bytes) {
-    std::string out = "\"";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-            out += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-        out += escaped;
-    }
-    return out + "\"";
-}
-
 template <typename T, typename Write>
 std::string JsonList(const std::vector<T>& items, Write&& write) {
     std::string out = "[";
@@ -94,16 +81,16 @@ std::string JsonList(const std::vector<T>& items, Write&& write) {
 
 std::string MailboxJson(const TempDrive& drive, const std::vector<ExpectedMailbox>& boxes) {
     auto attachment = [&](const ExpectedAttachment& a) {
-        return "{\"filename\": " + Json(a.fileName) +
-               ", \"path\": " + Json(drive.Host(a.relative)) + "}";
+        return "{\"filename\": " + JsonString(a.fileName) +
+               ", \"path\": " + JsonString(drive.Host(a.relative)) + "}";
     };
     auto message = [&](const ExpectedMessage& m) {
-        return "{\"from_line\": " + Json(m.fromLine) + ", \"from\": " + Json(m.from) +
-               ", \"subject\": " + Json(m.subject) +
+        return "{\"from_line\": " + JsonString(m.fromLine) + ", \"from\": " + JsonString(m.from) +
+               ", \"subject\": " + JsonString(m.subject) +
                ", \"attachments\": " + JsonList(m.attachments, attachment) + "}";
     };
     auto box = [&](const ExpectedMailbox& b) {
-        return "{\"path\": " + Json(drive.Host(b.relative)) +
+        return "{\"path\": " + JsonString(drive.Host(b.relative)) +
                ", \"messages\": " + JsonList(b.messages, message) + "}";
     };
     return "{\"mailboxes\": " + JsonList(boxes, box) + "}\n";
@@ -111,32 +98,21 @@ std::string MailboxJson(const TempDrive& drive, const std::vector<ExpectedMailbo
 
 std::string BookJson(const TempDrive& drive, const std::vector<ExpectedBook>& books) {
     auto person = [](const ExpectedPerson& p) {
-        return "{\"dn\": " + Json(p.dn) + ", \"cn\": " + Json(p.cn) +
-               ", \"mail\": " + Json(p.mail) + "}";
+        return "{\"dn\": " + JsonString(p.dn) + ", \"cn\": " + JsonString(p.cn) +
+               ", \"mail\": " + JsonString(p.mail) + "}";
     };
     auto group = [](const ExpectedGroup& g) {
-        return "{\"dn\": " + Json(g.dn) + ", \"members\": " +
-               (g.members ? JsonList(*g.members, [](const std::string& m) { return Json(m); })
+        return "{\"dn\": " + JsonString(g.dn) + ", \"members\": " +
+               (g.members ? JsonList(*g.members, [](const std::string& m) { return JsonString(m); })
                           : std::string("null")) +
                "}";
     };
     auto book = [&](const ExpectedBook& b) {
-        return "{\"path\": " + Json(drive.Host(b.relative)) +
+        return "{\"path\": " + JsonString(drive.Host(b.relative)) +
                ", \"persons\": " + JsonList(b.persons, person) +
                ", \"groups\": " + JsonList(b.groups, group) + "}";
     };
     return "{\"address_books\": " + JsonList(books, book) + "}\n";
-}
-
-// The Python interpreter that has the modules, Debian's first; "" for none.
-std::string PythonWith(const std::string& imports) {
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        const std::string probe =
-            std::string(python) + " -c 'import " + imports + "' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return python;
-    }
-    return {};
 }
 
 struct CheckResult {

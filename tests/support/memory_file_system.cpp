@@ -257,15 +257,20 @@ size_t MemoryFileSystem::StoredBytes() const {
     return total;
 }
 
+FsResult MemoryFileSystem::Lookup(std::string_view text, Path& path, Node*& node) const {
+    if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
+        return parsed;
+    node = Find(path);
+    return node == nullptr ? FsResult::notFound : FsResult::ok;
+}
+
 FsResult MemoryFileSystem::OpenFileAt(std::string_view text, bool writable, bool truncate,
                                       FileHandle& handle) {
     handle = platform::kNoFile;
     Path path;
-    if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
-        return parsed;
-    Node* node = Find(path);
-    if (node == nullptr)
-        return FsResult::notFound;
+    Node* node = nullptr;
+    if (const FsResult found = Lookup(text, path, node); found != FsResult::ok)
+        return found;
     if (node->isDirectory)
         return FsResult::isDirectory;
     if (writable && IsReadOnly(*node))
@@ -389,11 +394,9 @@ FsResult MemoryFileSystem::Close(FileHandle handle) {
 
 FsResult MemoryFileSystem::Delete(std::string_view text) {
     Path path;
-    if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
-        return parsed;
-    Node* node = Find(path);
-    if (node == nullptr)
-        return FsResult::notFound;
+    Node* node = nullptr;
+    if (const FsResult found = Lookup(text, path, node); found != FsResult::ok)
+        return found;
     if (node->isDirectory)
         return FsResult::isDirectory;
     if (IsReadOnly(*node))
@@ -435,11 +438,9 @@ FsResult MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
 FsResult MemoryFileSystem::Status(std::string_view text, platform::EntryStatus& status) {
     status = {};
     Path path;
-    if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
-        return parsed;
-    const Node* node = Find(path);
-    if (node == nullptr)
-        return FsResult::notFound;
+    Node* node = nullptr;
+    if (const FsResult found = Lookup(text, path, node); found != FsResult::ok)
+        return found;
     status.isDirectory = node->isDirectory;
     status.isRegular = !node->isDirectory;
     status.readOnly = IsReadOnly(*node);
@@ -449,11 +450,9 @@ FsResult MemoryFileSystem::Status(std::string_view text, platform::EntryStatus& 
 
 FsResult MemoryFileSystem::Identify(std::string_view text, platform::EntryIdentity& identity) {
     Path path;
-    if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
-        return parsed;
-    const Node* node = Find(path);
-    if (node == nullptr)
-        return FsResult::notFound;
+    Node* node = nullptr;
+    if (const FsResult found = Lookup(text, path, node); found != FsResult::ok)
+        return found;
     identity = {1, node->id};
     return FsResult::ok;
 }

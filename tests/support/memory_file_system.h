@@ -103,6 +103,8 @@ class MemoryFileSystem : public platform::FileSystem {
 
     static platform::FsResult Parse(std::string_view text, Path& path);
     Node* Find(const Path& path) const;
+    // Parses text and finds its node: the parse result, notFound, or ok.
+    platform::FsResult Lookup(std::string_view text, Path& path, Node*& node) const;
     Node* FindParent(const Path& path) const;
     Node* MakeDirectories(const Path& path);
     platform::FsResult OpenFileAt(std::string_view path, bool writable, bool truncate,

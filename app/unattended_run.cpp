@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "addressbook/address_book_run.h"
-#include "addressbook/nickname_discovery.h"
 #include "app/attachment_copy.h"
 #include "core/char_tables.h"
 #include "core/collision.h"
@@ -12,12 +11,15 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "mailbox/eudora_catalogue.h"
+#include "eudora/eudora_catalogue.h"
+#include "eudora/eudora_settings.h"
+#include "eudora/nickname_discovery.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/drive_map.h"
-#include "settings/eudora_settings.h"
-#include "settings/prefs_file.h"
-#include "settings/profile_catalogue.h"
+#include "quillpost/prefs_file.h"
+#include "quillpost/profile_catalogue.h"
+#include "quillpost/profile_location.h"
+#include "settings/prefs_update.h"
 
 namespace app {
 namespace {
@@ -88,7 +90,7 @@ bool UnattendedRun::LocateProfileOnce() {
     core::AddTrailingBackslash(target.installDir);
     target.profileName.clear();
     profilesListed = 0;
-    settings::EnumerateProfiles(*this);
+    quillpost::EnumerateProfiles(*this);
     if (target.profileName.empty()) {
         if (profilesListed == 0)
             return FailProfile(ProfileCatalogueFile() + " lists no profile");
@@ -100,26 +102,20 @@ bool UnattendedRun::LocateProfileOnce() {
     }
     target.eudoraDir = eudoraDir;
     core::AddTrailingBackslash(target.eudoraDir);
-    mailbox::Catalogue().rootDir = target.eudoraDir;
+    eudora::Catalogue().rootDir = target.eudoraDir;
 
-    std::string prefsPath;
-    if (!settings::GetProfileDirectory(target.profileName, prefsPath)) {
-        return FailProfile("the profile " + Quoted(target.profileName) + " has no directory in " +
-                           ProfileCatalogueFile());
-    }
-    core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
-    if (!core::FileExists(prefsPath)) {
-        return FailProfile("the preferences file " + prefsPath + " does not exist");
-    }
-    core::DirectoryOf(prefsPath);
-    settings::PrefsFile& prefs = settings::Prefs();
-    prefs.SetProfileDirectory(prefsPath);
-    prefs.FindMailDirectory();
-    std::string mailDirectory;
-    prefs.GetMailDirectory(mailDirectory);
-    if (!core::FileExists(mailDirectory)) {
-        return FailProfile("the mail directory " + mailDirectory + " of the profile " +
-                           Quoted(target.profileName) + " does not exist");
+    quillpost::ProfileLocation location;
+    switch (quillpost::LocateProfile(target.profileName, quillpost::Prefs(), location)) {
+        case quillpost::ProfileProblem::none:
+            break;
+        case quillpost::ProfileProblem::noDirectory:
+            return FailProfile("the profile " + Quoted(target.profileName) +
+                               " has no directory in " + ProfileCatalogueFile());
+        case quillpost::ProfileProblem::noPrefsFile:
+            return FailProfile("the preferences file " + location.prefsPath + " does not exist");
+        case quillpost::ProfileProblem::noMailDirectory:
+            return FailProfile("the mail directory " + location.mailDirectory + " of the profile " +
+                               Quoted(target.profileName) + " does not exist");
     }
     profileLocated = true;
     return true;
@@ -144,7 +140,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     core::ImportJob& target = job();
     target.folderName = folderName;
     target.mailboxes.Clear();
-    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
     catalogue.rootDir = target.eudoraDir;
     catalogue.ClearCatalogue();
     catalogue.ScanMailboxes(*this);
@@ -175,7 +171,7 @@ bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
 
 void UnattendedRun::SelectMailboxes() {
     core::StringPairList& mailboxes = job().mailboxes;
-    const mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    const eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
     for (size_t i = 0; i < mailboxes.Count(); ++i) {
         std::string path;
         if (IsWantedMailbox(mailboxes.NameAt(i)) &&
@@ -211,8 +207,8 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     target.addressBookDir = addressBookDir;
     foundNicknameFiles.clear();
     target.nicknameFiles.clear();
-    addressbook::ListNicknameFiles(*this);
-    const mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    eudora::ListNicknameFiles(*this);
+    const eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
     for (const std::string& name : foundNicknameFiles) {
         std::string path;
         if (catalogue.FindNicknameFilePath(name, path))
@@ -236,13 +232,13 @@ bool UnattendedRun::ImportSettingsStep() {
         return false;
     for (std::string& value : settingValues)
         value.clear();
-    settings::ReadEudoraSettings(mailbox::Catalogue().rootDir, *this);
+    eudora::ReadEudoraSettings(eudora::Catalogue().rootDir, *this);
     settings::PrefsValues values;
     for (size_t slot = 1; slot < settingValues.size(); ++slot) {
         if (!settingValues[slot].empty())
             values[slot - 1] = settingValues[slot];
     }
-    if (!settings::Prefs().UpdatePrefs(values)) {
+    if (!settings::UpdatePrefs(quillpost::Prefs().ProfileDirectory(), values)) {
         return Fail("settings",
                     core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
     }
@@ -252,7 +248,7 @@ bool UnattendedRun::ImportSettingsStep() {
 void UnattendedRun::OnSetting(std::string_view text, int slot) {
     if (slot < 1 || slot > 6)
         return;
-    std::string value = settings::SettingValueOf(text);
+    std::string value = eudora::SettingValueOf(text);
     if (!value.empty())
         settingValues[static_cast<size_t>(slot)] = value;
 }

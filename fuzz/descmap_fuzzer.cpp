@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/sinks.h"
+#include "eudora/eudora_catalogue.h"
 #include "fuzz/fuzz_environment.h"
-#include "mailbox/eudora_catalogue.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
     LayOutEudoraDirectory(scope, input.ConsumeRemainingBytesAsString());
 
-    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
     catalogue.rootDir = "C:\\EUDORA\\";
     RecordingSink sink;
     catalogue.ScanMailboxes(sink);

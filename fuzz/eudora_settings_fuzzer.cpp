@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/sinks.h"
+#include "eudora/eudora_settings.h"
 #include "fuzz/fuzz_environment.h"
 #include "mailbox/mime_type_map.h"
-#include "settings/eudora_settings.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class CheckingSink : public core::SettingSink {
   public:
     void OnSetting(std::string_view text, int slot) override {
         testing_support::Require(slot >= 1 && slot <= 6, "a setting has a kind from 1 to 6");
-        testing_support::Require(settings::SettingValueOf(text).size() <= text.size(),
+        testing_support::Require(eudora::SettingValueOf(text).size() <= text.size(),
                                  "a value lies within its display line");
     }
 };
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.AddFile(kSettingsFile, input.ConsumeRemainingBytesAsString());
 
     CheckingSink sink;
-    settings::ReadEudoraSettings(kEudoraDirectory, sink);
+    eudora::ReadEudoraSettings(kEudoraDirectory, sink);
     mailbox::MimeTypeMap types;
     types.LoadMimeMappings(kSettingsFile);
     scope.RequireAllClosed();

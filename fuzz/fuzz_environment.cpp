@@ -8,13 +8,13 @@
 #include "core/import_job.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
-#include "mailbox/eudora_catalogue.h"
+#include "eudora/eudora_catalogue.h"
 #include "platform/drive_map.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/resource_store.h"
+#include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
-#include "settings/prefs_file.h"
 
 namespace testing_support {
 namespace {
@@ -57,10 +57,10 @@ FuzzScope::FuzzScope() : previous_(platform::SetFileSystem(&files_)) {
     core::ProgramJob() = core::ImportJob{};
     core::Answers() = core::ProgramAnswers{};
     core::Answers().unattendedMode = true;
-    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
     catalogue.ClearCatalogue();
     catalogue.rootDir.clear();
-    settings::Prefs().SetProfileDirectory("");
+    quillpost::Prefs().SetProfileDirectory("");
     core::SetProgressRunner(nullptr);
     core::SetProgressMeter(nullptr);
     core::SetCollisionPrompter(nullptr);

@@ -17,7 +17,7 @@
 #include "fuzz/fuzz_environment.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/memory.h"
-#include "settings/prefs_file.h"
+#include "quillpost/prefs_file.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LayOutDrive(scope, mailbox);
     scope.files().SetReadChunkLimit(chunkLimit);
 
-    settings::Prefs().SetProfileDirectory("C:\\PROFILE\\");
-    settings::Prefs().FindMailDirectory();
+    quillpost::Prefs().SetProfileDirectory("C:\\PROFILE\\");
+    quillpost::Prefs().FindMailDirectory();
     core::ImportJob& job = core::ProgramJob();
     job.eudoraDir = "C:\\EUDORA\\";
     job.folderName = "Eudora";

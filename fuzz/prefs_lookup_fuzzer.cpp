@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_environment.h"
-#include "settings/prefs_file.h"
+#include "quillpost/prefs_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
     scope.AddFile("C:\\PROFILE\\prefs.js", input.ConsumeRemainingBytesAsString());
 
-    settings::PrefsFile& prefs = settings::Prefs();
+    quillpost::PrefsFile& prefs = quillpost::Prefs();
     prefs.SetProfileDirectory("C:\\PROFILE\\");
     prefs.FindMailDirectory();
     scope.RequireAllClosed();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/fuzz_environment.h"
-#include "settings/prefs_file.h"
+#include "settings/prefs_update.h"
 
 namespace {
 
@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scope.AddFile(kStray, kStrayBytes);
     scope.files().SetReadChunkLimit(chunkLimit);
 
-    settings::PrefsFile& prefs = settings::Prefs();
-    prefs.SetProfileDirectory("C:\\PROFILE\\");
-    const bool replaced = prefs.UpdatePrefs(values);
+    const bool replaced = settings::UpdatePrefs("C:\\PROFILE\\", values);
     scope.RequireAllClosed();
 
     testing_support::Require(scope.files().Exists(kPrefs), "the profile keeps a prefs.js");

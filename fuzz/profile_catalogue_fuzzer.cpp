@@ -11,7 +11,7 @@
 
 #include "core/sinks.h"
 #include "fuzz/fuzz_environment.h"
-#include "settings/profile_catalogue.h"
+#include "quillpost/profile_catalogue.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   std::string_view(reinterpret_cast<const char*>(data), size));
 
     RecordingSink sink;
-    settings::EnumerateProfiles(sink);
+    quillpost::EnumerateProfiles(sink);
     std::string directory;
     for (const std::string& name : sink.names) {
-        if (settings::GetProfileDirectory(name, directory))
+        if (quillpost::GetProfileDirectory(name, directory))
             testing_support::Require(!directory.empty() && directory.back() == '\\',
                                      "a profile directory ends with a backslash");
     }

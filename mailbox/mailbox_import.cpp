@@ -8,7 +8,7 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import_task.h"
-#include "settings/prefs_file.h"
+#include "quillpost/prefs_file.h"
 
 namespace mailbox {
 namespace {
@@ -27,7 +27,7 @@ bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments) {
         return true;
     core::BackslashesToDashes(job.folderName);
     std::string mailDirectory;
-    settings::Prefs().GetMailDirectory(mailDirectory);
+    quillpost::Prefs().GetMailDirectory(mailDirectory);
     core::AddTrailingBackslash(mailDirectory);
     const std::string folderRoot =
         mailDirectory + job.folderName + core::Texts().sbdExtension + "\\";

@@ -21,7 +21,7 @@ class AttachmentFileSink {
 };
 
 // Imports job.mailboxes (name to file path; an entry without a path is
-// passed over) into the mail directory of settings::Prefs() as the folder
+// passed over) into the mail directory of quillpost::Prefs() as the folder
 // job.folderName, whose backslashes become dashes (the job keeps the changed
 // name). True for an empty list, without creating anything. Interactively
 // the first step runs here and the progress runner does the rest: true then

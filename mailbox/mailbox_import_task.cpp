@@ -9,9 +9,9 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "eudora/eudora_settings.h"
 #include "platform/dos_path.h"
 #include "platform/ini_file.h"
-#include "settings/eudora_settings.h"
 
 namespace mailbox {
 namespace {
@@ -67,7 +67,7 @@ MailboxImportTask::~MailboxImportTask() = default;
 
 bool MailboxImportTask::Start() {
     std::string iniPath;
-    if (!settings::FindEudoraIni(eudoraDir_, iniPath))
+    if (!eudora::FindEudoraIni(eudoraDir_, iniPath))
         iniPath.clear();
     if (!iniPath.empty())
         mimeTypes_.LoadMimeMappings(iniPath);

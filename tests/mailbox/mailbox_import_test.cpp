@@ -15,8 +15,8 @@
 #include "core/text_ids.h"
 #include "platform/memory.h"
 #include "platform/resource_store.h"
+#include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
-#include "settings/prefs_file.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -157,8 +157,8 @@ class MailboxImportTest : public ::testing::Test {
         core::Answers().mailboxCollision = CollisionAnswer::replace;
         drive.MakeDirectory("PROFILE/Mail");
         drive.MakeDirectory("EUDORA");
-        settings::Prefs().SetProfileDirectory(drive.Dos("PROFILE\\"));
-        settings::Prefs().FindMailDirectory();
+        quillpost::Prefs().SetProfileDirectory(drive.Dos("PROFILE\\"));
+        quillpost::Prefs().FindMailDirectory();
         job.eudoraDir = drive.Dos("EUDORA\\");
         job.folderName = "Eudora";
     }

@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
-#include "settings/prefs_file.h"
+#include "settings/prefs_update.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
@@ -48,13 +48,12 @@ class PrefsUpdateTest : public ::testing::Test {
         ASSERT_TRUE(core::LoadProgramTexts());
     }
 
-    void SetUp() override { settings::Prefs().SetProfileDirectory("C:\\PROFILE\\"); }
     void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
 
     // Writes prefs.js, runs the update and returns the new prefs.js.
     std::string Update(std::string_view prefs, const PrefsValues& values) {
         drive.Write("PROFILE/prefs.js", prefs);
-        EXPECT_TRUE(settings::Prefs().UpdatePrefs(values));
+        EXPECT_TRUE(settings::UpdatePrefs(profileDirectory, values));
         EXPECT_TRUE(drive.Read("PROFILE/prefs.old") == prefs);
         return drive.Read("PROFILE/prefs.js");
     }
@@ -72,6 +71,7 @@ class PrefsUpdateTest : public ::testing::Test {
 
     std::vector<std::string> Messages() const { return messages.texts(); }
 
+    std::string profileDirectory = "C:\\PROFILE\\";
     testing_support::TempDrive drive;
     testing_support::CapturedMessages messages;
 };
@@ -238,7 +238,7 @@ TEST_F(PrefsUpdateTest, SameResultForReadsOfAnySize) {
         testing_support::ScopedFileSystem installed(memory);
         ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
         memory.SetReadChunkLimit(chunk);
-        ASSERT_TRUE(settings::Prefs().UpdatePrefs(kAllValues));
+        ASSERT_TRUE(settings::UpdatePrefs(profileDirectory, kAllValues));
         EXPECT_EQ(memory.Contents("C:\\PROFILE\\prefs.js"), expected);
         EXPECT_EQ(memory.Contents("C:\\PROFILE\\prefs.old"), prefs);
         EXPECT_EQ(memory.OpenHandleCount(), 0u);
@@ -257,7 +257,7 @@ TEST_F(PrefsUpdateTest, TemporaryFileTakesTheFirstFreeNameAndStraysStay) {
 }
 
 TEST_F(PrefsUpdateTest, ProfileDirectoryWithoutTrailingBackslash) {
-    settings::Prefs().SetProfileDirectory("C:\\PROFILE");
+    profileDirectory = "C:\\PROFILE";
     EXPECT_EQ(Update("", SmtpOnly("s")), "user_pref(\"network.hosts.smtp_server\", \"s\");\r\n");
 }
 
@@ -267,7 +267,7 @@ TEST_F(PrefsUpdateTest, ProfileDirectoryWithoutTrailingBackslash) {
 const std::string kPrefs = "user_pref(\"mail.pop_name\", \"old\");\r\nuser_pref(\"b\", 2);\r\n";
 
 TEST_F(PrefsUpdateTest, MissingPrefsFile) {
-    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
     EXPECT_EQ(Messages(),
               std::vector<std::string>{
                   "Unable to find the quillpost preferences file: C:\\PROFILE\\prefs.js"});
@@ -280,7 +280,7 @@ TEST_F(PrefsUpdateTest, NoFreeTemporaryName) {
     for (char c : std::string("0123456789abcdefghijklmnopqrstuvwxyz")) {
         drive.Write(std::string("PROFILE/prefs.js") + c, "");
     }
-    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Error creating preferences file for import.  "
                                        "Your quillpost settings have not been updated."});
@@ -291,7 +291,7 @@ TEST_F(PrefsUpdateTest, NoFreeTemporaryName) {
 TEST_F(PrefsUpdateTest, NoMemoryForTheOutputBuffer) {
     drive.Write("PROFILE/prefs.js", kPrefs);
     platform::SetAllocationBudget(1000);
-    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Not enough memory to complete the operation."});
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
@@ -303,7 +303,7 @@ TEST_F(PrefsUpdateTest, TemporaryFileCannotBeCreated) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(FsOperation::create, 1, platform::FsResult::accessDenied);
-    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Unable to create file: C:\\PROFILE\\prefs.js0"});
     ExpectUntouched(kPrefs);
@@ -316,7 +316,7 @@ TEST_F(PrefsUpdateTest, PrefsFileCannotBeOpened) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(FsOperation::open, 1, platform::FsResult::accessDenied);
-    EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Error reading preferences file: C:\\PROFILE\\prefs.js"});
     ExpectUntouched(kPrefs);
@@ -360,7 +360,7 @@ TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
         testing_support::FaultFileSystem faults(platform::HostFiles());
         testing_support::ScopedFileSystem installed(faults);
         faults.FailCall(c.operation, c.call, platform::FsResult::diskFull);
-        EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+        EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
         ASSERT_FALSE(Messages().empty());
         EXPECT_EQ(Messages().front(), c.message);
         EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
@@ -389,7 +389,7 @@ TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
         // Write 1 is the temporary file's flush, write 2 the copy back.
         if (c.copyFails)
             faults.FailCall(FsOperation::write, 2, platform::FsResult::diskFull);
-        EXPECT_FALSE(settings::Prefs().UpdatePrefs(kAllValues));
+        EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
         EXPECT_EQ(Messages(), std::vector<std::string>{
                                   "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js"});
         EXPECT_EQ(drive.Read("PROFILE/prefs.old"), kPrefs);
@@ -413,7 +413,7 @@ TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
         testing_support::MemoryFileSystem memory;
         testing_support::ScopedFileSystem installed(memory);
         ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
-        ASSERT_TRUE(settings::Prefs().UpdatePrefs(kAllValues));
+        ASSERT_TRUE(settings::UpdatePrefs(profileDirectory, kAllValues));
         updated = *memory.Contents("C:\\PROFILE\\prefs.js");
     }
     const FsOperation operations[] = {
@@ -430,7 +430,7 @@ TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
             testing_support::ScopedFileSystem installed(faults);
             ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
             faults.FailCall(operation, call, platform::FsResult::ioError);
-            const bool updatedOk = settings::Prefs().UpdatePrefs(kAllValues);
+            const bool updatedOk = settings::UpdatePrefs(profileDirectory, kAllValues);
             const bool fired = faults.FaultsFired() > 0;
             EXPECT_EQ(memory.OpenHandleCount(), 0u);
             const std::optional<std::string> now = memory.Contents("C:\\PROFILE\\prefs.js");

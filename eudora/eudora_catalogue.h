@@ -16,7 +16,7 @@
 #include "core/string_pair_list.h"
 #include "core/text_file_reader.h"
 
-namespace mailbox {
+namespace eudora {
 
 class EudoraCatalogue : public core::LineReader {
   public:
@@ -71,4 +71,4 @@ class EudoraCatalogue : public core::LineReader {
 // The program-wide catalogue.
 EudoraCatalogue& Catalogue();
 
-}  // namespace mailbox
+}  // namespace eudora

@@ -8,7 +8,7 @@
 
 #include "core/sinks.h"
 
-namespace settings {
+namespace eudora {
 
 enum class SettingKind {
     smtpServer = 1,
@@ -31,4 +31,4 @@ void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink);
 // white space; empty without a colon.
 std::string SettingValueOf(std::string_view displayLine);
 
-}  // namespace settings
+}  // namespace eudora

@@ -1,4 +1,4 @@
-#include "settings/profile_catalogue.h"
+#include "quillpost/profile_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ class ProfileCatalogueTest : public ::testing::Test {
 
     Calls Enumerate() {
         RecordingProfileSink sink;
-        settings::EnumerateProfiles(sink);
+        quillpost::EnumerateProfiles(sink);
         return sink.calls;
     }
 
@@ -106,7 +106,7 @@ TEST_F(ProfileCatalogueTest, BinaryCatalogueReportsNothing) {
     WriteCatalogue(noise);
     EXPECT_EQ(Enumerate(), Calls{});
     std::string directory = "old";
-    EXPECT_FALSE(settings::GetProfileDirectory("ann", directory));
+    EXPECT_FALSE(quillpost::GetProfileDirectory("ann", directory));
     EXPECT_EQ(directory, "");
 }
 
@@ -139,7 +139,7 @@ TEST_F(ProfileCatalogueTest, ResolvesAProfileNameToItsDirectory) {
         WriteCatalogue("[Users]\r\n" + c.entry +
                        "\r\n[Users Additional Info]\r\nCurrentUser=ann\r\n");
         std::string directory = "previous";
-        EXPECT_EQ(settings::GetProfileDirectory(c.query, directory), c.found);
+        EXPECT_EQ(quillpost::GetProfileDirectory(c.query, directory), c.found);
         EXPECT_EQ(directory, c.directory);
     }
 }
@@ -155,13 +155,13 @@ TEST_F(ProfileCatalogueTest, OverlongValueCostsOnlyAFewReads) {
     testing_support::FaultFileSystem counting(platform::HostFiles());
     testing_support::ScopedFileSystem installed(counting);
     std::string directory;
-    EXPECT_FALSE(settings::GetProfileDirectory("ann", directory));
+    EXPECT_FALSE(quillpost::GetProfileDirectory("ann", directory));
     EXPECT_LE(counting.Calls(testing_support::FsOperation::open), 20u);
 }
 
 TEST_F(ProfileCatalogueTest, MissingCatalogueHasNoProfileDirectory) {
     std::string directory = "previous";
-    EXPECT_FALSE(settings::GetProfileDirectory("ann", directory));
+    EXPECT_FALSE(quillpost::GetProfileDirectory("ann", directory));
     EXPECT_EQ(directory, "");
 }
 

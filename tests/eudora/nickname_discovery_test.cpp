@@ -1,4 +1,4 @@
-#include "addressbook/nickname_discovery.h"
+#include "eudora/nickname_discovery.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "core/resources.h"
 #include "core/sinks.h"
 #include "core/text_ids.h"
-#include "mailbox/eudora_catalogue.h"
+#include "eudora/eudora_catalogue.h"
 #include "platform/code_page.h"
 #include "tests/addressbook/address_book_testing.h"
 #include "tests/support/temp_drive.h"
@@ -38,13 +38,13 @@ class NicknameDiscoveryTest : public ::testing::Test {
         catalogue().rootDir.clear();
     }
 
-    static mailbox::EudoraCatalogue& catalogue() { return mailbox::Catalogue(); }
+    static eudora::EudoraCatalogue& catalogue() { return eudora::Catalogue(); }
 
     // Runs the discovery; the entries in the order found, after checking
     // that the sink heard the same names in the same order.
     Entries Discover() {
         RecordingSink sink;
-        addressbook::ListNicknameFiles(sink);
+        eudora::ListNicknameFiles(sink);
         Entries entries;
         std::vector<std::string> names;
         const core::StringPairList& list = catalogue().nicknameFileList;

@@ -1,4 +1,4 @@
-#include "mailbox/eudora_catalogue.h"
+#include "eudora/eudora_catalogue.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 
-namespace mailbox {
+namespace eudora {
 
 // What one directory's scan carries into the line handler: where the
 // "descmap.pce" lies, the name prefix of its mailboxes, and the folders it
@@ -320,4 +320,4 @@ void EudoraCatalogue::EnsureFolderNode(core::MailboxSink& sink, const std::strin
     }
 }
 
-}  // namespace mailbox
+}  // namespace eudora

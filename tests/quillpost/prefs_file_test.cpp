@@ -1,4 +1,4 @@
-#include "settings/prefs_file.h"
+#include "quillpost/prefs_file.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ class PrefsLookupTest : public ::testing::Test {
     }
 
     std::string Lookup(std::string_view profileDirectory) {
-        settings::PrefsFile prefs;
+        quillpost::PrefsFile prefs;
         prefs.SetProfileDirectory(profileDirectory);
         prefs.FindMailDirectory();
         std::string directory;
@@ -128,14 +128,14 @@ TEST_F(PrefsLookupTest, ReadErrorKeepsTheDefault) {
 
 TEST_F(PrefsLookupTest, ProgramWideObjectKeepsTheLastProfile) {
     drive.Write("A/prefs.js", "user_pref(\"mail.directory\", \"C:\\\\AM\");");
-    settings::Prefs().SetProfileDirectory("C:\\A\\");
-    settings::Prefs().FindMailDirectory();
-    settings::Prefs().SetProfileDirectory("C:\\B\\");
-    settings::Prefs().FindMailDirectory();
+    quillpost::Prefs().SetProfileDirectory("C:\\A\\");
+    quillpost::Prefs().FindMailDirectory();
+    quillpost::Prefs().SetProfileDirectory("C:\\B\\");
+    quillpost::Prefs().FindMailDirectory();
     std::string directory;
-    settings::Prefs().GetMailDirectory(directory);
+    quillpost::Prefs().GetMailDirectory(directory);
     EXPECT_EQ(directory, "C:\\B\\Mail\\");
-    EXPECT_EQ(settings::Prefs().ProfileDirectory(), "C:\\B\\");
+    EXPECT_EQ(quillpost::Prefs().ProfileDirectory(), "C:\\B\\");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mailbox/eudora_catalogue.h"
+#include "eudora/eudora_catalogue.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -62,7 +62,7 @@ class EudoraCatalogueTest : public ::testing::Test {
 
     testing_support::TempDrive drive;
     testing_support::CapturedMessages messages;
-    mailbox::EudoraCatalogue catalogue;
+    eudora::EudoraCatalogue catalogue;
     RecordingSink sink;
 };
 
@@ -207,7 +207,7 @@ TEST_F(EudoraCatalogueTest, FindsNicknameFilesByExactName) {
     ASSERT_TRUE(catalogue.FindNicknameFilePath("Friends", path));
     EXPECT_EQ(path, "C:\\EUDORA\\NICKNAME\\FRIENDS.TXT");
     EXPECT_FALSE(catalogue.FindNicknameFilePath("friends", path));
-    EXPECT_EQ(&mailbox::Catalogue(), &mailbox::Catalogue());
+    EXPECT_EQ(&eudora::Catalogue(), &eudora::Catalogue());
 }
 
 TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {
@@ -234,7 +234,7 @@ TEST_F(EudoraCatalogueTest, LinkLoopInAPatternScanEnds) {
 
 TEST_F(EudoraCatalogueTest, WalkStopsAtTheDepthBound) {
     std::string relative = "EUDORA";
-    for (size_t level = 0; level <= mailbox::EudoraCatalogue::kMaxFolderDepth + 3; ++level) {
+    for (size_t level = 0; level <= eudora::EudoraCatalogue::kMaxFolderDepth + 3; ++level) {
         drive.Write(relative + "/M.MBX", "");
         relative += "/D.FOL";
     }
@@ -242,7 +242,7 @@ TEST_F(EudoraCatalogueTest, WalkStopsAtTheDepthBound) {
     const size_t mailboxes = std::count_if(names.begin(), names.end(), [](const std::string& n) {
         return n.size() >= 1 && n.back() == 'M';
     });
-    EXPECT_EQ(mailboxes, mailbox::EudoraCatalogue::kMaxFolderDepth + 1);
+    EXPECT_EQ(mailboxes, eudora::EudoraCatalogue::kMaxFolderDepth + 1);
 }
 
 // The folder's "descmap.pce" is there but cannot be read: a directory in

@@ -8,7 +8,7 @@ namespace core {
 class NicknameFileSink;
 }
 
-namespace addressbook {
+namespace eudora {
 
 // Empties the catalogue's nicknameFileList, then adds each nickname file
 // found below the catalogue's rootDir as (display name, full path), in the
@@ -17,4 +17,4 @@ namespace addressbook {
 // unique. An empty rootDir (no Eudora directory known) finds nothing.
 void ListNicknameFiles(core::NicknameFileSink& sink);
 
-}  // namespace addressbook
+}  // namespace eudora

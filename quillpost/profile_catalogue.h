@@ -9,7 +9,7 @@
 
 #include "core/sinks.h"
 
-namespace settings {
+namespace quillpost {
 
 // Reports each profile of "Users", in file order and trimmed, with
 // isCurrentUser false; then the current profile, untrimmed, with true. A
@@ -21,4 +21,4 @@ void EnumerateProfiles(core::ProfileSink& sink);
 // empty.
 bool GetProfileDirectory(std::string_view name, std::string& directory);
 
-}  // namespace settings
+}  // namespace quillpost

@@ -1,4 +1,4 @@
-#include "addressbook/nickname_discovery.h"
+#include "eudora/nickname_discovery.h"
 
 #include <string>
 #include <string_view>
@@ -11,9 +11,9 @@
 #include "core/sinks.h"
 #include "core/string_pair_list.h"
 #include "core/text_ids.h"
-#include "mailbox/eudora_catalogue.h"
+#include "eudora/eudora_catalogue.h"
 
-namespace addressbook {
+namespace eudora {
 
 namespace {
 
@@ -110,7 +110,7 @@ void AddNicknameDirectories(core::NicknameFileSink& sink, core::StringPairList& 
 }  // namespace
 
 void ListNicknameFiles(core::NicknameFileSink& sink) {
-    mailbox::EudoraCatalogue& catalogue = mailbox::Catalogue();
+    EudoraCatalogue& catalogue = Catalogue();
     core::StringPairList& list = catalogue.nicknameFileList;
     list.Clear();
     if (catalogue.rootDir.empty()) {
@@ -123,4 +123,4 @@ void ListNicknameFiles(core::NicknameFileSink& sink) {
     AddNicknameDirectories(sink, list, root);
 }
 
-}  // namespace addressbook
+}  // namespace eudora

@@ -1,4 +1,4 @@
-#include "settings/eudora_settings.h"
+#include "eudora/eudora_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class EudoraSettingsTest : public ::testing::Test {
 
     Lines Read(std::string_view eudoraDir) {
         RecordingSettingSink sink;
-        settings::ReadEudoraSettings(eudoraDir, sink);
+        eudora::ReadEudoraSettings(eudoraDir, sink);
         return sink.lines;
     }
 
@@ -105,7 +105,7 @@ TEST_F(EudoraSettingsTest, ReportsTheSixSettingsInTheirOrder) {
 TEST_F(EudoraSettingsTest, FindsTheSettingsFileWhateverItsCase) {
     drive.Write("EUDORA/EUDORA.INI", "[settings]\nRealName=Upper\n");
     std::string path;
-    EXPECT_TRUE(settings::FindEudoraIni("C:\\EUDORA", path));
+    EXPECT_TRUE(eudora::FindEudoraIni("C:\\EUDORA", path));
     EXPECT_EQ(Read("C:\\EUDORA"), (Lines{{6, std::string(kName) + "Upper"}}));
 }
 
@@ -114,7 +114,7 @@ TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
     drive.Write("EUDORA/notes.txt", "[Settings]\nRealName=Text\n");
     drive.MakeDirectory("EUDORA/dir.ini");
     std::string path;
-    EXPECT_TRUE(settings::FindEudoraIni("C:\\EUDORA\\", path));
+    EXPECT_TRUE(eudora::FindEudoraIni("C:\\EUDORA\\", path));
     EXPECT_EQ(path, "C:\\EUDORA\\other.INI");
     EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{6, std::string(kName) + "Other"}}));
 }
@@ -123,7 +123,7 @@ TEST_F(EudoraSettingsTest, NothingWithoutASettingsFile) {
     drive.Write("EUDORA/notes.txt", "[Settings]\nRealName=Text\n");
     drive.MakeDirectory("EUDORA/eudora.ini");
     std::string path;
-    EXPECT_FALSE(settings::FindEudoraIni("C:\\EUDORA\\", path));
+    EXPECT_FALSE(eudora::FindEudoraIni("C:\\EUDORA\\", path));
     EXPECT_EQ(Read("C:\\EUDORA\\"), Lines{});
     EXPECT_EQ(Read("C:\\MISSING\\"), Lines{});
 }
@@ -179,7 +179,7 @@ TEST(SettingValueTest, TakesTheTrimmedTextAfterTheFirstColon) {
     };
     for (const auto& [line, value] : cases) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(settings::SettingValueOf(line), value);
+        EXPECT_EQ(eudora::SettingValueOf(line), value);
     }
 }
 

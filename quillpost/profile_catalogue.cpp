@@ -1,4 +1,4 @@
-#include "settings/profile_catalogue.h"
+#include "quillpost/profile_catalogue.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/memory.h"
 
-namespace settings {
+namespace quillpost {
 namespace {
 
 // A result this close to the buffer size may have been cut.
@@ -125,4 +125,4 @@ bool GetProfileDirectory(std::string_view name, std::string& directory) {
     return true;
 }
 
-}  // namespace settings
+}  // namespace quillpost

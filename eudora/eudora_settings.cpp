@@ -1,4 +1,4 @@
-#include "settings/eudora_settings.h"
+#include "eudora/eudora_settings.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "core/text_ids.h"
 #include "platform/ini_file.h"
 
-namespace settings {
+namespace eudora {
 namespace {
 
 constexpr uint32_t kWorkBufferSize = 1024;
@@ -133,4 +133,4 @@ std::string SettingValueOf(std::string_view displayLine) {
     return std::string(value);
 }
 
-}  // namespace settings
+}  // namespace eudora

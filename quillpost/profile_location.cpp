@@ -1,0 +1,28 @@
+#include "quillpost/profile_location.h"
+
+#include "core/file_utils.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "quillpost/profile_catalogue.h"
+
+namespace quillpost {
+
+ProfileProblem LocateProfile(std::string_view name, PrefsFile& prefs, ProfileLocation& location) {
+    location = ProfileLocation{};
+    std::string& prefsPath = location.prefsPath;
+    if (!GetProfileDirectory(name, prefsPath))
+        return ProfileProblem::noDirectory;
+    core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
+    if (!core::FileExists(prefsPath))
+        return ProfileProblem::noPrefsFile;
+    std::string profileDirectory = prefsPath;
+    core::DirectoryOf(profileDirectory);
+    prefs.SetProfileDirectory(profileDirectory);
+    prefs.FindMailDirectory();
+    prefs.GetMailDirectory(location.mailDirectory);
+    if (!core::FileExists(location.mailDirectory))
+        return ProfileProblem::noMailDirectory;
+    return ProfileProblem::none;
+}
+
+}  // namespace quillpost

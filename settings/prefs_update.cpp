@@ -1,0 +1,287 @@
+// UpdatePrefs: a temporary copy with the imported lines, then prefs.js ->
+// prefs.old and the copy -> prefs.js.
+#include "settings/prefs_update.h"
+
+#include "core/buffers.h"
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "quillpost/prefs_file.h"
+
+namespace settings {
+namespace {
+
+constexpr uint32_t kReaderBufferSize = 1024;
+constexpr uint32_t kOutputBufferSize = 2048;
+// Putting prefs.old back as prefs.js by copying it.
+constexpr uint32_t kRestoreBufferSize = 1024;
+constexpr std::string_view kOldExtension = "old";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTemporarySuffixes = "0123456789abcdefghijklmnopqrstuvwxyz";
+// The one imported preference written as a bare word ("true" or "false").
+constexpr int kLeaveOnServerIndex = 3;
+constexpr int kReturnAddressSlot = 4;
+
+// Backslashes and double quotes escaped, so that the value reads back as it is.
+void AppendEscaped(std::string& line, std::string_view value) {
+    for (char c : value) {
+        if (c == '\\' || c == '"')
+            line += '\\';
+        line += c;
+    }
+}
+
+// The first of prefs.js0 ... prefs.jsz that does not exist.
+bool FindTemporaryName(const std::string& path, std::string& temporaryPath) {
+    for (char suffix : kTemporarySuffixes) {
+        temporaryPath = path + suffix;
+        if (!core::FileExists(temporaryPath))
+            return true;
+    }
+    return false;
+}
+
+// Copies prefs.old to a new prefs.js, for when it cannot be renamed back. A
+// copy that cannot be finished is deleted again: prefs.old still holds the
+// old contents, and no half file passes for the preferences.
+void RestoreByCopy(const std::string& oldPath, const std::string& path) {
+    const platform::FileHandle input = core::FileOpenRead(oldPath);
+    if (input == platform::kNoFile)
+        return;
+    const platform::FileHandle output = core::FileCreateNew(path);
+    if (output == platform::kNoFile) {
+        core::FileClose(input);
+        return;
+    }
+    char buffer[kRestoreBufferSize];
+    bool copied = true;
+    while (copied && !core::FileAtEnd(input)) {
+        uint32_t count = kRestoreBufferSize;
+        copied = core::FileReadBlock(input, buffer, count) &&
+                 core::FileWriteBlock(output, buffer, count);
+    }
+    copied = copied && core::FileSync(output);
+    core::FileClose(input);
+    core::FileClose(output);
+    if (!copied)
+        core::FileDelete(path);
+}
+
+// Puts the new file in place of prefs.js, keeping the old one as prefs.old.
+// When the second rename fails, prefs.old goes back to being prefs.js (by a
+// copy when it cannot be renamed back), so the profile is never left without
+// its preferences.
+bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
+                   const std::string& oldPath) {
+    if (!core::FileRename(path, oldPath)) {
+        core::ShowMessage(core::TextId::kPrefsSaveError, path);
+        return false;
+    }
+    if (core::FileRename(temporaryPath, path))
+        return true;
+    core::ShowMessage(core::TextId::kPrefsSaveError, path);
+    if (!core::FileRename(oldPath, path))
+        RestoreByCopy(oldPath, path);
+    return false;
+}
+
+}  // namespace
+
+bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values) {
+    PrefsUpdate update;
+    return update.Update(profileDirectory, values);
+}
+
+bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& newValues) {
+    PrepareUpdate(newValues);
+    const std::string path = quillpost::PrefsPathOf(profileDirectory);
+    if (!core::FileExists(path)) {
+        core::ShowMessage(core::TextId::kPrefsFileNotFound, path);
+        return false;
+    }
+    std::string temporaryPath;
+    if (!FindTemporaryName(path, temporaryPath)) {
+        core::ShowMessageId(core::TextId::kPrefsTemporaryError);
+        return false;
+    }
+    bool scanned = false;
+    bool result = CopyWithReplacements(path, temporaryPath, scanned);
+    if (!scanned)
+        return false;
+
+    std::string oldPath = path;
+    core::ReplaceExtension(oldPath, kOldExtension);
+    if (core::FileExists(oldPath))
+        core::FileDelete(oldPath);
+    if (result)
+        result = SwapInNewFile(path, temporaryPath, oldPath);
+    if (!result)
+        core::FileDelete(temporaryPath);
+    return result;
+}
+
+// Values 1 to 6 from the arguments, value 7 the return address again; a key
+// takes part only when its value is given.
+void PrefsUpdate::PrepareUpdate(const PrefsValues& newValues) {
+    written.fill(false);
+    const auto& names = core::Texts().preferenceNames;
+    for (int i = 0; i < kImportedKeys; ++i) {
+        const auto& given = newValues[i < 6 ? i : kReturnAddressSlot];
+        values[i] = given.value_or(std::string());
+        keyNames[i] = given.has_value() ? names[i] : nullptr;
+    }
+}
+
+// Writes the temporary copy: everything of prefs.js but the replaced and
+// removed lines, then the imported lines it lacked. scanned tells whether
+// the copy got as far as reading prefs.js; before that nothing on disk has
+// changed (a temporary file already created is deleted again).
+bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::string& temporaryPath,
+                                       bool& scanned) {
+    scanned = false;
+    platform::ByteBlock outputBuffer;
+    if (!core::AllocateBuffer(outputBuffer, kOutputBufferSize)) {
+        core::ShowMessageId(core::TextId::kNoMemory);
+        return false;
+    }
+    const platform::FileHandle file = core::FileCreateNew(temporaryPath);
+    if (file == platform::kNoFile) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, temporaryPath);
+        return false;
+    }
+    output.Init(file, outputBuffer.data(), kOutputBufferSize);
+    if (!Open(path, kReaderBufferSize) || handle == platform::kNoFile) {
+        Close();
+        core::ShowMessage(core::TextId::kPrefsReadError, path);
+        core::FileClose(file);
+        core::FileDelete(temporaryPath);
+        return false;
+    }
+    scanned = true;
+    bool result = ScanForUpdate(path, temporaryPath);
+    if (result)
+        result = WriteMissingPreferences(temporaryPath);
+    if (result)
+        result = FinishTemporaryFile(file, temporaryPath);
+    core::FileClose(file);
+    output.Init(platform::kNoFile, nullptr, 0);
+    return result;
+}
+
+// A failed scan is reported like the other failures, so that no caller is
+// left with a false result and no word of why.
+bool PrefsUpdate::ScanForUpdate(const std::string& path, const std::string& temporaryPath) {
+    writeFailed = false;
+    lastCopied = '\n';
+    bool done = false;
+    bool ok = true;
+    while (ok && !done)
+        ok = ReadStep(done);
+    Close();
+    if (ok)
+        return true;
+    if (writeFailed) {
+        core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
+    } else {
+        core::ShowMessage(core::TextId::kPrefsReadError, path);
+    }
+    return false;
+}
+
+// Every imported line that the file lacked, in index order; each failed
+// write is reported and the rest are still tried. A last line without a line
+// break is ended first, so that an appended line never joins it (and never
+// ends up inside a comment).
+bool PrefsUpdate::WriteMissingPreferences(const std::string& temporaryPath) {
+    bool result = true;
+    for (int index = 1; index <= kImportedKeys; ++index) {
+        if (keyNames[index - 1] == nullptr || written[index - 1])
+            continue;
+        if (EndLastLine() && WritePreferenceLine(index))
+            continue;
+        core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
+        result = false;
+    }
+    return result;
+}
+
+bool PrefsUpdate::EndLastLine() {
+    if (quillpost::IsPrefsLineBreak(lastCopied))
+        return true;
+    if (!output.WriteBytes(kLineEnd))
+        return false;
+    lastCopied = '\n';
+    return true;
+}
+
+// The copy goes to the disk before it replaces prefs.js, so that a crash
+// cannot leave an empty or partial prefs.js behind.
+bool PrefsUpdate::FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath) {
+    if (output.Flush() && core::FileSync(file))
+        return true;
+    core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
+    return false;
+}
+
+// An imported key's line is written anew with its value; a
+// "mail.server_type" line is dropped.
+bool PrefsUpdate::OnPreference(uint32_t key, LineOutcome& outcome) {
+    const int index = ImportedKeyAt(key);
+    if (index == 0)
+        return true;
+    if (index != kServerTypeIndex) {
+        if (!WritePreferenceLine(index)) {
+            writeFailed = true;
+            return false;
+        }
+        written[index - 1] = true;
+    }
+    outcome = LineOutcome::replaced;
+    return true;
+}
+
+// 1 to 7 for an imported key, kServerTypeIndex for "mail.server_type", 0 for
+// any other key.
+int PrefsUpdate::ImportedKeyAt(uint32_t cur) const {
+    for (int i = 0; i < kImportedKeys; ++i) {
+        if (keyNames[i] != nullptr && MatchesKey(cur, keyNames[i]))
+            return i + 1;
+    }
+    const char* serverType = core::Texts().preferenceNames[kServerTypeIndex - 1];
+    return MatchesKey(cur, serverType) ? kServerTypeIndex : 0;
+}
+
+bool PrefsUpdate::PassBytes(uint32_t from, uint32_t to) {
+    if (!output.WriteBytes(buffer + from, to - from)) {
+        writeFailed = true;
+        return false;
+    }
+    lastCopied = buffer[to - 1];
+    return true;
+}
+
+// user_pref("key", "value");  with CR LF; the leave-on-server value bare.
+bool PrefsUpdate::WritePreferenceLine(int index) {
+    std::string line = core::Texts().userPref;
+    line += "(\"";
+    line += core::Texts().preferenceNames[index - 1];
+    line += "\", ";
+    const std::string& value = values[index - 1];
+    if (index == kLeaveOnServerIndex) {
+        line += value;
+    } else {
+        line += '"';
+        AppendEscaped(line, value);
+        line += '"';
+    }
+    line += ");";
+    line += kLineEnd;
+    if (!output.WriteBytes(line))
+        return false;
+    lastCopied = '\n';
+    return true;
+}
+
+}  // namespace settings

@@ -1,0 +1,183 @@
+#include "wizard/check_list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <memory>
+
+#include "tests/wizard/ui_events.h"
+
+namespace {
+
+using wizard::CCheckListBox;
+using wizard_testing::Click;
+using wizard_testing::DoubleClick;
+using wizard_testing::Key;
+
+class CheckListBoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Make({}); }
+
+    void Make(CCheckListBox::ListStyle style, uint16_t checkStyle = CCheckListBox::kAutoCheckBox) {
+        box = std::make_unique<CCheckListBox>(nullptr, style);
+        box->resize(200, 120);
+        box->SetCheckStyle(checkStyle);
+        if (style.hasStrings) {
+            for (const char* text : {"  In", "  Work", "      Plans"})
+                box->AddString(text);
+            box->Enable(1, false);
+        }
+        box->show();
+    }
+
+    QPoint CheckOf(int index) const { return box->ItemRect(index).topLeft() + QPoint(4, 4); }
+    QPoint TextOf(int index) const { return box->ItemRect(index).topLeft() + QPoint(60, 4); }
+
+    std::unique_ptr<CCheckListBox> box;
+};
+
+TEST_F(CheckListBoxTest, ItemsWithoutRecordAreUntickedAndEnabled) {
+    EXPECT_FALSE(box->HasRecord(0));
+    EXPECT_EQ(box->GetCheck(0), 0);
+    EXPECT_TRUE(box->IsEnabled(0));
+    EXPECT_EQ(box->GetItemData(0), 0u);
+    EXPECT_TRUE(box->HasRecord(1));  // Enable made one
+    for (int invalid : {-1, 3, 99}) {
+        box->SetCheck(invalid, 1);
+        box->Enable(invalid, false);
+        EXPECT_EQ(box->GetCheck(invalid), 0);
+        EXPECT_TRUE(box->IsEnabled(invalid));
+        EXPECT_FALSE(box->SetItemData(invalid, 5));
+    }
+    EXPECT_EQ(box->GetText(2), "      Plans");
+}
+
+TEST_F(CheckListBoxTest, ClicksOnTheCheckBoxTickSelectAndUntick) {
+    Click(box->viewport(), CheckOf(0));
+    EXPECT_EQ(box->GetCheck(0), 1);
+    EXPECT_EQ(box->currentRow(), 0);
+    Click(box->viewport(), CheckOf(0));
+    EXPECT_EQ(box->GetCheck(0), 0);
+    DoubleClick(box->viewport(), CheckOf(2));  // ticks and unticks
+    EXPECT_EQ(box->GetCheck(2), 0);
+    EXPECT_EQ(box->currentRow(), 2);
+    Click(box->viewport(), TextOf(0));  // only the selection moves
+    EXPECT_EQ(box->GetCheck(0), 0);
+    EXPECT_EQ(box->currentRow(), 0);
+}
+
+TEST_F(CheckListBoxTest, DisabledItemIsNeitherTickedNorSelected) {
+    for (QPoint at : {CheckOf(1), TextOf(1)}) {
+        Click(box->viewport(), at);
+        DoubleClick(box->viewport(), at);
+        Key(box.get(), Qt::Key_Space, " ");
+        EXPECT_EQ(box->GetCheck(1), 0);
+        EXPECT_FALSE(box->item(1)->isSelected());
+    }
+}
+
+TEST_F(CheckListBoxTest, TickCyclingFollowsTheCheckStyle) {
+    const struct {
+        uint16_t style;
+        std::vector<int> ticks;  // after each of four clicks on the check box
+    } cases[] = {
+        {CCheckListBox::kCheckBox, {0, 0, 0, 0}},
+        {CCheckListBox::kAutoCheckBox, {1, 0, 1, 0}},
+        {CCheckListBox::kThreeState, {0, 0, 0, 0}},
+        {CCheckListBox::kAutoThreeState, {1, 2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Make({}, c.style);
+        std::vector<int> ticks;
+        for (int click = 0; click < 4; ++click) {
+            Click(box->viewport(), CheckOf(2));
+            ticks.push_back(box->GetCheck(2));
+        }
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
+TEST_F(CheckListBoxTest, HalfTickIsRefusedInTwoStateStylesAndUntickedByACycle) {
+    box->SetCheck(0, 2);
+    EXPECT_EQ(box->GetCheck(0), 0);
+    Make({}, CCheckListBox::kAutoThreeState);
+    box->SetCheck(0, 2);
+    EXPECT_EQ(box->GetCheck(0), 2);
+    box->SetCheckStyle(CCheckListBox::kAutoCheckBox);
+    Click(box->viewport(), CheckOf(0));
+    EXPECT_EQ(box->GetCheck(0), 0);
+}
+
+TEST_F(CheckListBoxTest, SpaceBarAdvancesTheCaretItem) {
+    box->setCurrentRow(2);
+    Key(box.get(), Qt::Key_Space, " ");
+    EXPECT_EQ(box->GetCheck(2), 1);
+    Make({}, CCheckListBox::kCheckBox);
+    box->setCurrentRow(2);
+    Key(box.get(), Qt::Key_Space, " ");
+    EXPECT_EQ(box->GetCheck(2), 0);
+}
+
+TEST_F(CheckListBoxTest, SpaceBarInAMultipleSelectionListSelectsFirstThenTicks) {
+    Make({.hasStrings = true, .multipleSelection = true});
+    box->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    box->item(0)->setSelected(false);
+    Key(box.get(), Qt::Key_Space, " ");
+    EXPECT_TRUE(box->item(0)->isSelected());
+    EXPECT_EQ(box->GetCheck(0), 0);
+    Key(box.get(), Qt::Key_Space, " ");
+    EXPECT_FALSE(box->item(0)->isSelected());
+    EXPECT_EQ(box->GetCheck(0), 1);
+    box->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    box->item(1)->setSelected(true);
+    Key(box.get(), Qt::Key_Space, " ");
+    EXPECT_FALSE(box->item(1)->isSelected());
+    EXPECT_EQ(box->GetCheck(1), 0);
+}
+
+TEST_F(CheckListBoxTest, ItemDataIsKeptBesideTheTickAndFoundInAListWithoutStrings) {
+    Make({.hasStrings = false});
+    EXPECT_EQ(box->AddString("text"), -1);
+    for (uint32_t itemData : {7u, 9u, 7u})
+        box->AddItemData(itemData);
+    box->SetCheck(1, 1);
+    EXPECT_EQ(box->GetItemData(1), 9u);
+    EXPECT_TRUE(box->SetItemData(1, 11));
+    EXPECT_EQ(box->GetCheck(1), 1);
+    EXPECT_EQ(box->FindItemData(-1, 7), 0);
+    EXPECT_EQ(box->FindItemData(1, 7), 2);
+    EXPECT_EQ(box->FindItemData(0, 5), -1);
+}
+
+TEST_F(CheckListBoxTest, StringsAreFoundIgnoringCase) {
+    EXPECT_EQ(box->FindString(-1, "  wo"), 1);
+    EXPECT_EQ(box->FindStringExact(0, "  wo"), -1);
+    EXPECT_EQ(box->FindStringExact(0, "  WORK"), 1);
+    EXPECT_EQ(box->SelectString(0, "      p"), 2);
+    EXPECT_EQ(box->currentRow(), 2);
+}
+
+TEST_F(CheckListBoxTest, HitTestAndItemHeightFollowTheCheckImagesAndTheFont) {
+    EXPECT_EQ(CCheckListBox::CheckWidth(), 11);
+    EXPECT_EQ(CCheckListBox::CheckHeight(), 11);
+    Make({.hasStrings = false});
+    EXPECT_EQ(box->MinimumItemHeight(), 12);
+    box->SetItemHeight(4);
+    EXPECT_EQ(box->itemHeight(), 12);
+    Make({});
+    const int small = box->itemHeight();
+    QFont large = box->font();
+    large.setPixelSize(40);
+    box->setFont(large);
+    EXPECT_GT(box->itemHeight(), small);
+    EXPECT_GE(box->itemHeight(), QFontMetrics(large).height());
+
+    const int h = box->itemHeight();
+    EXPECT_EQ(box->CheckFromPoint({3, h + 1}).index, 1);
+    EXPECT_TRUE(box->CheckFromPoint({3, h + 1}).inCheck);
+    EXPECT_FALSE(box->CheckFromPoint({CCheckListBox::CheckWidth() + 2, 1}).inCheck);
+    EXPECT_EQ(box->CheckFromPoint({3, 3 * h + 1}).index, -1);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+#include "wizard/check_list_box.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <memory>
+
+#include "platform/code_page.h"
+
+namespace wizard {
+namespace {
+
+constexpr int kCheckImageCount = 3;
+constexpr QColor kGreyText(128, 128, 128);
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Until the artwork is in the resources: the three boxes drawn here.
+QPixmap PaintCheckStrip() {
+    QPixmap strip(33, 11);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    for (int i = 0; i < kCheckImageCount; ++i) {
+        const QRect box(i * 11, 0, 10, 10);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(box);
+        if (i == 0)
+            continue;
+        painter.setPen(QPen(i == 1 ? Qt::black : kGreyText, 2));
+        painter.drawLine(box.left() + 2, box.top() + 5, box.left() + 4, box.top() + 7);
+        painter.drawLine(box.left() + 4, box.top() + 7, box.left() + 8, box.top() + 2);
+    }
+    return strip;
+}
+
+}  // namespace
+
+struct CCheckListBox::ItemRecord {
+    uint16_t check = kUnticked;
+    bool enabled = true;
+    uint32_t userData = 0;
+};
+
+// An item keeps its bytes as added and, once needed, its record; both go
+// with the item.
+class CCheckListBox::Item : public QListWidgetItem {
+  public:
+    explicit Item(std::string bytes)
+        : QListWidgetItem(QString::fromStdString(platform::ForDisplay(bytes))),
+          bytes_(std::move(bytes)) {}
+    const std::string& bytes() const { return bytes_; }
+    std::unique_ptr<ItemRecord> record;
+
+  private:
+    std::string bytes_;
+};
+
+// Hands the drawing of every item to the box, at the box's item height.
+class CCheckListBox::Delegate : public QStyledItemDelegate {
+  public:
+    explicit Delegate(CCheckListBox& box) : QStyledItemDelegate(&box), box_(box) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+        box_.DrawWholeItem(*painter, option.rect, index.row(), selected, focused);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {-1, box_.itemHeight()};
+    }
+
+  private:
+    CCheckListBox& box_;
+};
+
+CCheckListBox::CCheckListBox(QWidget* parent, ListStyle style)
+    : QListWidget(parent), style_(style) {
+    setItemDelegate(new Delegate(*this));
+    setUniformItemSizes(true);
+    setSelectionMode(style.multipleSelection ? QAbstractItemView::MultiSelection
+                                             : QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    itemHeight_ = MinimumItemHeight();
+}
+
+CCheckListBox::~CCheckListBox() = default;
+
+const QPixmap& CCheckListBox::CheckImages() {
+    static const QPixmap strip = PaintCheckStrip();
+    return strip;
+}
+
+int CCheckListBox::CheckWidth() {
+    return CheckImages().width() / kCheckImageCount;
+}
+
+int CCheckListBox::CheckHeight() {
+    return CheckImages().height();
+}
+
+int CCheckListBox::MinimumItemHeight() const {
+    const int checkMinimum = CheckHeight() + 1;
+    if (!style_.hasStrings)
+        return checkMinimum;
+    return std::max(QFontMetrics(font()).height(), checkMinimum);
+}
+
+void CCheckListBox::SetItemHeight(int height) {
+    itemHeight_ = std::max(height, MinimumItemHeight());
+    doItemsLayout();
+}
+
+void CCheckListBox::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        textHeight_ = 0;
+        SetItemHeight(MinimumItemHeight());
+    }
+}
+
+CCheckListBox::Item* CCheckListBox::ItemAt(int index) const {
+    return static_cast<Item*>(item(index));
+}
+
+CCheckListBox::ItemRecord* CCheckListBox::RecordOf(int index, bool create) {
+    Item* entry = ItemAt(index);
+    if (entry == nullptr)
+        return nullptr;
+    if (!entry->record && create)
+        entry->record = std::make_unique<ItemRecord>();
+    return entry->record.get();
+}
+
+bool CCheckListBox::HasRecord(int index) const {
+    const Item* entry = ItemAt(index);
+    return entry != nullptr && entry->record != nullptr;
+}
+
+int CCheckListBox::AddString(std::string_view text) {
+    return InsertString(-1, text);
+}
+
+int CCheckListBox::InsertString(int index, std::string_view text) {
+    if (!style_.hasStrings)
+        return -1;
+    const int at = index < 0 || index > count() ? count() : index;
+    insertItem(at, new Item(std::string(text)));
+    return at;
+}
+
+int CCheckListBox::AddItemData(uint32_t itemData) {
+    if (style_.hasStrings)
+        return -1;
+    auto* entry = new Item(std::string());
+    entry->record = std::make_unique<ItemRecord>();
+    entry->record->userData = itemData;
+    addItem(entry);
+    return count() - 1;
+}
+
+std::string CCheckListBox::GetText(int index) const {
+    const Item* entry = ItemAt(index);
+    return entry != nullptr ? entry->bytes() : std::string();
+}
+
+void CCheckListBox::SetCheck(int index, uint16_t check) {
+    if (check == kHalfTicked && (checkStyle_ == kCheckBox || checkStyle_ == kAutoCheckBox))
+        return;
+    ItemRecord* record = RecordOf(index, true);
+    if (record == nullptr)
+        return;
+    record->check = check;
+    viewport()->update(ItemRect(index));
+}
+
+uint16_t CCheckListBox::GetCheck(int index) const {
+    const Item* entry = ItemAt(index);
+    return entry != nullptr && entry->record ? entry->record->check
+                                             : static_cast<uint16_t>(kUnticked);
+}
+
+void CCheckListBox::Enable(int index, bool enabled) {
+    ItemRecord* record = RecordOf(index, true);
+    if (record == nullptr)
+        return;
+    record->enabled = enabled;
+    viewport()->update(ItemRect(index));
+}
+
+bool CCheckListBox::IsEnabled(int index) const {
+    const Item* entry = ItemAt(index);
+    return entry == nullptr || !entry->record || entry->record->enabled;
+}
+
+uint32_t CCheckListBox::GetItemData(int index) const {
+    const Item* entry = ItemAt(index);
+    return entry != nullptr && entry->record ? entry->record->userData : 0;
+}
+
+bool CCheckListBox::SetItemData(int index, uint32_t itemData) {
+    ItemRecord* record = RecordOf(index, true);
+    if (record == nullptr)
+        return false;
+    record->userData = itemData;
+    return true;
+}
+
+int CCheckListBox::FindText(int start, std::string_view text, bool exact) const {
+    for (int i = std::max(start, 0); i < count(); ++i) {
+        const std::string& bytes = ItemAt(i)->bytes();
+        const std::string_view compared =
+            exact ? std::string_view(bytes) : std::string_view(bytes).substr(0, text.size());
+        if (EqualIgnoringCase(compared, text))
+            return i;
+    }
+    return -1;
+}
+
+int CCheckListBox::FindString(int start, std::string_view text) const {
+    return FindText(start, text, false);
+}
+
+int CCheckListBox::FindStringExact(int start, std::string_view text) const {
+    return FindText(start, text, true);
+}
+
+int CCheckListBox::FindItemData(int start, uint32_t itemData) const {
+    for (int i = std::max(start, 0); i < count(); ++i) {
+        if (GetItemData(i) == itemData)
+            return i;
+    }
+    return -1;
+}
+
+int CCheckListBox::SelectString(int start, std::string_view text) {
+    const int found = FindString(start, text);
+    if (found >= 0)
+        setCurrentRow(found);
+    return found;
+}
+
+QRect CCheckListBox::ItemRect(int index) const {
+    const QListWidgetItem* entry = item(index);
+    return entry != nullptr ? visualItemRect(entry) : QRect();
+}
+
+CCheckListBox::HitTest CCheckListBox::CheckFromPoint(const QPoint& point) const {
+    HitTest hit;
+    if (itemHeight_ <= 0 || point.y() < 0)
+        return hit;
+    const QListWidgetItem* top = itemAt(QPoint(0, 0));
+    const int topIndex = top != nullptr ? row(top) : 0;
+    const int index = topIndex + point.y() / itemHeight_;
+    if (index >= count())
+        return hit;
+    hit.index = index;
+    hit.inCheck = point.x() < ItemRect(index).left() + CheckWidth() + 2;
+    return hit;
+}
+
+bool CCheckListBox::UserCycles() const {
+    return checkStyle_ != kCheckBox && checkStyle_ != kThreeState;
+}
+
+void CCheckListBox::AdvanceTick(int index) {
+    const uint16_t check = GetCheck(index);
+    uint16_t next = kUnticked;
+    if (checkStyle_ == kAutoThreeState)
+        next = static_cast<uint16_t>((check + 1) % kCheckImageCount);
+    else
+        next = check == kUnticked ? kTicked : kUnticked;
+    SetCheck(index, next);
+}
+
+// A disabled item never sees the click, so it is neither ticked nor
+// selected.
+void CCheckListBox::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const HitTest hit = CheckFromPoint(event->position().toPoint());
+    if (hit.index >= 0 && !IsEnabled(hit.index))
+        return;
+    if (hit.index >= 0 && hit.inCheck && UserCycles() && event->button() == Qt::LeftButton)
+        AdvanceTick(hit.index);
+    QListWidget::mousePressEvent(event);
+}
+
+void CCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    const HitTest hit = CheckFromPoint(event->position().toPoint());
+    if (hit.index >= 0 && (hit.inCheck || !IsEnabled(hit.index))) {
+        mousePressEvent(event);
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void CCheckListBox::keyPressEvent(QKeyEvent* event) {
+    const int caret = currentRow();
+    if (event->key() != Qt::Key_Space || caret < 0 || !UserCycles()) {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    QListWidgetItem* entry = item(caret);
+    if (!style_.multipleSelection) {
+        if (IsEnabled(caret))
+            AdvanceTick(caret);
+        return;
+    }
+    if (!IsEnabled(caret)) {
+        entry->setSelected(false);
+        return;
+    }
+    if (entry->isSelected()) {
+        AdvanceTick(caret);
+        entry->setSelected(false);
+        return;
+    }
+    entry->setSelected(true);
+}
+
+void CCheckListBox::DrawWholeItem(QPainter& painter, const QRect& rect, int index, bool selected,
+                                  bool focused) {
+    const bool highlighted = selected && isEnabled() && IsEnabled(index);
+    const QColor background =
+        highlighted ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+    const QRect checkArea(rect.left(), rect.top(), CheckWidth() + 2, rect.height());
+    painter.fillRect(checkArea, background);
+    const int offset = std::max(0, (rect.height() - CheckHeight()) / 2);
+    const QRect proposed(rect.left() + 1, rect.top() + 1 + offset, CheckWidth(), CheckHeight());
+    const QRect place = OnGetCheckPosition(rect, proposed);
+    painter.drawPixmap(place.topLeft(), CheckImages(),
+                       QRect(CheckWidth() * GetCheck(index), 0, CheckWidth(), CheckHeight()));
+    DrawItem(painter, rect.adjusted(CheckWidth() + 2, 0, 0, 0), index, selected, focused);
+}
+
+QRect CCheckListBox::OnGetCheckPosition(const QRect&, const QRect& proposed) {
+    return proposed;
+}
+
+void CCheckListBox::DrawItem(QPainter& painter, const QRect& rect, int index, bool selected,
+                             bool focused) {
+    const bool enabled = isEnabled() && IsEnabled(index);
+    const bool highlighted = selected && enabled;
+    QColor text = palette().color(QPalette::Text);
+    if (!enabled)
+        text = kGreyText;
+    else if (highlighted)
+        text = palette().color(QPalette::HighlightedText);
+    painter.fillRect(
+        rect, highlighted ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
+    if (textHeight_ == 0)
+        textHeight_ = QFontMetrics(font()).height();
+    const int offset = std::max(0, (rect.height() - textHeight_) / 2);
+    painter.setPen(text);
+    painter.setFont(font());
+    painter.drawText(QRect(rect.left(), rect.top() + offset, rect.width(), textHeight_),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item(index)->text());
+    if (focused) {
+        painter.setPen(QPen(text, 1, Qt::DotLine));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}
+
+}  // namespace wizard

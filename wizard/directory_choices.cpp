@@ -1,0 +1,179 @@
+#include "wizard/directory_choices.h"
+
+#include <cstdint>
+
+#include "core/char_tables.h"
+#include "core/directory_enumerator.h"
+#include "core/file_utils.h"
+#include "core/import_job.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "settings/prefs_file.h"
+#include "settings/profile_catalogue.h"
+
+namespace wizard {
+namespace {
+
+// The suite's first version with the profiles and preferences we write.
+constexpr int kFirstSupportedMajorVersion = 4;
+
+constexpr char kOutboxFile[] = "out.mbx";
+
+int CountFiles(std::string_view directory, std::string_view pattern) {
+    core::DirectoryEnumerator files(directory, pattern, false);
+    std::string path;
+    std::string name;
+    int count = 0;
+    while (files.Next(path, name))
+        ++count;
+    return count;
+}
+
+std::string WithBackslash(std::string_view path) {
+    std::string result(path);
+    core::AddTrailingBackslash(result);
+    return result;
+}
+
+// The profile has a directory with a "prefs.js" and an existing mail
+// directory; the preferences file is then left pointing at it.
+bool IsUsableProfile(const std::string& name) {
+    std::string directory;
+    if (!settings::GetProfileDirectory(name, directory))
+        return false;
+    core::AddTrailingBackslash(directory);
+    if (!core::FileExists(directory + core::Texts().prefsFileName))
+        return false;
+    settings::PrefsFile& prefs = settings::Prefs();
+    prefs.SetProfileDirectory(directory);
+    prefs.FindMailDirectory();
+    std::string mailDirectory;
+    prefs.GetMailDirectory(mailDirectory);
+    return core::FileExists(mailDirectory);
+}
+
+}  // namespace
+
+void ChoiceList::Clear() {
+    entries.clear();
+    selected = -1;
+}
+
+int ChoiceList::Append(std::string entry) {
+    entries.push_back(std::move(entry));
+    return static_cast<int>(entries.size()) - 1;
+}
+
+std::string ChoiceList::Selected() const {
+    if (selected < 0 || selected >= static_cast<int>(entries.size()))
+        return {};
+    return entries[static_cast<size_t>(selected)];
+}
+
+void ChoiceList::SelectFirstIfNone() {
+    if (selected < 0 && !entries.empty())
+        selected = 0;
+}
+
+bool IsEudoraDirectory(std::string_view directory, bool withMailboxes) {
+    const std::string d = WithBackslash(directory);
+    if (withMailboxes &&
+        (!core::FileExists(d + core::Texts().inboxFile) || !core::FileExists(d + kOutboxFile))) {
+        return false;
+    }
+    return core::FileExists(d);
+}
+
+bool IsSixteenBitInstall(std::string_view programDirectory) {
+    const std::string d = WithBackslash(programDirectory);
+    if (CountFiles(d, core::LoadText(core::TextId::kDll16Pattern)) <= 1)
+        return false;
+    if (CountFiles(d, core::LoadText(core::TextId::kDll32Pattern)) >= 2)
+        return false;
+    return core::FileExists(d + core::LoadText(core::TextId::kLdapDll)) ||
+           core::FileExists(d + core::LoadText(core::TextId::kDefaultsMail));
+}
+
+void DirectoryChoices::BuildFromCandidates() {
+    eudoraDirectories.Clear();
+    for (std::string directory : eudoraCandidates) {
+        core::DirectoryOf(directory);
+        if (IsEudoraDirectory(directory, true))
+            eudoraDirectories.Append(std::move(directory));
+    }
+    eudoraDirectories.SelectFirstIfNone();
+
+    installDirectories.Clear();
+    for (const std::string& program : installCandidates)
+        AddInstallIfQualified(program);
+    installDirectories.SelectFirstIfNone();
+
+    profiles.Clear();
+    settings::EnumerateProfiles(*this);
+    profiles.SelectFirstIfNone();
+}
+
+void DirectoryChoices::AddInstallIfQualified(const std::string& programPath) {
+    const uint32_t version = core::GetProductVersion(programPath);
+    if (static_cast<int16_t>(version >> 16) < kFirstSupportedMajorVersion)
+        return;
+    std::string programDirectory = programPath;
+    core::DirectoryOf(programDirectory);
+    if (!IsSixteenBitInstall(programDirectory))
+        return;
+    core::DirectoryOf(programDirectory);
+    installDirectories.Append(std::move(programDirectory));
+}
+
+void DirectoryChoices::OnProfile(std::string_view name, bool isCurrentUser) {
+    if (!isCurrentUser) {
+        profiles.Append(std::string(name));
+        return;
+    }
+    for (size_t i = 0; i < profiles.entries.size(); ++i) {
+        if (core::CharTables::StartsWithIgnoringCase(profiles.entries[i], name)) {
+            profiles.selected = static_cast<int>(i);
+            return;
+        }
+    }
+    profiles.selected = profiles.entries.empty() ? -1 : 0;
+}
+
+void DirectoryChoices::AddChosenMailbox(std::string_view filePath) {
+    std::string directory(filePath);
+    core::DirectoryOf(directory);
+    eudoraDirectories.selected = eudoraDirectories.Append(std::move(directory));
+}
+
+void DirectoryChoices::AddChosenProgram(std::string_view filePath) {
+    std::string directory(filePath);
+    core::DirectoryOf(directory);
+    core::DirectoryOf(directory);
+    installDirectories.selected = installDirectories.Append(std::move(directory));
+}
+
+PageAnswer DirectoryChoices::CheckInto(core::ImportJob& job) const {
+    const std::string installDir = WithBackslash(installDirectories.Selected());
+    if (!core::FileExists(installDir)) {
+        core::ShowMessageId(core::TextId::kInvalidInstallDirectory);
+        return kStay;
+    }
+    job.installDir = installDir;
+    const std::string profileName = profiles.Selected();
+    if (!IsUsableProfile(profileName)) {
+        core::ShowMessageId(core::TextId::kInvalidProfile);
+        return kStay;
+    }
+    job.profileName = profileName;
+    const std::string eudoraDir = eudoraDirectories.Selected();
+    if (!IsEudoraDirectory(eudoraDir, false)) {
+        core::ShowMessageId(core::TextId::kNoEudoraMailboxes);
+        return kStay;
+    }
+    job.eudoraDir = WithBackslash(eudoraDir);
+    return kGoOn;
+}
+
+}  // namespace wizard

@@ -70,7 +70,7 @@ class DirectoryChoices : public core::ProfileSink {
     ChoiceList eudoraDirectories;
     ChoiceList installDirectories;
     ChoiceList profiles;
-    std::vector<std::string> eudoraCandidates;  // full paths of the in.mbx files found
+    std::vector<std::string> eudoraCandidates;   // full paths of the in.mbx files found
     std::vector<std::string> installCandidates;  // full paths of the suite's programs found
 
   private:

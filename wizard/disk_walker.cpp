@@ -70,8 +70,8 @@ void DiskWalker::StartDrive() {
 // finished at once.
 void DiskWalker::OpenDirectory() {
     platform::FileSystem& files = platform::Files();
-    if (files.OpenListing(ListingDirectory(current.path), kEveryEntry,
-                          platform::kListNormalEntries, current.listing) != platform::FsResult::ok) {
+    if (files.OpenListing(ListingDirectory(current.path), kEveryEntry, platform::kListNormalEntries,
+                          current.listing) != platform::FsResult::ok) {
         current.listing = platform::kNoListing;
         EndDirectory();
         return;

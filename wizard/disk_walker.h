@@ -63,8 +63,8 @@ class DiskWalker {
     void CloseAll();
 
     State state = State::start;
-    int drive = -1;           // 0 for A: to 25 for Z:
-    Level current;            // the directory being listed
+    int drive = -1;            // 0 for A: to 25 for Z:
+    Level current;             // the directory being listed
     std::vector<Level> stack;  // the directories above it, outermost first
 };
 

@@ -54,9 +54,9 @@ class DirectoryChoicesTest : public ::testing::Test {
     }
 
     void WriteProfiles(std::string_view users, std::string_view current) {
-        drive.Write("WINDOWS/lmvd.ini", std::string("[Users]\r\n") + std::string(users) +
-                                            "[Users Additional Info]\r\nCurrentUser=" +
-                                            std::string(current) + "\r\n");
+        drive.Write("WINDOWS/lmvd.ini",
+                    std::string("[Users]\r\n") + std::string(users) +
+                        "[Users Additional Info]\r\nCurrentUser=" + std::string(current) + "\r\n");
     }
 
     testing_support::TempDrive drive;
@@ -124,9 +124,10 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
     drive.Write("P/NOMAIL/prefs.js", "user_pref(\"mail.directory\", \"C:\\\\GONE\");\r\n");
     drive.MakeDirectory("P/NOPREFS");
     drive.MakeDirectory("CHOSEN");
-    WriteProfiles("Ann=C:\\P\\ANN\r\nNoMail=C:\\P\\NOMAIL\r\nNoPrefs=C:\\P\\NOPREFS\r\n"
-                  "Nowhere=\r\n",
-                  "Ann");
+    WriteProfiles(
+        "Ann=C:\\P\\ANN\r\nNoMail=C:\\P\\NOMAIL\r\nNoPrefs=C:\\P\\NOPREFS\r\n"
+        "Nowhere=\r\n",
+        "Ann");
 
     struct Case {
         const char* name;
@@ -146,8 +147,8 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
          "The selected directory for Quillpost", "", "", ""},
         {"installation gone", "C:\\GONE\\", "Ann", "C:\\CHOSEN", wizard::kStay,
          "The selected directory for Quillpost", "", "", ""},
-        {"no profile", "C:\\QUILL\\", "", "C:\\CHOSEN", wizard::kStay,
-         "The selected user is not", "C:\\QUILL\\", "", ""},
+        {"no profile", "C:\\QUILL\\", "", "C:\\CHOSEN", wizard::kStay, "The selected user is not",
+         "C:\\QUILL\\", "", ""},
         {"profile without prefs.js", "C:\\QUILL\\", "NoPrefs", "C:\\CHOSEN", wizard::kStay,
          "The selected user is not", "C:\\QUILL\\", "", ""},
         {"profile whose mail directory is gone", "C:\\QUILL\\", "NoMail", "C:\\CHOSEN",

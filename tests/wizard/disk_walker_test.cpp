@@ -70,13 +70,13 @@ TEST(DiskWalkerTest, FixedDrivesInTurnDepthFirstInListingOrder) {
     // a subdirectory (whose listing opens in a slice of its own) or ends the
     // drive; an empty directory ends at its opening.
     EXPECT_EQ(walker.trace,
-              "|||C:\\A.TXT |"      // A.TXT, then EMPTY entered
-              "|"                   // EMPTY opened: empty, C:\ resumes at M
-              "|"                   // M entered
-              "|C:\\M\\B.TXT |"     // M opened; B.TXT, then N entered
-              "|"                   // N opened
+              "|||C:\\A.TXT |"                            // A.TXT, then EMPTY entered
+              "|"                                         // EMPTY opened: empty, C:\ resumes at M
+              "|"                                         // M entered
+              "|C:\\M\\B.TXT |"                           // M opened; B.TXT, then N entered
+              "|"                                         // N opened
               "C:\\M\\N\\C.TXT C:\\M\\O.TXT C:\\Z.TXT |"  // N ends, M resumes, C:\ resumes
-              "||E:\\E.TXT ||");    // E: found, opened, walked; no fixed drive after it
+              "||E:\\E.TXT ||");  // E: found, opened, walked; no fixed drive after it
     EXPECT_EQ(files.OpenListingCount(), 0u);
 }
 
@@ -173,8 +173,8 @@ TEST_F(InstallSearchTest, CollectsInboxesAndSuitePrograms) {
     for (int slice = 0; slice < 1000 && !done; ++slice)
         search.WalkStep(done);
     ASSERT_TRUE(done);
-    EXPECT_EQ(eudora, (std::vector<std::string>{"C:\\EUDORA\\IN.MBX", "C:\\OLD\\In.Mbx",
-                                                "E:\\IN.MBX"}));
+    EXPECT_EQ(eudora,
+              (std::vector<std::string>{"C:\\EUDORA\\IN.MBX", "C:\\OLD\\In.Mbx", "E:\\IN.MBX"}));
     EXPECT_EQ(install, (std::vector<std::string>{"C:\\QUILL\\PROGRAM\\LUMIVARD.EXE"}));
 }
 

@@ -1,0 +1,60 @@
+#include "wizard/idle_processing.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace wizard {
+namespace {
+
+// How often a paused task looks again whether the modal window has gone: a
+// zero interval would spin while the user reads a question.
+constexpr int kModalPollMilliseconds = 50;
+
+}  // namespace
+
+IdleProcessing::IdleProcessing() : timer(std::make_unique<QTimer>()) {
+    timer->setInterval(0);
+    QObject::connect(timer.get(), &QTimer::timeout, [this] { OnIdle(); });
+}
+
+IdleProcessing::~IdleProcessing() = default;
+
+void IdleProcessing::SetIdleTask(IdleTask* newTask) {
+    task = newTask;
+    if (task != nullptr && !timer->isActive())
+        timer->start();
+}
+
+void IdleProcessing::ClearIdleTask(const IdleTask* oldTask) {
+    if (task == oldTask)
+        task = nullptr;
+}
+
+void IdleProcessing::OnIdle() {
+    if (task == nullptr) {
+        StopWhenIdle();
+        return;
+    }
+    if (stepping)
+        return;
+    if (QApplication::activeModalWidget() != nullptr) {
+        timer->setInterval(kModalPollMilliseconds);
+        return;
+    }
+    timer->setInterval(0);
+    IdleTask* stepped = task;
+    bool done = false;
+    stepping = true;
+    stepped->IdleStep(done);
+    stepping = false;
+    if (done && task == stepped)
+        task = nullptr;
+    StopWhenIdle();
+}
+
+void IdleProcessing::StopWhenIdle() {
+    if (task == nullptr)
+        timer->stop();
+}
+
+}  // namespace wizard

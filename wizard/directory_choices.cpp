@@ -10,16 +10,16 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "settings/prefs_file.h"
-#include "settings/profile_catalogue.h"
+#include "eudora/eudora_directory.h"
+#include "quillpost/prefs_file.h"
+#include "quillpost/profile_catalogue.h"
+#include "quillpost/profile_location.h"
 
 namespace wizard {
 namespace {
 
 // The suite's first version with the profiles and preferences we write.
 constexpr int kFirstSupportedMajorVersion = 4;
-
-constexpr char kOutboxFile[] = "out.mbx";
 
 int CountFiles(std::string_view directory, std::string_view pattern) {
     core::DirectoryEnumerator files(directory, pattern, false);
@@ -40,18 +40,9 @@ std::string WithBackslash(std::string_view path) {
 // The profile has a directory with a "prefs.js" and an existing mail
 // directory; the preferences file is then left pointing at it.
 bool IsUsableProfile(const std::string& name) {
-    std::string directory;
-    if (!settings::GetProfileDirectory(name, directory))
-        return false;
-    core::AddTrailingBackslash(directory);
-    if (!core::FileExists(directory + core::Texts().prefsFileName))
-        return false;
-    settings::PrefsFile& prefs = settings::Prefs();
-    prefs.SetProfileDirectory(directory);
-    prefs.FindMailDirectory();
-    std::string mailDirectory;
-    prefs.GetMailDirectory(mailDirectory);
-    return core::FileExists(mailDirectory);
+    quillpost::ProfileLocation location;
+    return quillpost::LocateProfile(name, quillpost::Prefs(), location) ==
+           quillpost::ProfileProblem::none;
 }
 
 }  // namespace
@@ -77,15 +68,6 @@ void ChoiceList::SelectFirstIfNone() {
         selected = 0;
 }
 
-bool IsEudoraDirectory(std::string_view directory, bool withMailboxes) {
-    const std::string d = WithBackslash(directory);
-    if (withMailboxes &&
-        (!core::FileExists(d + core::Texts().inboxFile) || !core::FileExists(d + kOutboxFile))) {
-        return false;
-    }
-    return core::FileExists(d);
-}
-
 bool IsSixteenBitInstall(std::string_view programDirectory) {
     const std::string d = WithBackslash(programDirectory);
     if (CountFiles(d, core::LoadText(core::TextId::kDll16Pattern)) <= 1)
@@ -100,7 +82,7 @@ void DirectoryChoices::BuildFromCandidates() {
     eudoraDirectories.Clear();
     for (std::string directory : eudoraCandidates) {
         core::DirectoryOf(directory);
-        if (IsEudoraDirectory(directory, true))
+        if (eudora::IsEudoraDirectory(directory, eudora::MailboxCheck::withMailboxes))
             eudoraDirectories.Append(std::move(directory));
     }
     eudoraDirectories.SelectFirstIfNone();
@@ -111,7 +93,7 @@ void DirectoryChoices::BuildFromCandidates() {
     installDirectories.SelectFirstIfNone();
 
     profiles.Clear();
-    settings::EnumerateProfiles(*this);
+    quillpost::EnumerateProfiles(*this);
     profiles.SelectFirstIfNone();
 }
 
@@ -168,7 +150,7 @@ PageAnswer DirectoryChoices::CheckInto(core::ImportJob& job) const {
     }
     job.profileName = profileName;
     const std::string eudoraDir = eudoraDirectories.Selected();
-    if (!IsEudoraDirectory(eudoraDir, false)) {
+    if (!eudora::IsEudoraDirectory(eudoraDir, eudora::MailboxCheck::directoryOnly)) {
         core::ShowMessageId(core::TextId::kNoEudoraMailboxes);
         return kStay;
     }

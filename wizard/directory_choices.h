@@ -31,10 +31,6 @@ struct ChoiceList {
     void SelectFirstIfNone();
 };
 
-// True when the directory exists and, with mailboxes, holds both "in.mbx"
-// and "out.mbx".
-bool IsEudoraDirectory(std::string_view directory, bool withMailboxes);
-
 // The suite's 16-bit installation layout, tested in this order: more than
 // one "*16.dll", fewer than two "*32.dll", then "lvldap.dll" or else
 // "Defaults\Mail" in the program directory.

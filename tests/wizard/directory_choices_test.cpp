@@ -11,8 +11,8 @@
 #include "core/import_job.h"
 #include "core/resources.h"
 #include "platform/resource_store.h"
+#include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
-#include "settings/prefs_file.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
 
@@ -184,7 +184,7 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
         EXPECT_EQ(job.eudoraDir, c.eudoraDir);
     }
     // A good profile leaves the preferences file pointing at it.
-    EXPECT_EQ(settings::Prefs().ProfileDirectory(), "C:\\P\\ANN\\");
+    EXPECT_EQ(quillpost::Prefs().ProfileDirectory(), "C:\\P\\ANN\\");
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "app/application.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
 #include "app/suite_detection.h"
 #include "app/terminal_progress.h"
 #include "app/unattended_run.h"
@@ -12,6 +10,7 @@
 #include "core/import_job.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
+#include "platform/code_page.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
@@ -21,20 +20,35 @@ namespace {
 
 constexpr std::string_view kOneAddressBookOption = "-1addr";
 constexpr std::string_view kAutoImportOption = "-auto";
-constexpr std::string_view kInterrupted = "interrupted; what was imported before it stays";
+constexpr std::string_view kProgramPrefix = "postrider-import: ";
+constexpr std::string_view kNoWizard =
+    "this build has no wizard window; an unattended run begins with -c";
 
-void WriteStandardOutput(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-void WriteFailure(const UnattendedRun& run) {
-    std::string line = "postrider-import: unattended run failed at the ";
-    line += run.failedStep();
-    line += " step: ";
-    line += platform::InterruptRequested() ? std::string(kInterrupted) : run.failureReason();
+void WriteLine(std::string_view text) {
+    std::string line(kProgramPrefix);
+    line += platform::ForDisplay(text);
     line += '\n';
     platform::WriteStandardError(line);
+}
+
+int UsageError(std::string_view problem) {
+    platform::WriteStandardError(UsageErrorText(platform::ForDisplay(problem)));
+    return kExitUsage;
+}
+
+int InterruptedStatus() {
+    return kExitSignalBase + platform::InterruptSignal();
+}
+
+// Says why the run failed; returns its exit status.
+int Failed(const UnattendedRun& run) {
+    if (platform::InterruptRequested()) {
+        WriteLine("cancelled at the " + run.failedStep() +
+                  " step; what was imported before it stays");
+        return InterruptedStatus();
+    }
+    WriteLine("unattended run failed at the " + run.failedStep() + " step: " + run.failureReason());
+    return kExitFailure;
 }
 
 }  // namespace
@@ -47,50 +61,76 @@ void Application::ParseWizardOptions(std::string_view commandLine, core::ImportJ
         job.autoImport = true;
 }
 
-int Application::InitInstance(std::string_view commandLine) {
+int Application::InitInstance(const ProgramOptions& options) {
     if (!core::LoadProgramTexts())
         return kExitFailure;
     platform::InstallInterruptHandler();
-    if (IsSuiteRunning() && (!WaitWhileSuiteRuns() || IsSuiteRunning()))
-        return kExitFailure;
+    const std::string& commandLine = options.commandLine;
     if (core::IsControlCommandLine(commandLine))
-        return RunUnattended(commandLine);
+        return RunUnattended(options);
+    if (const int waited = WaitForSuite(options); waited != kExitSuccess)
+        return waited;
     ParseWizardOptions(commandLine, core::ProgramJob());
     if (commandLine.empty()) {
-        WriteStandardOutput(UsageText());
+        platform::WriteStandardOutput(UsageText());
         return kExitSuccess;
     }
-    platform::WriteStandardError(UsageText());
-    return kExitUsage;
+    return UsageError(kNoWizard);
 }
 
-int Application::RunUnattended(std::string_view commandLine) {
-    UnattendedRun run(commandLine, core::ProgramJob());
-    std::optional<TerminalProgress> progressLine;
-    if (platform::StandardErrorIsTerminal())
-        progressLine.emplace();
-    bool succeeded = run.RunUnattended();
-    progressLine.reset();
-    if (succeeded)
+int Application::WaitForSuite(const ProgramOptions& options) {
+    if (!IsSuiteRunning())
         return kExitSuccess;
-    WriteFailure(run);
+    switch (WaitWhileSuiteRuns(options.waitSeconds)) {
+        case SuiteWait::quit:
+            return kExitSuccess;
+        case SuiteWait::interrupted:
+            WriteLine("cancelled while waiting for Quillpost to quit; nothing was imported");
+            return InterruptedStatus();
+        case SuiteWait::timedOut:
+            WriteLine("Quillpost was still running after " + std::to_string(*options.waitSeconds) +
+                      " seconds (--wait); nothing was imported");
+            return kExitFailure;
+    }
     return kExitFailure;
 }
 
+// The keys are checked before anything else happens, so a mistake never
+// waits for the suite and never touches a file.
+int Application::RunUnattended(const ProgramOptions& options) {
+    UnattendedRun run(options.commandLine, core::ProgramJob());
+    const bool keysChecked = run.CheckKeys();
+    for (const std::string& warning : run.warnings())
+        WriteLine("warning: " + warning);
+    if (!keysChecked)
+        return run.usageError().empty() ? Failed(run) : UsageError(run.usageError());
+    if (const int waited = WaitForSuite(options); waited != kExitSuccess)
+        return waited;
+    std::optional<TerminalProgress> progressLine;
+    if (platform::StandardErrorIsTerminal())
+        progressLine.emplace();
+    const bool succeeded = run.RunSteps();
+    progressLine.reset();
+    return succeeded ? kExitSuccess : Failed(run);
+}
+
 int RunProgram(int argc, const char* const* argv) {
-    switch (ConventionOf(argc, argv)) {
-        case Convention::help:
-            WriteStandardOutput(UsageText());
+    const ProgramOptions options = ParseProgramOptions(argc, argv);
+    if (!options.usageError.empty())
+        return UsageError(options.usageError);
+    switch (options.request) {
+        case ProgramOptions::Request::help:
+            platform::WriteStandardOutput(UsageText());
             return kExitSuccess;
-        case Convention::version:
-            WriteStandardOutput(VersionText());
+        case ProgramOptions::Request::version:
+            platform::WriteStandardOutput(VersionText());
             return kExitSuccess;
-        case Convention::none:
+        case ProgramOptions::Request::run:
             break;
     }
     platform::InstallResources(&resources::ProgramResources());
     Application application;
-    return application.InitInstance(JoinArguments(argc, argv));
+    return application.InitInstance(options);
 }
 
 }  // namespace app

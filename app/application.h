@@ -6,32 +6,39 @@
 
 #include <string_view>
 
+#include "app/command_line.h"
+
 namespace core {
 struct ImportJob;
 }
 
 namespace app {
 
-// Exit statuses of the program.
+// Exit statuses of the program; an interrupt gives 128 + its signal.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitSignalBase = 128;
 
 class Application {
   public:
-    // Loads the resource texts, waits for a running suite to quit, then runs
-    // the command line. Returns the exit status.
-    int InitInstance(std::string_view commandLine);
+    // Loads the resource texts, checks the keys of a control command line,
+    // waits for a running suite to quit, then runs the command line. Returns
+    // the exit status.
+    int InitInstance(const ProgramOptions& options);
 
     // Sets the job's one-address-book and auto-import flags from plain,
     // case-respecting substring tests of a wizard command line.
     static void ParseWizardOptions(std::string_view commandLine, core::ImportJob& job);
 
   private:
-    int RunUnattended(std::string_view commandLine);
+    int RunUnattended(const ProgramOptions& options);
+    // Waits while the suite runs; the exit status to end with, or success
+    // to go on.
+    int WaitForSuite(const ProgramOptions& options);
 };
 
-// The program: --help and --version, then start-up with the joined arguments.
+// The program: the options, then start-up with the rest of the arguments.
 int RunProgram(int argc, const char* const* argv);
 
 }  // namespace app

@@ -1,60 +1,111 @@
 #include "app/command_line.h"
 
+#include <charconv>
+
+#include "manual/usage_text.h"
+
 namespace app {
 namespace {
 
-constexpr std::string_view kVersion = "1.0.0";
-
-constexpr std::string_view kUsage =
-    "Usage: postrider-import -c [-KEY VALUE]...\n"
-    "       postrider-import -c -file CONTROLFILE\n"
-    "       postrider-import --help | --version\n"
-    "\n"
-    "Moves Eudora mailboxes, nickname files and account settings into a\n"
-    "Quillpost user profile. The Eudora files are only read.\n"
-    "\n"
-    "A command line that begins with \"-c \" runs the import unattended. Keys (a\n"
-    "dash and four letters, in any case; a value in quotes may hold blanks):\n"
-    "  -eSrc DIR      the Eudora directory (required)\n"
-    "  -user NAME     the Quillpost profile; default: the current user\n"
-    "  -nSrc DIR      the Quillpost installation directory (recorded)\n"
-    "  -fldr NAME     import the mailboxes into this Postrider mail folder\n"
-    "  -incl LIST     import only mailboxes whose names contain an item\n"
-    "  -excl LIST     leave out mailboxes whose names contain an item\n"
-    "                 (LIST: items separated by commas, or quoted with blanks)\n"
-    "  -mcol WORD     an existing mailbox: replace (default), append or skip\n"
-    "  -aDst DIR      with -fldr, also copy the attachment files there\n"
-    "  -aCol WORD     an existing attachment copy: replace (default) or skip\n"
-    "  -bDst PATH     convert the nickname files to LDIF: a directory (one\n"
-    "                 .ldi file each; end it with \\) or one .ldi file\n"
-    "  -bCol WORD     an existing address book: replace (default) or skip\n"
-    "  -iset          import the account settings into prefs.js\n"
-    "  -file PATH     read more keys from this control file: lines of keys,\n"
-    "                 and lines that continue the last -incl or -excl list\n"
-    "  -auto          recorded only\n"
-    "\n"
-    "Paths are DOS paths (C:\\EUDORA) on the drives below, or host paths.\n"
-    "\n"
-    "Environment:\n"
-    "  PRIMPORT_DRIVES  drive map, e.g. 'C=/srv/oldpc/c;E=/media/cd,cdrom'\n"
-    "                   (types: fixed, removable, network, cdrom); without it\n"
-    "                   the drives of the Wine prefix ($WINEPREFIX or ~/.wine).\n"
-    "                   Z: is the host root unless mapped.\n"
-    "  PRIMPORT_WINDIR  the Windows directory that holds lmvd.ini\n"
-    "                   (default C:\\WINDOWS)\n"
-    "\n"
-    "Exit status: 0 when the import succeeded, 1 when it failed.\n";
+constexpr std::string_view kProgramName = "postrider-import";
+constexpr std::string_view kWaitOption = "--wait";
+constexpr unsigned kLongestWait = 1000000000;  // about 31 years: as good as forever
 
 bool NeedsQuotes(std::string_view argument) {
     return argument.find_first_of(" \t") != std::string_view::npos;
 }
 
+std::string Apostrophed(std::string_view word) {
+    return "'" + std::string(word) + "'";
+}
+
+// SECONDS: a whole number of seconds, 0 or more.
+bool ReadSeconds(std::string_view text, unsigned& seconds) {
+    if (text.empty())
+        return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    return error == std::errc() && stop == end && seconds <= kLongestWait;
+}
+
+class OptionReader {
+  public:
+    OptionReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+    ProgramOptions Read() {
+        int next = 1;
+        while (next < argc_ && options_.usageError.empty()) {
+            const std::string_view argument = argv_[next];
+            if (argument == "--") {
+                ++next;
+                break;
+            }
+            if (!IsOption(argument))
+                break;
+            next = ReadOption(next);
+        }
+        options_.commandLine = JoinArguments(argc_, argv_, next);
+        return options_;
+    }
+
+  private:
+    static bool IsOption(std::string_view argument) {
+        return argument.starts_with("--") || argument == "-h";
+    }
+
+    // Reads the option at index; returns the index after it (and its value).
+    int ReadOption(int index) {
+        const std::string_view argument = argv_[index];
+        if (argument == "--help" || argument == "-h") {
+            SetRequest(ProgramOptions::Request::help);
+        } else if (argument == "--version") {
+            SetRequest(ProgramOptions::Request::version);
+        } else if (argument == kWaitOption) {
+            if (index + 1 >= argc_) {
+                options_.usageError = "the option --wait needs a number of seconds";
+                return index + 1;
+            }
+            ReadWait(argv_[index + 1]);
+            return index + 2;
+        } else if (argument.starts_with(std::string(kWaitOption) + "=")) {
+            ReadWait(argument.substr(kWaitOption.size() + 1));
+        } else {
+            options_.usageError = "unrecognised option " + Apostrophed(argument);
+        }
+        return index + 1;
+    }
+
+    // --help wins over --version, whichever comes first.
+    void SetRequest(ProgramOptions::Request request) {
+        if (options_.request != ProgramOptions::Request::help)
+            options_.request = request;
+    }
+
+    void ReadWait(std::string_view value) {
+        unsigned seconds = 0;
+        if (!ReadSeconds(value, seconds)) {
+            options_.usageError =
+                "the option --wait takes a whole number of seconds, not " + Apostrophed(value);
+            return;
+        }
+        options_.waitSeconds = seconds;
+    }
+
+    int argc_;
+    const char* const* argv_;
+    ProgramOptions options_;
+};
+
 }  // namespace
 
-std::string JoinArguments(int argc, const char* const* argv) {
+ProgramOptions ParseProgramOptions(int argc, const char* const* argv) {
+    return OptionReader(argc, argv).Read();
+}
+
+std::string JoinArguments(int argc, const char* const* argv, int first) {
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+    for (int i = first; i < argc; ++i) {
+        if (i > first)
             line += ' ';
         std::string_view argument = argv[i];
         if (NeedsQuotes(argument)) {
@@ -68,25 +119,24 @@ std::string JoinArguments(int argc, const char* const* argv) {
     return line;
 }
 
-Convention ConventionOf(int argc, const char* const* argv) {
-    if (argc != 2)
-        return Convention::none;
-    std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h")
-        return Convention::help;
-    if (argument == "--version")
-        return Convention::version;
-    return Convention::none;
-}
-
 std::string_view UsageText() {
-    return kUsage;
+    return manual::UsageText();
 }
 
 std::string VersionText() {
-    std::string text = "postrider-import ";
-    text += kVersion;
-    text += '\n';
+    std::string text(kProgramName);
+    text += " (Postrider Import Utility) " PRIMPORT_VERSION "\n";
+    text += "Copyright (C) 2026 the Postrider Import Utility authors\n";
+    return text;
+}
+
+std::string UsageErrorText(std::string_view problem) {
+    std::string text(kProgramName);
+    text += ": ";
+    text += problem;
+    text += "\nTry '";
+    text += kProgramName;
+    text += " --help' for more information.\n";
     return text;
 }
 

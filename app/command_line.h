@@ -1,23 +1,37 @@
-// The program's command line as Windows would have passed it, and the
-// conventions a Linux user expects beside the program's own keys.
+// The program's command line: the options a Linux user expects, which stand
+// before the unattended "-c ", and the rest, joined as Windows would have
+// passed it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace app {
 
-// The arguments after the program name joined by single blanks; an argument
+// What the options before the command line ask for.
+struct ProgramOptions {
+    enum class Request { run, help, version };
+    Request request = Request::run;
+    std::optional<unsigned> waitSeconds;  // --wait: nothing waits as long as the suite runs
+    std::string commandLine;              // the arguments after the options, joined
+    std::string usageError;               // the first mistake in the options; empty for none
+};
+
+// Reads the options from argv[1] on, up to the first argument that is none
+// ("--" ends them too); the rest becomes the command line.
+ProgramOptions ParseProgramOptions(int argc, const char* const* argv);
+
+// The arguments from argv[first] on joined by single blanks; an argument
 // that holds a blank or a tab is written between double quotes.
-std::string JoinArguments(int argc, const char* const* argv);
+std::string JoinArguments(int argc, const char* const* argv, int first = 1);
 
-// What a lone first argument asks for.
-enum class Convention { none, help, version };
-Convention ConventionOf(int argc, const char* const* argv);
-
-// The text of --help: the keys, the control file and the environment.
+// The text of --help: the options, the keys, the control file, the
+// environment and the exit statuses.
 std::string_view UsageText();
-// The text of --version.
+// The text of --version: name, version and copyright.
 std::string VersionText();
+// A usage error: the problem, then where to learn more, on two lines.
+std::string UsageErrorText(std::string_view problem);
 
 }  // namespace app

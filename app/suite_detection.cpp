@@ -1,5 +1,7 @@
 #include "app/suite_detection.h"
 
+#include <cstdint>
+
 #include "core/char_tables.h"
 #include "core/resources.h"
 #include "platform/message_box.h"
@@ -12,7 +14,7 @@ namespace {
 constexpr std::string_view kSuiteRunningText =
     "This utility cannot be run while Quillpost is active.  Please quit Quillpost before "
     "continuing or Cancel and run the import utility at another time.";
-constexpr std::string_view kWaitingNote = "Waiting for Quillpost to quit (Ctrl+C cancels).";
+constexpr std::string_view kWaitingNote = "Waiting for Quillpost to quit; press Ctrl+C to cancel.";
 
 constexpr unsigned kFirstCheckMilliseconds = 1000;
 constexpr unsigned kLaterCheckMilliseconds = 1500;
@@ -58,15 +60,22 @@ bool IsSuiteRunning() {
     return running;
 }
 
-bool WaitWhileSuiteRuns() {
+SuiteWait WaitWhileSuiteRuns(std::optional<unsigned> limitSeconds) {
     platform::PresentMessage("", kSuiteRunningText);
     platform::PresentMessage("", kWaitingNote);
+    const uint64_t limit = limitSeconds ? uint64_t{*limitSeconds} * 1000 : 0;
+    uint64_t waited = 0;
     unsigned pause = kFirstCheckMilliseconds;
     while (true) {
+        if (limitSeconds && waited + pause > limit)
+            pause = static_cast<unsigned>(limit - waited);
         if (!SleepUnlessInterrupted(pause))
-            return false;
+            return SuiteWait::interrupted;
+        waited += pause;
         if (!IsSuiteRunning())
-            return true;
+            return SuiteWait::quit;
+        if (limitSeconds && waited >= limit)
+            return SuiteWait::timedOut;
         pause = kLaterCheckMilliseconds;
     }
 }

@@ -4,6 +4,7 @@
 // compatibility layer.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace app {
@@ -14,9 +15,12 @@ bool IsSuiteProgramName(std::string_view programName, std::string_view suiteProg
 // True while a process of the suite's program runs.
 bool IsSuiteRunning();
 
-// The unattended stand-in for the running-suite dialog: writes its text to
-// standard error and waits, checking after 1000 ms and then every 1500 ms,
-// until the suite has quit (true) or the user interrupts (false).
-bool WaitWhileSuiteRuns();
+enum class SuiteWait { quit, interrupted, timedOut };
+
+// The unattended stand-in for the running-suite dialog: writes its text and
+// how to cancel to standard error and waits, checking after 1000 ms and then
+// every 1500 ms, until the suite has quit, the user interrupts, or (with a
+// limit) the limit's seconds have passed.
+SuiteWait WaitWhileSuiteRuns(std::optional<unsigned> limitSeconds);
 
 }  // namespace app

@@ -54,12 +54,23 @@ UnattendedRun::UnattendedRun(std::string_view commandLine, core::ImportJob& job)
 UnattendedRun::~UnattendedRun() = default;
 
 bool UnattendedRun::RunUnattended() {
+    return CheckKeys() && RunSteps();
+}
+
+bool UnattendedRun::CheckKeys() {
     if (!core::IsControlCommandLine(commandLine())) {
         return Fail("command line", "it does not begin with \"-c \"");
     }
     if (!ParseCommandLine())
-        return Fail("command line", "a key is missing its value");
-    ReadControlFile();
+        return Fail("command line", usageError());
+    if (!ReadControlFile()) {
+        return Fail("control file",
+                    usageError().empty() ? "there is no memory to read it" : usageError());
+    }
+    return true;
+}
+
+bool UnattendedRun::RunSteps() {
     if (eudoraDir.empty()) {
         return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
     }

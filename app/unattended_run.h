@@ -26,8 +26,14 @@ class UnattendedRun : public core::ControlFileReader,
     UnattendedRun(std::string_view commandLine, core::ImportJob& job);
     ~UnattendedRun() override;
 
-    // Parses the keys, reads the control file and runs the requested steps.
+    // CheckKeys, then RunSteps.
     bool RunUnattended();
+    // Parses the keys and reads the control file; false for a usage error
+    // (usageError() says which) or a control file that could not be read
+    // for want of memory.
+    bool CheckKeys();
+    // Runs the requested steps.
+    bool RunSteps();
 
     // The steps; each locates the profile first where it needs one.
     bool LocateProfile();

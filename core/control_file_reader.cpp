@@ -31,6 +31,8 @@ constexpr KeyName kKeyTable[] = {
     {"auto", ControlKey::autoImport}, {"nSrc", ControlKey::nSrc},
 };
 
+constexpr uint32_t kLongestControlLine = kControlFileBufferSize - 1;
+
 constexpr std::string_view kReplaceWord = "replace";
 constexpr std::string_view kAppendWord = "append";
 constexpr std::string_view kSkipWord = "skip";
@@ -61,15 +63,39 @@ bool StartsKey(std::string_view text, size_t i) {
     return text[i] == '-' && (i == 0 || text[i - 1] == ' ');
 }
 
-// Sets answer from a collision word; a word the key does not know leaves it.
-void ApplyCollisionWord(std::string_view word, bool appendAllowed, CollisionAnswer& answer) {
+// Sets answer from a collision word; false for a word the key does not know.
+bool ApplyCollisionWord(std::string_view word, bool appendAllowed, CollisionAnswer& answer) {
     if (CharTables::EqualsIgnoringCase(word, kReplaceWord)) {
         answer = CollisionAnswer::replace;
     } else if (CharTables::EqualsIgnoringCase(word, kSkipWord)) {
         answer = CollisionAnswer::skip;
     } else if (appendAllowed && CharTables::EqualsIgnoringCase(word, kAppendWord)) {
         answer = CollisionAnswer::append;
+    } else {
+        return false;
     }
+    return true;
+}
+
+std::string KeyText(ControlKey key) {
+    for (const KeyName& entry : kKeyTable) {
+        if (entry.key == key)
+            return "-" + std::string(entry.letters);
+    }
+    return "-";
+}
+
+// The word that starts at the dash before pos, up to a blank or a line end.
+std::string_view DashWordAt(std::string_view text, size_t pos) {
+    const size_t start = pos - 1;
+    size_t end = start;
+    while (end < text.size() && !EndsPlainWord(text[end], false))
+        ++end;
+    return text.substr(start, end - start);
+}
+
+std::string Apostrophed(std::string_view word) {
+    return "'" + std::string(word) + "'";
 }
 
 }  // namespace
@@ -167,20 +193,23 @@ ControlFileReader::ControlFileReader(std::string_view commandLine, ImportJob& jo
 
 bool ControlFileReader::ParseCommandLine() {
     const std::string_view text = commandLine_;
-    return ParseKeys(text, control_syntax::FindNextKey(text, kFirstCommandLineKey), false);
+    return ParseKeys(text, control_syntax::FindNextKey(text, kFirstCommandLineKey),
+                     Source::commandLine);
 }
 
-// A control file that exists but cannot be read is reported; the run then
-// goes on with the values parsed so far, as after a stopped file.
-void ControlFileReader::ReadControlFile() {
-    if (controlFilePath.empty() || !FileExists(controlFilePath)) {
-        return;
+bool ControlFileReader::ReadControlFile() {
+    if (controlFilePath.empty()) {
+        return true;
+    }
+    if (!FileExists(controlFilePath)) {
+        Refuse("the control file " + controlFilePath + " does not exist");
+        return false;
     }
     lastKey = ControlKey::none;
     lineRejected_ = false;
     if (!Open(controlFilePath, kControlFileBufferSize)) {
         ShowMessageId(TextId::kNoMemory);
-        return;
+        return false;
     }
     bool done = false;
     bool readFailed = false;
@@ -189,33 +218,75 @@ void ControlFileReader::ReadControlFile() {
     }
     Close();
     if (readFailed && !lineRejected_) {
-        ShowMessage(TextId::kUnableToOpenFile, controlFilePath);
+        Refuse("the control file " + controlFilePath + " cannot be read");
     }
+    return usageError_.empty();
 }
 
 bool ControlFileReader::OnLine(const char* line, uint32_t length, bool& /*done*/) {
     const std::string_view text(line, length);
-    const bool accepted =
-        IsKeyLine(text) ? ParseKeys(text, kFirstKeyLineKey, true) : ReadContinuation(text);
+    const bool accepted = IsKeyLine(text) ? ParseKeys(text, kFirstKeyLineKey, Source::controlFile)
+                                          : ReadContinuation(text);
     if (!accepted) {
         lineRejected_ = true;
     }
     return accepted;
 }
 
+void ControlFileReader::OnDroppedLine(uint32_t lineNumber) {
+    Refuse("the control file " + controlFilePath + ", line " + std::to_string(lineNumber) +
+           ", is longer than " + std::to_string(kLongestControlLine) +
+           " bytes; its keys were not read");
+}
+
+std::string ControlFileReader::WhereInControlFile() {
+    return controlFilePath + " line " + std::to_string(lineNumber()) + ": ";
+}
+
+void ControlFileReader::Refuse(std::string problem) {
+    if (usageError_.empty()) {
+        usageError_ = std::move(problem);
+    }
+}
+
 // pos is where the first key's letters start, npos for no key.
-bool ControlFileReader::ParseKeys(std::string_view text, size_t pos, bool trackLastKey) {
+bool ControlFileReader::ParseKeys(std::string_view text, size_t pos, Source source) {
     while (pos != std::string_view::npos) {
+        const size_t keyStart = pos;
         const ControlKey key = control_syntax::RecogniseKey(text, pos);
-        if (!ApplyKey(key, text, pos)) {
+        if (key == ControlKey::none && !RejectUnknownKey(text, keyStart, source)) {
             return false;
         }
-        if (trackLastKey) {
+        if (!ApplyKey(key, text, pos, source)) {
+            if (source == Source::commandLine) {
+                Refuse(KeyText(key) + " has no value");
+            } else if (usageError_.empty()) {
+                warnings_.push_back(WhereInControlFile() + KeyText(key) +
+                                    " has no value; the lines after it were not read");
+            }
+            return false;
+        }
+        if (source == Source::controlFile) {
             lastKey = key;
         }
         pos = control_syntax::FindNextKey(text, pos);
     }
     return true;
+}
+
+bool ControlFileReader::RejectUnknownKey(std::string_view text, size_t pos, Source source) {
+    const std::string_view word = DashWordAt(text, pos);
+    if (source == Source::controlFile) {
+        warnings_.push_back(WhereInControlFile() + "no key " + Apostrophed(word) +
+                            "; it was passed over");
+        return true;
+    }
+    if (word.starts_with("--")) {
+        Refuse("the option " + Apostrophed(word) + " stands after -c; options stand before it");
+    } else {
+        Refuse("no key " + Apostrophed(word) + " (a key is a dash and four letters)");
+    }
+    return false;
 }
 
 bool ControlFileReader::ReadContinuation(std::string_view line) {
@@ -230,10 +301,16 @@ bool ControlFileReader::ReadContinuation(std::string_view line) {
         return true;
     }
     size_t pos = 0;
-    return control_syntax::ReadList(line, pos, *list);
+    if (control_syntax::ReadList(line, pos, *list)) {
+        return true;
+    }
+    warnings_.push_back(WhereInControlFile() +
+                        "a list line without an item; the lines after it were not read");
+    return false;
 }
 
-bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& pos) {
+bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& pos,
+                                 Source source) {
     ProgramAnswers& answers = Answers();
     switch (key) {
         case ControlKey::none:
@@ -249,15 +326,15 @@ bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& 
         case ControlKey::fldr:
             return ReadValue(text, pos, folderName);
         case ControlKey::mcol:
-            return ReadCollision(text, pos, true, answers.mailboxCollision);
+            return ReadCollision(key, text, pos, source, answers.mailboxCollision);
         case ControlKey::aDst:
             return ReadPath(text, pos, attachmentDir);
         case ControlKey::aCol:
-            return ReadCollision(text, pos, false, answers.attachmentCollision);
+            return ReadCollision(key, text, pos, source, answers.attachmentCollision);
         case ControlKey::bDst:
             return ReadPath(text, pos, addressBookDir);
         case ControlKey::bCol:
-            return ReadCollision(text, pos, false, answers.addressBookCollision);
+            return ReadCollision(key, text, pos, source, answers.addressBookCollision);
         case ControlKey::iset:
             importSettings = true;
             return true;
@@ -291,14 +368,22 @@ bool ControlFileReader::ReadPath(std::string_view text, size_t& pos, std::string
     return true;
 }
 
-bool ControlFileReader::ReadCollision(std::string_view text, size_t& pos, bool appendAllowed,
-                                      CollisionAnswer& answer) {
+// A mistyped word is refused, never taken as the preset answer (replace),
+// which would destroy what the user meant to keep.
+bool ControlFileReader::ReadCollision(ControlKey key, std::string_view text, size_t& pos,
+                                      Source source, CollisionAnswer& answer) {
     std::string word;
     if (!control_syntax::ReadWord(text, pos, false, word)) {
         return false;
     }
-    ApplyCollisionWord(word, appendAllowed, answer);
-    return true;
+    const bool appendAllowed = key == ControlKey::mcol;
+    if (ApplyCollisionWord(word, appendAllowed, answer)) {
+        return true;
+    }
+    const std::string where = source == Source::controlFile ? WhereInControlFile() : "";
+    const std::string words = appendAllowed ? "replace, append or skip" : "replace or skip";
+    Refuse(where + KeyText(key) + " takes " + words + ", not " + Apostrophed(word));
+    return false;
 }
 
 }  // namespace core

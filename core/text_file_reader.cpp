@@ -143,10 +143,23 @@ bool TextFileReader::ProcessBuffer(bool& /*done*/) {
 void LineReader::ResetPositions() {
     TextFileReader::ResetPositions();
     skipping = false;
+    lineBreaks = 0;
+    afterCr = false;
 }
 
 bool LineReader::OnLine(const char* /*line*/, uint32_t /*length*/, bool& /*done*/) {
     return true;
+}
+
+void LineReader::OnDroppedLine(uint32_t /*lineNumber*/) {}
+
+void LineReader::CountLineEnd(char c) {
+    if (c == '\n' && afterCr) {
+        afterCr = false;
+        return;
+    }
+    ++lineBreaks;
+    afterCr = c == '\r';
 }
 
 // Cuts the buffered bytes into lines. A line whose terminator is not yet in
@@ -167,11 +180,12 @@ bool LineReader::ProcessBuffer(bool& done) {
             skipping = false;
         }
         while (pos < end && IsLineEnd(buffer[pos]))
-            ++pos;
+            CountLineEnd(buffer[pos++]);
         consumed = pos;
         if (pos == end)
             return true;
 
+        afterCr = false;
         const uint32_t start = pos;
         while (pos < end && !IsLineEnd(buffer[pos]))
             ++pos;
@@ -181,6 +195,7 @@ bool LineReader::ProcessBuffer(bool& done) {
                 return true;
             consumed = end;
             skipping = true;
+            OnDroppedLine(lineNumber());
             return true;
         }
         if (!OnLine(buffer + start, pos - start, done))

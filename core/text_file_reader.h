@@ -80,11 +80,22 @@ class LineReader : public TextFileReader {
     // One line, without its terminator; valid only during the call. The base
     // version does nothing. False stops the reading.
     virtual bool OnLine(const char* line, uint32_t length, bool& done);
+    // A line dropped for its length, by its number; the base version does nothing.
+    virtual void OnDroppedLine(uint32_t lineNumber);
 
   protected:
     void ResetPositions() override;
+    // The number (from 1) of the line being delivered: CR LF, LF and CR each
+    // end one line, as an editor counts them.
+    uint32_t lineNumber() const { return lineBreaks + 1; }
 
     bool skipping = false;  // discarding the rest of a line that did not fit
+
+  private:
+    void CountLineEnd(char c);
+
+    uint32_t lineBreaks = 0;
+    bool afterCr = false;  // the last line end seen was a CR, which an LF may complete
 };
 
 }  // namespace core

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string keys(reinterpret_cast<const char*>(data), size);
     core::ImportJob job;
     core::ControlFileReader reader("-c " + keys, job);
-    reader.ParseCommandLine();
+    (void)reader.ParseCommandLine();
     scope.RequireAllClosed();
     return 0;
 }

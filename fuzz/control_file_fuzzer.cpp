@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::ImportJob job;
     core::ControlFileReader reader(std::string("-c -fldr Eudora -file ") + kControlFile, job);
     testing_support::Require(reader.ParseCommandLine(), "the fixed command line parses");
-    reader.ReadControlFile();
+    (void)reader.ReadControlFile();
     scope.RequireAllClosed();
     return 0;
 }

@@ -1,5 +1,5 @@
 // The host services of system.h on Linux: the environment, the process list
-// under /proc, sleeping, SIGINT and SIGTERM, and standard error.
+// under /proc, sleeping, SIGINT, SIGTERM and SIGHUP, and the standard streams.
 #include "platform/system.h"
 
 #include <dirent.h>
@@ -23,10 +23,11 @@ namespace {
 // argv[0] is cut, which leaves only its last component unreliable.
 constexpr size_t kCommandLineBytes = 4096;
 
-volatile sig_atomic_t interruptFlag = 0;
+volatile sig_atomic_t interruptSignal = 0;  // the first stopping signal, 0 for none
 
-void OnInterruptSignal(int /*signal*/) {
-    interruptFlag = 1;
+void OnInterruptSignal(int signalNumber) {
+    if (interruptSignal == 0)
+        interruptSignal = signalNumber;
 }
 
 bool IsProcessDirectory(const char* name) {
@@ -133,27 +134,38 @@ void InstallInterruptHandler() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool InterruptRequested() {
-    return interruptFlag != 0;
+    return interruptSignal != 0;
+}
+
+int InterruptSignal() {
+    return interruptSignal;
 }
 
 void ForgetInterrupt() {
-    interruptFlag = 0;
+    interruptSignal = 0;
 }
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+bool StandardInputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
+namespace {
+
 // Writes everything, across interruptions and partial writes; gives up
 // quietly on an error, since there is nowhere left to report it.
-void WriteStandardError(std::string_view text) {
+void WriteAll(int descriptor, std::string_view text) {
     const char* next = text.data();
     size_t left = text.size();
     while (left > 0) {
-        const ssize_t written = HostCalls().write(STDERR_FILENO, next, left);
+        const ssize_t written = HostCalls().write(descriptor, next, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -161,6 +173,16 @@ void WriteStandardError(std::string_view text) {
         next += written;
         left -= static_cast<size_t>(written);
     }
+}
+
+}  // namespace
+
+void WriteStandardError(std::string_view text) {
+    WriteAll(STDERR_FILENO, text);
+}
+
+void WriteStandardOutput(std::string_view text) {
+    WriteAll(STDOUT_FILENO, text);
 }
 
 }  // namespace platform

@@ -20,16 +20,20 @@ void ForEachRunningProgram(const std::function<bool(std::string_view programName
 
 void SleepMilliseconds(unsigned milliseconds);
 
-// After InstallInterruptHandler, SIGINT and SIGTERM set a flag instead of
-// ending the process; InterruptRequested reads it, and ForgetInterrupt
-// clears it once the interrupt has been dealt with.
+// After InstallInterruptHandler, SIGINT, SIGTERM and SIGHUP set a flag
+// instead of ending the process; InterruptRequested reads it, InterruptSignal
+// names the first such signal (0 for none), and ForgetInterrupt clears it
+// once the interrupt has been dealt with.
 void InstallInterruptHandler();
 bool InterruptRequested();
+int InterruptSignal();
 void ForgetInterrupt();
 
-// True when standard error is a terminal.
+// True when standard error, or standard input, is a terminal.
 bool StandardErrorIsTerminal();
-// Writes bytes to standard error as they are.
+bool StandardInputIsTerminal();
+// Write bytes to standard error or standard output as they are.
 void WriteStandardError(std::string_view text);
+void WriteStandardOutput(std::string_view text);
 
 }  // namespace platform

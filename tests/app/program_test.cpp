@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/suite_detection.h"
+#include "tests/app/import_checks.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -83,8 +84,66 @@ TEST_F(ProgramTest, Conventions) {
     Outcome version = RunProgram(drive, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("postrider-import ", 0), 0u);
+    EXPECT_NE(version.output.find("Copyright (C) 2026 the Postrider Import Utility authors"),
+              std::string::npos);
     EXPECT_EQ(RunProgram(drive, "").status, 0);
     EXPECT_EQ(RunProgram(drive, "-cfile x").status, 2);
+}
+
+constexpr char kTryHelp[] = "Try 'postrider-import --help' for more information.\n";
+
+// A mistake on the command line or in the control file: exit status 2, the
+// problem and the hint on two lines, and not one file written anywhere.
+TEST_F(ProgramTest, MistakesExitTwoAndTouchNothing) {
+    drive.Write("EUDORA/In.mbx", "From ann\r\nSubject: a\r\n\r\nbody\r\n");
+    drive.Write("CTL/BADWORD.TXT", "-eSrc C:\\EUDORA\r\n-iset -aCol merge\r\n");
+    drive.Write("CTL/LONG.TXT", "-eSrc C:\\EUDORA\r\n-fldr " + std::string(1100, 'x') + "\r\n");
+    struct Case {
+        const char* arguments;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"-c -eSrc 'C:\\EUDORA' -fldx Eudora -iset",
+         "no key '-fldx' (a key is a dash and four letters)"},
+        {"-c -eSrc 'C:\\EUDORA' -iset --wait 3",
+         "the option '--wait' stands after -c; options stand before it"},
+        {"--bogus -c -eSrc 'C:\\EUDORA' -iset", "unrecognised option '--bogus'"},
+        {"--wait soon -c -eSrc 'C:\\EUDORA' -iset",
+         "the option --wait takes a whole number of seconds, not 'soon'"},
+        {"-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol merge",
+         "-mcol takes replace, append or skip, not 'merge'"},
+        {"-c -eSrc 'C:\\EUDORA' -bDst 'C:\\B\\' -bCol append",
+         "-bCol takes replace or skip, not 'append'"},
+        {"-c -file 'C:\\NOPE.TXT' -iset", "the control file C:\\NOPE.TXT does not exist"},
+        {"-c -file 'C:\\CTL' -iset", "the control file C:\\CTL cannot be read"},
+        {"-c -file 'C:\\CTL\\BADWORD.TXT'",
+         "C:\\CTL\\BADWORD.TXT line 2: -aCol takes replace or skip, not 'merge'"},
+        {"-c -file 'C:\\CTL\\LONG.TXT' -iset",
+         "the control file C:\\CTL\\LONG.TXT, line 2, is longer than 1023 bytes; its keys were "
+         "not read"},
+        {"-c -eSrc 'C:\\EUDORA' -iset -fldr", "-fldr has no value"},
+        {"-1addr", "this build has no wizard window; an unattended run begins with -c"},
+    };
+    const testing_support::TreeDigest before = testing_support::DigestTree(drive.root());
+    const std::vector<std::string> entries = testing_support::EntriesBelow(drive.root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Outcome outcome = RunProgram(drive, c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.output, std::string("postrider-import: ") + c.problem + "\n" + kTryHelp);
+        EXPECT_EQ(testing_support::DigestTree(drive.root()), before);
+        EXPECT_EQ(testing_support::EntriesBelow(drive.root()), entries);
+    }
+}
+
+TEST_F(ProgramTest, ControlFileWarningsNameTheLine) {
+    drive.Write("CTL.TXT", "Bob's import\r\n-eSrc C:\\EUDORA -iset -verbose\r\n");
+    Outcome outcome = RunProgram(drive, "-c -file 'C:\\CTL.TXT'");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output,
+              "postrider-import: warning: C:\\CTL.TXT line 2: no key '-verbose'; it was passed "
+              "over\n");
+    EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
 }
 
 TEST(SuiteDetectionTest, ProgramNames) {
@@ -118,12 +177,45 @@ TEST_F(RunningSuiteTest, WaitsUntilTheSuiteHasQuit) {
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
 }
 
-TEST_F(RunningSuiteTest, InterruptedWaitFails) {
-    std::string before = StartSuite(3);
+TEST_F(RunningSuiteTest, InterruptedWaitEndsWithTheSignal) {
+    struct Case {
+        const char* signal;
+        int status;
+    };
+    for (const Case& c : {Case{"INT", 130}, Case{"TERM", 143}, Case{"HUP", 129}}) {
+        SCOPED_TRACE(c.signal);
+        Outcome outcome = RunProgram(drive,
+                                     std::string("-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -") +
+                                         c.signal + " $!; wait $!",
+                                     "exec 2>&1; " + StartSuite(3));
+        EXPECT_EQ(outcome.status, c.status) << outcome.output;
+        EXPECT_NE(outcome.output.find("Ctrl+C"), std::string::npos);
+        EXPECT_NE(outcome.output.find("cancelled while waiting for Quillpost to quit"),
+                  std::string::npos);
+        EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
+    }
+}
+
+TEST_F(RunningSuiteTest, WaitGivesUpAfterItsSeconds) {
     Outcome outcome =
-        RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -INT $!; wait $!", before);
+        RunProgram(drive, "--wait 1 -c -eSrc 'C:\\EUDORA' -iset </dev/null", StartSuite(4));
     EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("Quillpost was still running after 1 seconds (--wait); nothing "
+                                  "was imported"),
+              std::string::npos)
+        << outcome.output;
     EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
+}
+
+// Help and mistakes answer at once, whatever runs.
+TEST_F(RunningSuiteTest, HelpAndMistakesNeverWait) {
+    const std::string suite = StartSuite(3);
+    Outcome help = RunProgram(drive, "--help", suite);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.find("cannot be run"), std::string::npos);
+    Outcome mistake = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -mcol merge");
+    EXPECT_EQ(mistake.status, 2);
+    EXPECT_EQ(mistake.output.find("cannot be run"), std::string::npos);
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ TEST_F(UnattendedRunTest, CommandLineFailures) {
     EXPECT_EQ(failedStep, "Eudora directory");
     EXPECT_FALSE(Run("-c -iset -eSrc"));
     EXPECT_EQ(failedStep, "command line");
+    EXPECT_EQ(failureReason, "-eSrc has no value");
     EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kPrefs);
 }
 

@@ -70,16 +70,6 @@ std::string Describe(const ControlFileReader& reader) {
     return text;
 }
 
-// A string-table text with its %1 replaced, as a message shows it.
-std::string WithArgument(uint16_t id, const std::string& argument) {
-    std::string text = core::LoadText(id);
-    const size_t marker = text.find("%1");
-    if (marker != std::string::npos) {
-        text.replace(marker, 2, argument);
-    }
-    return text;
-}
-
 class ControlFileReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -157,11 +147,11 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         {"only blanks after key", "-c -fldr  \t ", false, ""},
         {"failed key keeps the earlier value", "-c -user joe -user", false, "user=[joe]"},
         {"last value wins", "-c -user a -user b", true, "user=[b]"},
-        {"unknown key skipped with its value", "-c -xxxx foo -user joe", true, "user=[joe]"},
+        {"unknown key refused", "-c -xxxx foo -user joe", false, ""},
         {"dash not after a blank", "-c a-user joe", true, ""},
         {"tab does not start a key", "-c \t-user joe", true, ""},
         {"dash at the very end", "-c -user joe -", true, "user=[joe]"},
-        {"short key at the end", "-c -user joe -us", true, "user=[joe]"},
+        {"short key at the end", "-c -user joe -us", false, "user=[joe]"},
         {"flags", "-c -auto -iset", true, "iset auto"},
         {"comma list", "-c -incl In,Out", true, "incl=[In,Out]"},
         {"quoted list with comma", "-c -incl 'In, Out'", true, "incl=[In,Out]"},
@@ -174,9 +164,11 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         {"missing list value", "-c -incl", false, ""},
         {"mcol append", "-c -mcol Append", true, "mcol=1"},
         {"mcol skip, bCol skip", "-c -mcol SKIP -bcol skip", true, "mcol=2 bCol=2"},
-        {"bCol and aCol know no append", "-c -bCol append -aCol append", true, ""},
+        {"bCol knows no append", "-c -bCol append", false, ""},
+        {"aCol knows no append", "-c -aCol append", false, ""},
         {"aCol skip then replace", "-c -aCol skip -aCol Replace", true, ""},
-        {"unknown collision word", "-c -mcol sideways", true, ""},
+        {"unknown collision word", "-c -mcol merge", false, ""},
+        {"empty collision word", "-c -mcol -iset", false, ""},
         {"missing collision word", "-c -mcol", false, ""},
         {"attachment and address-book paths", "-c -aDst C:\\ATT -bDst C:\\BOOKS\\", true,
          "aDst=[C:\\ATT] bDst=[C:\\BOOKS\\]"},
@@ -186,6 +178,7 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         ResetAnswers();
         ControlFileReader reader(c.commandLine, job);
         EXPECT_EQ(reader.ParseCommandLine(), c.parsed);
+        EXPECT_EQ(reader.usageError().empty(), c.parsed) << reader.usageError();
         EXPECT_EQ(Describe(reader), c.values);
     }
 }
@@ -210,6 +203,7 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
         const char* name;
         std::string content;
         const char* values;
+        bool accepted = true;
     };
     const std::string longLine = "-user " + std::string(2000, 'x') + "\r\n";
     static constexpr char kGarbage[] = "\0\xff-user\x01\r\n-\0\0\0\0 -fldr a\r\n";
@@ -231,8 +225,10 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
         {"leading blank makes a continuation", "-fldr F\r\n  -user joe\r\n", "fldr=[F] last=6"},
         {"file key only records", "-file D:\\OTHER.TXT\r\n-user joe\r\n",
          "user=[joe] file=[D:\\OTHER.TXT] last=2"},
-        {"collision words", "-mcol append\r\n-bcol append\r\n-acol skip\r\n",
-         "mcol=1 aCol=2 last=9"},
+        {"collision words", "-mcol append\r\n-bcol skip\r\n-acol SKIP\r\n",
+         "mcol=1 aCol=2 bCol=2 last=9"},
+        {"refused collision word stops the file", "-user a\r\n-bcol append\r\n-iset\r\n",
+         "user=[a] last=2", false},
         {"CR, LF and LF CR line ends", "-user a\r-fldr b\n\r-iset",
          "user=[a] fldr=[b] iset last=12"},
         {"unbalanced quote ends with the line", "-fldr \"My Mail\r\n-user joe\r\n",
@@ -240,7 +236,8 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
         {"quoted dash item", "-incl 'In,-Sent'\r\n", "incl=[In,-Sent] last=4"},
         {"empty list value then continuation", "-iset -incl -\r\nIn\r\n", "incl=[In] iset last=4"},
         {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), "fldr=[a] last=6"},
-        {"overlong line dropped whole", longLine + "-fldr F\r\n", "fldr=[F] last=6"},
+        {"overlong line dropped whole and refused", longLine + "-fldr F\r\n", "fldr=[F] last=6",
+         false},
         {"empty file", "", ""},
         {"only line ends", "\r\n\r\n", ""},
     };
@@ -250,7 +247,8 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
         drive.Write("CTL.TXT", c.content);
         ControlFileReader reader("-c ", job);
         reader.controlFilePath = drive.Dos("CTL.TXT");
-        reader.ReadControlFile();
+        EXPECT_EQ(reader.ReadControlFile(), c.accepted);
+        EXPECT_EQ(reader.usageError().empty(), c.accepted) << reader.usageError();
         std::string values = Describe(reader);
         const std::string filePart = "file=[" + drive.Dos("CTL.TXT") + "]";
         if (values.find(filePart) != std::string::npos) {
@@ -266,7 +264,7 @@ TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
     drive.Write("CTL.TXT", "-fldr " + value + "\r\n-user joe\r\n");
     ControlFileReader reader("-c ", job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
-    reader.ReadControlFile();
+    EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.folderName, value);
     EXPECT_EQ(reader.userName, "joe");
 }
@@ -275,38 +273,45 @@ TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
     drive.Write("IMPORT/CTL.TXT", "-fldr Eudora\r\n-incl In\r\n");
     ControlFileReader reader("-c -file " + drive.Dos("IMPORT\\CTL.TXT") + " -user joe", job);
     ASSERT_TRUE(reader.ParseCommandLine());
-    reader.ReadControlFile();
+    EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.userName, "joe");
     EXPECT_EQ(reader.folderName, "Eudora");
     EXPECT_EQ(reader.includeList, std::vector<std::string>{"In"});
 }
 
-TEST_F(ControlFileReaderTest, MissingControlFileIsSilentlyNotRead) {
-    ControlFileReader reader("-c -file C:\\NOPE.TXT -user joe", job);
-    ASSERT_TRUE(reader.ParseCommandLine());
-    reader.ReadControlFile();
-    EXPECT_EQ(reader.userName, "joe");
-    EXPECT_TRUE(messages.texts().empty());
-
+TEST_F(ControlFileReaderTest, NoControlFileIsNotRead) {
     ControlFileReader noFile("-c -user ann", job);
     ASSERT_TRUE(noFile.ParseCommandLine());
-    noFile.ReadControlFile();
+    EXPECT_TRUE(noFile.ReadControlFile());
     EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST_F(ControlFileReaderTest, ControlFileThatCannotBeReadIsReported) {
-    drive.MakeDirectory("CTL.TXT");  // exists, but is no file
-    ControlFileReader reader("-c -user joe", job);
-    ASSERT_TRUE(reader.ParseCommandLine());
-    reader.controlFilePath = drive.Dos("CTL.TXT");
-    reader.ReadControlFile();
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0],
-              WithArgument(core::TextId::kUnableToOpenFile, drive.Dos("CTL.TXT")));
-    EXPECT_EQ(reader.userName, "joe");
+// A control file that is missing or cannot be read refuses the run: going on
+// without its keys would do something else than the user asked.
+TEST_F(ControlFileReaderTest, ControlFileThatIsMissingOrUnreadableIsRefused) {
+    drive.MakeDirectory("DIR.TXT");  // exists, but is no file
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"missing", "C:\\NOPE.TXT", "the control file C:\\NOPE.TXT does not exist"},
+        {"a directory", drive.Dos("DIR.TXT"),
+         "the control file " + drive.Dos("DIR.TXT") + " cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlFileReader reader("-c -user joe", job);
+        ASSERT_TRUE(reader.ParseCommandLine());
+        reader.controlFilePath = c.path;
+        EXPECT_FALSE(reader.ReadControlFile());
+        EXPECT_EQ(reader.usageError(), c.problem);
+        EXPECT_TRUE(messages.texts().empty());
+    }
 }
 
-TEST_F(ControlFileReaderTest, ReadErrorKeepsTheKeysReadBeforeIt) {
+TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
     std::string content = "-user joe\r\n";
     while (content.size() < 1500) {
         content += "-auto\r\n";
@@ -317,9 +322,9 @@ TEST_F(ControlFileReaderTest, ReadErrorKeepsTheKeysReadBeforeIt) {
     faults.FailCall(testing_support::FsOperation::read, 2, platform::FsResult::ioError);
     ControlFileReader reader("-c ", job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
-    reader.ReadControlFile();
-    EXPECT_EQ(Describe(reader), "user=[joe] file=[" + drive.Dos("CTL.TXT") + "] auto last=14");
-    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_FALSE(reader.ReadControlFile());
+    EXPECT_EQ(reader.usageError(), "the control file " + drive.Dos("CTL.TXT") + " cannot be read");
+    EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(faults.Calls(testing_support::FsOperation::open),
               faults.Calls(testing_support::FsOperation::close));
 }
@@ -329,11 +334,79 @@ TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
     ControlFileReader reader("-c ", job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
     platform::SetAllocationBudget(100);
-    reader.ReadControlFile();
+    EXPECT_FALSE(reader.ReadControlFile());
     platform::SetAllocationBudget(std::nullopt);
     EXPECT_TRUE(reader.userName.empty());
+    EXPECT_TRUE(reader.usageError().empty());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], core::LoadText(core::TextId::kNoMemory));
+}
+
+// Each mistake is named in one line; in the control file with its line.
+TEST_F(ControlFileReaderTest, NamesEachMistake) {
+    struct Case {
+        const char* commandLine;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"-c -eSrc C:\\EUDROA -fldx Eudora", "no key '-fldx' (a key is a dash and four letters)"},
+        {"-c -eSrc C:\\X --dry-run",
+         "the option '--dry-run' stands after -c; options stand before it"},
+        {"-c -mcol merge", "-mcol takes replace, append or skip, not 'merge'"},
+        {"-c -bCol Append", "-bCol takes replace or skip, not 'Append'"},
+        {"-c -aCol x", "-aCol takes replace or skip, not 'x'"},
+        {"-c -eSrc C:\\X -fldr", "-fldr has no value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        ControlFileReader reader(c.commandLine, job);
+        EXPECT_FALSE(reader.ParseCommandLine());
+        EXPECT_EQ(reader.usageError(), c.problem);
+    }
+
+    const std::string path = drive.Dos("CTL.TXT");
+    drive.Write("CTL.TXT", "-eSrc C:\\X\r\n\r\n-fldr Mail -mcol sideways\r\n");
+    ControlFileReader refused("-c ", job);
+    refused.controlFilePath = path;
+    EXPECT_FALSE(refused.ReadControlFile());
+    EXPECT_EQ(refused.usageError(),
+              path + " line 3: -mcol takes replace, append or skip, not 'sideways'");
+
+    drive.Write("CTL.TXT", "-fldr Mail\n" + std::string(1500, 'x') + "\n-iset\n");
+    ControlFileReader dropped("-c ", job);
+    dropped.controlFilePath = path;
+    EXPECT_FALSE(dropped.ReadControlFile());
+    EXPECT_EQ(
+        dropped.usageError(),
+        "the control file " + path + ", line 2, is longer than 1023 bytes; its keys were not read");
+}
+
+// Text that is not a key may be a comment; a dash word that is no key is
+// passed over with a warning, and a key without its value stops the file.
+TEST_F(ControlFileReaderTest, WarnsOfWhatTheControlFilePassesOver) {
+    const std::string path = drive.Dos("CTL.TXT");
+    drive.Write("CTL.TXT",
+                "Import for Bob - the old PC\r\n-eSrc C:\\X -fldx Mail\r-iset\r\n"
+                "-incl In\n \n-user joe\n");
+    ControlFileReader reader("-c ", job);
+    reader.controlFilePath = path;
+    EXPECT_TRUE(reader.ReadControlFile());
+    EXPECT_EQ(reader.userName, "");
+    EXPECT_TRUE(reader.importSettings);
+    const std::vector<std::string> expected = {
+        path + " line 2: no key '-fldx'; it was passed over",
+        path + " line 5: a list line without an item; the lines after it were not read",
+    };
+    EXPECT_EQ(reader.warnings(), expected);
+
+    drive.Write("CTL.TXT", "-eSrc C:\\X\r\n-user\r\n-iset\r\n");
+    ControlFileReader noValue("-c ", job);
+    noValue.controlFilePath = path;
+    EXPECT_TRUE(noValue.ReadControlFile());
+    EXPECT_FALSE(noValue.importSettings);
+    ASSERT_EQ(noValue.warnings().size(), 1u);
+    EXPECT_EQ(noValue.warnings()[0],
+              path + " line 2: -user has no value; the lines after it were not read");
 }
 
 // Lines and command lines made of the bytes the parser reacts to: whatever

@@ -71,18 +71,25 @@ TEST(SystemTest, FindsAProgramByTheLastPartOfAWindowsPath) {
     EXPECT_TRUE(found);
 }
 
-TEST(SystemTest, InterruptSignalsSetTheFlag) {
-    struct sigaction previousInt;
-    struct sigaction previousTerm;
-    sigaction(SIGINT, nullptr, &previousInt);
-    sigaction(SIGTERM, nullptr, &previousTerm);
+TEST(SystemTest, InterruptSignalsSetTheFlagAndTheFirstSignalIsKept) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[3];
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], nullptr, &previous[i]);
     InstallInterruptHandler();
-    raise(SIGTERM);
-    EXPECT_TRUE(InterruptRequested());
-    raise(SIGINT);
-    EXPECT_TRUE(InterruptRequested());
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
+    for (int first : signals) {
+        SCOPED_TRACE(first);
+        ForgetInterrupt();
+        EXPECT_FALSE(InterruptRequested());
+        EXPECT_EQ(InterruptSignal(), 0);
+        raise(first);
+        raise(first == SIGINT ? SIGTERM : SIGINT);
+        EXPECT_TRUE(InterruptRequested());
+        EXPECT_EQ(InterruptSignal(), first);
+    }
+    ForgetInterrupt();
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &previous[i], nullptr);
 }
 
 int writesLeftToInterrupt = 0;

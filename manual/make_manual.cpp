@@ -1,0 +1,296 @@
+// Turns the help text, written once, into the three forms the program ships:
+// the C++ source of --help, the manual page and the bash completion. A tool
+// built for the host and run during the build.
+//
+// The help text's shape: "Usage:" and its indented lines; a description; then
+// sections, each a line "Name:" at the left margin. An item line is two
+// blanks, the item, two or more blanks and its text; a more indented line
+// continues the text; a line at the margin is a paragraph.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Item {
+    std::string term;
+    std::string text;
+};
+
+struct Section {
+    std::string name;               // empty for the description
+    std::vector<std::string> roff;  // the body, already as manual-page lines
+    std::vector<Item> items;
+};
+
+struct Manual {
+    std::vector<std::string> synopsis;
+    std::vector<Section> sections;
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return "";
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool IsHeading(std::string_view line) {
+    return !line.empty() && line[0] != ' ' && line.back() == ':' &&
+           line.find(' ') == line.rfind(' ') && !StartsWith(line, "Usage:");
+}
+
+// Text as the manual page's input: backslashes and minus signs escaped, and a
+// line that would start with a control character protected.
+std::string Roff(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\''))
+        out.insert(0, "\\&");
+    return out;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+// The item in bold, its placeholder ("SECONDS", "DIR") in italics.
+std::string TermLine(std::string_view term) {
+    const size_t blank = term.rfind(' ');
+    if (blank == std::string_view::npos || term[blank + 1] == '-')
+        return ".B " + Roff(term);
+    return ".BI \"" + Roff(term.substr(0, blank + 1)) + "\" " + Roff(term.substr(blank + 1));
+}
+
+Manual Parse(const std::vector<std::string>& lines) {
+    Manual manual;
+    size_t i = 0;
+    for (; i < lines.size() && !lines[i].empty(); ++i) {
+        std::string_view line = lines[i];
+        if (StartsWith(line, "Usage:"))
+            line.remove_prefix(6);
+        manual.synopsis.push_back(Trimmed(line));
+    }
+    manual.sections.push_back({"DESCRIPTION", {}, {}});
+    bool paragraphOpen = false;
+    for (; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        Section& section = manual.sections.back();
+        if (line.empty()) {
+            paragraphOpen = false;
+            continue;
+        }
+        if (IsHeading(line)) {
+            manual.sections.push_back({Upper(line.substr(0, line.size() - 1)), {}, {}});
+            paragraphOpen = false;
+            continue;
+        }
+        if (StartsWith(line, "   ") && !section.items.empty()) {
+            section.items.back().text += " " + Trimmed(line);
+            section.roff.back() += "\n" + Roff(Trimmed(line));
+            continue;
+        }
+        if (StartsWith(line, "  ")) {
+            const size_t gap = line.find("  ", 2);
+            Item item{Trimmed(line.substr(0, gap)),
+                      gap == std::string::npos ? "" : Trimmed(line.substr(gap))};
+            section.roff.push_back(".TP\n" + TermLine(item.term) + "\n" + Roff(item.text));
+            section.items.push_back(item);
+            paragraphOpen = false;
+            continue;
+        }
+        if (!paragraphOpen)
+            section.roff.push_back(".PP");
+        section.roff.push_back(Roff(line));
+        paragraphOpen = true;
+    }
+    return manual;
+}
+
+std::string ManualPage(const Manual& manual, const std::string& version) {
+    std::ostringstream out;
+    out << ".TH POSTRIDER-IMPORT 1 \"\" \"Postrider Import Utility " << version
+        << "\" \"User Commands\"\n";
+    out << ".SH NAME\npostrider-import \\- move Eudora mail, address books and settings into a "
+           "Quillpost profile\n";
+    out << ".SH SYNOPSIS\n";
+    for (size_t i = 0; i < manual.synopsis.size(); ++i)
+        out << (i > 0 ? ".br\n" : "") << Roff(manual.synopsis[i]) << "\n";
+    for (const Section& section : manual.sections) {
+        out << ".SH " << section.name << "\n";
+        for (const std::string& line : section.roff)
+            out << line << "\n";
+    }
+    return out.str();
+}
+
+// The first word of each item of a section, or each word of the item that
+// begins with a dash ("--dry-run, -n").
+std::vector<std::string> Words(const Section& section) {
+    std::vector<std::string> words;
+    for (const Item& item : section.items) {
+        std::istringstream terms(item.term);
+        std::string word;
+        while (terms >> word) {
+            if (word.back() == ',')
+                word.pop_back();
+            if (word[0] == '-' || words.empty() || section.name != "OPTIONS")
+                words.push_back(word);
+            if (section.name != "OPTIONS")
+                break;
+        }
+    }
+    return words;
+}
+
+const Section* Find(const Manual& manual, std::string_view name) {
+    for (const Section& section : manual.sections) {
+        if (section.name == name)
+            return &section;
+    }
+    return nullptr;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words)
+        joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// The keys whose value is the item's placeholder (DIR, PATH, WORD...).
+std::string KeysTaking(const Section& keys, std::string_view placeholder) {
+    std::vector<std::string> found;
+    for (const Item& item : keys.items) {
+        const size_t blank = item.term.find(' ');
+        if (blank != std::string::npos && item.term.substr(blank + 1) == placeholder)
+            found.push_back(item.term.substr(0, blank));
+    }
+    std::string joined;
+    for (const std::string& key : found)
+        joined += (joined.empty() ? "" : "|") + key;
+    return joined;
+}
+
+std::string AnswerWordsOf(const Item& item) {
+    std::string words;
+    for (const char* word : {"replace", "append", "skip"}) {
+        if (item.text.find(word) != std::string::npos)
+            words += std::string(words.empty() ? "" : " ") + word;
+    }
+    return words;
+}
+
+std::string Completion(const Manual& manual) {
+    const Section* options = Find(manual, "OPTIONS");
+    const Section* keys = Find(manual, "KEYS");
+    std::ostringstream out;
+    out << "# bash completion for postrider-import: the options, then after -c the keys.\n";
+    out << "_postrider_import() {\n";
+    out << "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} i\n";
+    out << "    case $prev in\n";
+    for (const Item& item : keys->items) {
+        const std::string words = AnswerWordsOf(item);
+        if (StartsWith(item.term.substr(item.term.find(' ') + 1), "WORD"))
+            out << "        " << item.term.substr(0, item.term.find(' '))
+                << ") COMPREPLY=($(compgen -W \"" << words << "\" -- \"$cur\")); return ;;\n";
+    }
+    for (const char* placeholder : {"DIR", "PATH"}) {
+        const std::string taking = KeysTaking(*keys, placeholder);
+        if (!taking.empty()) {
+            out << "        " << taking << ") COMPREPLY=($(compgen -"
+                << (placeholder[0] == 'D' ? "d" : "f") << " -- \"$cur\")); return ;;\n";
+        }
+    }
+    for (const Item& item : options->items) {
+        if (item.term.find(' ') != std::string::npos && item.term.find(',') == std::string::npos)
+            out << "        " << item.term.substr(0, item.term.find(' ')) << ") return ;;\n";
+    }
+    out << "    esac\n";
+    out << "    for ((i = 1; i < COMP_CWORD; i++)); do\n";
+    out << "        if [[ ${COMP_WORDS[i]} == -[cC] ]]; then\n";
+    out << "            COMPREPLY=($(compgen -W \"" << Joined(Words(*keys)) << "\" -- \"$cur\"))\n";
+    out << "            return\n";
+    out << "        fi\n";
+    out << "    done\n";
+    out << "    COMPREPLY=($(compgen -W \"" << Joined(Words(*options)) << " -c\" -- \"$cur\"))\n";
+    out << "}\n";
+    out << "complete -F _postrider_import postrider-import\n";
+    return out.str();
+}
+
+std::string CxxSource(const std::vector<std::string>& lines) {
+    std::ostringstream out;
+    out << "// Generated from manual/usage.txt: edit that file.\n";
+    out << "#include \"manual/usage_text.h\"\n\nnamespace manual {\n\n";
+    out << "std::string_view UsageText() {\n    return\n";
+    for (const std::string& line : lines) {
+        out << "        \"";
+        for (char c : line) {
+            if (c == '\\' || c == '"')
+                out << '\\';
+            out << c;
+        }
+        out << "\\n\"\n";
+    }
+    out << "        ;\n}\n\n}  // namespace manual\n";
+    return out.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary);
+    file << content;
+    file.close();
+    if (!file) {
+        std::cerr << "make_manual: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// make_manual USAGE.TXT VERSION SOURCE.cpp MANPAGE COMPLETION
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::cerr << "usage: make_manual USAGE.TXT VERSION SOURCE.cpp MANPAGE COMPLETION\n";
+        return 2;
+    }
+    std::ifstream input(argv[1], std::ios::binary);
+    if (!input) {
+        std::cerr << "make_manual: cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(input, line);)
+        lines.push_back(line);
+    const Manual manual = Parse(lines);
+    if (Find(manual, "OPTIONS") == nullptr || Find(manual, "KEYS") == nullptr) {
+        std::cerr << "make_manual: the help text needs the sections Options: and Keys:\n";
+        return 1;
+    }
+    const bool written = WriteFile(argv[3], CxxSource(lines)) &&
+                         WriteFile(argv[4], ManualPage(manual, argv[2])) &&
+                         WriteFile(argv[5], Completion(manual));
+    return written ? 0 : 1;
+}

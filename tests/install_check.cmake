@@ -1,0 +1,42 @@
+# Installs the build into a scratch prefix and checks what a Linux user finds
+# there: the program, its manual page (which man can show) and a bash
+# completion that completes the options and, after -c, the keys.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+    RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file bin/postrider-import share/man/man1/postrider-import.1
+        share/bash-completion/completions/postrider-import)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+execute_process(COMMAND "${PREFIX}/bin/postrider-import" --version RESULT_VARIABLE status
+    OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed program does not run")
+endif()
+
+set(completion "${PREFIX}/share/bash-completion/completions/postrider-import")
+function(complete words expected)
+    execute_process(COMMAND bash -c
+        "source '${completion}'; COMP_WORDS=(${words}); COMP_CWORD=$((\${#COMP_WORDS[@]} - 1)); _postrider_import; echo \"\${COMPREPLY[*]}\""
+        OUTPUT_VARIABLE reply OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT reply STREQUAL "${expected}")
+        message(FATAL_ERROR "completing '${words}' gave '${reply}', not '${expected}'")
+    endif()
+endfunction()
+complete("postrider-import --v" "--version")
+complete("postrider-import -c -eS" "-eSrc")
+complete("postrider-import --wait 3 -c -mcol ap" "append")
+
+find_program(MAN man)
+if(MAN)
+    execute_process(COMMAND "${MAN}" -l "${PREFIX}/share/man/man1/postrider-import.1"
+        OUTPUT_VARIABLE page RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT page MATCHES "--wait" OR NOT page MATCHES "PRIMPORT_DRIVES")
+        message(FATAL_ERROR "man cannot show the manual page")
+    endif()
+endif()

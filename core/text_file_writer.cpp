@@ -11,6 +11,7 @@ void TextFileWriter::Init(platform::FileHandle fileHandle, char* ownerBuffer, ui
     buffer = ownerBuffer;
     capacity = bufferSize;
     pending = 0;
+    sink = nullptr;
 }
 
 // The buffer is flushed only when a byte has to go into a full one, so a
@@ -47,7 +48,9 @@ bool TextFileWriter::Write(const char* text, bool addTerminator) {
 bool TextFileWriter::Flush() {
     if (pending == 0)
         return true;
-    if (!FileWriteBlock(handle, buffer, pending))
+    const bool written =
+        sink != nullptr ? sink->Take(buffer, pending) : FileWriteBlock(handle, buffer, pending);
+    if (!written)
         return false;
     pending = 0;
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/byte_sink.h"
 #include "platform/file_system.h"
 
 namespace core {
@@ -14,6 +15,9 @@ class TextFileWriter {
   public:
     // Owner's handle and buffer; nothing pending.
     void Init(platform::FileHandle handle, char* buffer, uint32_t capacity);
+    // From now on the collected bytes go to sink instead of the handle
+    // (nullptr: back to the handle).
+    void Redirect(ByteSink* target) { sink = target; }
     // Discards the collected bytes.
     void Reset() { pending = 0; }
     // Stores a NUL-terminated text, with one NUL after it when addTerminator
@@ -35,6 +39,7 @@ class TextFileWriter {
     char* buffer = nullptr;
     uint32_t capacity = 0;
     uint32_t pending = 0;  // bytes collected and not yet written
+    ByteSink* sink = nullptr;
 };
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "mailbox/base64.h"
 #include "mailbox/mime_type_map.h"
 
 namespace mailbox {
@@ -15,22 +16,6 @@ namespace {
 constexpr uint32_t kLineLength = 72;     // base64 characters per output line
 constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at once
 constexpr std::string_view kCrLf = "\r\n";
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Encodes count bytes (1 to 3) as four characters, padded with "=".
-void EncodeGroup(const char* bytes, uint32_t count, char* out) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    uint32_t value = uint32_t{b[0]} << 16;
-    if (count > 1)
-        value |= uint32_t{b[1]} << 8;
-    if (count > 2)
-        value |= b[2];
-    out[0] = kAlphabet[(value >> 18) & 0x3F];
-    out[1] = kAlphabet[(value >> 12) & 0x3F];
-    out[2] = count > 1 ? kAlphabet[(value >> 6) & 0x3F] : '=';
-    out[3] = count > 2 ? kAlphabet[value & 0x3F] : '=';
-}
-
 }  // namespace
 
 AttachmentEncoder::~AttachmentEncoder() {
@@ -99,7 +84,7 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
         uint32_t used = 0;
         while (used + kFullLine <= sizeof lines && filled - consumed >= 3) {
             while (lineLength < kLineLength && filled - consumed >= 3) {
-                EncodeGroup(buffer + consumed, 3, lines + used);
+                EncodeBase64Group(buffer + consumed, 3, lines + used);
                 used += 4;
                 consumed += 3;
                 bytesEncoded += 3;
@@ -178,7 +163,7 @@ bool AttachmentEncoder::WriteTail() {
     uint32_t left = filled - consumed;
     if (left > 0) {
         char group[4];
-        EncodeGroup(buffer + consumed, left, group);
+        EncodeBase64Group(buffer + consumed, left, group);
         if (!output->WriteBytes(group, 4))
             return false;
         consumed = filled;

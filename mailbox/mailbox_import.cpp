@@ -22,7 +22,7 @@ uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
 
 }  // namespace
 
-bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments) {
+bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments, ModernCounts* modern) {
     if (job.mailboxes.Count() == 0)
         return true;
     core::BackslashesToDashes(job.folderName);
@@ -36,8 +36,8 @@ bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
         return false;
     }
-    MailboxImportTask* task = MailboxImportTask::Create(job.mailboxes, job.eudoraDir, folderRoot,
-                                                        TotalWorkOf(job.mailboxes), attachments);
+    MailboxImportTask* task = MailboxImportTask::Create(
+        job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), attachments, modern);
     if (task == nullptr) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/import_job.h"
+#include "mailbox/modern_counts.h"
 
 namespace mailbox {
 
@@ -28,7 +29,10 @@ class AttachmentFileSink {
 // means the run has started. Unattended every step runs here: true means the
 // run finished without a failure. Failures are shown here (105, 106, 107,
 // 108, 141 and the attachment messages); a cancelled collision question
-// fails without one. Mailboxes imported before a failure stay.
-bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments = nullptr);
+// fails without one. Mailboxes imported before a failure stay. With modern,
+// the mailboxes are written in the modern form (ModernRewriter) and what its
+// rewrites touched is added there.
+bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments = nullptr,
+                     ModernCounts* modern = nullptr);
 
 }  // namespace mailbox

@@ -24,6 +24,8 @@ constexpr std::string_view kSummaryExtension = ".snm";
 constexpr std::string_view kDefaultAttachmentFolder = "attach";
 constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
 constexpr uint32_t kFolderValueSize = 1024;
+// Where Eudora keeps the images of HTML mail.
+constexpr std::string_view kEmbeddedFolder = "Embedded";
 
 // The folder named by the settings file, when it exists; else "attach" in
 // the Eudora directory.
@@ -50,18 +52,21 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
 MailboxImportTask* MailboxImportTask::Create(const core::StringPairList& mailboxes,
                                              std::string_view eudoraDir,
                                              std::string_view folderRoot, uint64_t totalWork,
-                                             AttachmentFileSink* sink) {
-    return new (std::nothrow) MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork, sink);
+                                             AttachmentFileSink* sink, ModernCounts* modern) {
+    return new (std::nothrow)
+        MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork, sink, modern);
 }
 
 MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
-                                     uint64_t totalWork, AttachmentFileSink* sink)
+                                     uint64_t totalWork, AttachmentFileSink* sink,
+                                     ModernCounts* modern)
     : mailboxes_(mailboxes),
       eudoraDir_(eudoraDir),
       folderRoot_(folderRoot),
       sink_(sink),
-      totalWork_(totalWork) {}
+      totalWork_(totalWork),
+      modernCounts_(modern) {}
 
 MailboxImportTask::~MailboxImportTask() = default;
 
@@ -74,7 +79,9 @@ bool MailboxImportTask::Start() {
     attachments().SetAttachmentFolder(FindAttachmentFolder(eudoraDir_, iniPath));
     attachments().SetSink(sink_);
     bufferSize_ = core::AllocateBufferPair(readBlock_, writeBlock_);
-    if (bufferSize_ == 0) {
+    if (modernCounts_ != nullptr)
+        modern_.reset(new (std::nothrow) ModernRewriter(*modernCounts_));
+    if (bufferSize_ == 0 || (modernCounts_ != nullptr && (!modern_ || !modern_->Allocate()))) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;
     }
@@ -205,7 +212,7 @@ bool MailboxImportTask::Convert() {
 // State 6.
 bool MailboxImportTask::FinishMailbox() {
     state_ = RunState::nextMailbox;
-    const bool flushed = writer().Flush();
+    const bool flushed = writer().Flush() && (modern_ == nullptr || modern_->Finish());
     if (!flushed)
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
     CloseMailbox();
@@ -272,6 +279,12 @@ bool MailboxImportTask::PrepareMailbox() {
     StartConversion(source_, readBlock_.data(), bufferSize_, target_, writeBlock_.data(),
                     bufferSize_);
     attachments().SetOutputPath(target);
+    if (modern_ != nullptr) {
+        std::string embedded = eudoraDir_;
+        core::AppendPathComponent(embedded, kEmbeddedFolder);
+        modern_->Start(target_, embedded, target);
+        writer().Redirect(modern_.get());
+    }
     if (appending_ && !writer().WriteBytes(kCrLf)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;

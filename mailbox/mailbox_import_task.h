@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "mailbox/attachment_encoder.h"
 #include "mailbox/message_converter.h"
 #include "mailbox/mime_type_map.h"
+#include "mailbox/modern_rewriter.h"
 #include "mailbox/toc_extraction.h"
 #include "platform/memory.h"
 
@@ -26,10 +28,12 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // A task for the mailboxes (name to file path) of the Eudora directory
     // eudoraDir, written below folderRoot (which ends with a backslash);
     // totalWork is twice the size of the mailbox files. nullptr when memory
-    // is short.
+    // is short. With modern, the text is written in the modern form, and
+    // what its rewrites touched is added there.
     static MailboxImportTask* Create(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
-                                     uint64_t totalWork, AttachmentFileSink* sink);
+                                     uint64_t totalWork, AttachmentFileSink* sink,
+                                     ModernCounts* modern = nullptr);
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and
@@ -66,7 +70,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     };
 
     MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,
-                      std::string_view folderRoot, uint64_t totalWork, AttachmentFileSink* sink);
+                      std::string_view folderRoot, uint64_t totalWork, AttachmentFileSink* sink,
+                      ModernCounts* modern);
     ~MailboxImportTask() override;
 
     bool NextMailbox();
@@ -108,6 +113,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     TocExtraction toc_;
     AttachmentEncoder encoder_;
     MimeTypeMap mimeTypes_;
+    ModernCounts* modernCounts_;              // null: the text goes out as converted
+    std::unique_ptr<ModernRewriter> modern_;  // made by Start when asked for
 };
 
 }  // namespace mailbox

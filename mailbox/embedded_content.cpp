@@ -1,0 +1,167 @@
+#include "mailbox/embedded_content.h"
+
+#include <algorithm>
+
+#include "core/char_tables.h"
+#include "core/file_utils.h"
+#include "mailbox/base64.h"
+
+namespace mailbox {
+namespace {
+
+using core::CharTables;
+
+constexpr std::string_view kEmbeddedMarker = "Embedded Content:";
+constexpr std::string_view kCidScheme = "cid:";
+constexpr std::string_view kFieldSeparator = ": ";
+constexpr uint32_t kBytesPerLine = 57;  // 76 base64 characters
+constexpr size_t kLongestContentId = 255;
+
+struct ImageType {
+    std::string_view extension;
+    std::string_view type;
+};
+constexpr ImageType kImageTypes[] = {
+    {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"jpe", "image/jpeg"}, {"gif", "image/gif"},
+    {"png", "image/png"},  {"bmp", "image/bmp"},   {"tif", "image/tiff"}, {"tiff", "image/tiff"},
+};
+constexpr std::string_view kUnknownType = "application/octet-stream";
+
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlankOrTab(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrTab(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Eudora's "00000001,586425e8,00000000,00000000" after the name.
+bool IsHexFields(std::string_view text) {
+    if (text.empty())
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ',' || CharTables::IsDigit(c) || (c >= 'a' && c <= 'f') ||
+               (c >= 'A' && c <= 'F');
+    });
+}
+
+bool EndsContentId(char c) {
+    return c == '"' || c == '\'' || c == '<' || c == '>' || c == ')' || c == '(' ||
+           CharTables::IsWhiteSpace(c);
+}
+
+std::string_view TypeOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return kUnknownType;
+    const std::string_view extension = name.substr(dot + 1);
+    for (const ImageType& known : kImageTypes) {
+        if (CharTables::EqualsIgnoringCase(extension, known.extension))
+            return known.type;
+    }
+    return kUnknownType;
+}
+
+// A quoted-string value: quotes and backslashes escaped.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+// One output line of up to kBytesPerLine bytes.
+bool WriteBase64Line(core::TextFileWriter& out, const char* bytes, uint32_t count) {
+    char line[kBytesPerLine / 3 * 4 + 1];
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < count; i += 3) {
+        EncodeBase64Group(bytes + i, std::min<uint32_t>(3, count - i), line + length);
+        length += 4;
+    }
+    line[length++] = '\n';
+    return out.WriteBytes(line, length);
+}
+
+// The file in lines; the buffer holds whole lines' worth of bytes, so only
+// the file's last line is short.
+bool WriteBase64Body(core::TextFileWriter& out, platform::FileHandle file, char* buffer,
+                     uint32_t bufferSize) {
+    const uint32_t chunk = bufferSize / kBytesPerLine * kBytesPerLine;
+    if (chunk == 0)
+        return false;
+    uint32_t filled = 0;
+    while (!core::FileAtEnd(file)) {
+        uint32_t count = chunk - filled;
+        if (!core::FileReadBlock(file, buffer + filled, count))
+            return false;
+        filled += count;
+        uint32_t pos = 0;
+        for (; filled - pos >= kBytesPerLine; pos += kBytesPerLine) {
+            if (!WriteBase64Line(out, buffer + pos, kBytesPerLine))
+                return false;
+        }
+        std::copy(buffer + pos, buffer + filled, buffer);
+        filled -= pos;
+    }
+    return filled == 0 || WriteBase64Line(out, buffer, filled);
+}
+
+}  // namespace
+
+bool FindEmbeddedName(std::string_view line, std::string_view& name) {
+    if (!CharTables::StartsWithIgnoringCase(line, kEmbeddedMarker))
+        return false;
+    std::string_view rest = TrimBlanks(line.substr(kEmbeddedMarker.size()));
+    const size_t fields = rest.rfind(kFieldSeparator);
+    if (fields != std::string_view::npos &&
+        IsHexFields(TrimBlanks(rest.substr(fields + kFieldSeparator.size())))) {
+        rest = TrimBlanks(rest.substr(0, fields));
+    }
+    name = rest;
+    return !name.empty();
+}
+
+void CollectContentIds(std::string_view line, std::vector<std::string>& cids) {
+    size_t pos = 0;
+    while (pos + kCidScheme.size() <= line.size()) {
+        if (!CharTables::StartsWithIgnoringCase(line.substr(pos), kCidScheme)) {
+            ++pos;
+            continue;
+        }
+        pos += kCidScheme.size();
+        const size_t start = pos;
+        while (pos < line.size() && !EndsContentId(line[pos]))
+            ++pos;
+        const std::string cid(line.substr(start, pos - start));
+        if (!cid.empty() && cid.size() <= kLongestContentId &&
+            std::find(cids.begin(), cids.end(), cid) == cids.end()) {
+            cids.push_back(cid);
+        }
+    }
+}
+
+bool WriteInlineImage(core::TextFileWriter& out, std::string_view boundary,
+                      const EmbeddedImage& image, char* buffer, uint32_t bufferSize) {
+    const platform::FileHandle file = core::FileOpenRead(image.path);
+    if (file == platform::kNoFile)
+        return false;
+    std::string header = "--" + std::string(boundary) + "\nContent-Type: ";
+    header += TypeOf(image.name);
+    header += "; name=" + Quoted(image.name) + "\nContent-Transfer-Encoding: base64\n";
+    if (!image.contentId.empty())
+        header += "Content-ID: <" + image.contentId + ">\n";
+    header += "Content-Disposition: inline; filename=" + Quoted(image.name) + "\n\n";
+    const bool written = out.WriteBytes(header) && WriteBase64Body(out, file, buffer, bufferSize);
+    core::FileClose(file);
+    return written;
+}
+
+}  // namespace mailbox

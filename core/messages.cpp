@@ -10,8 +10,9 @@ namespace {
 
 constexpr std::string_view kPlaceholder = "%1";
 
-// The text with every "%1" replaced by the argument; the argument itself is
-// never searched, so a "%1" inside it stays as it is.
+}  // namespace
+
+// The argument itself is never searched, so a "%1" inside it stays as it is.
 std::string Substitute(std::string_view text, std::string_view argument) {
     std::string result;
     result.reserve(text.size() + argument.size());
@@ -26,10 +27,12 @@ std::string Substitute(std::string_view text, std::string_view argument) {
     return result;
 }
 
-}  // namespace
+std::string FormatText(uint16_t id, std::string_view argument) {
+    return Substitute(LoadText(id), argument);
+}
 
 void ShowMessage(uint16_t id, std::string_view argument) {
-    platform::PresentMessage(kApplicationName, Substitute(LoadText(id), argument));
+    platform::PresentMessage(kApplicationName, FormatText(id, argument));
 }
 
 void ShowMessageId(uint16_t id) {

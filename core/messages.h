@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace core {
 
 // The caption of every message box.
 inline constexpr std::string_view kApplicationName = "Postrider Import Utility";
+
+// A text with every "%1" replaced by argument.
+std::string Substitute(std::string_view text, std::string_view argument);
+// Text id with every "%1" replaced by argument.
+std::string FormatText(uint16_t id, std::string_view argument);
 
 // Shows text id with every "%1" replaced by argument.
 void ShowMessage(uint16_t id, std::string_view argument);

@@ -1,0 +1,75 @@
+// The two questions about an existing target: "Mailbox already exists"
+// (replace, append, skip, cancel) and "Address book file already exists"
+// (replace, skip, cancel), each with "Use the same answer if this happens
+// again"; and the prompter that puts them for the engines.
+#pragma once
+
+#include <QDialog>
+#include <string_view>
+
+#include "core/collision.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace wizard {
+
+class CollisionDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    core::CollisionAnswer answer() const { return answer_; }
+    bool sameAnswer() const { return sameAnswer_; }
+    // The button that gives an answer; nullptr when the dialog has none
+    // (Append in the address-book question).
+    QPushButton* ButtonFor(core::CollisionAnswer answer) const;
+    QCheckBox* sameAnswerBox() const { return sameAnswerBox_; }
+    // Escape and closing the window: cancel, after reading the check box.
+    void reject() override;
+
+  protected:
+    // A window of its own: a question asked while the main window is
+    // disabled (under the progress window) must not be disabled with it.
+    CollisionDialog();
+    // Lays out the buttons on one row at y (dialog units), the first the
+    // default one, and the check box below them.
+    void AddButtons(std::initializer_list<std::pair<core::CollisionAnswer, const char*>> buttons,
+                    std::initializer_list<int> xs, int y, QRect checkBox);
+
+  private:
+    void Answer(core::CollisionAnswer answer);
+
+    core::CollisionAnswer answer_ = core::CollisionAnswer::cancel;
+    bool sameAnswer_ = false;
+    QCheckBox* sameAnswerBox_ = nullptr;
+    std::vector<std::pair<core::CollisionAnswer, QPushButton*>> buttons_;
+};
+
+class MailboxExistsDialog : public CollisionDialog {
+    Q_OBJECT
+
+  public:
+    explicit MailboxExistsDialog(std::string_view mailboxName);
+};
+
+class AddressBookExistsDialog : public CollisionDialog {
+    Q_OBJECT
+
+  public:
+    explicit AddressBookExistsDialog(std::string_view fileName);
+};
+
+// Puts the questions modally over the main window.
+class WizardCollisionPrompter : public core::CollisionPrompter {
+  public:
+    explicit WizardCollisionPrompter(QWidget* mainWindow) : mainWindow_(mainWindow) {}
+    core::CollisionAnswer AskMailbox(std::string_view mailboxName, bool& sameAnswer) override;
+    core::CollisionAnswer AskAddressBook(std::string_view fileName, bool& sameAnswer) override;
+
+  private:
+    core::CollisionAnswer Ask(CollisionDialog& dialog, bool& sameAnswer);
+
+    QWidget* mainWindow_;
+};
+
+}  // namespace wizard

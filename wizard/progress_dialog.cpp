@@ -1,0 +1,103 @@
+#include "wizard/progress_dialog.h"
+
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/resources.h"
+#include "platform/code_page.h"
+#include "wizard/dialog_units.h"
+
+namespace wizard {
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(core::ProgressTask* job, const std::string& title,
+                               IdleProcessing& idle, JobFinished jobFinished, SecondsClock& clock)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      pacing_(job, clock),
+      idle_(idle),
+      jobFinished_(std::move(jobFinished)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromStdString(platform::ForDisplay(title)));
+    const DialogUnits units(font());
+    setFixedSize(units.Size(214, 57));
+    stop_ = new QPushButton(QStringLiteral("Stop"), this);
+    stop_->setGeometry(units.Rect(151, 38, 50, 14));
+    stop_->setDefault(true);
+    connect(stop_, &QPushButton::clicked, this, &ProgressDialog::Stop);
+    bar_ = units.Rect(3, 10, 207, 15);
+}
+
+ProgressDialog::~ProgressDialog() {
+    idle_.ClearIdleTask(this);
+}
+
+void ProgressDialog::IdleStep(bool& done) {
+    done = false;
+    const int before = pacing_.shownPercent();
+    const ProgressPacing::Outcome outcome = pacing_.IdleStep();
+    if (pacing_.shownPercent() != before)
+        update(bar_);
+    if (outcome == ProgressPacing::Outcome::working)
+        return;
+    done = true;
+    EndDialog();
+}
+
+void ProgressDialog::Stop() {
+    pacing_.Stop();
+    EndDialog();
+}
+
+void ProgressDialog::reject() {
+    Stop();
+}
+
+void ProgressDialog::accept() {
+    Stop();
+}
+
+// The page hears of the end before the window goes, so that it can enable
+// the main window and move on.
+void ProgressDialog::EndDialog() {
+    if (ended_)
+        return;
+    ended_ = true;
+    idle_.ClearIdleTask(this);
+    const bool success = !pacing_.stopped();
+    if (jobFinished_)
+        jobFinished_(success);
+    hide();
+    deleteLater();
+}
+
+void ProgressDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bar_.adjusted(0, 0, -1, -1));
+    const int percent = pacing_.shownPercent();
+    if (percent <= 0)
+        return;
+    const int32_t fillWidth = (static_cast<int32_t>(bar_.width() - 2) * percent) / 100;
+    painter.fillRect(QRect(bar_.left() + 1, bar_.top() + 1, fillWidth, bar_.height() - 2), kNavy);
+}
+
+WizardProgressRunner::WizardProgressRunner(IdleProcessing& idle,
+                                           ProgressDialog::JobFinished jobFinished,
+                                           QWidget* mainWindow, SecondsClock& clock)
+    : idle_(idle), jobFinished_(std::move(jobFinished)), mainWindow_(mainWindow), clock_(clock) {}
+
+bool WizardProgressRunner::RunWithProgress(core::ProgressTask* task, uint16_t titleId) {
+    if (task == nullptr)
+        return false;
+    auto* dialog = new ProgressDialog(task, core::LoadText(titleId), idle_, jobFinished_, clock_);
+    ShowModelessOverMain(*dialog, mainWindow_);
+    idle_.SetIdleTask(dialog);
+    return true;
+}
+
+}  // namespace wizard

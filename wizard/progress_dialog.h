@@ -1,0 +1,75 @@
+// The modeless progress window: it runs an engine's job one slice per idle
+// call, shows the paced percentage in its bar, keeps the main window
+// disabled, and tells the current page when the job has ended. Stop (also
+// Enter and Escape) ends the job early.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/progress_task.h"
+#include "wizard/idle_processing.h"
+#include "wizard/progress_pacing.h"
+
+class QPushButton;
+
+namespace wizard {
+
+class ProgressDialog : public QDialog, public IdleTask {
+    Q_OBJECT
+
+  public:
+    // Told once, when the job has ended: true when it succeeded.
+    using JobFinished = std::function<void(bool success)>;
+
+    // A window of its own, not a child of the main window: Qt disables the
+    // children of a disabled window, and this one must stay usable.
+    ProgressDialog(core::ProgressTask* job, const std::string& title, IdleProcessing& idle,
+                   JobFinished jobFinished, SecondsClock& clock);
+    ~ProgressDialog() override;
+
+    void IdleStep(bool& done) override;
+    // The Stop button.
+    void Stop();
+
+    int shownPercent() const { return pacing_.shownPercent(); }
+    QRect barRect() const { return bar_; }
+
+    // Escape and Enter: Stop.
+    void reject() override;
+    void accept() override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void EndDialog();
+
+    ProgressPacing pacing_;
+    IdleProcessing& idle_;
+    JobFinished jobFinished_;
+    QPushButton* stop_ = nullptr;
+    QRect bar_;
+    bool ended_ = false;
+};
+
+// Shows the progress window for the engines' jobs in the wizard: the job is
+// handed to a new ProgressDialog over the main window, which becomes the
+// idle task.
+class WizardProgressRunner : public core::ProgressRunner {
+  public:
+    WizardProgressRunner(IdleProcessing& idle, ProgressDialog::JobFinished jobFinished,
+                         QWidget* mainWindow, SecondsClock& clock = MonotonicSeconds());
+
+    bool RunWithProgress(core::ProgressTask* task, uint16_t titleId) override;
+
+  private:
+    IdleProcessing& idle_;
+    ProgressDialog::JobFinished jobFinished_;
+    QWidget* mainWindow_;
+    SecondsClock& clock_;
+};
+
+}  // namespace wizard

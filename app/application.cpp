@@ -99,6 +99,8 @@ int Application::WaitForSuite(const ProgramOptions& options) {
 // waits for the suite and never touches a file.
 int Application::RunUnattended(const ProgramOptions& options) {
     UnattendedRun run(options.commandLine, core::ProgramJob());
+    if (options.modernForm)
+        run.UseModernForm();
     const bool keysChecked = run.CheckKeys();
     for (const std::string& warning : run.warnings())
         WriteLine("warning: " + warning);

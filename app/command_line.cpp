@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kProgramName = "postrider-import";
 constexpr std::string_view kWaitOption = "--wait";
+constexpr std::string_view kModernOption = "--modern";
 constexpr unsigned kLongestWait = 1000000000;  // about 31 years: as good as forever
 
 bool NeedsQuotes(std::string_view argument) {
@@ -60,6 +61,8 @@ class OptionReader {
             SetRequest(ProgramOptions::Request::help);
         } else if (argument == "--version") {
             SetRequest(ProgramOptions::Request::version);
+        } else if (argument == kModernOption) {
+            options_.modernForm = true;
         } else if (argument == kWaitOption) {
             if (index + 1 >= argc_) {
                 options_.usageError = "the option --wait needs a number of seconds";

@@ -14,6 +14,7 @@ struct ProgramOptions {
     enum class Request { run, help, version };
     Request request = Request::run;
     std::optional<unsigned> waitSeconds;  // --wait: nothing waits as long as the suite runs
+    bool modernForm = false;              // --modern: mailboxes written for today's readers
     std::string commandLine;              // the arguments after the options, joined
     std::string usageError;               // the first mistake in the options; empty for none
 };

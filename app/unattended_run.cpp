@@ -162,7 +162,8 @@ bool UnattendedRun::ImportMailboxesStep() {
         attachmentListFailed = !attachmentCopy->StartList();
     }
     AttachmentCopy* sink = attachmentListFailed ? nullptr : attachmentCopy.get();
-    if (!mailbox::ImportMailboxes(target, sink)) {
+    mailbox::ModernCounts* modern = modernCounts_ ? &*modernCounts_ : nullptr;
+    if (!mailbox::ImportMailboxes(target, sink, modern)) {
         return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
     }
     return true;

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/control_file_reader.h"
 #include "core/sinks.h"
+#include "mailbox/modern_counts.h"
 
 namespace app {
 
@@ -34,6 +36,10 @@ class UnattendedRun : public core::ControlFileReader,
     bool CheckKeys();
     // Runs the requested steps.
     bool RunSteps();
+    // The mailboxes are written in the modern form, for today's mail readers.
+    void UseModernForm() { modernCounts_.emplace(); }
+    // What the modern form's rewrites touched; nothing without it.
+    const std::optional<mailbox::ModernCounts>& modernCounts() const { return modernCounts_; }
 
     // The steps; each locates the profile first where it needs one.
     bool LocateProfile();
@@ -68,6 +74,7 @@ class UnattendedRun : public core::ControlFileReader,
     int profilesListed = 0;  // profiles the catalogue reported, for the failure reason
     std::string failedStep_;
     std::string failureReason_;
+    std::optional<mailbox::ModernCounts> modernCounts_;
 };
 
 }  // namespace app

@@ -219,3 +219,25 @@ TEST_F(RunningSuiteTest, HelpAndMistakesNeverWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// --modern before -c writes the mailboxes in the modern form; without it
+// they stay as the suite reads them.
+TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
+    drive.Write("EUDORA/IN.MBX",
+                "From ???@??? Mon Jan 05 09:03:00 1998\r\nFrom: Bob <bob@example.org>\r\n"
+                "Subject: hi\r\n\r\n<x-html>\r\n<b>hi</b>\r\n</x-html>\r\n");
+    Outcome modern = RunProgram(drive, "--modern -c -eSrc 'C:\\EUDORA' -fldr Eudora");
+    EXPECT_EQ(modern.status, 0) << modern.output;
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN"),
+              "From bob@example.org Mon Jan 5 09:03:00 1998\nFrom: Bob <bob@example.org>\n"
+              "Subject: hi\nDate: Mon, 5 Jan 1998 09:03:00 -0000\nMIME-Version: 1.0\n"
+              "Content-Type: text/html; charset=\"us-ascii\"\n\n<b>hi</b>\n\n");
+    Outcome plain = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN").substr(0, 38),
+              "From ???@??? Mon Jan 5 09:03:00 1998\r\n");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/byte_reader.h"
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
 
@@ -13,45 +14,6 @@ namespace {
 ProgramTexts programTexts;
 
 constexpr int kStringTableBufferSize = 256;  // string-table texts: at most 255 bytes
-
-// Reads a resource's bytes front to back and refuses every read past their
-// end, so a damaged length can never reach beyond the resource.
-class ByteReader {
-  public:
-    explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-
-    bool ReadByte(uint8_t& value) {
-        if (Remaining() < 1) {
-            return false;
-        }
-        value = bytes_[position_++];
-        return true;
-    }
-
-    bool ReadInt16(uint16_t& value) {
-        if (Remaining() < 2) {
-            return false;
-        }
-        value = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
-        position_ += 2;
-        return true;
-    }
-
-    bool ReadBytes(size_t count, std::span<const uint8_t>& bytes) {
-        if (Remaining() < count) {
-            return false;
-        }
-        bytes = bytes_.subspan(position_, count);
-        position_ += count;
-        return true;
-    }
-
-  private:
-    size_t Remaining() const { return bytes_.size() - position_; }
-
-    std::span<const uint8_t> bytes_;
-    size_t position_ = 0;
-};
 
 // Reads one length-prefixed string of a list into its row, NUL-terminated.
 // A string that does not fit is cut to rowSize - 1 bytes when truncation is
@@ -238,15 +200,8 @@ bool LoadStringList(uint16_t id, char* rows, int rowCount, int rowSize, bool all
 }
 
 bool LoadResourceString(uint16_t id, std::string& text) {
-    text.clear();
     ByteReader reader(platform::FindCustomResource(ResourceType::kCustomText, id));
-    uint8_t length = 0;
-    std::span<const uint8_t> bytes;
-    if (!reader.ReadByte(length) || !reader.ReadBytes(length, bytes)) {
-        return false;
-    }
-    text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return true;
+    return ReadCountedText(reader, text);
 }
 
 bool LoadLayoutValues(uint16_t id, int16_t values[4]) {

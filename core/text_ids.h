@@ -1,5 +1,6 @@
 // Numbers of the program's resources: string-table texts, custom texts
-// (type 13000), string lists (type 12000) and layout values (type 14000).
+// (type 13000), string lists (type 12000), layout values (type 14000) and
+// dialog templates (type 5).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace ResourceType {
 inline constexpr uint16_t kStringList = 12000;
 inline constexpr uint16_t kCustomText = 13000;
 inline constexpr uint16_t kLayoutValues = 14000;
+inline constexpr uint16_t kDialog = 5;
 }  // namespace ResourceType
 
 // String-table texts.
@@ -174,5 +176,22 @@ inline constexpr uint16_t kStepList = 907;
 inline constexpr uint16_t kFinishedButton = 908;
 inline constexpr uint16_t kStepListMargins = 909;
 }  // namespace LayoutId
+
+// Dialog templates, type 5.
+namespace DialogId {
+inline constexpr uint16_t kSearch = 401;
+inline constexpr uint16_t kProgress = 403;
+inline constexpr uint16_t kMailboxExists = 404;
+inline constexpr uint16_t kAddressBookExists = 405;
+inline constexpr uint16_t kIntroPage = 408;
+inline constexpr uint16_t kSearchPage = 409;
+inline constexpr uint16_t kMailboxPage = 410;
+inline constexpr uint16_t kAddressBookPage = 411;
+inline constexpr uint16_t kSettingsPage = 412;
+inline constexpr uint16_t kFinishPage = 413;
+inline constexpr uint16_t kNewFolder = 424;
+inline constexpr uint16_t kDirectories = 425;
+inline constexpr uint16_t kSuiteRunning = 426;
+}  // namespace DialogId
 
 }  // namespace core

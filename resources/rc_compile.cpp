@@ -18,6 +18,30 @@
 //                                one length byte and its bytes
 //   800 13000 "text"             one text: a length byte and its bytes
 //   901 14000 { 0, 0, 0, 52 }    four 16-bit signed values, little-endian
+//   408 DIALOG 0, 0, 170, 154    a dialog template (type 5), below
+//
+// A dialog template: its rectangle in dialog units, then in any order
+// CAPTION "text", FONT points, "face" and STYLE with the words CHILD (a page:
+// a child window without caption), MODALFRAME and HIDDEN (created hidden);
+// then its controls between braces, one a line:
+//
+//   LTEXT "text", id, x, y, cx, cy [, FLAG...]    left-aligned static text
+//   PUSHBUTTON, DEFPUSHBUTTON, AUTORADIOBUTTON, AUTOCHECKBOX "text", id, ...
+//   EDITTEXT, COMBOBOX, LISTBOX, FRAME id, x, y, cx, cy [, FLAG...]
+//   ICON icon-id, id, x, y, cx, cy [, FLAG...]
+//
+// FRAME is a black frame. The flags: HIDDEN DISABLED BORDER VSCROLL AUTOHSCROLL
+// READONLY MULTILINE TABSTOP GROUP OWNERDRAWFIXED HASSTRINGS NOTIFY. The bytes,
+// all integers little-endian (core/dialog_template.h reads them):
+//
+//   i16 x, y, cx, cy; u16 style bits (1 CHILD, 2 MODALFRAME, 4 HIDDEN);
+//   u8 length + caption; u8 points; u8 length + face; u16 control count;
+//   each control: u16 id; u8 kind (1 LTEXT, 2 PUSHBUTTON, 3 DEFPUSHBUTTON,
+//   4 EDITTEXT, 5 COMBOBOX, 6 LISTBOX, 7 AUTORADIOBUTTON, 8 AUTOCHECKBOX,
+//   9 ICON, 10 FRAME); u16 flag bits (1 HIDDEN, 2 DISABLED, 4 BORDER,
+//   8 VSCROLL, 16 AUTOHSCROLL, 32 READONLY, 64 MULTILINE, 128 TABSTOP,
+//   256 GROUP, 512 OWNERDRAWFIXED, 1024 HASSTRINGS, 2048 NOTIFY);
+//   i16 x, y, cx, cy; u16 icon id (0 for none); u8 length + text.
 //
 // A text stands in double quotes on one line, with the escapes \" \\ \r and \n.
 // Ids run from 1 to 65535 and are unique within their type. Any other input,
@@ -30,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -43,6 +68,7 @@ namespace {
 constexpr uint32_t kStringListType = 12000;
 constexpr uint32_t kTextType = 13000;
 constexpr uint32_t kLayoutType = 14000;
+constexpr uint32_t kDialogType = 5;
 constexpr size_t kMaxLengthByte = 255;       // a length-prefixed string's limit
 constexpr size_t kMaxStringTableText = 255;  // what the program's loader takes
 constexpr size_t kMaxListCount = 65535;
@@ -332,7 +358,12 @@ class Parser {
         }
         Location where = Here();
         uint16_t id = ExpectId();
-        const Token& type = Expect(TokenKind::number, "a resource type (12000, 13000, 14000)");
+        if (AcceptWord("DIALOG")) {
+            AddCustom(where, kDialogType, id, ParseDialog());
+            return;
+        }
+        const Token& type =
+            Expect(TokenKind::number, "a resource type (12000, 13000, 14000) or DIALOG");
         std::string data;
         if (type.number == kStringListType) {
             data = ParseStringList();
@@ -343,11 +374,171 @@ class Parser {
         } else {
             Fail(type.where, "unknown resource type " + std::to_string(type.number));
         }
-        auto key = std::make_pair(static_cast<uint16_t>(type.number), id);
+        AddCustom(where, static_cast<uint32_t>(type.number), id, std::move(data));
+    }
+
+    void AddCustom(const Location& where, uint32_t type, uint16_t id, std::string data) {
+        auto key = std::make_pair(static_cast<uint16_t>(type), id);
         if (!out_.customData.emplace(key, std::move(data)).second) {
-            Fail(where, "resource " + std::to_string(id) + " of type " +
-                            std::to_string(type.number) + " is defined twice");
+            Fail(where, "resource " + std::to_string(id) + " of type " + std::to_string(type) +
+                            " is defined twice");
         }
+    }
+
+    bool AcceptWord(std::string_view word) {
+        if (AtEnd() || tokens_[next_].kind != TokenKind::word || tokens_[next_].bytes != word) {
+            return false;
+        }
+        ++next_;
+        return true;
+    }
+
+    bool NextIsWord() const { return !AtEnd() && tokens_[next_].kind == TokenKind::word; }
+
+    static void AppendInt16(std::string& data, long long value) {
+        auto bits = static_cast<uint16_t>(value);
+        data += static_cast<char>(bits & 0xFF);
+        data += static_cast<char>(bits >> 8);
+    }
+
+    int16_t ExpectInt16(const char* what) {
+        const Token& value = Expect(TokenKind::number, what);
+        if (value.number < -32768 || value.number > 32767) {
+            Fail(value.where, std::string(what) + " must be -32768 to 32767");
+        }
+        return static_cast<int16_t>(value.number);
+    }
+
+    // x, y, cx, cy with commas between.
+    std::string ParseRectangle() {
+        std::string data;
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) {
+                Expect(TokenKind::comma, "',' between the four coordinates");
+            }
+            AppendInt16(data, ExpectInt16("a coordinate"));
+        }
+        return data;
+    }
+
+    // The bits of the words that follow, while they are words of the table.
+    uint16_t ParseWords(std::initializer_list<std::pair<std::string_view, uint16_t>> table) {
+        uint16_t bits = 0;
+        while (NextIsWord()) {
+            bool known = false;
+            for (const auto& [word, bit] : table) {
+                if (tokens_[next_].bytes == word) {
+                    bits = static_cast<uint16_t>(bits | bit);
+                    known = true;
+                }
+            }
+            if (!known) {
+                break;
+            }
+            ++next_;
+        }
+        return bits;
+    }
+
+    std::string ParseDialog() {
+        std::string rectangle = ParseRectangle();
+        uint16_t style = 0;
+        std::string caption(1, '\0');
+        std::string font(2, '\0');  // no point size, no face
+        while (NextIsWord()) {
+            const Token& word = tokens_[next_++];
+            if (word.bytes == "CAPTION") {
+                caption = LengthPrefixed(Expect(TokenKind::text, "a quoted caption"));
+            } else if (word.bytes == "STYLE") {
+                style = ParseWords({{"CHILD", 1}, {"MODALFRAME", 2}, {"HIDDEN", 4}});
+            } else if (word.bytes == "FONT") {
+                const Token& points = Expect(TokenKind::number, "the font's point size");
+                if (points.number < 1 || points.number > 255) {
+                    Fail(points.where, "a point size must be 1 to 255");
+                }
+                Accept(TokenKind::comma);
+                font = std::string(1, static_cast<char>(points.number)) +
+                       LengthPrefixed(Expect(TokenKind::text, "a quoted font name"));
+            } else {
+                Fail(word.where, "unknown dialog statement " + word.bytes);
+            }
+        }
+        Expect(TokenKind::openBrace, "'{' before the controls");
+        std::string controls;
+        size_t count = 0;
+        while (!Accept(TokenKind::closeBrace)) {
+            if (AtEnd()) {
+                Fail(Here(), "the dialog's controls are not closed");
+            }
+            controls += ParseControl();
+            ++count;
+        }
+        std::string data = rectangle;
+        AppendInt16(data, style);
+        data += caption + font;
+        AppendInt16(data, static_cast<long long>(count));
+        return data + controls;
+    }
+
+    std::string ParseControl() {
+        struct Kind {
+            std::string_view word;
+            uint8_t number;
+            bool hasText;
+        };
+        static constexpr Kind kinds[] = {
+            {"LTEXT", 1, true},           {"PUSHBUTTON", 2, true},   {"DEFPUSHBUTTON", 3, true},
+            {"EDITTEXT", 4, false},       {"COMBOBOX", 5, false},    {"LISTBOX", 6, false},
+            {"AUTORADIOBUTTON", 7, true}, {"AUTOCHECKBOX", 8, true}, {"ICON", 9, false},
+            {"FRAME", 10, false},
+        };
+        const Token& word = Expect(TokenKind::word, "a control (LTEXT, PUSHBUTTON, ...)");
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds) {
+            if (word.bytes == k.word) {
+                kind = &k;
+            }
+        }
+        if (kind == nullptr) {
+            Fail(word.where, "unknown control " + word.bytes);
+        }
+        std::string text(1, '\0');
+        uint16_t icon = 0;
+        if (kind->hasText) {
+            text = LengthPrefixed(Expect(TokenKind::text, "the control's quoted text"));
+            Expect(TokenKind::comma, "',' after the text");
+        } else if (kind->number == 9) {
+            icon = ExpectId();
+            Expect(TokenKind::comma, "',' after the icon's id");
+        }
+        uint16_t id = ExpectId();
+        Expect(TokenKind::comma, "',' after the control's id");
+        std::string rectangle = ParseRectangle();
+        uint16_t flags = 0;
+        if (Accept(TokenKind::comma)) {
+            flags = ParseWords({{"HIDDEN", 1},
+                                {"DISABLED", 2},
+                                {"BORDER", 4},
+                                {"VSCROLL", 8},
+                                {"AUTOHSCROLL", 16},
+                                {"READONLY", 32},
+                                {"MULTILINE", 64},
+                                {"TABSTOP", 128},
+                                {"GROUP", 256},
+                                {"OWNERDRAWFIXED", 512},
+                                {"HASSTRINGS", 1024},
+                                {"NOTIFY", 2048}});
+            if (flags == 0) {
+                Fail(Here(), "a control flag expected after ','");
+            }
+        }
+        std::string data;
+        AppendInt16(data, id);
+        data += static_cast<char>(kind->number);
+        AppendInt16(data, flags);
+        data += rectangle;
+        AppendInt16(data, icon);
+        return data + text;
     }
 
     void ParseStringTable() {
@@ -409,13 +600,7 @@ class Parser {
             if (i > 0) {
                 Expect(TokenKind::comma, "',' between the four values");
             }
-            const Token& value = Expect(TokenKind::number, "a value");
-            if (value.number < -32768 || value.number > 32767) {
-                Fail(value.where, "a layout value must be -32768 to 32767");
-            }
-            auto bits = static_cast<uint16_t>(value.number);
-            data += static_cast<char>(bits & 0xFF);
-            data += static_cast<char>(bits >> 8);
+            AppendInt16(data, ExpectInt16("a layout value"));
         }
         Expect(TokenKind::closeBrace, "'}' after the four values");
         return data;

@@ -1,24 +1,22 @@
 #include "wizard/dialog_units.h"
 
-#include <QFontMetrics>
 #include <QWidget>
 #include <QWindow>
 
+#include "wizard/dialog_builder.h"
+
 namespace wizard {
 
-DialogUnits::DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    baseX_ = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-    baseY_ = metrics.height();
-}
+DialogUnits::DialogUnits(const QFont& font) : units_(BaseUnitsOf(font)) {}
 
 QRect DialogUnits::Rect(int x, int y, int cx, int cy) const {
-    return {x * baseX_ / 4, y * baseY_ / 8, cx * baseX_ / 4, cy * baseY_ / 8};
+    return ToPixels({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cx),
+                     static_cast<int16_t>(cy)},
+                    units_);
 }
 
 QSize DialogUnits::Size(int cx, int cy) const {
-    return {cx * baseX_ / 4, cy * baseY_ / 8};
+    return Rect(0, 0, cx, cy).size();
 }
 
 void CenterWindowOver(QWidget& window, const QWidget* mainWindow) {

@@ -5,20 +5,21 @@
 #include <QFont>
 #include <QRect>
 
+#include "wizard/dialog_builder.h"
+
 class QWidget;
 
 namespace wizard {
 
 class DialogUnits {
   public:
-    // The base units of a font: its average letter width and its height.
+    // The base units of a font (BaseUnitsOf).
     explicit DialogUnits(const QFont& font);
     QRect Rect(int x, int y, int cx, int cy) const;
     QSize Size(int cx, int cy) const;
 
   private:
-    int baseX_;
-    int baseY_;
+    BaseUnits units_;
 };
 
 // Moves a top-level window so that its centre lies on the main window's.

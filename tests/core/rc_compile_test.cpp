@@ -51,6 +51,32 @@ TEST(ResourceCompiler, AcceptsTheScriptSyntax) {
               std::string::npos);
 }
 
+TEST(ResourceCompiler, CompilesDialogTemplates) {
+    testing_support::TempDrive scratch;
+    const CompileRun run = Compile(scratch,
+                                   "7 DIALOG 0, 0, 300, -2\n"
+                                   "CAPTION \"Hi\"\n"
+                                   "STYLE MODALFRAME HIDDEN\n"
+                                   "FONT 8, \"F\"\n"
+                                   "BEGIN\n"
+                                   "    LTEXT \"ab\", 1006, 1, 2, 3, 4\n"
+                                   "    ICON 414, 9, 0, 0, 1, 1, HIDDEN NOTIFY\n"
+                                   "END\n");
+    ASSERT_EQ(run.status, 0) << run.diagnostics;
+    const char* expected =
+        // rectangle, style, caption, font, two controls
+        "0x00, 0x00, 0x00, 0x00, 0x2C, 0x01, 0xFE, 0xFF, 0x06, 0x00, 0x02, 0x48,"
+        "\n    0x69, 0x08, 0x01, 0x46, 0x02, 0x00,"
+        // LTEXT 1006: kind 1, no flags, 1,2 3x4, no icon, "ab"
+        " 0xEE, 0x03, 0x01, 0x00, 0x00, 0x01,"
+        "\n    0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x61, 0x62,"
+        // ICON 9: kind 9, HIDDEN | NOTIFY, 0,0 1x1, icon 414, no text
+        "\n    0x09, 0x00, 0x09, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,"
+        "\n    0x00, 0x9E, 0x01, 0x00,";
+    EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("{5, 7, kData5_7, 52}"), std::string::npos) << run.output;
+}
+
 TEST(ResourceCompiler, StopsAtMalformedScripts) {
     struct Case {
         const char* name;
@@ -77,6 +103,15 @@ TEST(ResourceCompiler, StopsAtMalformedScripts) {
         {"unknown directive", "#include \"x.h\"\n", 1, "unknown directive"},
         {"unclosed string table", "STRINGTABLE {\n1, \"a\"\n", 2, "not closed"},
         {"stray word", "DIALOG\n", 1, "unknown word"},
+        {"unknown dialog statement", "1 DIALOG 0, 0, 9, 9\nMENU\n{ }\n", 2,
+         "unknown dialog statement"},
+        {"unknown control", "1 DIALOG 0, 0, 9, 9\n{\nBITMAP 1, 2, 3, 4, 5\n}\n", 3,
+         "unknown control"},
+        {"unknown control flag", "1 DIALOG 0, 0, 9, 9\n{\nFRAME 1, 2, 3, 4, 5, SHINY\n}\n", 3,
+         "flag expected"},
+        {"control without text", "1 DIALOG 0, 0, 9, 9\n{\nLTEXT 1, 2, 3, 4, 5\n}\n", 3,
+         "quoted text"},
+        {"unclosed dialog", "1 DIALOG 0, 0, 9, 9\n{\nFRAME 1, 2, 3, 4, 5\n", 3, "not closed"},
     };
     testing_support::TempDrive scratch;
     for (const Case& c : cases) {

@@ -297,7 +297,7 @@ TEST_F(ProgramResourcesTest, StringTableHoldsExactlyTheTexts) {
     EXPECT_EQ(core::LoadText(129), "");
 }
 
-TEST_F(ProgramResourcesTest, CustomResourcesAreExactlyTheTables) {
+TEST_F(ProgramResourcesTest, CustomResourcesOfTheTextTypesAreExactlyTheTables) {
     std::set<std::pair<uint16_t, uint16_t>> expected = {{12000, 500}, {12000, 501}, {12000, 502}};
     for (const Text& text : kCustomTexts) {
         expected.insert({13000, text.id});
@@ -307,7 +307,9 @@ TEST_F(ProgramResourcesTest, CustomResourcesAreExactlyTheTables) {
     }
     std::set<std::pair<uint16_t, uint16_t>> found;
     for (const platform::CustomResource& resource : resources::ProgramResources().customResources) {
-        found.insert({resource.type, resource.id});
+        if (resource.type >= core::ResourceType::kStringList) {
+            found.insert({resource.type, resource.id});
+        }
     }
     EXPECT_EQ(found, expected);
 }

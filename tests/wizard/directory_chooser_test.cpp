@@ -1,0 +1,131 @@
+#include "wizard/directory_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/drive_map.h"
+#include "platform/forwarding_file_system.h"
+#include "platform/message_box.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/wizard/ui_events.h"
+
+namespace {
+
+// Drive D is a CD drive without a disk.
+class NoDiskInD : public platform::ForwardingFileSystem {
+  public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,
+                                   uint8_t mask, platform::ListingHandle& listing) override {
+        if (!directory.empty() && (directory[0] == 'd' || directory[0] == 'D'))
+            return platform::FsResult::notFound;
+        return ForwardingFileSystem::OpenListing(directory, pattern, mask, listing);
+    }
+};
+
+class DirectoryChooserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        files.AddDirectory("C:\\Mail\\Eudora\\Old");
+        files.AddDirectory("C:\\Windows");
+        files.AddFile("C:\\Mail\\Taken", "a file");
+        files.SetDriveType('D', platform::DriveType::cdrom);
+        previousFiles = platform::SetFileSystem(&noDisk);
+        platform::InstallDriveMap(platform::DriveMap::FromDrives(
+            {{'C', "/unused", platform::DriveType::fixed}}, "C:\\WINDOWS"));
+        previousPresenter = platform::SetMessagePresenter(&messages);
+    }
+    void TearDown() override {
+        platform::SetMessagePresenter(previousPresenter);
+        platform::SetFileSystem(previousFiles);
+        platform::ReloadDriveMap();
+    }
+
+    std::vector<std::string> Shown(const wizard::DirectoryListBox& list) {
+        std::vector<std::string> texts;
+        for (const wizard::DirectoryLine& line : list.lines().lines())
+            texts.push_back(line.text);
+        return texts;
+    }
+
+    testing_support::MemoryFileSystem files;
+    NoDiskInD noDisk{files};
+    platform::FileSystem* previousFiles = nullptr;
+    platform::CapturingPresenter messages;
+    platform::MessagePresenter* previousPresenter = nullptr;
+};
+
+TEST_F(DirectoryChooserTest, WithoutAPathItOpensAtTheWindowsDrivesRoot) {
+    wizard::DirectoriesDialog dialog("Save address books in directory:", "", nullptr);
+    EXPECT_EQ(dialog.currentPath(), "C:\\");
+    EXPECT_EQ(Shown(*dialog.directoryList()),
+              (std::vector<std::string>{"C:\\", "Mail", "Windows"}));
+    EXPECT_EQ(dialog.driveCombo()->currentText().toStdString(), "c:");
+    EXPECT_EQ(dialog.driveCombo()->count(), 2);  // c: and d:
+}
+
+TEST_F(DirectoryChooserTest, DoubleClicksMoveToAncestorsAndSubdirectories) {
+    wizard::DirectoriesDialog dialog("", "c:\\mail\\eudora", nullptr);
+    dialog.show();
+    wizard::DirectoryListBox& list = *dialog.directoryList();
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"c:\\", "mail", "eudora", "Old"}));
+    EXPECT_EQ(list.currentRow(), 2);
+    const struct {
+        int line;
+        const char* path;
+    } moves[] = {{1, "c:\\mail"}, {2, "c:\\mail\\Eudora"}, {0, "c:\\"}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.path);
+        const QRect at = list.visualItemRect(list.item(move.line));
+        wizard_testing::DoubleClick(list.viewport(), at.center());
+        EXPECT_EQ(dialog.currentPath(), move.path);
+    }
+}
+
+TEST_F(DirectoryChooserTest, DriveThatCannotBeListedLeavesTheChooserWhereItWas) {
+    wizard::DirectoriesDialog dialog("", "c:\\mail", nullptr);
+    dialog.driveCombo()->setCurrentIndex(1);  // d:
+    EXPECT_EQ(dialog.currentPath(), "c:\\mail");
+    EXPECT_EQ(dialog.driveCombo()->currentText().toStdString(), "c:");
+    EXPECT_EQ(Shown(*dialog.directoryList()), (std::vector<std::string>{"c:\\", "mail", "Eudora"}));
+}
+
+TEST_F(DirectoryChooserTest, NewFolderIsCreatedAndEnteredAndAFailureKeepsTheDialogOpen) {
+    wizard::DirectoriesDialog dialog("", "c:\\mail", nullptr);
+    // A name taken by a file fails with message 105; then a new name works.
+    QTimer::singleShot(0, [this] {
+        auto* folder = qobject_cast<wizard::NewFolderDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->nameEdit()->text().toStdString(), "Folder");
+        folder->nameEdit()->setText("Taken");
+        folder->accept();
+        EXPECT_TRUE(folder->isVisible());
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{"Unable to create directory: c:\\mail\\Taken\\"});
+        folder->nameEdit()->setText("Books");
+        folder->accept();
+    });
+    dialog.newFolderButton()->click();
+    EXPECT_EQ(dialog.currentPath(), "c:\\mail\\Books");
+    EXPECT_TRUE(files.Exists("C:\\Mail\\Books"));
+
+    // A folder that already exists is simply entered.
+    QTimer::singleShot(0, [] {
+        auto* folder = qobject_cast<wizard::NewFolderDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(folder, nullptr);
+        folder->nameEdit()->setText("Old");
+        folder->accept();
+    });
+    wizard::DirectoriesDialog second("", "c:\\mail\\eudora", nullptr);
+    second.newFolderButton()->click();
+    EXPECT_EQ(second.currentPath(), "c:\\mail\\eudora\\Old");
+}
+
+}  // namespace

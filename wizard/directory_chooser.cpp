@@ -1,0 +1,281 @@
+#include "wizard/directory_chooser.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include "core/file_utils.h"
+#include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/code_page.h"
+#include "platform/drive_map.h"
+#include "platform/file_system.h"
+#include "wizard/dialog_units.h"
+
+namespace wizard {
+namespace {
+
+constexpr int kPictureWidth = 16;
+constexpr int kPictureHeight = 15;
+constexpr int kTextAfterPicture = 20;
+constexpr int kOpenFolder = 1;
+constexpr int kClosedFolder = 0;
+constexpr int kRemovableDrive = 0;
+constexpr int kFixedDrive = 1;
+constexpr int kNetworkDrive = 2;
+constexpr int kValueRole = Qt::UserRole;
+
+QString Shown(std::string_view text) {
+    return QString::fromStdString(platform::ForDisplay(text));
+}
+
+// Until the artwork is in the resources: simple folder and drive pictures.
+QPixmap PaintStrip(int count, const std::function<void(QPainter&, QRect, int)>& paint) {
+    QPixmap strip(kPictureWidth * count, kPictureHeight);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    for (int i = 0; i < count; ++i)
+        paint(painter, QRect(i * kPictureWidth, 0, kPictureWidth, kPictureHeight), i);
+    return strip;
+}
+
+const QPixmap& FolderPictures() {
+    static const QPixmap strip = PaintStrip(2, [](QPainter& painter, QRect at, int i) {
+        painter.setPen(Qt::black);
+        painter.setBrush(QColor(255, 255, 128));
+        painter.drawRect(at.left() + 1, at.top() + 4, 13, 9);
+        if (i == kOpenFolder)
+            painter.drawLine(at.left() + 3, at.top() + 7, at.left() + 15, at.top() + 7);
+    });
+    return strip;
+}
+
+const QPixmap& DrivePictures() {
+    static const QPixmap strip = PaintStrip(4, [](QPainter& painter, QRect at, int i) {
+        painter.setPen(Qt::black);
+        painter.setBrush(i == kNetworkDrive ? QColor(0, 128, 0) : QColor(192, 192, 192));
+        painter.drawRect(at.left() + 1, at.top() + (i == kRemovableDrive ? 3 : 6), 13, 6);
+    });
+    return strip;
+}
+
+QPixmap Picture(const QPixmap& strip, int index) {
+    return strip.copy(index * kPictureWidth, 0, kPictureWidth, kPictureHeight);
+}
+
+// Draws a directory line: its picture at its indent, then its text in lower
+// case; the selection in the highlight colours.
+class DirectoryLineDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette& palette = option.palette;
+        painter->fillRect(option.rect, selected ? palette.color(QPalette::Highlight) : Qt::white);
+        const int value = index.data(kValueRole).toInt();
+        const int indent = value < 0 ? -value : value;
+        const int picture = value < 0 ? kClosedFolder : kOpenFolder;
+        const QPoint at(option.rect.left() + indent, option.rect.top() + 1);
+        painter->drawPixmap(at, Picture(FolderPictures(), picture));
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+        QRect text = option.rect;
+        text.setLeft(at.x() + kTextAfterPicture);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString().toLower());
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {-1, std::max(kPictureHeight + 1, option.fontMetrics.height())};
+    }
+};
+
+}  // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new DirectoryLineDelegate(this));
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool DirectoryListBox::SetPath(std::string_view path) {
+    const bool listed = lines_.SetPath(path);
+    Refill();
+    return listed;
+}
+
+void DirectoryListBox::Refill() {
+    clear();
+    for (const DirectoryLine& line : lines_.lines()) {
+        auto* entry = new QListWidgetItem(Shown(line.text), this);
+        entry->setData(kValueRole, line.value);
+    }
+    if (lines_.selected() >= 0)
+        setCurrentRow(lines_.selected());
+}
+
+std::string DirectoryListBox::GetSelection() const {
+    DirectoryLines chosen = lines_;
+    chosen.Select(currentRow());
+    return chosen.GetSelection();
+}
+
+DriveComboBox::DriveComboBox(QWidget* parent)
+    : QComboBox(parent), drives_(DriveList::FromDriveMap()) {
+    for (const std::string& item : drives_.items()) {
+        const char letter = DriveList::DriveLetterOf(item);
+        int picture = kFixedDrive;
+        if (letter != 0) {
+            const platform::DriveType type = platform::Files().GetDriveType(letter - 'A');
+            if (type == platform::DriveType::removable)
+                picture = kRemovableDrive;
+            else if (type == platform::DriveType::network)
+                picture = kNetworkDrive;
+        }
+        const QString shown = letter != 0 ? QString(QChar(letter)).toLower() + ':' : Shown(item);
+        addItem(QIcon(Picture(DrivePictures(), picture)), shown, QString::fromStdString(item));
+    }
+}
+
+void DriveComboBox::ShowSelection() {
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(drives_.selected());
+}
+
+bool DriveComboBox::SelectDrive(char letter) {
+    const bool found = drives_.SelectDrive(letter);
+    ShowSelection();
+    return found;
+}
+
+char DriveComboBox::SelectFirstFixedDrive() {
+    const char letter = drives_.SelectFirstFixedDrive();
+    ShowSelection();
+    return letter;
+}
+
+std::string DriveComboBox::GetSelectedDrive() const {
+    DriveList chosen = drives_;
+    chosen.Select(currentIndex());
+    return chosen.GetSelectedDrive();
+}
+
+NewFolderDialog::NewFolderDialog(std::string_view parentPath, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      parentPath_(parentPath) {
+    core::AddTrailingBackslash(parentPath_);
+    setWindowTitle(QStringLiteral("New Folder"));
+    const DialogUnits units(font());
+    setFixedSize(units.Size(187, 82));
+    (new QLabel(QStringLiteral("Create Folder in:"), this))->setGeometry(units.Rect(7, 8, 157, 8));
+    (new QLabel(Shown(parentPath_), this))->setGeometry(units.Rect(14, 19, 157, 8));
+    nameEdit_ = new QLineEdit(Shown(core::LoadText(core::TextId::kFolder)), this);
+    nameEdit_->setGeometry(units.Rect(7, 36, 171, 13));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setGeometry(units.Rect(39, 60, 50, 14));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setGeometry(units.Rect(97, 60, 50, 14));
+    connect(ok, &QPushButton::clicked, this, &NewFolderDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &NewFolderDialog::reject);
+}
+
+std::string NewFolderDialog::newFolderName() const {
+    return nameEdit_->text().toStdString();
+}
+
+void NewFolderDialog::accept() {
+    std::string directory = parentPath_ + newFolderName();
+    core::AddTrailingBackslash(directory);
+    // A file of that name is no folder to move into.
+    if (!core::MakeDirectory(directory, false) || !core::IsDirectory(directory)) {
+        core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
+        return;
+    }
+    QDialog::accept();
+}
+
+DirectoriesDialog::DirectoriesDialog(std::string_view title, std::string_view initialPath,
+                                     QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("Directories"));
+    const DialogUnits units(font());
+    setFixedSize(units.Size(177, 172));
+    if (initialPath.size() >= 3 && initialPath[1] == ':')
+        currentPath_ = std::string(initialPath);
+    else
+        currentPath_ = platform::CurrentDriveMap().windowsDirectory().substr(0, 3);
+
+    (new QLabel(Shown(title), this))->setGeometry(units.Rect(4, 11, 100, 9));
+    pathArea_ = units.Rect(5, 23, 109, 12);
+    directoryList_ = new DirectoryListBox(this);
+    directoryList_->setGeometry(units.Rect(12, 37, 100, 88));
+    (new QLabel(QStringLiteral("Drives:"), this))->setGeometry(units.Rect(4, 129, 78, 10));
+    driveCombo_ = new DriveComboBox(this);
+    driveCombo_->setGeometry(units.Rect(12, 142, 100, 12));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setGeometry(units.Rect(117, 8, 50, 14));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setGeometry(units.Rect(117, 27, 50, 14));
+    newFolder_ = new QPushButton(QStringLiteral("New Folder..."), this);
+    newFolder_->setGeometry(units.Rect(117, 55, 50, 14));
+    newFolder_->setAutoDefault(false);
+
+    if (currentPath_.empty() || !driveCombo_->SelectDrive(currentPath_[0])) {
+        currentPath_ = std::string(1, driveCombo_->SelectFirstFixedDrive()) + ":\\";
+    }
+    directoryList_->SetPath(currentPath_);
+    currentPath_ = directoryList_->GetCurrent();
+
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(newFolder_, &QPushButton::clicked, this, &DirectoriesDialog::OnNewFolder);
+    connect(driveCombo_, &QComboBox::currentIndexChanged, this, &DirectoriesDialog::OnDriveChanged);
+    connect(directoryList_, &QListWidget::itemDoubleClicked, this,
+            &DirectoriesDialog::OnDirectoryDoubleClicked);
+}
+
+void DirectoriesDialog::MoveTo(std::string_view path) {
+    directoryList_->SetPath(path);
+    currentPath_ = directoryList_->GetCurrent();
+    update(pathArea_);
+}
+
+// A drive that cannot be listed leaves the list where it was; the drive box
+// goes back to the drive still shown.
+void DirectoriesDialog::OnDriveChanged() {
+    MoveTo(driveCombo_->GetSelectedDrive());
+    if (!currentPath_.empty())
+        driveCombo_->SelectDrive(currentPath_[0]);
+}
+
+void DirectoriesDialog::OnDirectoryDoubleClicked() {
+    MoveTo(directoryList_->GetSelection());
+}
+
+void DirectoriesDialog::OnNewFolder() {
+    NewFolderDialog dialog(currentPath_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string path = currentPath_;
+    core::AddTrailingBackslash(path);
+    MoveTo(path + dialog.newFolderName());
+}
+
+void DirectoriesDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawText(pathArea_, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     Shown(currentPath_).toLower());
+}
+
+}  // namespace wizard

@@ -9,6 +9,7 @@
 #include "core/text_ids.h"
 #include "platform/code_page.h"
 #include "wizard/dialog_units.h"
+#include "wizard/ui_helpers.h"
 
 namespace wizard {
 namespace {

@@ -1,13 +1,10 @@
-// Positions of the dialogs in dialog units of their font, and placing a
-// dialog over the main window.
+// Positions of the dialogs in dialog units of their font.
 #pragma once
 
 #include <QFont>
 #include <QRect>
 
 #include "wizard/dialog_builder.h"
-
-class QWidget;
 
 namespace wizard {
 
@@ -21,11 +18,5 @@ class DialogUnits {
   private:
     BaseUnits units_;
 };
-
-// Moves a top-level window so that its centre lies on the main window's.
-void CenterWindowOver(QWidget& window, const QWidget* mainWindow);
-// CenterWindowOver, show, then disable the main window; the window enables
-// it again when it ends.
-void ShowModelessOverMain(QWidget& window, QWidget* mainWindow);
 
 }  // namespace wizard

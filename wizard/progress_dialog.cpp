@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "platform/code_page.h"
 #include "wizard/dialog_units.h"
+#include "wizard/ui_helpers.h"
 
 namespace wizard {
 namespace {

@@ -28,7 +28,8 @@ uint64_t SumOfSizes(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-bool ConvertAddressBooks(std::string_view destination, bool& finished, core::ImportJob& job) {
+bool ConvertAddressBooks(std::string_view destination, const AddressBookOptions& options,
+                         bool& finished, core::ImportJob& job) {
     job.convertedAddressBooks.clear();
     finished = true;
     if (job.nicknameFiles.empty()) {
@@ -43,7 +44,8 @@ bool ConvertAddressBooks(std::string_view destination, bool& finished, core::Imp
     }
     const bool singleFile = !EndsWithBackslash(destination) && !core::IsDirectory(destination);
     job.addressBooksDone = true;
-    AddressBookTask* task = AddressBookTask::Create(job, destination, totalBytes, singleFile);
+    AddressBookTask* task =
+        AddressBookTask::Create(job, destination, totalBytes, singleFile, options);
     if (task == nullptr) {
         core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
         return false;

@@ -4,11 +4,20 @@
 
 #include <string_view>
 
+#include "core/collision.h"
+
 namespace core {
 struct ImportJob;
 }
 
 namespace addressbook {
+
+// How one address-book conversion runs.
+struct AddressBookOptions {
+    core::RunMode mode = core::RunMode::interactive;
+    // The standing answer when an output file exists (ask: the prompter's).
+    core::CollisionAnswer collision = core::CollisionAnswer::ask;
+};
 
 // Converts job.nicknameFiles into LDIF at destination: a directory when it
 // ends with "\" or names an existing directory (created with its parents when
@@ -20,6 +29,7 @@ namespace addressbook {
 // skipped). True with finished clear: the progress window has taken the task
 // and reports its end itself. False: the run failed or was cancelled; any
 // message has been shown. An empty destination fails without a message.
-bool ConvertAddressBooks(std::string_view destination, bool& finished, core::ImportJob& job);
+bool ConvertAddressBooks(std::string_view destination, const AddressBookOptions& options,
+                         bool& finished, core::ImportJob& job);
 
 }  // namespace addressbook

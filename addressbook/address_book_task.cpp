@@ -89,13 +89,18 @@ bool HoldsName(const std::vector<std::string>& names, std::string_view name) {
 }  // namespace
 
 AddressBookTask* AddressBookTask::Create(core::ImportJob& job, std::string_view destination,
-                                         uint64_t totalBytes, bool singleFile) {
-    return new (std::nothrow) AddressBookTask(job, destination, totalBytes, singleFile);
+                                         uint64_t totalBytes, bool singleFile,
+                                         const AddressBookOptions& options) {
+    return new (std::nothrow) AddressBookTask(job, destination, totalBytes, singleFile, options);
 }
 
 AddressBookTask::AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total,
-                                 bool oneFile)
-    : job(runJob), totalBytes(total), singleFile(oneFile), destination(target) {}
+                                 bool oneFile, const AddressBookOptions& runOptions)
+    : job(runJob),
+      totalBytes(total),
+      singleFile(oneFile),
+      options(runOptions),
+      destination(target) {}
 
 bool AddressBookTask::Run(bool& finished) {
     finished = false;
@@ -119,7 +124,7 @@ bool AddressBookTask::Run(bool& finished) {
         return false;
     }
     state = State::openNextFile;
-    return core::DriveTask(this, core::TextId::kConvertingAddressBooks, finished);
+    return core::DriveTask(this, core::TextId::kConvertingAddressBooks, options.mode, finished);
 }
 
 bool AddressBookTask::IsOneOfTheInputs(std::string_view path) const {
@@ -138,7 +143,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         return Prepared::failed;
     }
     if (core::FileExists(destination)) {
-        switch (core::AskAddressBookCollision(destination)) {
+        switch (core::AskAddressBookCollision(options.collision, destination)) {
             case core::CollisionAnswer::replace:
                 break;
             case core::CollisionAnswer::skip:
@@ -211,7 +216,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
     if (core::FileExists(outputPath)) {
-        switch (core::AskAddressBookCollision(outputPath)) {
+        switch (core::AskAddressBookCollision(options.collision, outputPath)) {
             case core::CollisionAnswer::replace:
                 break;
             case core::CollisionAnswer::skip:

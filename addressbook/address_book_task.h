@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "addressbook/address_book_run.h"
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
 #include "core/progress_task.h"
@@ -24,7 +25,8 @@ class AddressBookTask final : public core::ProgressTask {
   public:
     // The task, or nullptr when there is no memory for it.
     static AddressBookTask* Create(core::ImportJob& job, std::string_view destination,
-                                   uint64_t totalBytes, bool singleFile);
+                                   uint64_t totalBytes, bool singleFile,
+                                   const AddressBookOptions& options);
 
     // Allocates the buffers, prepares the destination and runs the first
     // step; in the wizard then hands the task to the progress window,
@@ -45,7 +47,8 @@ class AddressBookTask final : public core::ProgressTask {
   private:
     enum class State { notStarted, openNextFile, converting, finishing };
 
-    AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total, bool oneFile);
+    AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total, bool oneFile,
+                    const AddressBookOptions& runOptions);
     ~AddressBookTask() override = default;
 
     enum class Prepared { ready, skipped, failed };
@@ -66,8 +69,9 @@ class AddressBookTask final : public core::ProgressTask {
 
     core::ImportJob& job;
     State state = State::notStarted;
-    uint64_t totalBytes;  // sum of the sizes of the nickname files
-    bool singleFile;      // one output file for all address books
+    uint64_t totalBytes;         // sum of the sizes of the nickname files
+    bool singleFile;             // one output file for all address books
+    AddressBookOptions options;  // its collision answer kept when the user ticks "same answer"
     std::string destination;
     platform::ByteBlock inputBuffer;
     platform::ByteBlock outputBuffer;

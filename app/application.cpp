@@ -70,7 +70,7 @@ int Application::InitInstance(const ProgramOptions& options) {
         return RunUnattended(options);
     if (const int waited = WaitForSuite(options); waited != kExitSuccess)
         return waited;
-    ParseWizardOptions(commandLine, core::ProgramJob());
+    ParseWizardOptions(commandLine, job);
     if (commandLine.empty()) {
         platform::WriteStandardOutput(UsageText());
         return kExitSuccess;
@@ -98,7 +98,7 @@ int Application::WaitForSuite(const ProgramOptions& options) {
 // The keys are checked before anything else happens, so a mistake never
 // waits for the suite and never touches a file.
 int Application::RunUnattended(const ProgramOptions& options) {
-    UnattendedRun run(options.commandLine, core::ProgramJob());
+    UnattendedRun run(options.commandLine, job);
     if (options.modernForm)
         run.UseModernForm();
     const bool keysChecked = run.CheckKeys();

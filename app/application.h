@@ -7,10 +7,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
-
-namespace core {
-struct ImportJob;
-}
+#include "core/import_job.h"
 
 namespace app {
 
@@ -36,6 +33,8 @@ class Application {
     // Waits while the suite runs; the exit status to end with, or success
     // to go on.
     int WaitForSuite(const ProgramOptions& options);
+
+    core::ImportJob job;
 };
 
 // The program: the options, then start-up with the rest of the arguments.

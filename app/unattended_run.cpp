@@ -113,10 +113,10 @@ bool UnattendedRun::LocateProfileOnce() {
     }
     target.eudoraDir = eudoraDir;
     core::AddTrailingBackslash(target.eudoraDir);
-    eudora::Catalogue().rootDir = target.eudoraDir;
+    catalogue.rootDir = target.eudoraDir;
 
     quillpost::ProfileLocation location;
-    switch (quillpost::LocateProfile(target.profileName, quillpost::Prefs(), location)) {
+    switch (quillpost::LocateProfile(target.profileName, location)) {
         case quillpost::ProfileProblem::none:
             break;
         case quillpost::ProfileProblem::noDirectory:
@@ -128,6 +128,8 @@ bool UnattendedRun::LocateProfileOnce() {
             return FailProfile("the mail directory " + location.mailDirectory + " of the profile " +
                                Quoted(target.profileName) + " does not exist");
     }
+    target.profileDirectory = location.profileDirectory;
+    target.mailDirectory = location.mailDirectory;
     profileLocated = true;
     return true;
 }
@@ -151,8 +153,6 @@ bool UnattendedRun::ImportMailboxesStep() {
     core::ImportJob& target = job();
     target.folderName = folderName;
     target.mailboxes.Clear();
-    eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
-    catalogue.rootDir = target.eudoraDir;
     catalogue.ClearCatalogue();
     catalogue.ScanMailboxes(*this);
     SelectMailboxes();
@@ -161,9 +161,13 @@ bool UnattendedRun::ImportMailboxesStep() {
         attachmentCopy = std::make_unique<AttachmentCopy>();
         attachmentListFailed = !attachmentCopy->StartList();
     }
-    AttachmentCopy* sink = attachmentListFailed ? nullptr : attachmentCopy.get();
-    mailbox::ModernCounts* modern = modernCounts_ ? &*modernCounts_ : nullptr;
-    if (!mailbox::ImportMailboxes(target, sink, modern)) {
+    mailbox::MailboxImportOptions options;
+    options.mode = core::RunMode::unattended;
+    options.collision = answers.mailbox;
+    options.mailDirectory = target.mailDirectory;
+    options.attachments = attachmentListFailed ? nullptr : attachmentCopy.get();
+    options.modern = modernCounts_ ? &*modernCounts_ : nullptr;
+    if (!mailbox::ImportMailboxes(target, options)) {
         return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
     }
     return true;
@@ -183,7 +187,6 @@ bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
 
 void UnattendedRun::SelectMailboxes() {
     core::StringPairList& mailboxes = job().mailboxes;
-    const eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
     for (size_t i = 0; i < mailboxes.Count(); ++i) {
         std::string path;
         if (IsWantedMailbox(mailboxes.NameAt(i)) &&
@@ -202,7 +205,7 @@ bool UnattendedRun::CopyAttachmentsStep() {
         return Fail("attachments", std::string("the list of attachment files could not be made") +
                                        std::string(kEngineStopped));
     }
-    bool copied = attachmentCopy->CopyAll(attachmentDir, core::Answers().attachmentCollision);
+    bool copied = attachmentCopy->CopyAll(attachmentDir, answers.attachment);
     attachmentCopy.reset();
     if (!copied) {
         return Fail("attachments", std::string("copying stopped") + std::string(kEngineStopped));
@@ -219,8 +222,7 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     target.addressBookDir = addressBookDir;
     foundNicknameFiles.clear();
     target.nicknameFiles.clear();
-    eudora::ListNicknameFiles(*this);
-    const eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
+    eudora::ListNicknameFiles(catalogue, *this);
     for (const std::string& name : foundNicknameFiles) {
         std::string path;
         if (catalogue.FindNicknameFilePath(name, path))
@@ -228,7 +230,8 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     }
     foundNicknameFiles.clear();
     bool finished = false;
-    if (!addressbook::ConvertAddressBooks(addressBookDir, finished, target)) {
+    const addressbook::AddressBookOptions options{core::RunMode::unattended, answers.addressBook};
+    if (!addressbook::ConvertAddressBooks(addressBookDir, options, finished, target)) {
         return Fail("address books",
                     std::string("the conversion stopped") + std::string(kEngineStopped));
     }
@@ -244,13 +247,13 @@ bool UnattendedRun::ImportSettingsStep() {
         return false;
     for (std::string& value : settingValues)
         value.clear();
-    eudora::ReadEudoraSettings(eudora::Catalogue().rootDir, *this);
+    eudora::ReadEudoraSettings(catalogue.rootDir, *this);
     settings::PrefsValues values;
     for (size_t slot = 1; slot < settingValues.size(); ++slot) {
         if (!settingValues[slot].empty())
             values[slot - 1] = settingValues[slot];
     }
-    if (!settings::UpdatePrefs(quillpost::Prefs().ProfileDirectory(), values)) {
+    if (!settings::UpdatePrefs(job().profileDirectory, values)) {
         return Fail("settings",
                     core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
     }

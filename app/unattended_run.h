@@ -13,6 +13,7 @@
 
 #include "core/control_file_reader.h"
 #include "core/sinks.h"
+#include "eudora/eudora_catalogue.h"
 #include "mailbox/modern_counts.h"
 
 namespace app {
@@ -66,6 +67,7 @@ class UnattendedRun : public core::ControlFileReader,
     void SelectMailboxes();
     bool IsWantedMailbox(std::string_view name) const;
 
+    eudora::EudoraCatalogue catalogue;               // of the Eudora directory, once located
     std::vector<std::string> foundNicknameFiles;     // working list of the address-book step
     std::array<std::string, 7> settingValues;        // slots 1 to 6 of the settings step
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing

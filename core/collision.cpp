@@ -33,19 +33,13 @@ CollisionAnswer Settle(CollisionAnswer& standing, CollisionAnswer answer, bool s
 
 }  // namespace
 
-ProgramAnswers& Answers() {
-    static ProgramAnswers answers;
-    return answers;
-}
-
 CollisionPrompter* SetCollisionPrompter(CollisionPrompter* prompter) {
     CollisionPrompter* previous = currentPrompter;
     currentPrompter = prompter;
     return previous;
 }
 
-CollisionAnswer AskMailboxCollision(std::string_view mailboxName) {
-    CollisionAnswer& standing = Answers().mailboxCollision;
+CollisionAnswer AskMailboxCollision(CollisionAnswer& standing, std::string_view mailboxName) {
     if (standing != CollisionAnswer::ask)
         return standing;
     if (currentPrompter == nullptr)
@@ -55,8 +49,7 @@ CollisionAnswer AskMailboxCollision(std::string_view mailboxName) {
     return Settle(standing, answer, sameAnswer, true);
 }
 
-CollisionAnswer AskAddressBookCollision(std::string_view fileName) {
-    CollisionAnswer& standing = Answers().addressBookCollision;
+CollisionAnswer AskAddressBookCollision(CollisionAnswer& standing, std::string_view fileName) {
     if (standing != CollisionAnswer::ask)
         return standing;
     if (currentPrompter == nullptr)

@@ -1,5 +1,5 @@
-// What to do when a target already exists: the standing program-wide
-// answers, the unattended flag, and the two questions the engines ask.
+// What to do when a target already exists: the standing answers of a run,
+// whether a person is there to answer, and the two questions the engines ask.
 #pragma once
 
 #include <string_view>
@@ -8,16 +8,16 @@ namespace core {
 
 enum class CollisionAnswer { replace = 0, append = 1, skip = 2, cancel = 3, ask = 4 };
 
-// The program-wide answers and flag. The unattended run presets the answers
-// (so nothing is asked); the wizard pages set them to ask.
-struct ProgramAnswers {
-    CollisionAnswer mailboxCollision = CollisionAnswer::replace;
-    CollisionAnswer addressBookCollision = CollisionAnswer::replace;
-    CollisionAnswer attachmentCollision = CollisionAnswer::replace;
-    bool unattendedMode = false;
-};
+// Unattended: no one answers questions or watches a progress window.
+enum class RunMode { interactive, unattended };
 
-ProgramAnswers& Answers();
+// The standing answers of an import. The unattended run presets them (so
+// nothing is asked); the wizard pages set them to ask.
+struct CollisionAnswers {
+    CollisionAnswer mailbox = CollisionAnswer::replace;
+    CollisionAnswer addressBook = CollisionAnswer::replace;
+    CollisionAnswer attachment = CollisionAnswer::replace;
+};
 
 // The user interface that puts a collision question (the wizard's dialogs).
 class CollisionPrompter {
@@ -37,8 +37,8 @@ CollisionPrompter* SetCollisionPrompter(CollisionPrompter* prompter);
 // kept as the standing one when sameAnswer is ticked and it is not cancel.
 // Without a prompter an undecided question is answered cancel, so nothing is
 // overwritten unasked.
-CollisionAnswer AskMailboxCollision(std::string_view mailboxName);
+CollisionAnswer AskMailboxCollision(CollisionAnswer& standing, std::string_view mailboxName);
 // The same for address-book files.
-CollisionAnswer AskAddressBookCollision(std::string_view fileName);
+CollisionAnswer AskAddressBookCollision(CollisionAnswer& standing, std::string_view fileName);
 
 }  // namespace core

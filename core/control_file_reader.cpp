@@ -183,13 +183,7 @@ bool IsControlCommandLine(std::string_view commandLine) {
 }
 
 ControlFileReader::ControlFileReader(std::string_view commandLine, ImportJob& job)
-    : commandLine_(commandLine), job_(job) {
-    ProgramAnswers& answers = Answers();
-    answers.mailboxCollision = CollisionAnswer::replace;
-    answers.attachmentCollision = CollisionAnswer::replace;
-    answers.addressBookCollision = CollisionAnswer::replace;
-    answers.unattendedMode = true;
-}
+    : commandLine_(commandLine), job_(job) {}
 
 bool ControlFileReader::ParseCommandLine() {
     const std::string_view text = commandLine_;
@@ -311,7 +305,6 @@ bool ControlFileReader::ReadContinuation(std::string_view line) {
 
 bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& pos,
                                  Source source) {
-    ProgramAnswers& answers = Answers();
     switch (key) {
         case ControlKey::none:
             return true;
@@ -326,15 +319,15 @@ bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& 
         case ControlKey::fldr:
             return ReadValue(text, pos, folderName);
         case ControlKey::mcol:
-            return ReadCollision(key, text, pos, source, answers.mailboxCollision);
+            return ReadCollision(key, text, pos, source, answers.mailbox);
         case ControlKey::aDst:
             return ReadPath(text, pos, attachmentDir);
         case ControlKey::aCol:
-            return ReadCollision(key, text, pos, source, answers.attachmentCollision);
+            return ReadCollision(key, text, pos, source, answers.attachment);
         case ControlKey::bDst:
             return ReadPath(text, pos, addressBookDir);
         case ControlKey::bCol:
-            return ReadCollision(key, text, pos, source, answers.addressBookCollision);
+            return ReadCollision(key, text, pos, source, answers.addressBook);
         case ControlKey::iset:
             importSettings = true;
             return true;

@@ -1,6 +1,5 @@
 // The unattended run's input: the keys of a "-c " command line and of the
-// control file it names, parsed into the reader's fields and the program-wide
-// collision answers.
+// control file it names, parsed into the reader's fields.
 //
 // A key is a dash and four letters ("-eSrc", any case) followed by its value:
 // a word, a quoted word ('...' or "..."), or a list of items separated by
@@ -15,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/collision.h"
 #include "core/text_file_reader.h"
 
 namespace core {
 
 struct ImportJob;
-enum class CollisionAnswer;
 
 // Key numbers: the row of each key in the key table; 0 for none.
 enum class ControlKey {
@@ -46,8 +45,7 @@ bool IsControlCommandLine(std::string_view commandLine);
 
 class ControlFileReader : public LineReader {
   public:
-    // Stores both; presets the three collision answers to replace and sets
-    // the unattended flag.
+    // Stores both.
     ControlFileReader(std::string_view commandLine, ImportJob& job);
 
     // Parses the keys after "-c ". False, with usageError set, for a key
@@ -88,6 +86,7 @@ class ControlFileReader : public LineReader {
     std::vector<std::string> excludeList;   // "excl" and its continuation lines
     bool importSettings = false;            // "iset"
     bool autoImport = false;                // "auto": recorded only
+    CollisionAnswers answers;               // "mcol", "aCol", "bCol"; replace unless given
     ControlKey lastKey = ControlKey::none;  // last key of the latest key line
 
   private:

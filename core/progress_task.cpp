@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/collision.h"
 #include "platform/system.h"
 
 namespace core {
@@ -73,9 +72,9 @@ int PercentOf(uint64_t done, uint64_t total) {
     return static_cast<int>(std::min<uint64_t>(percent, 100));
 }
 
-bool DriveTask(ProgressTask* task, uint16_t titleId, bool& finished) {
+bool DriveTask(ProgressTask* task, uint16_t titleId, RunMode mode, bool& finished) {
     finished = false;
-    const bool unattended = Answers().unattendedMode;
+    const bool unattended = mode == RunMode::unattended;
     bool done = false;
     while (true) {
         // An interrupted unattended run stops between slices, so the task

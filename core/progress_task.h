@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/collision.h"
+
 namespace core {
 
 class ProgressTask {
@@ -65,6 +67,6 @@ int PercentOf(uint64_t done, uint64_t total);
 // (RunWithProgress). The task is released here unless a runner took it;
 // finished tells whether the work is over when this returns. False when a
 // slice failed, or when an unattended run was interrupted (SIGINT, SIGTERM).
-bool DriveTask(ProgressTask* task, uint16_t titleId, bool& finished);
+bool DriveTask(ProgressTask* task, uint16_t titleId, RunMode mode, bool& finished);
 
 }  // namespace core

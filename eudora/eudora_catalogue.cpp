@@ -156,11 +156,6 @@ std::string ParentFolderName(std::string_view folderName) {
 
 }  // namespace
 
-EudoraCatalogue& Catalogue() {
-    static EudoraCatalogue catalogue;
-    return catalogue;
-}
-
 void EudoraCatalogue::ClearCatalogue() {
     mailboxList.Clear();
     nicknameFileList.Clear();

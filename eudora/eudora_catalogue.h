@@ -68,7 +68,4 @@ class EudoraCatalogue : public core::LineReader {
                           const std::string& path);
 };
 
-// The program-wide catalogue.
-EudoraCatalogue& Catalogue();
-
 }  // namespace eudora

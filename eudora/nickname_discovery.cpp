@@ -109,8 +109,7 @@ void AddNicknameDirectories(core::NicknameFileSink& sink, core::StringPairList& 
 
 }  // namespace
 
-void ListNicknameFiles(core::NicknameFileSink& sink) {
-    EudoraCatalogue& catalogue = Catalogue();
+void ListNicknameFiles(EudoraCatalogue& catalogue, core::NicknameFileSink& sink) {
     core::StringPairList& list = catalogue.nicknameFileList;
     list.Clear();
     if (catalogue.rootDir.empty()) {

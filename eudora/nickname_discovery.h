@@ -10,11 +10,13 @@ class NicknameFileSink;
 
 namespace eudora {
 
+class EudoraCatalogue;
+
 // Empties the catalogue's nicknameFileList, then adds each nickname file
 // found below the catalogue's rootDir as (display name, full path), in the
 // order found, reporting each display name to the sink. Missing files and
 // directories are passed over; no file is opened. Display names are not made
 // unique. An empty rootDir (no Eudora directory known) finds nothing.
-void ListNicknameFiles(core::NicknameFileSink& sink);
+void ListNicknameFiles(EudoraCatalogue& catalogue, core::NicknameFileSink& sink);
 
 }  // namespace eudora

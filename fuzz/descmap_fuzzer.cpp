@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
     LayOutEudoraDirectory(scope, input.ConsumeRemainingBytesAsString());
 
-    eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
+    eudora::EudoraCatalogue catalogue;
     catalogue.rootDir = "C:\\EUDORA\\";
     RecordingSink sink;
     catalogue.ScanMailboxes(sink);

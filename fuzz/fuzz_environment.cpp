@@ -5,15 +5,12 @@
 #include <iterator>
 
 #include "core/collision.h"
-#include "core/import_job.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
-#include "eudora/eudora_catalogue.h"
 #include "platform/drive_map.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/resource_store.h"
-#include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 
 namespace testing_support {
@@ -54,13 +51,6 @@ void Require(bool condition, const char* what) {
 }
 
 FuzzScope::FuzzScope() : previous_(platform::SetFileSystem(&files_)) {
-    core::ProgramJob() = core::ImportJob{};
-    core::Answers() = core::ProgramAnswers{};
-    core::Answers().unattendedMode = true;
-    eudora::EudoraCatalogue& catalogue = eudora::Catalogue();
-    catalogue.ClearCatalogue();
-    catalogue.rootDir.clear();
-    quillpost::Prefs().SetProfileDirectory("");
     core::SetProgressRunner(nullptr);
     core::SetProgressMeter(nullptr);
     core::SetCollisionPrompter(nullptr);

@@ -67,16 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LayOutDrive(scope, mailbox);
     scope.files().SetReadChunkLimit(chunkLimit);
 
-    quillpost::Prefs().SetProfileDirectory("C:\\PROFILE\\");
-    quillpost::Prefs().FindMailDirectory();
-    core::ImportJob& job = core::ProgramJob();
+    quillpost::PrefsFile prefs;
+    prefs.SetProfileDirectory("C:\\PROFILE\\");
+    prefs.FindMailDirectory();
+    CountingSink sink;
+    mailbox::MailboxImportOptions options;
+    options.mode = core::RunMode::unattended;
+    options.collision = core::CollisionAnswer::replace;
+    prefs.GetMailDirectory(options.mailDirectory);
+    options.attachments = &sink;
+    core::ImportJob job;
     job.eudoraDir = "C:\\EUDORA\\";
     job.folderName = "Eudora";
     job.mailboxes.Add("IN", kMailbox);
     job.mailboxes.Add("WORK\\", "");
-    CountingSink sink;
     platform::SetAllocationBudget(budget);
-    mailbox::ImportMailboxes(job, &sink);
+    mailbox::ImportMailboxes(job, options);
     platform::SetAllocationBudget(std::nullopt);
 
     scope.RequireAllClosed();

@@ -54,12 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.AddFile(otherCopy, kOtherFile);
     scope.files().SetReadChunkLimit(chunkLimit);
 
-    core::ImportJob& job = core::ProgramJob();
+    core::ImportJob job;
     job.nicknameFiles = {kNicknameFile, otherFile, otherCopy};
+    const addressbook::AddressBookOptions runOptions{core::RunMode::unattended,
+                                                     core::CollisionAnswer::replace};
     bool finished = false;
     platform::SetAllocationBudget(budget);
-    addressbook::ConvertAddressBooks(singleFile ? "C:\\BOOKS\\all.ldi" : "C:\\BOOKS\\", finished,
-                                     job);
+    addressbook::ConvertAddressBooks(singleFile ? "C:\\BOOKS\\all.ldi" : "C:\\BOOKS\\", runOptions,
+                                     finished, job);
     platform::SetAllocationBudget(std::nullopt);
 
     scope.RequireAllClosed();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
     scope.AddFile("C:\\PROFILE\\prefs.js", input.ConsumeRemainingBytesAsString());
 
-    quillpost::PrefsFile& prefs = quillpost::Prefs();
+    quillpost::PrefsFile prefs;
     prefs.SetProfileDirectory("C:\\PROFILE\\");
     prefs.FindMailDirectory();
     scope.RequireAllClosed();

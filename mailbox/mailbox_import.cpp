@@ -8,7 +8,6 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import_task.h"
-#include "quillpost/prefs_file.h"
 
 namespace mailbox {
 namespace {
@@ -22,12 +21,11 @@ uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
 
 }  // namespace
 
-bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments, ModernCounts* modern) {
+bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) {
     if (job.mailboxes.Count() == 0)
         return true;
     core::BackslashesToDashes(job.folderName);
-    std::string mailDirectory;
-    quillpost::Prefs().GetMailDirectory(mailDirectory);
+    std::string mailDirectory = options.mailDirectory;
     core::AddTrailingBackslash(mailDirectory);
     const std::string folderRoot =
         mailDirectory + job.folderName + core::Texts().sbdExtension + "\\";
@@ -37,7 +35,8 @@ bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments, Mode
         return false;
     }
     MailboxImportTask* task = MailboxImportTask::Create(
-        job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), attachments, modern);
+        job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), options.collision,
+        options.attachments, options.modern);
     if (task == nullptr) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;
@@ -47,7 +46,7 @@ bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments, Mode
         return false;
     }
     bool finished = false;
-    return core::DriveTask(task, core::TextId::kImportingMailboxes, finished);
+    return core::DriveTask(task, core::TextId::kImportingMailboxes, options.mode, finished);
 }
 
 }  // namespace mailbox

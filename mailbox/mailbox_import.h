@@ -4,8 +4,10 @@
 // message conversion and the attachment encoding.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "core/collision.h"
 #include "core/import_job.h"
 #include "mailbox/modern_counts.h"
 
@@ -21,18 +23,28 @@ class AttachmentFileSink {
     virtual void OnAttachmentFile(std::string_view path) = 0;
 };
 
+// How one mailbox import runs.
+struct MailboxImportOptions {
+    core::RunMode mode = core::RunMode::interactive;
+    // The standing answer when a target mailbox exists (ask: the prompter's).
+    core::CollisionAnswer collision = core::CollisionAnswer::ask;
+    std::string mailDirectory;                  // the profile's, where the folder goes
+    AttachmentFileSink* attachments = nullptr;  // told about the attachment files found
+    ModernCounts* modern = nullptr;             // the modern form: what its rewrites touched
+};
+
 // Imports job.mailboxes (name to file path; an entry without a path is
-// passed over) into the mail directory of quillpost::Prefs() as the folder
+// passed over) of job.eudoraDir into the mail directory as the folder
 // job.folderName, whose backslashes become dashes (the job keeps the changed
 // name). True for an empty list, without creating anything. Interactively
 // the first step runs here and the progress runner does the rest: true then
 // means the run has started. Unattended every step runs here: true means the
-// run finished without a failure. Failures are shown here (105, 106, 107,
-// 108, 141 and the attachment messages); a cancelled collision question
-// fails without one. Mailboxes imported before a failure stay. With modern,
-// the mailboxes are written in the modern form (ModernRewriter) and what its
-// rewrites touched is added there.
-bool ImportMailboxes(core::ImportJob& job, AttachmentFileSink* attachments = nullptr,
-                     ModernCounts* modern = nullptr);
+// run finished without a failure. Failures are shown here
+// (kUnableToCreateDirectory, kNoMemoryForMailboxes, kUnableToOpenFile,
+// kUnableToCreateFile, kMailboxDiskError and the attachment messages); a
+// cancelled collision question fails without one. Mailboxes imported before
+// a failure stay. With options.modern, the mailboxes are written in the
+// modern form (ModernRewriter) and what its rewrites touched is added there.
+bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options);
 
 }  // namespace mailbox

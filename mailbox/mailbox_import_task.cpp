@@ -52,19 +52,21 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
 MailboxImportTask* MailboxImportTask::Create(const core::StringPairList& mailboxes,
                                              std::string_view eudoraDir,
                                              std::string_view folderRoot, uint64_t totalWork,
+                                             core::CollisionAnswer collision,
                                              AttachmentFileSink* sink, ModernCounts* modern) {
     return new (std::nothrow)
-        MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork, sink, modern);
+        MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork, collision, sink, modern);
 }
 
 MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
-                                     uint64_t totalWork, AttachmentFileSink* sink,
-                                     ModernCounts* modern)
+                                     uint64_t totalWork, core::CollisionAnswer collision,
+                                     AttachmentFileSink* sink, ModernCounts* modern)
     : mailboxes_(mailboxes),
       eudoraDir_(eudoraDir),
       folderRoot_(folderRoot),
       sink_(sink),
+      collision_(collision),
       totalWork_(totalWork),
       modernCounts_(modern) {}
 
@@ -299,7 +301,7 @@ bool MailboxImportTask::PrepareMailbox() {
 }
 
 bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skipped) {
-    switch (core::AskMailboxCollision(mailboxName_)) {
+    switch (core::AskMailboxCollision(collision_, mailboxName_)) {
         case core::CollisionAnswer::replace:
             target_ = core::FileOpenUpdate(target, true);
             break;

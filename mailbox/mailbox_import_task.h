@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/collision.h"
 #include "core/progress_task.h"
 #include "core/string_pair_list.h"
 #include "mailbox/attachment_encoder.h"
@@ -27,13 +28,14 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
   public:
     // A task for the mailboxes (name to file path) of the Eudora directory
     // eudoraDir, written below folderRoot (which ends with a backslash);
-    // totalWork is twice the size of the mailbox files. nullptr when memory
-    // is short. With modern, the text is written in the modern form, and
-    // what its rewrites touched is added there.
+    // totalWork is twice the size of the mailbox files; collision is the
+    // standing answer for existing targets. nullptr when memory is short.
+    // With modern, the text is written in the modern form, and what its
+    // rewrites touched is added there.
     static MailboxImportTask* Create(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
-                                     uint64_t totalWork, AttachmentFileSink* sink,
-                                     ModernCounts* modern = nullptr);
+                                     uint64_t totalWork, core::CollisionAnswer collision,
+                                     AttachmentFileSink* sink, ModernCounts* modern = nullptr);
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and
@@ -70,7 +72,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     };
 
     MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,
-                      std::string_view folderRoot, uint64_t totalWork, AttachmentFileSink* sink,
+                      std::string_view folderRoot, uint64_t totalWork,
+                      core::CollisionAnswer collision, AttachmentFileSink* sink,
                       ModernCounts* modern);
     ~MailboxImportTask() override;
 
@@ -93,6 +96,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     std::string eudoraDir_;
     std::string folderRoot_;
     AttachmentFileSink* sink_;
+    core::CollisionAnswer collision_;  // kept when the user ticks "same answer"
     uint64_t totalWork_;
     uint64_t workDone_ = 0;
 

@@ -21,11 +21,6 @@ std::string PrefsPathOf(std::string_view profileDirectory) {
     return path;
 }
 
-PrefsFile& Prefs() {
-    static PrefsFile prefs;
-    return prefs;
-}
-
 void PrefsFile::FindMailDirectory() {
     mailDirectory = profileDirectory;
     const std::string mailSubdirectory = core::LoadText(core::TextId::kMailSubdirectory);

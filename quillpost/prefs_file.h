@@ -38,7 +38,4 @@ class PrefsFile : public PrefsScanner {
     std::string mailDirectory;
 };
 
-// The program-wide preferences object.
-PrefsFile& Prefs();
-
 }  // namespace quillpost

@@ -3,11 +3,12 @@
 #include "core/file_utils.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "quillpost/prefs_file.h"
 #include "quillpost/profile_catalogue.h"
 
 namespace quillpost {
 
-ProfileProblem LocateProfile(std::string_view name, PrefsFile& prefs, ProfileLocation& location) {
+ProfileProblem LocateProfile(std::string_view name, ProfileLocation& location) {
     location = ProfileLocation{};
     std::string& prefsPath = location.prefsPath;
     if (!GetProfileDirectory(name, prefsPath))
@@ -15,9 +16,10 @@ ProfileProblem LocateProfile(std::string_view name, PrefsFile& prefs, ProfileLoc
     core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
     if (!core::FileExists(prefsPath))
         return ProfileProblem::noPrefsFile;
-    std::string profileDirectory = prefsPath;
-    core::DirectoryOf(profileDirectory);
-    prefs.SetProfileDirectory(profileDirectory);
+    location.profileDirectory = prefsPath;
+    core::DirectoryOf(location.profileDirectory);
+    PrefsFile prefs;
+    prefs.SetProfileDirectory(location.profileDirectory);
     prefs.FindMailDirectory();
     prefs.GetMailDirectory(location.mailDirectory);
     if (!core::FileExists(location.mailDirectory))

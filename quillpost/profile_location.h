@@ -6,22 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "quillpost/prefs_file.h"
-
 namespace quillpost {
 
 enum class ProfileProblem { none, noDirectory, noPrefsFile, noMailDirectory };
 
 struct ProfileLocation {
-    std::string prefsPath;      // the profile's "prefs.js"
-    std::string mailDirectory;  // with a trailing backslash
+    std::string profileDirectory;  // with a trailing backslash
+    std::string prefsPath;         // the profile's "prefs.js"
+    std::string mailDirectory;     // with a trailing backslash
 };
 
-// Locates the profile named name (as the catalogue lists it). From the
-// "prefs.js" check on, prefs holds the profile directory, and from the mail
-// directory check on its mail directory; location holds what was found up to
-// the problem.
-[[nodiscard]] ProfileProblem LocateProfile(std::string_view name, PrefsFile& prefs,
-                                           ProfileLocation& location);
+// Locates the profile named name (as the catalogue lists it); location holds
+// what was found up to the problem.
+[[nodiscard]] ProfileProblem LocateProfile(std::string_view name, ProfileLocation& location);
 
 }  // namespace quillpost

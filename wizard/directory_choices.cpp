@@ -11,7 +11,6 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_directory.h"
-#include "quillpost/prefs_file.h"
 #include "quillpost/profile_catalogue.h"
 #include "quillpost/profile_location.h"
 
@@ -38,11 +37,14 @@ std::string WithBackslash(std::string_view path) {
 }
 
 // The profile has a directory with a "prefs.js" and an existing mail
-// directory; the preferences file is then left pointing at it.
-bool IsUsableProfile(const std::string& name) {
+// directory; the job then holds both directories.
+bool IsUsableProfile(const std::string& name, core::ImportJob& job) {
     quillpost::ProfileLocation location;
-    return quillpost::LocateProfile(name, quillpost::Prefs(), location) ==
-           quillpost::ProfileProblem::none;
+    if (quillpost::LocateProfile(name, location) != quillpost::ProfileProblem::none)
+        return false;
+    job.profileDirectory = location.profileDirectory;
+    job.mailDirectory = location.mailDirectory;
+    return true;
 }
 
 }  // namespace
@@ -144,7 +146,7 @@ PageAnswer DirectoryChoices::CheckInto(core::ImportJob& job) const {
     }
     job.installDir = installDir;
     const std::string profileName = profiles.Selected();
-    if (!IsUsableProfile(profileName)) {
+    if (!IsUsableProfile(profileName, job)) {
         core::ShowMessageId(core::TextId::kInvalidProfile);
         return kStay;
     }

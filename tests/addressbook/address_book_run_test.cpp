@@ -69,23 +69,21 @@ class AddressBookRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing_support::LoadProgramResources();
-        saved = core::Answers();
-        core::Answers().unattendedMode = true;
-        core::Answers().addressBookCollision = core::CollisionAnswer::ask;
+        options.mode = core::RunMode::unattended;
+        options.collision = core::CollisionAnswer::ask;
         previousPrompter = core::SetCollisionPrompter(&prompter);
         previousMeter = core::SetProgressMeter(&meter);
     }
     void TearDown() override {
         core::SetProgressMeter(previousMeter);
         core::SetCollisionPrompter(previousPrompter);
-        core::Answers() = saved;
         platform::SetAllocationBudget(std::nullopt);
     }
 
     // Runs the conversion; the result, with finished checked to be set.
     bool Convert(std::string_view destination) {
         bool finished = false;
-        const bool ok = addressbook::ConvertAddressBooks(destination, finished, job);
+        const bool ok = addressbook::ConvertAddressBooks(destination, options, finished, job);
         if (ok) {
             EXPECT_TRUE(finished);
         }
@@ -107,7 +105,7 @@ class AddressBookRunTest : public ::testing::Test {
     ScriptedPrompter prompter;
     RecordingMeter meter;
     core::ImportJob job;
-    core::ProgramAnswers saved;
+    addressbook::AddressBookOptions options;
     core::CollisionPrompter* previousPrompter = nullptr;
     core::ProgressMeter* previousMeter = nullptr;
 };
@@ -356,12 +354,12 @@ TEST_F(AddressBookRunTest, UnattendedProgressGoesToTheMeter) {
 }
 
 TEST_F(AddressBookRunTest, TheWizardHandsTheTaskToTheProgressWindow) {
-    core::Answers().unattendedMode = false;
+    options.mode = core::RunMode::interactive;
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
     KeepingRunner runner;
     core::ProgressRunner* previous = core::SetProgressRunner(&runner);
     bool finished = true;
-    EXPECT_TRUE(addressbook::ConvertAddressBooks("C:\\OUT\\", finished, job));
+    EXPECT_TRUE(addressbook::ConvertAddressBooks("C:\\OUT\\", options, finished, job));
     core::SetProgressRunner(previous);
     EXPECT_FALSE(finished);
     ASSERT_NE(runner.task, nullptr);

@@ -151,15 +151,10 @@ Record Group(std::string name, std::vector<std::string> members) {
 
 class LdifParserTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testing_support::LoadProgramResources();
-        saved = core::Answers();
-        core::Answers().unattendedMode = true;
-        core::Answers().addressBookCollision = core::CollisionAnswer::replace;
-    }
-    void TearDown() override { core::Answers() = saved; }
+    void SetUp() override { testing_support::LoadProgramResources(); }
 
-    core::ProgramAnswers saved;
+    const addressbook::AddressBookOptions options{core::RunMode::unattended,
+                                                  core::CollisionAnswer::replace};
 };
 
 // Two address books into one file, read back by a real LDIF parser.
@@ -186,7 +181,7 @@ TEST_F(LdifParserTest, EveryRecordAndAttributeReadsBack) {
     core::ImportJob job;
     job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"), drive.Dos("EUDORA/Nickname/Crew.txt")};
     bool finished = false;
-    ASSERT_TRUE(addressbook::ConvertAddressBooks(drive.Dos("OUT/all.ldi"), finished, job));
+    ASSERT_TRUE(addressbook::ConvertAddressBooks(drive.Dos("OUT/all.ldi"), options, finished, job));
     ASSERT_TRUE(finished);
 
     const std::string jose =

@@ -29,28 +29,23 @@ class ScriptedPrompter : public core::CollisionPrompter {
 
 class CollisionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved = core::Answers();
-        previous = core::SetCollisionPrompter(&prompter);
-    }
-    void TearDown() override {
-        core::SetCollisionPrompter(previous);
-        core::Answers() = saved;
-    }
+    void SetUp() override { previous = core::SetCollisionPrompter(&prompter); }
+    void TearDown() override { core::SetCollisionPrompter(previous); }
 
     ScriptedPrompter prompter;
     core::CollisionPrompter* previous = nullptr;
-    core::ProgramAnswers saved;
+    core::CollisionAnswers answers;
 };
 
 TEST_F(CollisionTest, StandingAnswerIsGivenWithoutAsking) {
     for (CollisionAnswer standing :
          {CollisionAnswer::replace, CollisionAnswer::append, CollisionAnswer::skip}) {
-        core::Answers().mailboxCollision = standing;
-        EXPECT_EQ(core::AskMailboxCollision("IN"), standing);
+        answers.mailbox = standing;
+        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "IN"), standing);
     }
-    core::Answers().addressBookCollision = CollisionAnswer::skip;
-    EXPECT_EQ(core::AskAddressBookCollision("NNDBASE.ldi"), CollisionAnswer::skip);
+    answers.addressBook = CollisionAnswer::skip;
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "NNDBASE.ldi"),
+              CollisionAnswer::skip);
     EXPECT_TRUE(prompter.asked.empty());
 }
 
@@ -68,46 +63,47 @@ TEST_F(CollisionTest, UndecidedQuestionIsPutAndTheTickedAnswerKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        core::Answers().mailboxCollision = CollisionAnswer::ask;
+        answers.mailbox = CollisionAnswer::ask;
         prompter.answer = c.answer;
         prompter.tickSameAnswer = c.ticked;
-        EXPECT_EQ(core::AskMailboxCollision("WORK\\BUDGET"), c.answer);
-        EXPECT_EQ(core::Answers().mailboxCollision, c.standingAfter);
+        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "WORK\\BUDGET"), c.answer);
+        EXPECT_EQ(answers.mailbox, c.standingAfter);
         EXPECT_EQ(prompter.asked.back(), "WORK\\BUDGET");
     }
 }
 
 TEST_F(CollisionTest, AddressBookQuestionKeepsItsOwnAnswer) {
-    core::Answers().mailboxCollision = CollisionAnswer::ask;
-    core::Answers().addressBookCollision = CollisionAnswer::ask;
+    answers.mailbox = CollisionAnswer::ask;
+    answers.addressBook = CollisionAnswer::ask;
     prompter.answer = CollisionAnswer::skip;
     prompter.tickSameAnswer = true;
-    EXPECT_EQ(core::AskAddressBookCollision("FRIENDS.ldi"), CollisionAnswer::skip);
-    EXPECT_EQ(core::Answers().addressBookCollision, CollisionAnswer::skip);
-    EXPECT_EQ(core::Answers().mailboxCollision, CollisionAnswer::ask);
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "FRIENDS.ldi"),
+              CollisionAnswer::skip);
+    EXPECT_EQ(answers.addressBook, CollisionAnswer::skip);
+    EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
 }
 
 // Append is no answer for an address book, and ask is none at all: both
 // count as cancel, and neither is kept.
 TEST_F(CollisionTest, AnswerTheQuestionDoesNotOfferCountsAsCancel) {
     prompter.tickSameAnswer = true;
-    core::Answers().addressBookCollision = CollisionAnswer::ask;
+    answers.addressBook = CollisionAnswer::ask;
     prompter.answer = CollisionAnswer::append;
-    EXPECT_EQ(core::AskAddressBookCollision("A.ldi"), CollisionAnswer::cancel);
-    EXPECT_EQ(core::Answers().addressBookCollision, CollisionAnswer::ask);
-    core::Answers().mailboxCollision = CollisionAnswer::ask;
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "A.ldi"), CollisionAnswer::cancel);
+    EXPECT_EQ(answers.addressBook, CollisionAnswer::ask);
+    answers.mailbox = CollisionAnswer::ask;
     prompter.answer = CollisionAnswer::ask;
-    EXPECT_EQ(core::AskMailboxCollision("IN"), CollisionAnswer::cancel);
-    EXPECT_EQ(core::Answers().mailboxCollision, CollisionAnswer::ask);
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "IN"), CollisionAnswer::cancel);
+    EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
 }
 
 TEST_F(CollisionTest, WithoutAPrompterAnUndecidedQuestionIsCancelled) {
     core::SetCollisionPrompter(nullptr);
-    core::Answers().mailboxCollision = CollisionAnswer::ask;
-    core::Answers().addressBookCollision = CollisionAnswer::ask;
-    EXPECT_EQ(core::AskMailboxCollision("IN"), CollisionAnswer::cancel);
-    EXPECT_EQ(core::AskAddressBookCollision("A.ldi"), CollisionAnswer::cancel);
-    EXPECT_EQ(core::Answers().mailboxCollision, CollisionAnswer::ask);
+    answers.mailbox = CollisionAnswer::ask;
+    answers.addressBook = CollisionAnswer::ask;
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "IN"), CollisionAnswer::cancel);
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "A.ldi"), CollisionAnswer::cancel);
+    EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
 }
 
 }  // namespace

@@ -55,15 +55,15 @@ std::string Describe(const ControlFileReader& reader) {
     if (reader.autoImport) {
         add("auto");
     }
-    const core::ProgramAnswers& answers = core::Answers();
+    const core::CollisionAnswers& answers = reader.answers;
     auto addAnswer = [&add](const char* key, CollisionAnswer answer) {
         if (answer != CollisionAnswer::replace) {
             add(std::string(key) + "=" + std::to_string(static_cast<int>(answer)));
         }
     };
-    addAnswer("mcol", answers.mailboxCollision);
-    addAnswer("aCol", answers.attachmentCollision);
-    addAnswer("bCol", answers.addressBookCollision);
+    addAnswer("mcol", answers.mailbox);
+    addAnswer("aCol", answers.attachment);
+    addAnswer("bCol", answers.addressBook);
     if (reader.lastKey != core::ControlKey::none) {
         add("last=" + std::to_string(static_cast<int>(reader.lastKey)));
     }
@@ -75,17 +75,6 @@ class ControlFileReaderTest : public ::testing::Test {
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
-        ResetAnswers();
-    }
-    void TearDown() override { core::Answers() = core::ProgramAnswers{}; }
-
-    // Answers no reader has touched yet, so a preset shows.
-    static void ResetAnswers() {
-        core::ProgramAnswers& answers = core::Answers();
-        answers.mailboxCollision = CollisionAnswer::ask;
-        answers.addressBookCollision = CollisionAnswer::ask;
-        answers.attachmentCollision = CollisionAnswer::ask;
-        answers.unattendedMode = false;
     }
 
     core::ImportJob job;
@@ -108,13 +97,12 @@ TEST_F(ControlFileReaderTest, RecognisesOnlyDashCBlankAtTheStart) {
     }
 }
 
-TEST_F(ControlFileReaderTest, ConstructionPresetsReplaceAndUnattendedMode) {
+TEST_F(ControlFileReaderTest, ConstructionPresetsReplace) {
     ControlFileReader reader("-c ", job);
-    const core::ProgramAnswers& answers = core::Answers();
-    EXPECT_EQ(answers.mailboxCollision, CollisionAnswer::replace);
-    EXPECT_EQ(answers.attachmentCollision, CollisionAnswer::replace);
-    EXPECT_EQ(answers.addressBookCollision, CollisionAnswer::replace);
-    EXPECT_TRUE(answers.unattendedMode);
+    const core::CollisionAnswers& answers = reader.answers;
+    EXPECT_EQ(answers.mailbox, CollisionAnswer::replace);
+    EXPECT_EQ(answers.attachment, CollisionAnswer::replace);
+    EXPECT_EQ(answers.addressBook, CollisionAnswer::replace);
     EXPECT_EQ(&reader.job(), &job);
     EXPECT_EQ(reader.commandLine(), "-c ");
 }
@@ -175,7 +163,6 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetAnswers();
         ControlFileReader reader(c.commandLine, job);
         EXPECT_EQ(reader.ParseCommandLine(), c.parsed);
         EXPECT_EQ(reader.usageError().empty(), c.parsed) << reader.usageError();
@@ -243,7 +230,6 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetAnswers();
         drive.Write("CTL.TXT", c.content);
         ControlFileReader reader("-c ", job);
         reader.controlFilePath = drive.Dos("CTL.TXT");

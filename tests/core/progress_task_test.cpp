@@ -113,23 +113,17 @@ TEST_F(ProgressTaskTest, ReportsGoToTheInstalledMeterOnly) {
 // interactively the first slice and then the runner.
 class DriveTaskTest : public ProgressTaskTest {
   protected:
-    void SetUp() override {
-        ProgressTaskTest::SetUp();
-        saved = core::Answers();
-    }
     void TearDown() override {
-        core::Answers() = saved;
         platform::ForgetInterrupt();
         ProgressTaskTest::TearDown();
     }
-    core::ProgramAnswers saved;
 };
 
 TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
-    core::Answers().unattendedMode = true;
+    const core::RunMode mode = core::RunMode::unattended;
     CountingTask task(3, 0);
     bool finished = false;
-    EXPECT_TRUE(core::DriveTask(&task, 118, finished));
+    EXPECT_TRUE(core::DriveTask(&task, 118, mode, finished));
     EXPECT_TRUE(finished);
     EXPECT_EQ(task.stepped, 3);
     EXPECT_EQ(task.released, 1);
@@ -137,31 +131,31 @@ TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
     EXPECT_EQ(meter.finished, 1);
 
     CountingTask failing(3, 2);
-    EXPECT_FALSE(core::DriveTask(&failing, 118, finished));
+    EXPECT_FALSE(core::DriveTask(&failing, 118, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(failing.released, 1);
 }
 
 TEST_F(DriveTaskTest, InteractivelyTheRunnerTakesOverAfterTheFirstSlice) {
-    core::Answers().unattendedMode = false;
+    const core::RunMode mode = core::RunMode::interactive;
     RecordingRunner runner;
     core::SetProgressRunner(&runner);
     CountingTask task(3, 0);
     bool finished = true;
-    EXPECT_TRUE(core::DriveTask(&task, 122, finished));
+    EXPECT_TRUE(core::DriveTask(&task, 122, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(task.stepped, 1);
     EXPECT_EQ(task.released, 0);
     EXPECT_EQ(runner.received, &task);
 
     CountingTask quick(1, 0);
-    EXPECT_TRUE(core::DriveTask(&quick, 122, finished));
+    EXPECT_TRUE(core::DriveTask(&quick, 122, mode, finished));
     EXPECT_TRUE(finished);
     EXPECT_EQ(quick.released, 1);
 }
 
 TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
-    core::Answers().unattendedMode = true;
+    const core::RunMode mode = core::RunMode::unattended;
     platform::InstallInterruptHandler();
     class InterruptedTask : public CountingTask {
       public:
@@ -173,7 +167,7 @@ TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
         }
     } task;
     bool finished = true;
-    EXPECT_FALSE(core::DriveTask(&task, 118, finished));
+    EXPECT_FALSE(core::DriveTask(&task, 118, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(task.stepped, 2);
     EXPECT_EQ(task.released, 1);

@@ -207,7 +207,6 @@ TEST_F(EudoraCatalogueTest, FindsNicknameFilesByExactName) {
     ASSERT_TRUE(catalogue.FindNicknameFilePath("Friends", path));
     EXPECT_EQ(path, "C:\\EUDORA\\NICKNAME\\FRIENDS.TXT");
     EXPECT_FALSE(catalogue.FindNicknameFilePath("friends", path));
-    EXPECT_EQ(&eudora::Catalogue(), &eudora::Catalogue());
 }
 
 TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {

@@ -29,25 +29,18 @@ class NicknameDiscoveryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing_support::LoadProgramResources();
-        catalogue().ClearCatalogue();
-        catalogue().rootDir = drive.Dos("EUDORA") + "\\";
+        catalogue.rootDir = drive.Dos("EUDORA") + "\\";
         drive.MakeDirectory("EUDORA");
     }
-    void TearDown() override {
-        catalogue().ClearCatalogue();
-        catalogue().rootDir.clear();
-    }
-
-    static eudora::EudoraCatalogue& catalogue() { return eudora::Catalogue(); }
 
     // Runs the discovery; the entries in the order found, after checking
     // that the sink heard the same names in the same order.
     Entries Discover() {
         RecordingSink sink;
-        eudora::ListNicknameFiles(sink);
+        eudora::ListNicknameFiles(catalogue, sink);
         Entries entries;
         std::vector<std::string> names;
-        const core::StringPairList& list = catalogue().nicknameFileList;
+        const core::StringPairList& list = catalogue.nicknameFileList;
         for (size_t i = 0; i < list.Count(); ++i) {
             entries.emplace_back(list.NameAt(i), list.ValueAt(i));
             names.push_back(list.NameAt(i));
@@ -62,11 +55,12 @@ class NicknameDiscoveryTest : public ::testing::Test {
     }
 
     testing_support::TempDrive drive;
+    eudora::EudoraCatalogue catalogue;
 };
 
 TEST_F(NicknameDiscoveryTest, TheMainFileAlone) {
     drive.Write("EUDORA/nndbase.txt", "alias a a@h1\r\n");
-    catalogue().nicknameFileList.Add("stale", "C:\\OLD.TXT");
+    catalogue.nicknameFileList.Add("stale", "C:\\OLD.TXT");
     EXPECT_EQ(Discover(), (Entries{{"Nickname", drive.Dos("EUDORA\\nndbase.txt")}}));
 }
 
@@ -89,7 +83,7 @@ TEST_F(NicknameDiscoveryTest, TheNicknameDirectory) {
                        {"Work", dir + "Work.TXT"},
                        {"a.b", dir + "a.b.txt"}}));
     std::string path;
-    ASSERT_TRUE(catalogue().FindNicknameFilePath("Nickname", path));
+    ASSERT_TRUE(catalogue.FindNicknameFilePath("Nickname", path));
     EXPECT_EQ(path, drive.Dos("EUDORA\\nndbase.txt"));
 }
 
@@ -99,7 +93,7 @@ TEST_F(NicknameDiscoveryTest, JapaneseFilesAreFoundByTheirCodePage932Names) {
     const std::string pro = core::LoadText(core::TextId::kFirstForeignNicknameFile);
     const std::string lite = core::LoadText(core::TextId::kFirstForeignNicknameFile + 1);
     ASSERT_EQ(platform::ToUtf8(pro, platform::CodePage::shiftJis932), "Eudora ニックネーム");
-    const std::string root = catalogue().rootDir;
+    const std::string root = catalogue.rootDir;
     EXPECT_EQ(Discover(), (Entries{{"Japanese Pro Nicknames", root + pro},
                                    {"Japanese Lite Nicknames", root + lite}}));
 }
@@ -107,23 +101,23 @@ TEST_F(NicknameDiscoveryTest, JapaneseFilesAreFoundByTheirCodePage932Names) {
 TEST_F(NicknameDiscoveryTest, NothingToFind) {
     drive.MakeDirectory("EUDORA/nndbase.txt");  // a directory is no nickname file
     drive.Write("EUDORA/Nickname", "a file where the directory would be");
-    catalogue().nicknameFileList.Add("stale", "C:\\OLD.TXT");
+    catalogue.nicknameFileList.Add("stale", "C:\\OLD.TXT");
     EXPECT_EQ(Discover(), Entries{});
-    catalogue().rootDir = drive.Dos("MISSING");
+    catalogue.rootDir = drive.Dos("MISSING");
     EXPECT_EQ(Discover(), Entries{});
 }
 
 TEST_F(NicknameDiscoveryTest, ARootWithoutItsBackslash) {
     drive.Write("EUDORA/nndbase.txt", "");
     drive.Write("EUDORA/Nickname/Family.txt", "");
-    catalogue().rootDir = drive.Dos("EUDORA");
+    catalogue.rootDir = drive.Dos("EUDORA");
     EXPECT_EQ(Discover(), (Entries{{"Nickname", drive.Dos("EUDORA\\nndbase.txt")},
                                    {"Family", drive.Dos("EUDORA\\Nickname\\Family.txt")}}));
 }
 
 TEST_F(NicknameDiscoveryTest, NoEudoraDirectoryFindsNothing) {
     drive.Write("nndbase.txt", "");
-    catalogue().rootDir.clear();
+    catalogue.rootDir.clear();
     EXPECT_EQ(Discover(), Entries{});
 }
 

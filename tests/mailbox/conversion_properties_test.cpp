@@ -174,7 +174,7 @@ class ConversionPropertiesTest : public ::testing::Test {
 
         ImportResult result;
         mailbox::MailboxImportTask* task = mailbox::MailboxImportTask::Create(
-            list, "C:\\EUDORA", "C:\\MAIL\\", totalWork, nullptr);
+            list, "C:\\EUDORA", "C:\\MAIL\\", totalWork, core::CollisionAnswer::replace, nullptr);
         platform::SetAllocationBudget(2 * size_t{split.bufferSize});
         const bool started = task->Start();
         platform::SetAllocationBudget(std::nullopt);

@@ -152,18 +152,18 @@ class MailboxImportTest : public ::testing::Test {
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
-        savedAnswers = core::Answers();
-        core::Answers().unattendedMode = true;
-        core::Answers().mailboxCollision = CollisionAnswer::replace;
+        options.mode = core::RunMode::unattended;
+        options.collision = CollisionAnswer::replace;
         drive.MakeDirectory("PROFILE/Mail");
         drive.MakeDirectory("EUDORA");
-        quillpost::Prefs().SetProfileDirectory(drive.Dos("PROFILE\\"));
-        quillpost::Prefs().FindMailDirectory();
+        quillpost::PrefsFile prefs;
+        prefs.SetProfileDirectory(drive.Dos("PROFILE\\"));
+        prefs.FindMailDirectory();
+        prefs.GetMailDirectory(options.mailDirectory);
         job.eudoraDir = drive.Dos("EUDORA\\");
         job.folderName = "Eudora";
     }
     void TearDown() override {
-        core::Answers() = savedAnswers;
         core::SetProgressRunner(nullptr);
         core::SetProgressMeter(nullptr);
     }
@@ -200,17 +200,24 @@ class MailboxImportTest : public ::testing::Test {
         EXPECT_EQ(drive.List("EUDORA"), before);
     }
 
+    // The options with an attachment sink.
+    mailbox::MailboxImportOptions WithSink(mailbox::AttachmentFileSink* sink) const {
+        mailbox::MailboxImportOptions withSink = options;
+        withSink.attachments = sink;
+        return withSink;
+    }
+
     TempDrive drive;
     CapturedMessages messages;
     core::ImportJob job;
-    core::ProgramAnswers savedAnswers;
+    mailbox::MailboxImportOptions options;
     const Message a = PlainMessage("a", 1);
     const Message b = PlainMessage("b", 2);
     const Message c = PlainMessage("c", 3);
 };
 
 TEST_F(MailboxImportTest, AnEmptyListCreatesNothing) {
-    EXPECT_TRUE(mailbox::ImportMailboxes(job));
+    EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
     EXPECT_TRUE(drive.List("PROFILE/Mail").empty());
     EXPECT_TRUE(messages.texts().empty());
 }
@@ -219,7 +226,7 @@ TEST_F(MailboxImportTest, BuildsTheFolderTreeBelowTheMailDirectory) {
     job.folderName = "A\\B";
     AddMailbox("IN", "IN.MBX", {a});
     AddMailbox("WORK\\BUDGET", "WORK.FOL/BUDGET.MBX", {b, c});
-    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
     EXPECT_EQ(job.folderName, "A-B");
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(drive.List("PROFILE/Mail"), (std::vector<std::string>{"A-B", "A-B.sbd"}));
@@ -252,8 +259,8 @@ TEST_F(MailboxImportTest, AnExistingTargetIsReplacedAppendedOrSkipped) {
         drive.Write("PROFILE/Mail/Eudora.sbd/IN", "OLD\r\n");
         drive.Write("PROFILE/Mail/Eudora.sbd/IN.snm", "summary");
         fs::remove(drive.Host("PROFILE/Mail/Eudora.sbd/OUT"));
-        core::Answers().mailboxCollision = test.answer;
-        EXPECT_TRUE(mailbox::ImportMailboxes(job));
+        options.collision = test.answer;
+        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
         EXPECT_EQ(Target("IN"), test.expected);
         EXPECT_EQ(TargetExists("IN.snm"), test.summaryKept);
         EXPECT_EQ(Target("OUT"), b.converted);
@@ -268,8 +275,8 @@ TEST_F(MailboxImportTest, CancelEndsTheRunAndKeepsEarlierMailboxes) {
     AddMailbox("THREE", "THREE.MBX", {c});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
     drive.Write("PROFILE/Mail/Eudora.sbd/TWO", "OLD");
-    core::Answers().mailboxCollision = CollisionAnswer::cancel;
-    EXPECT_FALSE(mailbox::ImportMailboxes(job));
+    options.collision = CollisionAnswer::cancel;
+    EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
     EXPECT_EQ(Target("ONE"), a.converted);
     EXPECT_EQ(Target("TWO"), "OLD");
     EXPECT_FALSE(TargetExists("THREE"));
@@ -309,7 +316,7 @@ TEST_F(MailboxImportTest, ConvertsTheListedMessagesOrTheWholeMailbox) {
         job.mailboxes.Clear();
         job.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
         const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
-        EXPECT_TRUE(mailbox::ImportMailboxes(job));
+        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
         EXPECT_EQ(Target("IN"), test.copyListedMessages ? b.converted + a.converted : whole);
         ExpectNoCopyLeft(eudoraFiles);
     }
@@ -322,7 +329,7 @@ TEST_F(MailboxImportTest, AFileWithTheCopysNameIsLeftAlone) {
     AddMailbox("IN", "IN.MBX", {a, b});
     drive.Write("EUDORA/IN.mbz", "precious");
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
-    EXPECT_TRUE(mailbox::ImportMailboxes(job));
+    EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
     EXPECT_EQ(Target("IN"), a.converted + b.converted);
     EXPECT_EQ(drive.Read("EUDORA/IN.mbz"), "precious");
     EXPECT_EQ(drive.List("EUDORA"), eudoraFiles);
@@ -336,7 +343,7 @@ TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMessage141) {
     {
         ScopedFileSystem installed(faults);
         faults.FailCall(FsOperation::write, 1, platform::FsResult::diskFull, true);
-        EXPECT_FALSE(mailbox::ImportMailboxes(job));
+        EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
     }
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{MessageText(TextId::kMailboxDiskError, "IN")});
@@ -371,7 +378,7 @@ TEST_F(MailboxImportTest, EveryFailedWriteEndsCleanly) {
         {
             ScopedFileSystem installed(faults);
             faults.FailCall(FsOperation::write, n, platform::FsResult::diskFull);
-            imported = mailbox::ImportMailboxes(job);
+            imported = mailbox::ImportMailboxes(job, options);
         }
         ExpectNoCopyLeft(eudoraFiles);
         if (faults.FaultsFired() == 0) {
@@ -411,7 +418,7 @@ TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
         const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
         {
             ScopedFileSystem installed(faults);
-            EXPECT_FALSE(mailbox::ImportMailboxes(job));
+            EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
         }
         platform::SetAllocationBudget(std::nullopt);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{test.expected});
@@ -455,7 +462,7 @@ TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {
     drive.Write("EUDORA/IN.MBX", a.source + rebuilt.source);
     job.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
     AddMailbox("OUT", "OUT.MBX", {rebuilt, b});
-    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
     const std::string in = Target("IN");
     const std::string out = Target("OUT");
     EXPECT_NE(in.find("last line\r\n--XYZ\r\nContent-Type: application/octet-stream"),
@@ -468,7 +475,7 @@ TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {
         drive.MakeDirectory("PROFILE/Mail");
         job.mailboxes.Clear();
         job.mailboxes.Add(both.NameAt(i), both.ValueAt(i));
-        ASSERT_TRUE(mailbox::ImportMailboxes(job));
+        ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
         EXPECT_EQ(Target(both.NameAt(i)), i == 0 ? in : out);
     }
     EXPECT_TRUE(messages.texts().empty());
@@ -483,7 +490,7 @@ TEST_F(MailboxImportTest, ReportsProgressUpTo100) {
     AddMailbox("IN", "IN.MBX", {rebuilt, a});
     RecordingMeter meter;
     core::SetProgressMeter(&meter);
-    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
     ASSERT_FALSE(meter.percents.empty());
     for (int percent : meter.percents) {
         EXPECT_GE(percent, 0);
@@ -495,14 +502,14 @@ TEST_F(MailboxImportTest, ReportsProgressUpTo100) {
     job.mailboxes.Clear();
     drive.Write("EUDORA/EMPTY.MBX", "");
     job.mailboxes.Add("EMPTY", drive.Dos("EUDORA\\EMPTY.MBX"));
-    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
     EXPECT_EQ(meter.percents, std::vector<int>(meter.percents.size(), 100));
     EXPECT_EQ(Target("EMPTY"), "");
 }
 
 // The progress window may release the task at any step: the copy goes too.
 TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
-    core::Answers().unattendedMode = false;
+    options.mode = core::RunMode::interactive;
     AddMailbox("IN", "IN.MBX", {a, b, c});
     AddMailbox("OUT", "OUT.MBX", {a, b});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
@@ -510,7 +517,7 @@ TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
         SCOPED_TRACE(steps);
         StoppingRunner runner(steps);
         core::SetProgressRunner(&runner);
-        EXPECT_TRUE(mailbox::ImportMailboxes(job));
+        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
         ExpectNoCopyLeft(eudoraFiles);
     }
     EXPECT_TRUE(messages.texts().empty());
@@ -544,7 +551,7 @@ TEST_F(MailboxImportTest, FindsAttachmentsInTheEudoraAttachmentFolder) {
         drive.Write("EUDORA/EUDORA.INI",
                     "[Settings]\r\nAutoReceiveAttachmentsDirectory=" + test.setting + "\r\n");
         RecordingSink sink;
-        ASSERT_TRUE(mailbox::ImportMailboxes(job, &sink));
+        ASSERT_TRUE(mailbox::ImportMailboxes(job, WithSink(&sink)));
         EXPECT_EQ(sink.paths, std::vector<std::string>{drive.Dos(test.folder) + "report.doc"});
         EXPECT_EQ(Target("IN"),
                   "From n Jan 9 09:03:00 1998\r\nS: n\r\n\r\n"
@@ -569,7 +576,7 @@ TEST_F(MailboxImportTest, UsesTheMappingsOfAnOddSettingsFile) {
         "Attachment converted: Q:\\a.doc\r\nAttachment converted: Q:\\b.xyz\r\n",
         ""};
     AddMailbox("IN", "IN.MBX", {rebuilt});
-    ASSERT_TRUE(mailbox::ImportMailboxes(job));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
     const std::string out = Target("IN");
     EXPECT_NE(out.find("Content-Type: application/msword; name=\"a.doc\";"), std::string::npos);
     EXPECT_NE(out.find("Content-Type: application/octet-stream; name=\"b.xyz\";"),
@@ -585,7 +592,7 @@ TEST_F(MailboxImportTest, UsesTheMappingsOfAnOddSettingsFile) {
 TEST_F(MailboxImportTest, NeverAttachesTheMailboxBeingWritten) {
     const std::string target = drive.Dos("PROFILE\\Mail\\Eudora.sbd\\IN");
     drive.Write("PROFILE/Mail/Eudora.sbd/IN", std::string(40000, 'o'));
-    core::Answers().mailboxCollision = CollisionAnswer::append;
+    options.collision = CollisionAnswer::append;
     const Message rebuilt = {
         "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
         "Attachment converted: " +
@@ -596,7 +603,7 @@ TEST_F(MailboxImportTest, NeverAttachesTheMailboxBeingWritten) {
     {
         ScopedFileSystem installed(faults);
         faults.FailCall(FsOperation::write, 100, platform::FsResult::diskFull, true);
-        ASSERT_TRUE(mailbox::ImportMailboxes(job));
+        ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
     }
     EXPECT_NE(
         Target("IN").find("Original Eudora Attachment File NOT Found: " + target + "\r\n--XYZ--"),
@@ -619,7 +626,7 @@ TEST_F(MailboxImportTest, RestoresTheAttachmentsOfARealEudoraMailbox) {
     job.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
     RecordingSink sink;
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, &sink));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, WithSink(&sink)));
     EXPECT_TRUE(messages.texts().empty());
     ExpectNoCopyLeft(eudoraFiles);
 

@@ -48,24 +48,25 @@ class ModernImportTest : public ::testing::Test {
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
-        savedAnswers = core::Answers();
-        core::Answers().unattendedMode = true;
-        core::Answers().mailboxCollision = CollisionAnswer::replace;
+        runOptions.mode = core::RunMode::unattended;
+        runOptions.collision = CollisionAnswer::replace;
+        runOptions.modern = &counts;
         drive.MakeDirectory("PROFILE/Mail");
         drive.MakeDirectory("EUDORA");
-        quillpost::Prefs().SetProfileDirectory(drive.Dos("PROFILE\\"));
-        quillpost::Prefs().FindMailDirectory();
+        quillpost::PrefsFile prefs;
+        prefs.SetProfileDirectory(drive.Dos("PROFILE\\"));
+        prefs.FindMailDirectory();
+        prefs.GetMailDirectory(runOptions.mailDirectory);
         job.eudoraDir = drive.Dos("EUDORA\\");
         job.folderName = "Eudora";
     }
-    void TearDown() override { core::Answers() = savedAnswers; }
 
     // Imports one mailbox file of this text (no table of contents) in the
     // modern form and returns what was written.
     std::string Import(const std::string& mailboxText) {
         drive.Write("EUDORA/IN.MBX", mailboxText);
         job.mailboxes.Add("In", drive.Dos("EUDORA\\IN.MBX"));
-        EXPECT_TRUE(mailbox::ImportMailboxes(job, nullptr, &counts));
+        EXPECT_TRUE(mailbox::ImportMailboxes(job, runOptions));
         EXPECT_TRUE(messages.texts().empty());
         return Target();
     }
@@ -74,8 +75,8 @@ class ModernImportTest : public ::testing::Test {
     TempDrive drive;
     CapturedMessages messages;
     core::ImportJob job;
-    core::ProgramAnswers savedAnswers;
     mailbox::ModernCounts counts;
+    mailbox::MailboxImportOptions runOptions;
 };
 
 // The messages formail finds in a mailbox, splitting at every separator
@@ -103,7 +104,7 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
     fs::copy(source / "attach", eudora / "attach");
     fs::copy(source / "Embedded", eudora / "Embedded");
     job.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, nullptr, &counts));
+    ASSERT_TRUE(mailbox::ImportMailboxes(job, runOptions));
     EXPECT_TRUE(messages.texts().empty());
     const std::string out = Target();
     EXPECT_EQ(out.find('\r'), std::string::npos);

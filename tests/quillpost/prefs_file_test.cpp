@@ -126,16 +126,17 @@ TEST_F(PrefsLookupTest, ReadErrorKeepsTheDefault) {
               faults.Calls(testing_support::FsOperation::open));
 }
 
-TEST_F(PrefsLookupTest, ProgramWideObjectKeepsTheLastProfile) {
+TEST_F(PrefsLookupTest, ALaterLookupReplacesTheEarlierProfile) {
     drive.Write("A/prefs.js", "user_pref(\"mail.directory\", \"C:\\\\AM\");");
-    quillpost::Prefs().SetProfileDirectory("C:\\A\\");
-    quillpost::Prefs().FindMailDirectory();
-    quillpost::Prefs().SetProfileDirectory("C:\\B\\");
-    quillpost::Prefs().FindMailDirectory();
+    quillpost::PrefsFile prefs;
+    prefs.SetProfileDirectory("C:\\A\\");
+    prefs.FindMailDirectory();
+    prefs.SetProfileDirectory("C:\\B\\");
+    prefs.FindMailDirectory();
     std::string directory;
-    quillpost::Prefs().GetMailDirectory(directory);
+    prefs.GetMailDirectory(directory);
     EXPECT_EQ(directory, "C:\\B\\Mail\\");
-    EXPECT_EQ(quillpost::Prefs().ProfileDirectory(), "C:\\B\\");
+    EXPECT_EQ(prefs.ProfileDirectory(), "C:\\B\\");
 }
 
 }  // namespace

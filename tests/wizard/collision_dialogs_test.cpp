@@ -40,35 +40,32 @@ class CollisionDialogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
-        saved = core::Answers();
         previous = core::SetCollisionPrompter(&prompter);
-        core::Answers().mailboxCollision = CollisionAnswer::ask;
-        core::Answers().addressBookCollision = CollisionAnswer::ask;
+        answers.mailbox = CollisionAnswer::ask;
+        answers.addressBook = CollisionAnswer::ask;
         mainWindow.show();
     }
-    void TearDown() override {
-        core::SetCollisionPrompter(previous);
-        core::Answers() = saved;
-    }
+    void TearDown() override { core::SetCollisionPrompter(previous); }
 
     QWidget mainWindow;
     wizard::WizardCollisionPrompter prompter{&mainWindow};
     core::CollisionPrompter* previous = nullptr;
-    core::ProgramAnswers saved;
+    core::CollisionAnswers answers;
 };
 
 TEST_F(CollisionDialogsTest, TickedAppendIsKeptForLaterMailboxes) {
     std::vector<std::string> seen;
     mainWindow.setEnabled(false);  // as under the progress window
     AnswerNextQuestion(CollisionAnswer::append, true, &seen);
-    EXPECT_EQ(core::AskMailboxCollision("Work\\Plans"), CollisionAnswer::append);
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "Work\\Plans"), CollisionAnswer::append);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0],
               "The \"Work\\Plans\" mailbox already exists.  Would you like to completely replace "
               "it with the imported Eudora mailbox, append the Eudora mailbox messages to it, skip "
               "importing this mailbox, or cancel the import process.");
-    EXPECT_EQ(core::Answers().mailboxCollision, CollisionAnswer::append);
-    EXPECT_EQ(core::AskMailboxCollision("Out"), CollisionAnswer::append);  // not asked
+    EXPECT_EQ(answers.mailbox, CollisionAnswer::append);
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "Out"),
+              CollisionAnswer::append);  // not asked
 }
 
 TEST_F(CollisionDialogsTest, AnswersAreRememberedOnlyWhenTickedAndNeverCancel) {
@@ -85,10 +82,10 @@ TEST_F(CollisionDialogsTest, AnswersAreRememberedOnlyWhenTickedAndNeverCancel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.pressed));
-        core::Answers().mailboxCollision = CollisionAnswer::ask;
+        answers.mailbox = CollisionAnswer::ask;
         AnswerNextQuestion(c.pressed, c.tick, nullptr);
-        EXPECT_EQ(core::AskMailboxCollision("In"), c.given);
-        EXPECT_EQ(core::Answers().mailboxCollision, c.standing);
+        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "In"), c.given);
+        EXPECT_EQ(answers.mailbox, c.standing);
     }
 }
 
@@ -100,11 +97,12 @@ TEST_F(CollisionDialogsTest, AddressBookQuestionNamesTheFileAndOffersNoAppend) {
         EXPECT_EQ(dialog->ButtonFor(CollisionAnswer::append), nullptr);
     });
     AnswerNextQuestion(CollisionAnswer::replace, true, &seen);
-    EXPECT_EQ(core::AskAddressBookCollision("C:\\AddrBks\\Nickname.ldi"), CollisionAnswer::replace);
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "C:\\AddrBks\\Nickname.ldi"),
+              CollisionAnswer::replace);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1], "C:\\AddrBks\\Nickname.ldi");
-    EXPECT_EQ(core::Answers().addressBookCollision, CollisionAnswer::replace);
-    EXPECT_EQ(core::Answers().mailboxCollision, CollisionAnswer::ask);
+    EXPECT_EQ(answers.addressBook, CollisionAnswer::replace);
+    EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
 }
 
 }  // namespace

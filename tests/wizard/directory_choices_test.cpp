@@ -11,7 +11,6 @@
 #include "core/import_job.h"
 #include "core/resources.h"
 #include "platform/resource_store.h"
-#include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
@@ -182,9 +181,9 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
         EXPECT_EQ(job.installDir, c.installDir);
         EXPECT_EQ(job.profileName, c.profileName);
         EXPECT_EQ(job.eudoraDir, c.eudoraDir);
+        // A good profile leaves its directory in the job.
+        EXPECT_EQ(job.profileDirectory, *c.profileName == '\0' ? "" : "C:\\P\\ANN\\");
     }
-    // A good profile leaves the preferences file pointing at it.
-    EXPECT_EQ(quillpost::Prefs().ProfileDirectory(), "C:\\P\\ANN\\");
 }
 
 }  // namespace

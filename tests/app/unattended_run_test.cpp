@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/collision.h"
 #include "core/import_job.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
 #include "platform/resource_store.h"
+#include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
@@ -176,6 +180,62 @@ TEST_F(UnattendedRunTest, IncludeAndExcludeSelectMailboxes) {
     EXPECT_TRUE(drive.Exists(root + "WORK.sbd/BUDGET"));
     EXPECT_TRUE(drive.Exists("PROFILES/BOB/Mail/Eudora"));
     EXPECT_NE(drive.Read(root + "WORK.sbd/BUDGET").find("Body of budget"), std::string::npos);
+}
+
+// Each key alone filters: a mailbox outside the include list, or inside the
+// exclude list, never comes across.
+TEST_F(UnattendedRunTest, EachListAloneFiltersTheMailboxes) {
+    struct Case {
+        const char* keys;
+        std::vector<std::string> imported;
+        std::vector<std::string> leftOut;
+    };
+    const Case cases[] = {
+        {"-incl BUDGET", {"WORK.sbd/BUDGET"}, {"In", "Inbox", "In Tray"}},
+        {"-incl Tray", {"In Tray"}, {"In", "Inbox", "WORK.sbd/BUDGET"}},
+        {"-excl In", {"WORK.sbd/BUDGET"}, {"In", "Inbox", "In Tray"}},
+    };
+    const std::string root = "PROFILES/BOB/Mail/Eudora.sbd/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::filesystem::remove_all(drive.Host("PROFILES/BOB/Mail"));
+        drive.MakeDirectory("PROFILES/BOB/Mail");
+        ASSERT_TRUE(Run(std::string("-c -eSrc C:\\EUDORA -fldr Eudora ") + c.keys));
+        for (const std::string& name : c.imported)
+            EXPECT_TRUE(drive.Exists(root + name)) << name;
+        for (const std::string& name : c.leftOut)
+            EXPECT_FALSE(drive.Exists(root + name)) << name;
+    }
+}
+
+// Raises SIGINT at the first progress report, which an unattended run makes
+// between two slices of a step.
+class InterruptingMeter : public core::ProgressMeter {
+  public:
+    void Show(uint16_t /*titleId*/, int /*percent*/) override {
+        if (!raised) {
+            raised = true;
+            std::raise(SIGINT);
+        }
+    }
+    void Finish() override {}
+    bool raised = false;
+};
+
+TEST_F(UnattendedRunTest, AnInterruptStopsTheRunBetweenSlices) {
+    const std::vector<std::string> eudoraBefore = drive.List("EUDORA");
+    platform::InstallInterruptHandler();
+    InterruptingMeter meter;
+    core::ProgressMeter* previous = core::SetProgressMeter(&meter);
+    const bool succeeded = Run("-c -eSrc C:\\EUDORA -fldr Eudora -iset");
+    core::SetProgressMeter(previous);
+    platform::ForgetInterrupt();
+    ASSERT_TRUE(meter.raised);
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(failedStep, "mailboxes");
+    // The steps after it never ran, and no copy is left beside the mailboxes.
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kPrefs);
+    EXPECT_EQ(drive.List("EUDORA"), eudoraBefore);
 }
 
 TEST_F(UnattendedRunTest, MailboxStepGoesOnToAddressBooksAndSettings) {

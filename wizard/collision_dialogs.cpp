@@ -7,107 +7,76 @@
 
 #include "core/messages.h"
 #include "core/text_ids.h"
-#include "platform/code_page.h"
+#include "wizard/ansi_text.h"
+#include "wizard/dialog_builder.h"
 #include "wizard/dialog_units.h"
 #include "wizard/ui_helpers.h"
 
 namespace wizard {
 namespace {
 
-constexpr const char* kSameAnswer = "Use the same answer if this happens again";
+constexpr uint16_t kSameAnswerBox = 1002;
+constexpr uint16_t kQuestionText = 1003;
+constexpr uint16_t kFileNameText = 1005;
 
-QString Shown(std::string_view text) {
-    return QString::fromStdString(platform::ForDisplay(text));
-}
-
-QLabel* AddText(QWidget* dialog, const DialogUnits& units, const QString& text, QRect at) {
-    auto* label = new QLabel(text, dialog);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(units.Rect(at.x(), at.y(), at.width(), at.height()));
-    return label;
-}
+// The buttons of both questions by their template ids.
+constexpr std::pair<uint16_t, core::CollisionAnswer> kButtons[] = {
+    {1004, core::CollisionAnswer::replace},
+    {3, core::CollisionAnswer::append},
+    {4, core::CollisionAnswer::skip},
+    {2, core::CollisionAnswer::cancel},
+};
 
 }  // namespace
 
-CollisionDialog::CollisionDialog()
+CollisionDialog::CollisionDialog(uint16_t templateId)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setModal(true);
-}
-
-void CollisionDialog::AddButtons(
-    std::initializer_list<std::pair<core::CollisionAnswer, const char*>> buttons,
-    std::initializer_list<int> xs, int y, QRect checkBox) {
-    const DialogUnits units(font());
-    auto x = xs.begin();
-    for (const auto& [answer, caption] : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setGeometry(units.Rect(*x++, y, 50, 14));
-        button->setAutoDefault(false);
-        if (buttons_.empty())
-            button->setDefault(true);
-        const core::CollisionAnswer given = answer;
-        connect(button, &QPushButton::clicked, this, [this, given] { Answer(given); });
-        buttons_.emplace_back(answer, button);
+    if (!BuildFromTemplate(templateId, *this))
+        return;
+    for (const auto& [id, given] : kButtons) {
+        auto* button = FindControl<QPushButton>(*this, id);
+        if (button == nullptr)
+            continue;
+        const core::CollisionAnswer answer = given;
+        connect(button, &QPushButton::clicked, this, [this, answer] { Answer(answer); });
     }
-    sameAnswerBox_ = new QCheckBox(QString::fromLatin1(kSameAnswer), this);
-    sameAnswerBox_->setGeometry(
-        units.Rect(checkBox.x(), checkBox.y(), checkBox.width(), checkBox.height() + 2));
 }
 
 QPushButton* CollisionDialog::ButtonFor(core::CollisionAnswer answer) const {
-    for (const auto& [given, button] : buttons_) {
+    for (const auto& [id, given] : kButtons) {
         if (given == answer)
-            return button;
+            return FindControl<QPushButton>(*this, id);
     }
     return nullptr;
 }
 
+QCheckBox* CollisionDialog::sameAnswerBox() const {
+    return FindControl<QCheckBox>(*this, kSameAnswerBox);
+}
+
 void CollisionDialog::Answer(core::CollisionAnswer answer) {
     answer_ = answer;
-    sameAnswer_ = sameAnswerBox_->isChecked();
+    sameAnswer_ = sameAnswerBox() != nullptr && sameAnswerBox()->isChecked();
     done(answer == core::CollisionAnswer::cancel ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void CollisionDialog::reject() {
     answer_ = core::CollisionAnswer::cancel;
-    sameAnswer_ = sameAnswerBox_->isChecked();
+    sameAnswer_ = sameAnswerBox() != nullptr && sameAnswerBox()->isChecked();
     QDialog::reject();
 }
 
-MailboxExistsDialog::MailboxExistsDialog(std::string_view mailboxName) {
-    setWindowTitle(QStringLiteral("Mailbox already exists"));
-    const DialogUnits units(font());
-    setFixedSize(units.Size(255, 76));
-    AddText(this, units, Shown(core::FormatText(core::TextId::kMailboxExists, mailboxName)),
-            {10, 6, 238, 36});
-    using core::CollisionAnswer;
-    AddButtons({{CollisionAnswer::replace, "Replace"},
-                {CollisionAnswer::append, "Append"},
-                {CollisionAnswer::skip, "Skip"},
-                {CollisionAnswer::cancel, "Cancel"}},
-               {13, 72, 131, 190}, 47, {58, 65, 137, 8});
+MailboxExistsDialog::MailboxExistsDialog(std::string_view mailboxName)
+    : CollisionDialog(core::DialogId::kMailboxExists) {
+    if (auto* question = FindControl<QLabel>(*this, kQuestionText))
+        question->setText(ToQString(core::FormatText(core::TextId::kMailboxExists, mailboxName)));
 }
 
-AddressBookExistsDialog::AddressBookExistsDialog(std::string_view fileName) {
-    setWindowTitle(QStringLiteral("Address book file already exists"));
-    const DialogUnits units(font());
-    setFixedSize(units.Size(243, 94));
-    AddText(this, units, QStringLiteral("The address book file:"), {9, 5, 83, 9});
-    AddText(this, units, Shown(fileName), {25, 15, 207, 8});
-    AddText(this, units,
-            QStringLiteral("already exists.  Would you like to replace the existing file, skip "
-                           "this address book, or cancel the address book conversion process."),
-            {9, 25, 225, 15});
-    AddText(this, units,
-            QStringLiteral("If you cancel, you can select a different destination directory for "
-                           "the comversion to avoid this problem."),
-            {9, 43, 225, 19});
-    using core::CollisionAnswer;
-    AddButtons({{CollisionAnswer::replace, "Replace"},
-                {CollisionAnswer::skip, "Skip"},
-                {CollisionAnswer::cancel, "Cancel"}},
-               {30, 96, 162}, 66, {50, 83, 141, 8});
+AddressBookExistsDialog::AddressBookExistsDialog(std::string_view fileName)
+    : CollisionDialog(core::DialogId::kAddressBookExists) {
+    if (auto* name = FindControl<QLabel>(*this, kFileNameText))
+        name->setText(ToQString(fileName));
 }
 
 core::CollisionAnswer WizardCollisionPrompter::Ask(CollisionDialog& dialog, bool& sameAnswer) {

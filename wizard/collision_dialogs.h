@@ -23,26 +23,20 @@ class CollisionDialog : public QDialog {
     // The button that gives an answer; nullptr when the dialog has none
     // (Append in the address-book question).
     QPushButton* ButtonFor(core::CollisionAnswer answer) const;
-    QCheckBox* sameAnswerBox() const { return sameAnswerBox_; }
+    QCheckBox* sameAnswerBox() const;
     // Escape and closing the window: cancel, after reading the check box.
     void reject() override;
 
   protected:
     // A window of its own: a question asked while the main window is
     // disabled (under the progress window) must not be disabled with it.
-    CollisionDialog();
-    // Lays out the buttons on one row at y (dialog units), the first the
-    // default one, and the check box below them.
-    void AddButtons(std::initializer_list<std::pair<core::CollisionAnswer, const char*>> buttons,
-                    std::initializer_list<int> xs, int y, QRect checkBox);
+    explicit CollisionDialog(uint16_t templateId);
 
   private:
     void Answer(core::CollisionAnswer answer);
 
     core::CollisionAnswer answer_ = core::CollisionAnswer::cancel;
     bool sameAnswer_ = false;
-    QCheckBox* sameAnswerBox_ = nullptr;
-    std::vector<std::pair<core::CollisionAnswer, QPushButton*>> buttons_;
 };
 
 class MailboxExistsDialog : public CollisionDialog {

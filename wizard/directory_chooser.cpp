@@ -11,10 +11,10 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "platform/code_page.h"
 #include "platform/drive_map.h"
 #include "platform/file_system.h"
-#include "wizard/dialog_units.h"
+#include "wizard/ansi_text.h"
+#include "wizard/dialog_builder.h"
 
 namespace wizard {
 namespace {
@@ -29,9 +29,16 @@ constexpr int kFixedDrive = 1;
 constexpr int kNetworkDrive = 2;
 constexpr int kValueRole = Qt::UserRole;
 
-QString Shown(std::string_view text) {
-    return QString::fromStdString(platform::ForDisplay(text));
-}
+// Control ids of the two templates.
+constexpr uint16_t kOkButton = 1;
+constexpr uint16_t kCancelButton = 2;
+constexpr uint16_t kNewFolderButton = 3;
+constexpr uint16_t kNewFolderParent = 1029;
+constexpr uint16_t kNewFolderName = 1030;
+constexpr uint16_t kTitleText = 1031;
+constexpr uint16_t kPathPlaceHolder = 1032;
+constexpr uint16_t kDirectoryListId = 1033;
+constexpr uint16_t kDriveComboId = 1034;
 
 // Until the artwork is in the resources: simple folder and drive pictures.
 QPixmap PaintStrip(int count, const std::function<void(QPainter&, QRect, int)>& paint) {
@@ -114,7 +121,7 @@ bool DirectoryListBox::SetPath(std::string_view path) {
 void DirectoryListBox::Refill() {
     clear();
     for (const DirectoryLine& line : lines_.lines()) {
-        auto* entry = new QListWidgetItem(Shown(line.text), this);
+        auto* entry = new QListWidgetItem(ToQString(line.text), this);
         entry->setData(kValueRole, line.value);
     }
     if (lines_.selected() >= 0)
@@ -139,7 +146,8 @@ DriveComboBox::DriveComboBox(QWidget* parent)
             else if (type == platform::DriveType::network)
                 picture = kNetworkDrive;
         }
-        const QString shown = letter != 0 ? QString(QChar(letter)).toLower() + ':' : Shown(item);
+        const QString shown =
+            letter != 0 ? QString(QChar(letter)).toLower() + ':' : ToQString(item);
         addItem(QIcon(Picture(DrivePictures(), picture)), shown, QString::fromStdString(item));
     }
 }
@@ -171,24 +179,25 @@ NewFolderDialog::NewFolderDialog(std::string_view parentPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       parentPath_(parentPath) {
     core::AddTrailingBackslash(parentPath_);
-    setWindowTitle(QStringLiteral("New Folder"));
-    const DialogUnits units(font());
-    setFixedSize(units.Size(187, 82));
-    (new QLabel(QStringLiteral("Create Folder in:"), this))->setGeometry(units.Rect(7, 8, 157, 8));
-    (new QLabel(Shown(parentPath_), this))->setGeometry(units.Rect(14, 19, 157, 8));
-    nameEdit_ = new QLineEdit(Shown(core::LoadText(core::TextId::kFolder)), this);
-    nameEdit_->setGeometry(units.Rect(7, 36, 171, 13));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(units.Rect(39, 60, 50, 14));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setGeometry(units.Rect(97, 60, 50, 14));
-    connect(ok, &QPushButton::clicked, this, &NewFolderDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &NewFolderDialog::reject);
+    if (!BuildFromTemplate(core::DialogId::kNewFolder, *this))
+        return;
+    if (auto* display = FindControl<QLabel>(*this, kNewFolderParent))
+        display->setText(ToQString(parentPath_));
+    nameEdit_ = FindControl<QLineEdit>(*this, kNewFolderName);
+    nameEdit_->setText(ToQString(core::LoadText(core::TextId::kFolder)));
+    connect(FindControl<QPushButton>(*this, kOkButton), &QPushButton::clicked, this,
+            &NewFolderDialog::accept);
+    connect(FindControl<QPushButton>(*this, kCancelButton), &QPushButton::clicked, this,
+            &NewFolderDialog::reject);
 }
 
+// A name with a character the ANSI code page lacks is kept in UTF-8, as
+// the host names it.
 std::string NewFolderDialog::newFolderName() const {
-    return nameEdit_->text().toStdString();
+    if (nameEdit_ == nullptr)
+        return {};
+    const std::optional<std::string> ansi = ToAnsi(nameEdit_->text());
+    return ansi ? *ansi : nameEdit_->text().toStdString();
 }
 
 void NewFolderDialog::accept() {
@@ -205,29 +214,26 @@ void NewFolderDialog::accept() {
 DirectoriesDialog::DirectoriesDialog(std::string_view title, std::string_view initialPath,
                                      QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setWindowTitle(QStringLiteral("Directories"));
-    const DialogUnits units(font());
-    setFixedSize(units.Size(177, 172));
     if (initialPath.size() >= 3 && initialPath[1] == ':')
         currentPath_ = std::string(initialPath);
     else
         currentPath_ = platform::CurrentDriveMap().windowsDirectory().substr(0, 3);
-
-    (new QLabel(Shown(title), this))->setGeometry(units.Rect(4, 11, 100, 9));
-    pathArea_ = units.Rect(5, 23, 109, 12);
-    directoryList_ = new DirectoryListBox(this);
-    directoryList_->setGeometry(units.Rect(12, 37, 100, 88));
-    (new QLabel(QStringLiteral("Drives:"), this))->setGeometry(units.Rect(4, 129, 78, 10));
-    driveCombo_ = new DriveComboBox(this);
-    driveCombo_->setGeometry(units.Rect(12, 142, 100, 12));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(units.Rect(117, 8, 50, 14));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setGeometry(units.Rect(117, 27, 50, 14));
-    newFolder_ = new QPushButton(QStringLiteral("New Folder..."), this);
-    newFolder_->setGeometry(units.Rect(117, 55, 50, 14));
-    newFolder_->setAutoDefault(false);
+    const ControlFactories factories = {
+        {kDirectoryListId,
+         [this](const core::DialogControl&, QWidget& dialog) {
+             return directoryList_ = new DirectoryListBox(&dialog);
+         }},
+        {kDriveComboId,
+         [this](const core::DialogControl&, QWidget& dialog) {
+             return driveCombo_ = new DriveComboBox(&dialog);
+         }},
+    };
+    if (!BuildFromTemplate(core::DialogId::kDirectories, *this, factories))
+        return;
+    if (auto* label = FindControl<QLabel>(*this, kTitleText))
+        label->setText(ToQString(title));
+    pathArea_ = FindControl(*this, kPathPlaceHolder)->geometry();
+    newFolder_ = FindControl<QPushButton>(*this, kNewFolderButton);
 
     if (currentPath_.empty() || !driveCombo_->SelectDrive(currentPath_[0])) {
         currentPath_ = std::string(1, driveCombo_->SelectFirstFixedDrive()) + ":\\";
@@ -235,8 +241,10 @@ DirectoriesDialog::DirectoriesDialog(std::string_view title, std::string_view in
     directoryList_->SetPath(currentPath_);
     currentPath_ = directoryList_->GetCurrent();
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindControl<QPushButton>(*this, kOkButton), &QPushButton::clicked, this,
+            &QDialog::accept);
+    connect(FindControl<QPushButton>(*this, kCancelButton), &QPushButton::clicked, this,
+            &QDialog::reject);
     connect(newFolder_, &QPushButton::clicked, this, &DirectoriesDialog::OnNewFolder);
     connect(driveCombo_, &QComboBox::currentIndexChanged, this, &DirectoriesDialog::OnDriveChanged);
     connect(directoryList_, &QListWidget::itemDoubleClicked, this,
@@ -275,7 +283,7 @@ void DirectoriesDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(Qt::black);
     painter.drawText(pathArea_, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     Shown(currentPath_).toLower());
+                     ToQString(currentPath_).toLower());
 }
 
 }  // namespace wizard

@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "core/resources.h"
-#include "platform/code_page.h"
+#include "core/text_ids.h"
+#include "wizard/ansi_text.h"
+#include "wizard/dialog_builder.h"
 #include "wizard/dialog_units.h"
 #include "wizard/ui_helpers.h"
 
@@ -12,6 +14,8 @@ namespace wizard {
 namespace {
 
 const QColor kNavy(0, 0, 128);
+constexpr uint16_t kStopButton = 2;
+constexpr uint16_t kBarPlaceHolder = 1035;
 
 }  // namespace
 
@@ -22,14 +26,15 @@ ProgressDialog::ProgressDialog(core::ProgressTask* job, const std::string& title
       idle_(idle),
       jobFinished_(std::move(jobFinished)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromStdString(platform::ForDisplay(title)));
-    const DialogUnits units(font());
-    setFixedSize(units.Size(214, 57));
-    stop_ = new QPushButton(QStringLiteral("Stop"), this);
-    stop_->setGeometry(units.Rect(151, 38, 50, 14));
-    stop_->setDefault(true);
-    connect(stop_, &QPushButton::clicked, this, &ProgressDialog::Stop);
-    bar_ = units.Rect(3, 10, 207, 15);
+    if (BuildFromTemplate(core::DialogId::kProgress, *this)) {
+        stop_ = FindControl<QPushButton>(*this, kStopButton);
+        bar_ = FindControl(*this, kBarPlaceHolder)->geometry();
+    }
+    setWindowTitle(ToQString(title));
+    if (stop_ != nullptr) {
+        stop_->setDefault(true);
+        connect(stop_, &QPushButton::clicked, this, &ProgressDialog::Stop);
+    }
 }
 
 ProgressDialog::~ProgressDialog() {

@@ -80,10 +80,12 @@ bool MailboxImportTask::Start() {
         mimeTypes_.LoadMimeMappings(iniPath);
     attachments().SetAttachmentFolder(FindAttachmentFolder(eudoraDir_, iniPath));
     attachments().SetSink(sink_);
-    bufferSize_ = core::AllocateBufferPair(readBlock_, writeBlock_);
+    // The modern form's buffers have one size; the pair shrinks to what is left.
     if (modernCounts_ != nullptr)
         modern_.reset(new (std::nothrow) ModernRewriter(*modernCounts_));
-    if (bufferSize_ == 0 || (modernCounts_ != nullptr && (!modern_ || !modern_->Allocate()))) {
+    const bool modernReady = modernCounts_ == nullptr || (modern_ && modern_->Allocate());
+    bufferSize_ = modernReady ? core::AllocateBufferPair(readBlock_, writeBlock_) : 0;
+    if (bufferSize_ == 0) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;
     }

@@ -15,8 +15,6 @@ namespace {
 using core::CharTables;
 using BodyKind = ModernRewriter::BodyKind;
 
-constexpr uint32_t kOutputSize = 16384;
-constexpr uint32_t kImageBufferSize = 57 * 256;
 constexpr std::string_view kSeparatorStart = "From ";
 constexpr std::string_view kUnknownSender = "???@???";
 constexpr std::string_view kMimeNotice = "This is a multi-part message in MIME format.";
@@ -205,6 +203,14 @@ BodyKind KindOfTag(std::string_view line) {
 bool HasEightBit(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+}
+
+// An image that cannot be read is left to its line, rather than failing
+// the run once its line is gone.
+bool CanOpen(const std::string& path) {
+    const platform::FileHandle file = core::FileOpenRead(path);
+    core::FileClose(file);
+    return file != platform::kNoFile;
 }
 
 }  // namespace
@@ -541,7 +547,8 @@ void ModernRewriter::PlanImages() {
         std::string path = embeddedFolder_;
         core::AppendPathComponent(path, name);
         const bool found = !embeddedFolder_.empty() && core::IsPlainFile(path) &&
-                           (outputPath_.empty() || !core::IsSameFile(path, outputPath_));
+                           (outputPath_.empty() || !core::IsSameFile(path, outputPath_)) &&
+                           CanOpen(path);
         plan_.attachedLine.push_back(found ? 1 : 0);
         if (found)
             plan_.images.push_back({path, name, paired ? facts_.contentIds[i] : std::string()});

@@ -35,6 +35,11 @@ inline constexpr uint32_t kModernLookAhead = 64 * 1024;
 
 class ModernRewriter : public core::ByteSink {
   public:
+    // The buffers Allocate takes: the window, the output and the image reads.
+    static constexpr uint32_t kOutputSize = 16384;
+    static constexpr uint32_t kImageBufferSize = 57 * 256;
+    static constexpr size_t kBufferBytes = kModernLookAhead + kOutputSize + kImageBufferSize;
+
     explicit ModernRewriter(ModernCounts& counts);
 
     // The window and the output buffers; false when memory is short.

@@ -131,6 +131,22 @@ size_t LinesStartingWithFrom(const std::string& text) {
     return count;
 }
 
+// The mailboxes of run number s, one per place; most with binary bytes.
+std::vector<GeneratedMailbox> GenerateBoxes(MailboxGenerator& generator, int s) {
+    std::vector<GeneratedMailbox> boxes;
+    for (size_t i = 0; i < kPlaceCount; ++i) {
+        MailboxShape shape;
+        shape.binaryBytes = s % 10 < 8;
+        boxes.push_back(generator.Generate(shape));
+    }
+    return boxes;
+}
+
+std::string SplitTrace(uint64_t seed, const ReadSplit& split) {
+    return "seed " + std::to_string(seed) + ", buffer " + std::to_string(split.bufferSize) +
+           ", reads of at most " + std::to_string(split.readChunk);
+}
+
 struct ImportResult {
     bool succeeded = false;
     std::vector<std::string> targets;  // per place
@@ -153,8 +169,10 @@ class ConversionPropertiesTest : public ::testing::Test {
     void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
 
     // Imports the mailboxes with the files beside them, as the run does.
+    // With modern, in the modern form, whose buffers come on top of the run's.
     ImportResult Import(const std::vector<testing_support::GeneratedFile>& files,
-                        const std::vector<GeneratedMailbox>& boxes, const ReadSplit& split) {
+                        const std::vector<GeneratedMailbox>& boxes, const ReadSplit& split,
+                        mailbox::ModernCounts* modern = nullptr) {
         MemoryFileSystem memory;
         ScopedFileSystem installed(memory);
         CapturedMessages messages;
@@ -173,9 +191,11 @@ class ConversionPropertiesTest : public ::testing::Test {
         memory.SetReadChunkLimit(split.readChunk);
 
         ImportResult result;
-        mailbox::MailboxImportTask* task = mailbox::MailboxImportTask::Create(
-            list, "C:\\EUDORA", "C:\\MAIL\\", totalWork, core::CollisionAnswer::replace, nullptr);
-        platform::SetAllocationBudget(2 * size_t{split.bufferSize});
+        mailbox::MailboxImportTask* task =
+            mailbox::MailboxImportTask::Create(list, "C:\\EUDORA", "C:\\MAIL\\", totalWork,
+                                               core::CollisionAnswer::replace, nullptr, modern);
+        const size_t modernBytes = modern != nullptr ? mailbox::ModernRewriter::kBufferBytes : 0;
+        platform::SetAllocationBudget(2 * size_t{split.bufferSize} + modernBytes);
         const bool started = task->Start();
         platform::SetAllocationBudget(std::nullopt);
         bool done = false;
@@ -208,20 +228,15 @@ TEST_F(ConversionPropertiesTest, GeneratedMailboxesConvertExactlyForEveryReadSpl
         const uint64_t seed = kFirstSeed + static_cast<uint64_t>(s / 2);
         const SplitFamily& family = kFamilies[s % 2];
         MailboxGenerator generator(seed, sourceTexts, "EUDORA", family.extensionMappings);
-        std::vector<GeneratedMailbox> boxes;
-        for (size_t i = 0; i < kPlaceCount; ++i) {
-            MailboxShape shape;
-            shape.binaryBytes = s % 10 < 8;
-            boxes.push_back(generator.Generate(shape));
-            ++tocShapesSeen[static_cast<int>(boxes.back().tocShape)];
-            for (const auto& message : boxes.back().messages)
+        const std::vector<GeneratedMailbox> boxes = GenerateBoxes(generator, s);
+        for (const GeneratedMailbox& box : boxes) {
+            ++tocShapesSeen[static_cast<int>(box.tocShape)];
+            for (const auto& message : box.messages)
                 partsSeen += message.parts.size();
         }
         std::vector<std::string> firstTargets;
         for (const ReadSplit& split : family.splits) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", buffer " +
-                         std::to_string(split.bufferSize) + ", reads of at most " +
-                         std::to_string(split.readChunk));
+            SCOPED_TRACE(SplitTrace(seed, split));
             const ImportResult result = Import(generator.files(), boxes, split);
             ASSERT_TRUE(result.succeeded);
             EXPECT_TRUE(result.shown.empty()) << result.shown.front();
@@ -248,6 +263,44 @@ TEST_F(ConversionPropertiesTest, GeneratedMailboxesConvertExactlyForEveryReadSpl
     for (size_t count : tocShapesSeen)
         EXPECT_GT(count, 0u);
     EXPECT_GT(partsSeen, 0u);
+}
+
+// The modern form too is the same for every read split: the rewriter sees
+// the converted text in pieces of another size each time. Every line ends in
+// LF, and only separators, each after an empty line, begin with "From ".
+TEST_F(ConversionPropertiesTest, ModernFormIsTheSameForEveryReadSplit) {
+    for (int s = 0; s < kSeedCount / 2; ++s) {
+        const uint64_t seed = kFirstSeed + static_cast<uint64_t>(s);
+        const SplitFamily& family = kFamilies[s % 2];
+        MailboxGenerator generator(seed, sourceTexts, "EUDORA", family.extensionMappings);
+        const std::vector<GeneratedMailbox> boxes = GenerateBoxes(generator, s);
+        std::vector<std::string> firstTargets;
+        for (const ReadSplit& split : family.splits) {
+            SCOPED_TRACE(SplitTrace(seed, split));
+            mailbox::ModernCounts counts;
+            const ImportResult result = Import(generator.files(), boxes, split, &counts);
+            ASSERT_TRUE(result.succeeded);
+            EXPECT_TRUE(result.shown.empty()) << result.shown.front();
+            EXPECT_EQ(result.openHandles, 0u);
+            for (size_t i = 0; i < kPlaceCount; ++i) {
+                SCOPED_TRACE(kPlaces[i].name);
+                const std::string& written = result.targets[i];
+                EXPECT_EQ(written.find('\r'), std::string::npos);
+                const size_t separators = LinesStartingWithFrom(written);
+                EXPECT_EQ(separators, boxes[i].messages.size());
+                size_t spaced = written.rfind("From ", 0) == 0 ? 1 : 0;
+                for (size_t at = written.find("\n\nFrom "); at != std::string::npos;
+                     at = written.find("\n\nFrom ", at + 1))
+                    ++spaced;
+                EXPECT_EQ(spaced, separators);
+            }
+            if (firstTargets.empty())
+                firstTargets = result.targets;
+            EXPECT_TRUE(result.targets == firstTargets) << "the output depends on the read split";
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 }  // namespace

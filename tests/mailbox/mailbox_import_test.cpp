@@ -19,6 +19,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -28,6 +29,7 @@ namespace TextId = core::TextId;
 using testing_support::CapturedMessages;
 using testing_support::FaultFileSystem;
 using testing_support::FsOperation;
+using testing_support::MessageText;
 using testing_support::ScopedFileSystem;
 using testing_support::TempDrive;
 namespace fs = std::filesystem;
@@ -106,14 +108,6 @@ size_t CountOf(const std::string& text, const std::string& what) {
         ++count;
     }
     return count;
-}
-
-std::string MessageText(uint16_t id, const std::string& argument = {}) {
-    std::string text = core::LoadText(id);
-    const size_t at = text.find("%1");
-    if (at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
 }
 
 class RecordingSink : public mailbox::AttachmentFileSink {

@@ -13,11 +13,15 @@
 
 #include "core/collision.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
+#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/python_checks.h"
 #include "tests/support/temp_drive.h"
 
@@ -26,8 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using core::CollisionAnswer;
 using testing_support::CapturedMessages;
+using testing_support::FaultFileSystem;
+using testing_support::FsOperation;
 using testing_support::JsonString;
+using testing_support::MessageText;
 using testing_support::PythonWith;
+using testing_support::ScopedFileSystem;
 using testing_support::TempDrive;
 
 size_t CountOf(const std::string& text, const std::string& what) {
@@ -79,6 +87,199 @@ class ModernImportTest : public ::testing::Test {
     mailbox::MailboxImportOptions runOptions;
 };
 
+// One message as Eudora wrote it and as the modern form writes it.
+struct RewriteCase {
+    const char* name;
+    std::string source;
+    std::string written;
+};
+
+const std::string kSeparator = "From ann Mon Jan 05 09:03:00 1998\r\nDate: x\r\n";
+const std::string kWrittenSeparator = "From ann Mon Jan 5 09:03:00 1998\nDate: x\n";
+
+TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
+    const RewriteCase cases[] = {
+        {"rich text without a Content-Type, unknown sender, no Date",
+         "From ???@??? Mon Jan 05 09:03:00 1998\r\nFrom: Ann <ann@example.org>\r\n\r\n"
+         "<x-rich>\r\n<bold>hi</bold>\r\n</x-rich>\r\n",
+         "From ann@example.org Mon Jan 5 09:03:00 1998\nFrom: Ann <ann@example.org>\n"
+         "Date: Mon, 5 Jan 1998 09:03:00 -0000\nMIME-Version: 1.0\n"
+         "Content-Type: text/enriched; charset=\"us-ascii\"\n\n<bold>hi</bold>\n\n"},
+        {"flowed text keeps its type's parameters",
+         kSeparator + "Content-Type: text/plain; delsp=yes\r\n\r\n<x-flowed>\r\nsoft \r\n"
+                      "break\r\n</x-flowed>\r\n",
+         kWrittenSeparator + "Content-Type: text/plain; delsp=yes; format=flowed\n"
+                             "MIME-Version: 1.0\n\nsoft \nbreak\n\n"},
+        {"8-bit text without a charset",
+         kSeparator + "\r\nGr\xFC\xDF"
+                      "e\r\n",
+         kWrittenSeparator + "MIME-Version: 1.0\nContent-Type: text/plain; "
+                             "charset=\"windows-1252\"\nContent-Transfer-Encoding: 8bit\n\n"
+                             "Gr\xFC\xDF"
+                             "e\n\n"},
+        {"8-bit text, a type without a charset and 7bit",
+         kSeparator + "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n"
+                      "Content-Transfer-Encoding: 7bit\r\n\r\n\xE9t\xE9\r\n",
+         kWrittenSeparator + "MIME-Version: 1.0\nContent-Type: text/plain; "
+                             "charset=\"windows-1252\"\nContent-Transfer-Encoding: 8bit\n\n"
+                             "\xE9t\xE9\n\n"},
+        {"8-bit text with a declared charset",
+         kSeparator + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\n\xE9t\xE9\r\n",
+         kWrittenSeparator + "Content-Type: text/plain; charset=iso-8859-1\n\n\xE9t\xE9\n\n"},
+        {"8-bit bytes in a type that is not text",
+         kSeparator + "Content-Type: application/x-thing\r\n\r\n\xE9\r\n",
+         kWrittenSeparator + "Content-Type: application/x-thing\n\n\xE9\n\n"},
+        {"a rebuilt signed message without its signature, 8-bit, with HTML",
+         kSeparator + "Content-Type: multipart/signed; protocol=\"application/pgp-signature\";"
+                      "\r\n\tboundary=\"S\"\r\n\r\n<x-html>\r\n<p>\xE9</p>\r\n</x-html>\r\n",
+         kWrittenSeparator +
+             "Content-Type: multipart/mixed; protocol=\"application/pgp-signature\";\n"
+             "\tboundary=\"S\"\n\nThis is a multi-part message in MIME format.\n--S\n"
+             "Content-Type: text/html; charset=\"windows-1252\"\n"
+             "Content-Transfer-Encoding: 8bit\n\n<p>\xE9</p>\n--S--\n\n"},
+        {"lengths that no longer match, then lengths that still do",
+         kSeparator + "Content-Length: 99\r\nLines: 7\r\n\r\nhello\r\n" + kSeparator +
+             "Content-Length: 6\r\nLines: 1\r\n\r\nhello\r\n",
+         kWrittenSeparator + "\nhello\n\n" + kWrittenSeparator +
+             "Content-Length: 6\nLines: 1\n\nhello\n\n"},
+        {"LF and CR line ends, a folded header, text before the first separator",
+         "junk\r" + kSeparator + "Subject: a\n b\r\n\nline\rFrom here\n",
+         "junk\n\n" + kWrittenSeparator + "Subject: a\n b\n\nline\n>From here\n\n"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.mailboxes.Clear();
+        EXPECT_EQ(Import(c.source), c.written);
+    }
+}
+
+// A message longer than the look-ahead: its lengths cannot be checked and
+// are dropped, and text with no 8-bit byte in the window still declares
+// windows-1252; nothing of the message is lost.
+TEST_F(ModernImportTest, TakesTheSafeChoiceBeyondTheLookAhead) {
+    std::string body;
+    while (body.size() < mailbox::kModernLookAhead + 1000)
+        body += "an ordinary line of text, one of many\n";
+    body +=
+        "Gr\xFC\xDF"
+        "e\n";
+    std::string source = kSeparator + "Content-Length: " + std::to_string(body.size()) +
+                         "\r\nLines: 9\r\n\r\n" + body;
+    const std::string written = Import(source);
+    EXPECT_EQ(written, kWrittenSeparator +
+                           "MIME-Version: 1.0\nContent-Type: text/plain; charset=\"windows-1252\"\n"
+                           "Content-Transfer-Encoding: 8bit\n\n" +
+                           body + "\n");
+    EXPECT_EQ(counts.lengthDropped, 1u);
+    EXPECT_EQ(counts.charset, 1u);
+}
+
+// Runs check_modern.py on the expectation; false with its report when a
+// difference is found, true also when Python's modules are missing.
+bool PythonFinds(const TempDrive& drive, const std::string& expectation, std::string& report) {
+    const std::string python = PythonWith("mailbox, email");
+    if (python.empty())
+        return true;
+    drive.Write("expected.json", expectation);
+    const std::string command =
+        python + " '" PRIMPORT_SOURCE_DIR "/tests/mailbox/check_modern.py' '" +
+        drive.Host("expected.json") + "' >'" + drive.Host("report") + "' 2>&1";
+    const bool passed = StatusOf(command) == 0;
+    report = drive.Read("report");
+    return passed;
+}
+
+// The JSON of one expected message for check_modern.py.
+std::string ExpectedMessage(const std::string& fromLine, bool html,
+                            const std::vector<std::string>& parts) {
+    std::string list;
+    for (const std::string& part : parts)
+        list += (list.empty() ? "" : ", ") + part;
+    return "{\"from_line\": " + JsonString(fromLine) + ", \"html\": " + (html ? "true" : "false") +
+           ", \"parts\": [" + list + "]}";
+}
+
+// The images of "Embedded Content:" lines: paired with the "cid:"
+// references when the counts agree, without a Content-ID when they do not;
+// into the message's own multipart/related, or into one of their own; a
+// line whose image is missing stays.
+TEST_F(ModernImportTest, EmbeddedImagesBecomeInlineParts) {
+    std::string gif = "GIF89a";
+    for (int i = 0; i < 200; ++i)
+        gif += static_cast<char>(i * 7);
+    drive.Write("EUDORA/Embedded/A.GIF", gif);
+    drive.Write("EUDORA/Embedded/photo.jpg", std::string(58, '\xFF'));
+    const std::string html =
+        "<x-html>\r\n<img src=\"cid:one@x\"><img\r\n src='cid:two@x'>\r\n</x-html>\r\n";
+    const std::string both =
+        "Embedded Content: a.gif: 00000001,586425e8,00000000,00000000\r\n"
+        "Embedded Content: photo.jpg: 00000001,277bfd3a,00000000,00000000\r\n";
+    auto rebuilt = [](const std::string& type) {
+        return kSeparator + "Content-Type: multipart/" + type + "; boundary=\"B\"\r\n\r\n";
+    };
+    const std::string source =
+        rebuilt("related") + html + both + rebuilt("related") +
+        "<x-html>\r\n<img src=\"cid:one@x\">\r\n</x-html>\r\n" + both + kSeparator + "\r\n" + html +
+        both + rebuilt("alternative") + "<x-html>\r\n<img src=\"cid:pic\">\r\n</x-html>\r\n" +
+        "Embedded Content: photo.jpg\r\n" + kSeparator +
+        "\r\n<x-html>\r\n<img src=\"cid:gone\">\r\n</x-html>\r\n" +
+        "Embedded Content: gone.png: 00000001,277bfd3a,00000000,00000000\r\n";
+    const std::string written = Import(source);
+    EXPECT_EQ(counts.embedded, 4u);
+    EXPECT_EQ(counts.html, 5u);
+    EXPECT_EQ(CountOf(written, "Embedded Content:"), 1u);
+    EXPECT_NE(written.find("<img src=\"cid:gone\">\nEmbedded Content: gone.png"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("--B\nContent-Type: multipart/related; boundary=\"=_related_1\"; "
+                           "type=\"text/html\"\n\n--=_related_1\nContent-Type: text/html"),
+              std::string::npos);
+
+    auto image = [&](const std::string& file, const std::string& name, const char* cid) {
+        return "{\"filename\": " + JsonString(name) +
+               ", \"path\": " + JsonString(drive.Host("EUDORA/Embedded/" + file)) +
+               ", \"content_id\": " + (cid == nullptr ? "null" : JsonString(cid)) + "}";
+    };
+    const std::string from = "ann Mon Jan 5 09:03:00 1998";
+    const std::string expectation =
+        "{\"path\": " + JsonString(drive.Host("PROFILE/Mail/Eudora.sbd/In")) + ", \"messages\": [" +
+        ExpectedMessage(
+            from, true,
+            {image("A.GIF", "a.gif", "one@x"), image("photo.jpg", "photo.jpg", "two@x")}) +
+        ", " +
+        ExpectedMessage(
+            from, true,
+            {image("A.GIF", "a.gif", nullptr), image("photo.jpg", "photo.jpg", nullptr)}) +
+        ", " +
+        ExpectedMessage(
+            from, true,
+            {image("A.GIF", "a.gif", "one@x"), image("photo.jpg", "photo.jpg", "two@x")}) +
+        ", " + ExpectedMessage(from, true, {image("photo.jpg", "photo.jpg", "pic")}) + ", " +
+        ExpectedMessage(from, true, {}) + "]}\n";
+    std::string report;
+    EXPECT_TRUE(PythonFinds(drive, expectation, report)) << report << written;
+}
+
+// A full disk under the modern form stops the run as it would without it;
+// so does memory that holds the run's buffers but not the look-ahead.
+TEST_F(ModernImportTest, FailuresStopTheRunWithTheirMessage) {
+    drive.Write("EUDORA/IN.MBX", kSeparator + "\r\nbody\r\n");
+    job.mailboxes.Add("In", drive.Dos("EUDORA\\IN.MBX"));
+    FaultFileSystem faults(platform::HostFiles());
+    {
+        ScopedFileSystem installed(faults);
+        faults.FailCall(FsOperation::write, 1, platform::FsResult::diskFull, true);
+        EXPECT_FALSE(mailbox::ImportMailboxes(job, runOptions));
+    }
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{MessageText(core::TextId::kMailboxDiskError, "In")});
+    messages.Clear();
+    platform::SetAllocationBudget(4 * 16384);
+    EXPECT_FALSE(mailbox::ImportMailboxes(job, runOptions));
+    platform::SetAllocationBudget(std::nullopt);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{MessageText(core::TextId::kNoMemoryForMailboxes)});
+}
+
 // The messages formail finds in a mailbox, splitting at every separator
 // (-s) or trusting Content-Length: (-e); -1 without formail.
 int FormailCount(const TempDrive& drive, const std::string& relative, const char* options) {
@@ -127,12 +328,7 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
                ", \"content_id\": " + (cid == nullptr ? "null" : JsonString(cid)) + "}";
     };
     auto message = [](const char* from, bool html, const std::vector<std::string>& parts) {
-        std::string list;
-        for (const std::string& part : parts)
-            list += (list.empty() ? "" : ", ") + part;
-        return std::string("{\"from_line\": ") +
-               JsonString(std::string(from) + " Mon Dec 13 18:45:29 2010") +
-               ", \"html\": " + (html ? "true" : "false") + ", \"parts\": [" + list + "]}";
+        return ExpectedMessage(std::string(from) + " Mon Dec 13 18:45:29 2010", html, parts);
     };
     const std::string expectation =
         "{\"path\": " + JsonString(drive.Host("PROFILE/Mail/Eudora.sbd/In")) + ", \"messages\": [" +
@@ -150,20 +346,15 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
             "jonabbey@arlut.utexas.edu", true,
             {file("Embedded", "kate_halloween.jpg", "part1.08010409.03060503@arlut.utexas.edu")}) +
         "]}\n";
-    drive.Write("expected.json", expectation);
-    const std::string python = PythonWith("mailbox, email");
-    if (!python.empty()) {
-        const std::string command =
-            python + " '" PRIMPORT_SOURCE_DIR "/tests/mailbox/check_modern.py' '" +
-            drive.Host("expected.json") + "' >'" + drive.Host("report") + "' 2>&1";
-        EXPECT_EQ(StatusOf(command), 0) << drive.Read("report");
-    }
+    std::string report;
+    EXPECT_TRUE(PythonFinds(drive, expectation, report)) << report;
     for (const char* options : {"-s", "-e -s"}) {
         const int found = FormailCount(drive, "PROFILE/Mail/Eudora.sbd/In", options);
         if (found >= 0)
             EXPECT_EQ(found, 5) << "formail " << options;
     }
-    if (python.empty() || FormailCount(drive, "PROFILE/Mail/Eudora.sbd/In", "-s") < 0)
+    if (PythonWith("mailbox, email").empty() ||
+        FormailCount(drive, "PROFILE/Mail/Eudora.sbd/In", "-s") < 0)
         GTEST_SKIP() << "Python's mailbox module or formail (Debian package procmail) is missing";
 }
 

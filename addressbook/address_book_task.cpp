@@ -14,6 +14,7 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "eudora/nickname_discovery.h"
 #include "platform/code_page.h"
 
 namespace addressbook {
@@ -262,6 +263,7 @@ bool AddressBookTask::OpenInput(const std::string& input) {
     }
     converter.Attach(inputHandle, inputBuffer.data(), bufferSize, writer);
     converter.SetCollector(collector);
+    converter.SetCodePage(eudora::NicknameTextCodePage(input));
     return true;
 }
 

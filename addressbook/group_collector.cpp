@@ -1,5 +1,7 @@
 #include "addressbook/group_collector.h"
 
+#include <set>
+
 #include "addressbook/ldif_writer.h"
 #include "addressbook/nickname_converter.h"
 #include "core/char_tables.h"
@@ -99,10 +101,12 @@ bool WriteGroupHeader(core::TextFileWriter& writer, std::string_view nickname) {
 }
 
 // Pass 2: the header at the first member, then a member line for each
-// member whose mail has a DN.
+// member whose mail has a DN, once: two nicknames of one address name the
+// same entry, and a directory server refuses a group that lists it twice.
 bool WriteGroupRecord(core::TextFileWriter& writer, const GroupCollector& collector,
                       std::string_view nickname, std::string_view members) {
     bool headerWritten = false;
+    std::set<const std::string*> listed;
     return ForEachMember(members, [&](std::string_view text) {
         if (!headerWritten && !WriteGroupHeader(writer, nickname)) {
             return false;
@@ -113,7 +117,10 @@ bool WriteGroupRecord(core::TextFileWriter& writer, const GroupCollector& collec
             return true;
         }
         const std::string* dn = collector.FindDn(member.mail);
-        return dn == nullptr || WriteLdifAttribute(writer, core::Texts().memberPrefix, {*dn});
+        if (dn == nullptr || !listed.insert(dn).second) {
+            return true;
+        }
+        return WriteLdifAttribute(writer, core::Texts().memberPrefix, {*dn});
     });
 }
 

@@ -2,7 +2,7 @@
 // carry it as a plain value; otherwise (it begins with a blank, ":" or "<",
 // ends with a blank, or holds a byte outside printable ASCII, CR and LF
 // included) the line becomes "name:: " and the value's bytes in base64, on
-// one line. Nothing is folded and no character set is converted.
+// one line. Nothing is folded; the converter hands values over in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ class LdifValueCheck {
     void Add(std::string_view bytes);
     // True for an empty value, too.
     bool IsPlain() const;
+    bool IsEmpty() const { return empty; }
 
   private:
     bool empty = true;
@@ -68,8 +69,10 @@ struct LdifPrefix {
 };
 LdifPrefix SplitLdifPrefix(std::string_view prefix);
 
-// Writes one attribute line: prefix ("cn: ", "dn: cn=") followed by the value.
-// emit(sink) is called twice, once to check the value and once to write it;
+// Writes one attribute line: prefix ("cn: ", "dn: cn=") followed by the value;
+// nothing when the whole value would be empty, since directory servers refuse
+// an attribute without one. emit(sink) is called twice, once to check the
+// value and once to write it;
 // it hands the value's bytes to sink.Put(std::string_view) (which returns
 // false when a write failed) and returns false when a Put failed. False when
 // a write failed.
@@ -112,6 +115,9 @@ bool WriteLdifAttribute(core::TextFileWriter& out, std::string_view prefix, Emit
     ldif_detail::CheckSink checkSink{check};
     check.Add(parts.valueStart);
     emit(checkSink);
+    if (check.IsEmpty()) {
+        return true;
+    }
     if (check.IsPlain()) {
         ldif_detail::PlainSink plain{out};
         return ldif_detail::WritePrefix(out, prefix) && emit(plain) && WriteLineEnd(out);

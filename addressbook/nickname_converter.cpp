@@ -6,6 +6,7 @@
 #include "addressbook/ldif_writer.h"
 #include "core/char_tables.h"
 #include "core/text_file_writer.h"
+#include "platform/code_page.h"
 
 // Map of this file: the address and name helpers (ParseAddress, SplitName,
 // IsTitle, WritePersonLines); the record splitter (ProcessBuffer and the
@@ -47,20 +48,26 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// Hands bytes to an LDIF sink with every note line break written as a blank.
+// Hands note text to an LDIF sink in UTF-8, with every note line break
+// written as a blank. The breaks, and the "<" and ">" the note was cut at,
+// are never the second byte of a code page 932 character, so each piece
+// converts on its own.
 template <typename Sink>
-bool PutNoteBytes(Sink& sink, std::string_view bytes) {
+bool PutNoteBytes(Sink& sink, std::string_view bytes, platform::CodePage codePage) {
+    const auto put = [&](std::string_view piece) {
+        return sink.Put(platform::TextAsUtf8(piece, codePage));
+    };
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != kNoteLineBreak) {
             continue;
         }
-        if (!sink.Put(bytes.substr(start, i - start)) || !sink.Put(" ")) {
+        if (!put(bytes.substr(start, i - start)) || !sink.Put(" ")) {
             return false;
         }
         start = i + 1;
     }
-    return sink.Put(bytes.substr(start));
+    return put(bytes.substr(start));
 }
 
 // One step of the address walk: the next token and how it was delimited.
@@ -264,6 +271,7 @@ void NicknameConverter::Attach(platform::FileHandle input, char* inputBuffer, ui
                                core::TextFileWriter& writer) {
     TextFileReader::Attach(input, inputBuffer, bufferSize);
     output = &writer;
+    codePage = platform::CodePage::windows1252;
     aliasLineStart = 0;
     nickname = {};
     addressText = {};
@@ -580,6 +588,10 @@ bool NicknameConverter::WalkNote(std::string_view note, OnText&& onText, OnTag&&
     return onText(note.substr(runStart));
 }
 
+std::string NicknameConverter::AsUtf8(std::string_view text) const {
+    return platform::TextAsUtf8(text, codePage);
+}
+
 bool NicknameConverter::WriteAlias() {
     return WriteAliasWith(AddressParts{nickname, {}, {}}) != AliasResult::writeFailed;
 }
@@ -591,7 +603,7 @@ NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts pa
         return AliasResult::writeFailed;
     }
     if (entryCount > 1) {
-        collector->AddGroup(nickname, addressText);
+        collector->AddGroup(AsUtf8(nickname), AsUtf8(addressText));
         ++recordCount;
         return AliasResult::notPerson;
     }
@@ -599,9 +611,12 @@ NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts pa
     if (parts.name.empty() || parts.mail.empty()) {
         return AliasResult::notPerson;
     }
-    collector->RecordDn(parts.name, parts.mail);
-    collector->RecordNickname(nickname, parts.mail);
-    if (!WritePersonLines(*output, parts)) {
+    const std::string quoted = AsUtf8(parts.quoted);
+    const std::string name = AsUtf8(parts.name);
+    const std::string mail = AsUtf8(parts.mail);
+    collector->RecordDn(name, mail);
+    collector->RecordNickname(AsUtf8(nickname), mail);
+    if (!WritePersonLines(*output, AddressParts{quoted, name, mail})) {
         return AliasResult::writeFailed;
     }
     ++recordCount;
@@ -638,7 +653,7 @@ bool NicknameConverter::WriteAliasWithNote(std::string_view note) {
 bool NicknameConverter::WriteDescription(std::string_view note) {
     return WriteLdifAttribute(*output, T().description, [&](auto& sink) {
         return WalkNote(
-            note, [&](std::string_view text) { return PutNoteBytes(sink, text); },
+            note, [&](std::string_view text) { return PutNoteBytes(sink, text, codePage); },
             [](int, std::string_view, bool) { return true; });
     });
 }
@@ -653,8 +668,8 @@ bool NicknameConverter::WriteTagLines(std::string_view note, bool nameFromNote) 
             if ((tag == 0 && nameFromNote) || prefix.empty()) {
                 return true;
             }
-            return WriteLdifAttribute(*output, prefix,
-                                      [&](auto& sink) { return PutNoteBytes(sink, value); });
+            return WriteLdifAttribute(
+                *output, prefix, [&](auto& sink) { return PutNoteBytes(sink, value, codePage); });
         });
 }
 

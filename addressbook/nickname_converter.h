@@ -2,7 +2,7 @@
 // record for every alias with one address, enriched from its note line, and
 // a group (written later by WriteGroups) for every alias with several.
 //
-// Input lines (bytes, no code page):
+// Input lines (bytes in the file's code page; the records are UTF-8):
 //
 //   alias NICK address text         NICK may be "quoted" or 'quoted'
 //   note NICK note text             only for the alias just read
@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/resources.h"
 #include "core/text_file_reader.h"
+#include "platform/code_page.h"
 
 namespace core {
 class TextFileWriter;
@@ -68,6 +70,9 @@ class NicknameConverter : public core::TextFileReader {
                 core::TextFileWriter& writer);
     // The run's collector; set for every input file.
     void SetCollector(GroupCollector& runCollector) { collector = &runCollector; }
+    // The code page of the input's text (Windows-1252 unless set after
+    // Attach); text that is not UTF-8 is converted from it.
+    void SetCodePage(platform::CodePage inputCodePage) { codePage = inputCodePage; }
 
     // Converts the complete lines in the buffer. An alias whose note may
     // still follow is left in the buffer for the next refill; a line longer
@@ -108,9 +113,11 @@ class NicknameConverter : public core::TextFileReader {
     template <typename OnText, typename OnTag>
     bool WalkNote(std::string_view note, OnText&& onText, OnTag&& onTag) const;
     bool MarkWriteFailed();  // records a failed write; false
+    std::string AsUtf8(std::string_view text) const;
 
     core::TextFileWriter* output = nullptr;
     GroupCollector* collector = nullptr;
+    platform::CodePage codePage = platform::CodePage::windows1252;
     uint64_t bytesDone = 0;
     uint32_t aliasLineStart = 0;   // buffer position of the pending alias line
     std::string_view nickname;     // of the pending alias, in the buffer

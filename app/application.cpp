@@ -68,8 +68,6 @@ int Application::InitInstance(const ProgramOptions& options) {
     const std::string& commandLine = options.commandLine;
     if (core::IsControlCommandLine(commandLine))
         return RunUnattended(options);
-    if (const int waited = WaitForSuite(options); waited != kExitSuccess)
-        return waited;
     ParseWizardOptions(commandLine, job);
     if (commandLine.empty()) {
         platform::WriteStandardOutput(UsageText());

@@ -15,6 +15,7 @@
 #include "eudora/eudora_settings.h"
 #include "eudora/nickname_discovery.h"
 #include "mailbox/mailbox_import.h"
+#include "platform/code_page.h"
 #include "platform/drive_map.h"
 #include "quillpost/prefs_file.h"
 #include "quillpost/profile_catalogue.h"
@@ -33,9 +34,14 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+// A stored control file may spell an item in the raw bytes of Windows-1252,
+// the name of a mailbox comes in UTF-8 (or, from a listing, as the host
+// spells it): both sides are compared as UTF-8.
 bool Contains(std::string_view name, const std::vector<std::string>& items) {
+    const std::string utf8Name = platform::TextAsUtf8(name, platform::CodePage::windows1252);
     for (const std::string& item : items) {
-        if (name.find(item) != std::string_view::npos)
+        const std::string utf8Item = platform::TextAsUtf8(item, platform::CodePage::windows1252);
+        if (utf8Name.find(utf8Item) != std::string::npos)
             return true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "platform/code_page.h"
 
 namespace eudora {
 
@@ -243,7 +244,10 @@ bool EudoraCatalogue::OnLine(const char* line, uint32_t length, bool& /*done*/) 
     return true;
 }
 
-void EudoraCatalogue::AddEntry(ScanState& state, std::string_view file, char typeLetter) {
+// The file field is Windows-1252, as Eudora wrote it; the names made of it
+// are UTF-8, the host's spelling, so the targets named after them are too.
+void EudoraCatalogue::AddEntry(ScanState& state, std::string_view field, char typeLetter) {
+    const std::string file = platform::TextAsUtf8(field, platform::CodePage::windows1252);
     const std::string path = JoinPath(state.directory, file);
     EntryKind kind = KindOfTypeLetter(typeLetter);
     if (kind == EntryKind::decidedOnDisk) {
@@ -255,7 +259,7 @@ void EudoraCatalogue::AddEntry(ScanState& state, std::string_view file, char typ
             return;
         case EntryKind::folder:
             state.pendingFolderNames.push_back(DescmapOwnName(file));
-            state.pendingFolderFiles.emplace_back(file);
+            state.pendingFolderFiles.push_back(file);
             return;
         case EntryKind::decidedOnDisk:
         case EntryKind::nothing:

@@ -12,6 +12,7 @@
 #include "core/string_pair_list.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_catalogue.h"
+#include "platform/code_page.h"
 
 namespace eudora {
 
@@ -20,6 +21,18 @@ namespace {
 // Rows 2a to 2e and 3b to 3f of the localised editions.
 constexpr int kLocalisedFiles = 5;
 constexpr int kLocalisedDirectories = 5;
+// The first two localised files are the Japanese editions': their names and
+// their text are code page 932.
+constexpr int kJapaneseFiles = 2;
+
+// The file name of localised row offset, in UTF-8; empty for none.
+std::string LocalisedFileName(int offset) {
+    const std::string name =
+        core::LoadText(core::TextId::kFirstForeignNicknameFile + static_cast<uint16_t>(offset));
+    const platform::CodePage codePage =
+        offset < kJapaneseFiles ? platform::CodePage::shiftJis932 : platform::CodePage::windows1252;
+    return platform::TextAsUtf8(name, codePage);
+}
 
 std::string Trimmed(std::string text) {
     size_t start = 0;
@@ -66,8 +79,7 @@ void AddLocalisedFiles(core::NicknameFileSink& sink, core::StringPairList& list,
         if (displayName.empty()) {
             continue;
         }
-        const std::string fileName =
-            core::LoadText(core::TextId::kFirstForeignNicknameFile + offset);
+        const std::string fileName = LocalisedFileName(i);
         if (fileName.empty()) {
             continue;
         }
@@ -120,6 +132,18 @@ void ListNicknameFiles(EudoraCatalogue& catalogue, core::NicknameFileSink& sink)
     AddMainFile(sink, list, root);
     AddLocalisedFiles(sink, list, root);
     AddNicknameDirectories(sink, list, root);
+}
+
+platform::CodePage NicknameTextCodePage(std::string_view path) {
+    const std::string fileName =
+        platform::TextAsUtf8(core::FileNameOf(path, false), platform::CodePage::shiftJis932);
+    for (int i = 0; i < kJapaneseFiles; ++i) {
+        const std::string japanese = LocalisedFileName(i);
+        if (!japanese.empty() && core::CharTables::EqualsIgnoringCase(fileName, japanese)) {
+            return platform::CodePage::shiftJis932;
+        }
+    }
+    return platform::CodePage::windows1252;
 }
 
 }  // namespace eudora

@@ -4,6 +4,10 @@
 // of the localised nickname directories.
 #pragma once
 
+#include <string_view>
+
+#include "platform/code_page.h"
+
 namespace core {
 class NicknameFileSink;
 }
@@ -17,6 +21,12 @@ class EudoraCatalogue;
 // order found, reporting each display name to the sink. Missing files and
 // directories are passed over; no file is opened. Display names are not made
 // unique. An empty rootDir (no Eudora directory known) finds nothing.
+// The localised files' names, given in the code page of their edition, are
+// reported and listed in UTF-8.
 void ListNicknameFiles(EudoraCatalogue& catalogue, core::NicknameFileSink& sink);
+
+// The code page of a nickname file's text: 932 for the Japanese editions'
+// files (known by their file name, in either spelling), else 1252.
+platform::CodePage NicknameTextCodePage(std::string_view path);
 
 }  // namespace eudora

@@ -145,14 +145,25 @@ std::string WithoutTerminalControls(std::string_view utf8) {
     return out;
 }
 
-// Windows-1252 text byte by byte; the five bytes the code page leaves
-// undefined become U+FFFD.
-std::string Windows1252ForDisplay(std::string_view text) {
+// Windows-1252 text byte by byte. The five bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+FFFD, or, to keep them,
+// the control characters of the same number, as Windows reads them.
+enum class UndefinedBytes { replaced, kept };
+
+std::string Windows1252ByteByByte(std::string_view text, UndefinedBytes undefined) {
     std::string out;
     for (char byte : text) {
         std::optional<std::string> converted =
             ToUtf8(std::string_view(&byte, 1), CodePage::windows1252);
-        out += converted ? *converted : kReplacement;
+        if (converted) {
+            out += *converted;
+        } else if (undefined == UndefinedBytes::replaced) {
+            out += kReplacement;
+        } else {
+            const auto code = static_cast<unsigned char>(byte);
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
     }
     return out;
 }
@@ -183,7 +194,20 @@ std::string ForDisplay(std::string_view text) {
     if (IsValidUtf8(text))
         return WithoutTerminalControls(text);
     std::optional<std::string> converted = ToUtf8(text, CodePage::windows1252);
-    return WithoutTerminalControls(converted ? *converted : Windows1252ForDisplay(text));
+    return WithoutTerminalControls(
+        converted ? *converted : Windows1252ByteByByte(text, UndefinedBytes::replaced));
+}
+
+std::string TextAsUtf8(std::string_view text, CodePage codePage) {
+    if (IsValidUtf8(text))
+        return std::string(text);
+    if (std::optional<std::string> converted = ToUtf8(text, codePage))
+        return *converted;
+    if (codePage != CodePage::windows1252) {
+        if (std::optional<std::string> converted = ToUtf8(text, CodePage::windows1252))
+            return *converted;
+    }
+    return Windows1252ByteByByte(text, UndefinedBytes::kept);
 }
 
 }  // namespace platform

@@ -18,6 +18,13 @@ std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage);
 // a character the code page lacks.
 std::optional<std::string> FromUtf8(std::string_view text, CodePage codePage);
 
+// Text read from a file of the code page, as UTF-8: text that is already
+// well-formed UTF-8 (ASCII included) stays as it is; other text is converted
+// from the code page, and what is not valid there from Windows-1252, whose
+// five undefined bytes become the control characters of the same number, as
+// Windows reads them. Never fails, and keeps different texts different.
+std::string TextAsUtf8(std::string_view text, CodePage codePage);
+
 // True for well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 

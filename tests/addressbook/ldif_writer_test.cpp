@@ -68,7 +68,7 @@ TEST(LdifWriterTest, PlainWhereLdifAllowsItBase64Elsewhere) {
     };
     const Case cases[] = {
         {"Robert Smith", "cn: Robert Smith\r\n"},
-        {"", "cn: \r\n"},
+        {"", ""},  // no attribute without a value
         {"a:b<c> d", "cn: a:b<c> d\r\n"},
         {" lead", "cn:: IGxlYWQ=\r\n"},
         {":x", "cn:: Ong=\r\n"},

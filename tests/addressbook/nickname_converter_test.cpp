@@ -120,10 +120,10 @@ const ConversionCase kCases[] = {
      "mail: b@h1\n"},
     {"a one-character name tag", "alias a Ann <a@h1>\nnote a <name:X>\n",
      "dn: cn=X,mail=a@h1\ncn: X\ngivenName: X\nobjectclass: top\nobjectclass: person\n"
-     "mail: a@h1\nxzephyranickname: a\ndescription: \n"},
-    {"a note of tags only keeps an empty description", "alias a a@h1\nnote a <phone:1> <FAX:2>\n",
+     "mail: a@h1\nxzephyranickname: a\n"},
+    {"a note of tags only gives no empty description", "alias a a@h1\nnote a <phone:1> <FAX:2>\n",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
-     "mail: a@h1\ndescription: \ntelephonenumber: 1\nfacsimiletelephonenumber: 2\n"},
+     "mail: a@h1\ntelephonenumber: 1\nfacsimiletelephonenumber: 2\n"},
     {"note line breaks become blanks; unknown tags stay",
      "alias a a@h1\nnote a <address:Main St\x03Town> one\x03two <b>\n",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
@@ -140,14 +140,14 @@ const ConversionCase kCases[] = {
      "mail: b@h1\n"
      "\ndn: cn=h\ncn: h\nobjectclass: top\nobjectclass: groupOfNames\n"
      "member: cn=a,mail=a@h1\nmember: cn=b,mail=b@h1\n"},
-    {"the same mail twice: both records, members use the later",
+    {"the same mail twice: both records, members use the later, once",
      "alias a Ann <x@h1>\nalias b Bea <x@h1>\nalias g a, b\n",
      "dn: cn=Ann,mail=x@h1\ncn: Ann\ngivenName: Ann\nobjectclass: top\nobjectclass: person\n"
      "mail: x@h1\nxzephyranickname: a\n\n"
      "dn: cn=Bea,mail=x@h1\ncn: Bea\ngivenName: Bea\nobjectclass: top\nobjectclass: person\n"
      "mail: x@h1\nxzephyranickname: b\n\n"
      "\ndn: cn=g\ncn: g\nobjectclass: top\nobjectclass: groupOfNames\n"
-     "member: cn=Bea,mail=x@h1\nmember: cn=Bea,mail=x@h1\n"},
+     "member: cn=Bea,mail=x@h1\n"},
     {"no final line break: the pending alias is written", "alias a a@h1",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
      "mail: a@h1\n"},
@@ -157,7 +157,7 @@ const ConversionCase kCases[] = {
     {"quoted nicknames in alias and note",
      "alias \"Harry Shetty\" harry@h1\nnote 'Harry Shetty' <phone:5>\n",
      "dn: cn=Harry Shetty,mail=harry@h1\ncn: Harry Shetty\ngivenName: Harry\nsn: Shetty\n"
-     "objectclass: top\nobjectclass: person\nmail: harry@h1\ndescription: \n"
+     "objectclass: top\nobjectclass: person\nmail: harry@h1\n"
      "telephonenumber: 5\n"},
     {"keywords in any case", "ALIAS a a@h1\nNote a hi\n",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
@@ -273,7 +273,7 @@ TEST_F(NicknameConverterTest, ALineBeginningWithTheKeywordKeepsThePendingAlias) 
     const std::string record = Crlf(
         "dn: cn=Ann Lee,mail=ann@h1\ncn: Ann Lee\ngivenName: Ann\nsn: Lee\n"
         "objectclass: top\nobjectclass: person\nmail: ann@h1\nxzephyranickname: ann\n"
-        "description: \ntelephonenumber: 555-0100\n");
+        "telephonenumber: 555-0100\n");
     ASSERT_EQ(Ldif(fixture), record);
     const uint32_t fromAlias = static_cast<uint32_t>(fixture.size() - fixture.find("alias"));
     for (uint32_t size = fromAlias; size <= fixture.size(); ++size) {
@@ -475,7 +475,6 @@ TEST_F(NicknameConverterTest, PeerSampleFile) {
             "\ndn: cn=list1\ncn: list1\nobjectclass: top\nobjectclass: groupOfNames\n"
             "member: cn=Joe Davidson3,mail=jdavidson@interguru.com\n"
             "member: cn=Joe Davidson1,mail=jhd@radix.net\n"
-            "member: cn=Joe Davidson3,mail=jdavidson@interguru.com\n"
             "\ndn: cn=list2\ncn: list2\nobjectclass: top\nobjectclass: groupOfNames\n"
             "member: cn=Joe Davidson1,mail=jhd@radix.net\n"
             "member: cn=Joe Davidson3,mail=jdavidson@interguru.com\n"

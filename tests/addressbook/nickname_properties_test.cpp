@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "addressbook/ldif_writer.h"
+#include "platform/code_page.h"
 #include "tests/addressbook/address_book_testing.h"
 #include "tests/support/nickname_generator.h"
 
@@ -138,9 +139,14 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
                                a.begin());
 }
 
+// The generated text is Windows-1252 (or UTF-8); the records are UTF-8.
+std::string Utf8(const std::string& text) {
+    return platform::TextAsUtf8(text, platform::CodePage::windows1252);
+}
+
 std::string PersonDn(const ExpectedPerson& person) {
-    return "cn=" + addressbook::EscapeDnValue(person.name) +
-           ",mail=" + addressbook::EscapeDnValue(person.mail);
+    return "cn=" + addressbook::EscapeDnValue(Utf8(person.name)) +
+           ",mail=" + addressbook::EscapeDnValue(Utf8(person.mail));
 }
 
 TEST(NicknamePropertiesTest, GeneratedFilesGiveValidLdifForEveryReadSplit) {
@@ -173,12 +179,13 @@ TEST(NicknamePropertiesTest, GeneratedFilesGiveValidLdifForEveryReadSplit) {
             const Record* record = FindRecord(records, PersonDn(person));
             ASSERT_NE(record, nullptr)
                 << "no record for alias " << person.nickname << ": " << PersonDn(person);
-            EXPECT_TRUE(record->Has("cn", person.name)) << person.nickname;
-            EXPECT_TRUE(record->Has("mail", person.mail)) << person.nickname;
+            EXPECT_TRUE(record->Has("cn", Utf8(person.name))) << person.nickname;
+            EXPECT_TRUE(record->Has("mail", Utf8(person.mail))) << person.nickname;
             EXPECT_TRUE(record->Has("objectclass", "person")) << person.nickname;
         }
         for (const std::string& group : file.groups) {
-            const Record* record = FindRecord(records, "cn=" + addressbook::EscapeDnValue(group));
+            const Record* record =
+                FindRecord(records, "cn=" + addressbook::EscapeDnValue(Utf8(group)));
             ASSERT_NE(record, nullptr) << "no record for group " << group;
             EXPECT_TRUE(record->Has("objectclass", "groupOfNames")) << group;
         }

@@ -9,8 +9,9 @@ EXPECTED is a JSON object {"address_books": [{"path": P, "persons":
 [D, ...] or null}, ...]}]}: each person must be a record with that dn, cn
 and mail and the object class person; each group a record of the object
 class groupOfNames, with exactly those members when they are given.
-Besides, every dn must be a valid distinguished name, and every member must
-name the dn of a record of the same file. Every text holds one code point
+Besides, every dn must be a valid distinguished name, every member must
+name the dn of a record of the same file, no group may list a member twice
+and no attribute may have an empty value (a directory server refuses both). Every text holds one code point
 per byte (Latin-1); a dn is those bytes read as UTF-8.
 
 Exit status: 0 when everything matches, 1 with the differences printed, 2
@@ -77,7 +78,13 @@ def check_book(book):
                 problems.append("%s: group %r has members %r, expected %r"
                                 % (where, group["dn"], entries[0].get("member", []), wanted))
     for dn, entry in records:
-        for member in entry.get("member", []):
+        members = entry.get("member", [])
+        if len(set(members)) != len(members):
+            problems.append("%s: %r lists a member twice: %r" % (where, dn, members))
+        for name, values in entry.items():
+            if any(value == b"" for value in values):
+                problems.append("%s: %r has an empty %s" % (where, dn, name))
+        for member in members:
             try:
                 resolved = normalised(member.decode("utf-8")) in known
             except Exception:

@@ -190,12 +190,22 @@ class OutputReadersTest : public ::testing::Test {
         EXPECT_TRUE(check.passed) << check.report;
     }
 
+    // Two LDIF parsers read every address book: python-ldap, which also
+    // checks the expected entries, and Perl's Net::LDAP::LDIF.
     void ReadAddressBooks(const std::vector<ExpectedBook>& books) {
         const CheckResult check =
             RunCheck(*drive, "ldif, ldap.dn", "check_address_books.py", BookJson(*drive, books));
         if (!check.ran)
             GTEST_SKIP() << "python-ldap (Debian package python3-ldap) is missing";
         EXPECT_TRUE(check.passed) << check.report;
+        std::string command = "perl '" PRIMPORT_SOURCE_DIR "/tests/app/check_ldif_perl.pl'";
+        for (const ExpectedBook& book : books)
+            command += " '" + drive->Host(book.relative) + "'";
+        const std::string report = drive->Host("perl.report");
+        const int status = std::system((command + " >'" + report + "' 2>&1").c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "Net::LDAP::LDIF (Debian package libnet-ldap-perl) is missing";
+        EXPECT_EQ(status, 0) << drive->Read("perl.report");
     }
 
     std::unique_ptr<TempDrive> drive = std::make_unique<TempDrive>();

@@ -146,6 +146,36 @@ TEST_F(ProgramTest, ControlFileWarningsNameTheLine) {
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
 }
 
+// Names and nickname text that Eudora wrote in Windows-1252 arrive in UTF-8:
+// the mailbox target and the address book on the host, and the LDIF values;
+// an incl item in the raw bytes of a stored control file still selects.
+TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
+    drive.Write(
+        "EUDORA/B\xfc"
+        "cher.mbx",
+        "From ann Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\nb\r\n");
+    drive.Write("EUDORA/Other.mbx", "From ann Mon Jan 05 09:03:00 1998\r\nSubject: o\r\n\r\nb\r\n");
+    drive.Write("EUDORA/descmap.pce",
+                "B\xfc"
+                "cher,B\xfc"
+                "cher.mbx,S\r\nOther,Other.mbx,S\r\n");
+    drive.Write("EUDORA/nndbase.txt",
+                "alias jm J\xfc"
+                "rgen M\xfc"
+                "ller <jm@h1>\r\n");
+    drive.Write("CTL.TXT", "-eSrc C:\\EUDORA -fldr Eudora -bDst C:\\BOOKS\\\r\n-incl B\xfc\r\n");
+    Outcome outcome = RunProgram(drive, "-c -file 'C:\\CTL.TXT'");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), std::vector<std::string>{"B\xc3\xbc"
+                                                                          "cher"});
+    EXPECT_EQ(drive.List("BOOKS"), std::vector<std::string>{"Nickname.ldi"});
+    const std::string ldif = drive.Read("BOOKS/Nickname.ldi");
+    // "cn=Jürgen Müller,mail=jm@h1" and "Jürgen Müller" in UTF-8, base64.
+    EXPECT_NE(ldif.find("dn:: Y249SsO8cmdlbiBNw7xsbGVyLG1haWw9am1AaDE=\r\n"), std::string::npos)
+        << ldif;
+    EXPECT_NE(ldif.find("cn:: SsO8cmdlbiBNw7xsbGVy\r\n"), std::string::npos) << ldif;
+}
+
 TEST(SuiteDetectionTest, ProgramNames) {
     EXPECT_TRUE(app::IsSuiteProgramName("lumivard.exe", "lumivard.exe"));
     EXPECT_TRUE(app::IsSuiteProgramName("LUMIVARD.EXE", "lumivard.exe"));

@@ -330,11 +330,16 @@ TEST_F(EudoraCatalogueTest, BadLinesAreIgnoredAndTheRestListed) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST_F(EudoraCatalogueTest, NamesAreBytesInAnyCodePage) {
+// A name from "descmap.pce" is Windows-1252 and becomes UTF-8; a name from a
+// listing is the host's spelling and stays as it is.
+TEST_F(EudoraCatalogueTest, DescmapNamesBecomeUtf8ListedNamesStay) {
     const std::string file = "Post\xe4.MBX";  // Windows-1252, as an old disk holds it
     drive.Write("EUDORA/" + file, "");
     drive.Write("EUDORA/descmap.pce", "P," + file + ",S\r\n");
-    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xe4"}));
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xc3\xa4"}));
+    std::string path;
+    ASSERT_TRUE(catalogue.FindMailboxPath("Post\xc3\xa4", path));
+    EXPECT_EQ(path, drive.Dos("EUDORA\\Post\xc3\xa4.MBX"));
     std::filesystem::remove(drive.Host("EUDORA/descmap.pce"));
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xe4"}));
 }

@@ -94,8 +94,12 @@ TEST_F(NicknameDiscoveryTest, JapaneseFilesAreFoundByTheirCodePage932Names) {
     const std::string lite = core::LoadText(core::TextId::kFirstForeignNicknameFile + 1);
     ASSERT_EQ(platform::ToUtf8(pro, platform::CodePage::shiftJis932), "Eudora ニックネーム");
     const std::string root = catalogue.rootDir;
-    EXPECT_EQ(Discover(), (Entries{{"Japanese Pro Nicknames", root + pro},
-                                   {"Japanese Lite Nicknames", root + lite}}));
+    EXPECT_EQ(Discover(), (Entries{{"Japanese Pro Nicknames", root + "Eudora ニックネーム"},
+                                   {"Japanese Lite Nicknames", root + "電子メールニックネーム"}}));
+    for (const std::string& name : {pro, lite, std::string("Eudora ニックネーム")}) {
+        EXPECT_EQ(eudora::NicknameTextCodePage(root + name), platform::CodePage::shiftJis932);
+    }
+    EXPECT_EQ(eudora::NicknameTextCodePage(root + "nndbase.txt"), platform::CodePage::windows1252);
 }
 
 TEST_F(NicknameDiscoveryTest, NothingToFind) {

@@ -41,6 +41,31 @@ TEST(CodePageTest, FromUtf8) {
     }
 }
 
+TEST(CodePageTest, TextAsUtf8) {
+    const ConversionCase cases[] = {
+        {"ASCII", "In Tray", CodePage::windows1252, "In Tray"},
+        {"UTF-8 stays",
+         "B\xC3\xBC"
+         "cher",
+         CodePage::windows1252,
+         "B\xC3\xBC"
+         "cher"},
+        {"1252 converted",
+         "B\xFC"
+         "cher",
+         CodePage::windows1252,
+         "B\xC3\xBC"
+         "cher"},
+        {"1252 undefined byte kept", "a\x81", CodePage::windows1252, "a\xC2\x81"},
+        {"932 converted", "\x93\xFA\x96\x7B", CodePage::shiftJis932, "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"not 932: read as 1252", "\x81", CodePage::shiftJis932, "\xC2\x81"},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextAsUtf8(c.input, c.codePage), *c.expected);
+    }
+}
+
 TEST(CodePageTest, IsValidUtf8) {
     const std::pair<std::string, bool> cases[] = {
         {"plain", true},

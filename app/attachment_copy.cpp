@@ -4,6 +4,7 @@
 #include "core/file_utils.h"
 #include "core/messages.h"
 #include "core/path_utils.h"
+#include "core/temporary_file.h"
 #include "core/text_file_reader.h"
 #include "core/text_ids.h"
 #include "platform/system.h"
@@ -15,9 +16,8 @@ namespace {
 constexpr uint32_t kListWriteBufferSize = 2048;
 constexpr uint32_t kListReadBufferSize = 4096;
 constexpr uint32_t kCopyBufferSize = 16384;
-constexpr int kListNameAttempts = 1000;
-constexpr std::string_view kListNamePrefix = "primport-attachments-";
-constexpr std::string_view kListNameSuffix = ".lst";
+constexpr std::string_view kListNameStem = "primport-attachments";
+constexpr std::string_view kListNameExtension = ".lst";
 
 // Copies one attachment file. False only when the step cannot go on (a
 // failed write or create in the destination); a source that cannot be
@@ -110,17 +110,9 @@ bool AttachmentCopy::StartList() {
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
         return false;
     }
-    std::string directory = platform::TemporaryDirectory();
     std::string candidate;
-    for (int attempt = 0; attempt < kListNameAttempts; ++attempt) {
-        candidate = directory;
-        candidate += kListNamePrefix;
-        candidate += std::to_string(attempt);
-        candidate += kListNameSuffix;
-        listHandle_ = core::FileCreateNew(candidate);
-        if (listHandle_ != core::kNoFile)
-            break;
-    }
+    listHandle_ = core::CreateTemporaryFile(platform::TemporaryDirectory(), kListNameStem,
+                                            kListNameExtension, candidate);
     if (listHandle_ == core::kNoFile) {
         core::ShowMessage(core::TextId::kAttachmentListBuildError, candidate);
         return false;

@@ -148,6 +148,14 @@ bool FileSync(FileHandle handle) {
     return Files().Sync(handle) == FsResult::ok;
 }
 
+bool FileMatchPermissions(FileHandle handle, std::string_view existing) {
+    return Files().MatchPermissions(handle, existing) == FsResult::ok;
+}
+
+bool FileUsePlainPermissions(FileHandle handle) {
+    return Files().UsePlainPermissions(handle) == FsResult::ok;
+}
+
 bool FileExists(std::string_view path) {
     const std::string_view entry = WithoutTrailingBackslash(path);
     if (IsDriveSpec(entry))
@@ -220,7 +228,9 @@ bool MakeDirectory(std::string_view path, bool folderMailbox) {
     }
     if (folderMailbox)
         MakeFolderMailboxFile(directory);
-    return Files().MakeDirectory(directory) == FsResult::ok;
+    // Another run into the same profile may have made it a moment ago.
+    const FsResult made = Files().MakeDirectory(directory);
+    return made == FsResult::ok || (made == FsResult::alreadyExists && IsDirectory(directory));
 }
 
 }  // namespace core

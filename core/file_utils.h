@@ -36,6 +36,11 @@ bool FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count);
 bool FileAtEnd(FileHandle handle);
 // Forces written data to the disk.
 bool FileSync(FileHandle handle);
+// Gives an open file the permissions (and, for root, the owner) of an
+// existing file that it is about to replace.
+bool FileMatchPermissions(FileHandle handle, std::string_view existing);
+// Gives an open file the permissions of a plain create (0666 less the umask).
+bool FileUsePlainPermissions(FileHandle handle);
 
 // True for an existing file, directory or drive root. C: and C:\ test the
 // drive; an empty path does not exist.

@@ -85,7 +85,9 @@ class FileSystem {
     // Creates a file, or empties an existing one, for reading and writing.
     // The directory must exist.
     virtual FsResult Create(std::string_view path, FileHandle& handle) = 0;
-    // Creates a file that must not exist yet (alreadyExists otherwise).
+    // Creates a file that must not exist yet (alreadyExists otherwise),
+    // readable and writable by this user only: for temporary files, which
+    // may hold a whole mailbox.
     virtual FsResult CreateNew(std::string_view path, FileHandle& handle) = 0;
 
     // Reads up to count bytes. ok with transferred > 0, or endOfFile with
@@ -101,6 +103,12 @@ class FileSystem {
     virtual FsResult AtEnd(FileHandle handle, bool& atEnd) = 0;
     // Forces written data to the disk.
     virtual FsResult Sync(FileHandle handle) = 0;
+    // Gives an open file the permission bits of an existing entry (and, when
+    // this process may, its owner and group), before it replaces that entry.
+    virtual FsResult MatchPermissions(FileHandle handle, std::string_view existing) = 0;
+    // Gives an open file the permission bits a plain Create gives (0666 less
+    // the umask).
+    virtual FsResult UsePlainPermissions(FileHandle handle) = 0;
     virtual FsResult Close(FileHandle handle) = 0;
 
     // Deletes a file (not a directory).
@@ -110,6 +118,12 @@ class FileSystem {
     // Status of a file, a directory or a drive root (C:\ or C:).
     virtual FsResult Status(std::string_view path, EntryStatus& status) = 0;
     virtual FsResult Identify(std::string_view path, EntryIdentity& identity) = 0;
+    // The identity of what an open handle reads or writes.
+    virtual FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) = 0;
+    // Sets inside when path, with every symbolic link on it followed, is
+    // directory (its links followed too) or lies below it. Neither needs to
+    // exist: what does not exist yet is taken as written.
+    virtual FsResult Contains(std::string_view directory, std::string_view path, bool& inside) = 0;
     // Creates one directory; its parent must exist.
     virtual FsResult MakeDirectory(std::string_view path) = 0;
 

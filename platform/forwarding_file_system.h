@@ -34,6 +34,12 @@ class ForwardingFileSystem : public FileSystem {
     FsResult SeekToEnd(FileHandle handle) override { return target_.SeekToEnd(handle); }
     FsResult AtEnd(FileHandle handle, bool& atEnd) override { return target_.AtEnd(handle, atEnd); }
     FsResult Sync(FileHandle handle) override { return target_.Sync(handle); }
+    FsResult MatchPermissions(FileHandle handle, std::string_view existing) override {
+        return target_.MatchPermissions(handle, existing);
+    }
+    FsResult UsePlainPermissions(FileHandle handle) override {
+        return target_.UsePlainPermissions(handle);
+    }
     FsResult Close(FileHandle handle) override { return target_.Close(handle); }
     FsResult Delete(std::string_view path) override { return target_.Delete(path); }
     FsResult Rename(std::string_view from, std::string_view to) override {
@@ -44,6 +50,12 @@ class ForwardingFileSystem : public FileSystem {
     }
     FsResult Identify(std::string_view path, EntryIdentity& identity) override {
         return target_.Identify(path, identity);
+    }
+    FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) override {
+        return target_.IdentifyOpen(handle, identity);
+    }
+    FsResult Contains(std::string_view directory, std::string_view path, bool& inside) override {
+        return target_.Contains(directory, path, inside);
     }
     FsResult MakeDirectory(std::string_view path) override { return target_.MakeDirectory(path); }
     FsResult OpenListing(std::string_view directory, std::string_view pattern,

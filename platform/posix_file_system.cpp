@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,10 +118,14 @@ ListingHandle AddListing(std::unique_ptr<Listing> listing) {
 
 // ---- files ----
 
-int OpenRetrying(const std::string& hostPath, int flags) {
+// Plain files get what any program's files get; temporary ones stay private.
+constexpr mode_t kPlainMode = 0666;
+constexpr mode_t kPrivateMode = 0600;
+
+int OpenRetrying(const std::string& hostPath, int flags, mode_t mode) {
     int descriptor;
     do {
-        descriptor = open(hostPath.c_str(), flags, 0666);
+        descriptor = open(hostPath.c_str(), flags, mode);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
@@ -148,12 +153,13 @@ FsResult MakeBlocking(int descriptor) {
 
 // Opens without blocking (a FIFO would wait for a writer), checks that the
 // entry is a plain file, then makes the descriptor blocking again.
-FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle) {
+FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
+                       mode_t mode = kPlainMode) {
     handle = kNoFile;
     std::string hostPath;
     if (FsResult resolved = Resolve(dosPath, hostPath); resolved != FsResult::ok)
         return resolved;
-    const int descriptor = OpenRetrying(hostPath, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int descriptor = OpenRetrying(hostPath, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (descriptor < 0)
         return FromErrno(errno);
     FsResult checked = CheckPlainFile(descriptor);
@@ -165,6 +171,46 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle) 
     }
     handle = AddFile(descriptor);
     return FsResult::ok;
+}
+
+// ---- entries ----
+
+// The host path with every symbolic link followed; a tail that does not
+// exist yet is kept as written.
+FsResult Canonical(std::string hostPath, std::string& canonical) {
+    while (hostPath.size() > 1 && hostPath.back() == '/')
+        hostPath.pop_back();
+    std::string tail;
+    for (;;) {
+        if (char* real = realpath(hostPath.c_str(), nullptr); real != nullptr) {
+            canonical = real;
+            free(real);
+            if (!tail.empty())
+                canonical += (canonical == "/" ? "" : "/") + tail;
+            return FsResult::ok;
+        }
+        if (errno != ENOENT)
+            return FromErrno(errno);
+        const size_t slash = hostPath.rfind('/');
+        if (slash == std::string::npos || hostPath == "/")
+            return FsResult::notFound;
+        const std::string last = hostPath.substr(slash + 1);
+        tail = tail.empty() ? last : last + "/" + tail;
+        hostPath.resize(slash == 0 ? 1 : slash);
+    }
+}
+
+bool IsAtOrBelow(const std::string& path, const std::string& directory) {
+    if (directory == "/" || path == directory)
+        return true;
+    return path.size() > directory.size() && path.starts_with(directory) &&
+           path[directory.size()] == '/';
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
 
 // ---- listings ----
@@ -216,7 +262,7 @@ class PosixFileSystem final : public FileSystem {
     }
 
     FsResult CreateNew(std::string_view path, FileHandle& handle) override {
-        return OpenPlainFile(path, O_RDWR | O_CREAT | O_EXCL, handle);
+        return OpenPlainFile(path, O_RDWR | O_CREAT | O_EXCL, handle, kPrivateMode);
     }
 
     // Fills the buffer unless the end of the file comes first.
@@ -309,6 +355,34 @@ class PosixFileSystem final : public FileSystem {
         return result == 0 ? FsResult::ok : FromErrno(errno);
     }
 
+    // Only root may hand a file to another owner; everyone else keeps the
+    // bits alone. The bits are set again after chown, which clears set-id bits.
+    FsResult MatchPermissions(FileHandle handle, std::string_view existing) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        std::string hostPath;
+        if (FsResult resolved = Resolve(existing, hostPath); resolved != FsResult::ok)
+            return resolved;
+        struct stat status;
+        if (stat(hostPath.c_str(), &status) != 0)
+            return FromErrno(errno);
+        if (geteuid() == 0 && fchown(descriptor, status.st_uid, status.st_gid) != 0)
+            return FromErrno(errno);
+        if (fchmod(descriptor, status.st_mode & 07777) != 0)
+            return FromErrno(errno);
+        return FsResult::ok;
+    }
+
+    FsResult UsePlainPermissions(FileHandle handle) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        if (fchmod(descriptor, kPlainMode & ~CurrentUmask()) != 0)
+            return FromErrno(errno);
+        return FsResult::ok;
+    }
+
     // The handle is free afterwards even when the host reports an error;
     // Linux has released the descriptor by then, so close is never retried.
     FsResult Close(FileHandle handle) override {
@@ -369,6 +443,36 @@ class PosixFileSystem final : public FileSystem {
         if (stat(hostPath.c_str(), &host) != 0)
             return FromErrno(errno);
         identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
+        return FsResult::ok;
+    }
+
+    FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) override {
+        identity = {};
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        struct stat host;
+        if (fstat(descriptor, &host) != 0)
+            return FromErrno(errno);
+        identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
+        return FsResult::ok;
+    }
+
+    FsResult Contains(std::string_view directory, std::string_view path, bool& inside) override {
+        inside = false;
+        std::string hostDirectory;
+        std::string hostPath;
+        if (FsResult resolved = Resolve(directory, hostDirectory); resolved != FsResult::ok)
+            return resolved;
+        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
+            return resolved;
+        std::string realDirectory;
+        std::string realPath;
+        if (FsResult found = Canonical(hostDirectory, realDirectory); found != FsResult::ok)
+            return found;
+        if (FsResult found = Canonical(hostPath, realPath); found != FsResult::ok)
+            return found;
+        inside = IsAtOrBelow(realPath, realDirectory);
         return FsResult::ok;
     }
 

@@ -1,5 +1,5 @@
 // The host services of system.h on Linux: the environment, the process list
-// under /proc, sleeping, SIGINT, SIGTERM and SIGHUP, and the standard streams.
+// under /proc, sleeping, the stopping signals, and the standard streams.
 #include "platform/system.h"
 
 #include <dirent.h>
@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -93,6 +96,12 @@ bool VisitProcess(const std::string& processDirectory,
     return visit(fromFile);
 }
 
+// A process directory belongs to the effective user of its process.
+bool IsOwnedBy(const std::string& processDirectory, uid_t user) {
+    struct stat status;
+    return stat(processDirectory.c_str(), &status) == 0 && status.st_uid == user;
+}
+
 }  // namespace
 
 std::optional<std::string> GetEnvironment(const char* name) {
@@ -106,10 +115,14 @@ void ForEachRunningProgram(const std::function<bool(std::string_view programName
     DIR* proc = opendir("/proc");
     if (proc == nullptr)
         return;
+    const uid_t self = geteuid();
     while (const dirent* entry = readdir(proc)) {
         if (!IsProcessDirectory(entry->d_name))
             continue;
-        if (!VisitProcess(std::string("/proc/") + entry->d_name, visit))
+        const std::string processDirectory = std::string("/proc/") + entry->d_name;
+        if (!IsOwnedBy(processDirectory, self))
+            continue;
+        if (!VisitProcess(processDirectory, visit))
             break;
     }
     closedir(proc);
@@ -126,15 +139,53 @@ void SleepMilliseconds(unsigned milliseconds) {
     }
 }
 
+unsigned long CurrentProcessId() {
+    return static_cast<unsigned long>(getpid());
+}
+
+bool IsProcessRunning(unsigned long processId) {
+    const pid_t id = static_cast<pid_t>(processId);
+    if (id <= 0 || static_cast<unsigned long>(id) != processId)
+        return false;
+    return kill(id, 0) == 0 || errno == EPERM;
+}
+
+// Without a random source the rest of the name stays "0"s: guessable, but the
+// files are created exclusively, so a guessed name can make a creation fail,
+// never expose a file.
+std::string RandomName(size_t length) {
+    static constexpr std::string_view kAlphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name(length, '0');
+    size_t filled = 0;
+    while (filled < length) {
+        unsigned char bytes[64];
+        const ssize_t got = getrandom(bytes, std::min(sizeof bytes, length - filled), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i)
+            name[filled++] = kAlphabet[bytes[i] % kAlphabet.size()];
+    }
+    return name;
+}
+
 void InstallInterruptHandler() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnInterruptSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (int stopping : {SIGINT, SIGTERM, SIGQUIT})
+        sigaction(stopping, &action, nullptr);
+    // Started under nohup, the run is meant to outlive its terminal.
+    struct sigaction hangup;
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
+    // A reader of standard error that went away must not end the run before
+    // it has cleaned up; the failed write is simply lost.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool InterruptRequested() {

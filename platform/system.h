@@ -15,14 +15,25 @@ std::optional<std::string> GetEnvironment(const char* name);
 // Calls visit with the program-file name of each running process (the last
 // component of its program path, as Linux or a Windows compatibility layer
 // started it: "lumivard.exe", "LUMIVARD.EXE", "lumivard"), until visit returns
-// false. Processes that cannot be read are passed over.
+// false. Only processes of this program's own user are visited; those that
+// cannot be read are passed over.
 void ForEachRunningProgram(const std::function<bool(std::string_view programName)>& visit);
 
 void SleepMilliseconds(unsigned milliseconds);
 
-// After InstallInterruptHandler, SIGINT, SIGTERM and SIGHUP set a flag
-// instead of ending the process; InterruptRequested reads it, InterruptSignal
-// names the first such signal (0 for none), and ForgetInterrupt clears it
+// This process's id, and whether a process of an id still runs (one of
+// another user counts), so that temporary files can name their writer.
+unsigned long CurrentProcessId();
+bool IsProcessRunning(unsigned long processId);
+// length letters and digits from the host's random source, for file names
+// nobody can guess.
+std::string RandomName(size_t length);
+
+// After InstallInterruptHandler, SIGINT, SIGTERM, SIGQUIT and SIGHUP (a
+// closed terminal; unless nohup ignores it) set a flag instead of ending the
+// process, and SIGPIPE is ignored; InterruptRequested reads it,
+// InterruptSignal names the first such signal (0 for none), and
+// ForgetInterrupt clears it
 // once the interrupt has been dealt with.
 void InstallInterruptHandler();
 bool InterruptRequested();
@@ -32,7 +43,9 @@ void ForgetInterrupt();
 // True when standard error, or standard input, is a terminal.
 bool StandardErrorIsTerminal();
 bool StandardInputIsTerminal();
-// Write bytes to standard error or standard output as they are.
+// Write bytes to standard error or standard output as they are; when that
+// fails (closed, or a pipe nobody reads) the text is lost and nothing else
+// happens.
 void WriteStandardError(std::string_view text);
 void WriteStandardOutput(std::string_view text);
 

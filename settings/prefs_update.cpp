@@ -55,6 +55,8 @@ void RestoreByCopy(const std::string& oldPath, const std::string& path) {
         core::FileClose(input);
         return;
     }
+    // Where the bits cannot be given, the file stays private: safe, if strict.
+    (void)core::FileMatchPermissions(output, oldPath);
     char buffer[kRestoreBufferSize];
     bool copied = true;
     while (copied && !core::FileAtEnd(input)) {
@@ -163,6 +165,10 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::strin
     bool result = ScanForUpdate(path, temporaryPath);
     if (result)
         result = WriteMissingPreferences(temporaryPath);
+    // The new file is as readable as the old one, no more (a failure leaves
+    // it private).
+    if (result)
+        (void)core::FileMatchPermissions(file, path);
     if (result)
         result = FinishTemporaryFile(file, temporaryPath);
     core::FileClose(file);

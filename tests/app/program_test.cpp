@@ -2,58 +2,23 @@
 // conventions of --help and --version, and the wait for a running suite.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/suite_detection.h"
 #include "tests/app/import_checks.h"
+#include "tests/app/program_runner.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
+using testing_support::Outcome;
+using testing_support::RunProgram;
 using testing_support::TempDrive;
-
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-// Runs the built program through the shell with the drive map of drive.
-Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
-                   const std::string& before = "") {
-    std::string command = before + "PRIMPORT_DRIVES='C=" + drive.root() +
-                          "' PRIMPORT_WINDIR='C:\\WINDOWS' '" PRIMPORT_BINARY_DIR
-                          "/postrider-import' " +
-                          arguments + " 2>&1; echo \"exit=$?\"";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return outcome;
-    std::array<char, 4096> chunk;
-    size_t count;
-    while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        outcome.output.append(chunk.data(), count);
-    }
-    pclose(pipe);
-    size_t mark = outcome.output.rfind("exit=");
-    if (mark != std::string::npos) {
-        outcome.status = std::atoi(outcome.output.c_str() + mark + 5);
-        outcome.output.erase(mark);
-    }
-    return outcome;
-}
 
 class ProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        drive.Write("WINDOWS/lmvd.ini",
-                    "[Users]\r\nBob=C:\\BOB\r\n[Users Additional Info]\r\nCurrentUser=Bob\r\n");
-        drive.Write("BOB/prefs.js", "user_pref(\"a\", 1);\r\n");
-        drive.MakeDirectory("BOB/Mail");
-        drive.Write("EUDORA/eudora.ini", "[Settings]\r\nRealName=Ann\r\n");
-    }
+    void SetUp() override { testing_support::WriteSimpleProfile(drive); }
     TempDrive drive;
 };
 

@@ -11,10 +11,12 @@
 #include "core/import_job.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -270,6 +272,28 @@ TEST_F(UnattendedRunTest, AttachmentCopyNeverEmptiesItsSource) {
                 "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n");
     ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\EUDORA\\attach"));
     EXPECT_EQ(drive.Read("EUDORA/attach/A.TXT"), "original");
+}
+
+// Another run into the same profile makes every directory a moment before
+// this one does.
+class RacingFileSystem : public platform::ForwardingFileSystem {
+  public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    platform::FsResult MakeDirectory(std::string_view path) override {
+        (void)target().MakeDirectory(path);
+        return target().MakeDirectory(path);
+    }
+};
+
+TEST_F(UnattendedRunTest, DirectoriesMadeByAnotherRunCountAsMade) {
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    RacingFileSystem racing(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(racing);
+    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\COPIES -bDst C:\\AB\\"))
+        << failedStep << ": " << failureReason;
+    EXPECT_TRUE(drive.Exists("PROFILES/BOB/Mail/Eudora.sbd/WORK.sbd/BUDGET"));
+    EXPECT_TRUE(drive.Exists("AB/Nickname.ldi"));
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 }  // namespace

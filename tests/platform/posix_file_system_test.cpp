@@ -143,6 +143,67 @@ TEST_F(PosixFileSystemTest, CreatedFilesTakeTheUmask) {
     EXPECT_EQ(status.st_mode & 0777, 0750u);
 }
 
+// Temporary files are private; a file that replaces another takes its bits,
+// one that replaces nothing the bits of a plain create.
+TEST_F(PosixFileSystemTest, PrivateFilesAndTheirPermissions) {
+    const mode_t previous = umask(022);
+    FileHandle handle = kNoFile;
+    ASSERT_EQ(files_.CreateNew("C:\\temp", handle), FsResult::ok);
+    auto mode = [this](std::string_view relative) {
+        struct stat status;
+        return stat(drive_.Host(relative).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(mode("temp"), 0600u);
+    drive_.Write("old", "x");
+    fs::permissions(drive_.Host("old"), static_cast<fs::perms>(0640));
+    EXPECT_EQ(files_.MatchPermissions(handle, "C:\\OLD"), FsResult::ok);
+    EXPECT_EQ(mode("temp"), 0640u);
+    EXPECT_EQ(files_.UsePlainPermissions(handle), FsResult::ok);
+    EXPECT_EQ(mode("temp"), 0644u);
+    EXPECT_EQ(files_.MatchPermissions(handle, "C:\\none"), FsResult::notFound);
+    EntryIdentity open;
+    EntryIdentity named;
+    EXPECT_EQ(files_.IdentifyOpen(handle, open), FsResult::ok);
+    EXPECT_EQ(files_.Identify("C:\\TEMP", named), FsResult::ok);
+    EXPECT_EQ(open, named);
+    EXPECT_EQ(files_.Close(handle), FsResult::ok);
+    EXPECT_EQ(files_.IdentifyOpen(handle, open), FsResult::badHandle);
+    umask(previous);
+}
+
+// Containment follows symbolic links, on paths that exist and on paths that
+// do not exist yet.
+TEST_F(PosixFileSystemTest, ContainmentFollowsLinks) {
+    drive_.Write("EUDORA/In.mbx", "x");
+    drive_.Write("OUT/file", "x");
+    fs::create_symlink(drive_.Host("EUDORA/In.mbx"), drive_.Host("OUT/link"));
+    fs::create_directory_symlink(drive_.Host("EUDORA"), drive_.Host("OUT/dirlink"));
+    fs::create_symlink("/etc/passwd", drive_.Host("EUDORA/escape"));
+    struct Case {
+        const char* directory;
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"C:\\EUDORA", "C:\\EUDORA\\In.mbx", true},
+        {"C:\\EUDORA\\", "C:\\eudora", true},
+        {"C:\\EUDORA", "C:\\EUDORA.old\\x", false},
+        {"C:\\EUDORA", "C:\\OUT\\file", false},
+        {"C:\\EUDORA", "C:\\OUT\\link", true},
+        {"C:\\EUDORA", "C:\\OUT\\dirlink\\new\\deeper", true},
+        {"C:\\EUDORA", "C:\\EUDORA\\escape", false},
+        {"C:\\", "C:\\EUDORA\\escape", false},
+        {"Z:\\", "C:\\EUDORA\\escape", true},
+        {"C:\\EUDORA", "C:\\EUDORA\\..\\OUT", false},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(std::string(tried.directory) + " " + tried.path);
+        bool inside = !tried.inside;
+        EXPECT_EQ(files_.Contains(tried.directory, tried.path, inside), FsResult::ok);
+        EXPECT_EQ(inside, tried.inside);
+    }
+}
+
 TEST_F(PosixFileSystemTest, FailuresComeBackAsResults) {
     drive_.Write("DIR/file.txt", "x");
     mkfifo(drive_.Host("DIR/pipe").c_str(), 0666);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "tests/platform/host_scopes.h"
 
@@ -71,13 +72,15 @@ TEST(SystemTest, FindsAProgramByTheLastPartOfAWindowsPath) {
     EXPECT_TRUE(found);
 }
 
+// Every stopping signal sets the flag and the first one is kept; a hang-up
+// that nohup ignores stays ignored, and SIGPIPE is ignored.
 TEST(SystemTest, InterruptSignalsSetTheFlagAndTheFirstSignalIsKept) {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[3];
-    for (int i = 0; i < 3; ++i)
-        sigaction(signals[i], nullptr, &previous[i]);
+    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE};
+    struct sigaction previous[std::size(kSignals)];
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], nullptr, &previous[i]);
     InstallInterruptHandler();
-    for (int first : signals) {
+    for (int first : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
         SCOPED_TRACE(first);
         ForgetInterrupt();
         EXPECT_FALSE(InterruptRequested());
@@ -88,8 +91,15 @@ TEST(SystemTest, InterruptSignalsSetTheFlagAndTheFirstSignalIsKept) {
         EXPECT_EQ(InterruptSignal(), first);
     }
     ForgetInterrupt();
-    for (int i = 0; i < 3; ++i)
-        sigaction(signals[i], &previous[i], nullptr);
+    raise(SIGPIPE);
+    EXPECT_FALSE(InterruptRequested());
+
+    signal(SIGHUP, SIG_IGN);
+    InstallInterruptHandler();
+    raise(SIGHUP);
+    EXPECT_FALSE(InterruptRequested());
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &previous[i], nullptr);
 }
 
 int writesLeftToInterrupt = 0;

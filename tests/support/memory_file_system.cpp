@@ -244,9 +244,9 @@ std::vector<std::string> MemoryFileSystem::List(std::string_view text) const {
     return names;
 }
 
-FileHandle MemoryFileSystem::AddHandle(const std::shared_ptr<std::string>& data, bool writable) {
+FileHandle MemoryFileSystem::AddHandle(const Node& node, bool writable) {
     const FileHandle handle = nextHandle_++;
-    handles_[handle] = OpenFile{data, 0, writable};
+    handles_[handle] = OpenFile{node.data, 0, writable, node.id};
     return handle;
 }
 
@@ -277,7 +277,7 @@ FsResult MemoryFileSystem::OpenFileAt(std::string_view text, bool writable, bool
         return FsResult::accessDenied;
     if (truncate)
         node->data->clear();
-    handle = AddHandle(node->data, writable);
+    handle = AddHandle(*node, writable);
     return FsResult::ok;
 }
 
@@ -304,7 +304,7 @@ FsResult MemoryFileSystem::CreateFile(std::string_view text, bool mustBeNew, Fil
         child->id = nextNodeId_++;
         child->data = std::make_shared<std::string>();
     }
-    handle = AddHandle(child->data, true);
+    handle = AddHandle(*child, true);
     return FsResult::ok;
 }
 
@@ -388,6 +388,19 @@ FsResult MemoryFileSystem::Sync(FileHandle handle) {
     return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
 
+// Permissions are not kept: every file is the user's own.
+FsResult MemoryFileSystem::MatchPermissions(FileHandle handle, std::string_view existing) {
+    if (handles_.count(handle) == 0)
+        return FsResult::badHandle;
+    Path path;
+    Node* node = nullptr;
+    return Lookup(existing, path, node);
+}
+
+FsResult MemoryFileSystem::UsePlainPermissions(FileHandle handle) {
+    return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;
+}
+
 FsResult MemoryFileSystem::Close(FileHandle handle) {
     return handles_.erase(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
@@ -454,6 +467,33 @@ FsResult MemoryFileSystem::Identify(std::string_view text, platform::EntryIdenti
     if (const FsResult found = Lookup(text, path, node); found != FsResult::ok)
         return found;
     identity = {1, node->id};
+    return FsResult::ok;
+}
+
+FsResult MemoryFileSystem::IdentifyOpen(FileHandle handle, platform::EntryIdentity& identity) {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end())
+        return FsResult::badHandle;
+    identity = {1, open->second.nodeId};
+    return FsResult::ok;
+}
+
+// There are no links: a path lies in a directory when the directory's
+// components, ignoring case, begin it.
+FsResult MemoryFileSystem::Contains(std::string_view directory, std::string_view text,
+                                    bool& inside) {
+    inside = false;
+    Path outer;
+    Path path;
+    if (const FsResult parsed = Parse(directory, outer); parsed != FsResult::ok)
+        return parsed;
+    if (const FsResult parsed = Parse(text, path); parsed != FsResult::ok)
+        return parsed;
+    if (outer.drive != path.drive || outer.components.size() > path.components.size())
+        return FsResult::ok;
+    inside =
+        std::equal(outer.components.begin(), outer.components.end(), path.components.begin(),
+                   [](const std::string& a, const std::string& b) { return KeyOf(a) == KeyOf(b); });
     return FsResult::ok;
 }
 

@@ -68,12 +68,19 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult SeekToEnd(platform::FileHandle handle) override;
     platform::FsResult AtEnd(platform::FileHandle handle, bool& atEnd) override;
     platform::FsResult Sync(platform::FileHandle handle) override;
+    platform::FsResult MatchPermissions(platform::FileHandle handle,
+                                        std::string_view existing) override;
+    platform::FsResult UsePlainPermissions(platform::FileHandle handle) override;
     platform::FsResult Close(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
     platform::FsResult Identify(std::string_view directory,
                                 platform::EntryIdentity& identity) override;
+    platform::FsResult IdentifyOpen(platform::FileHandle handle,
+                                    platform::EntryIdentity& identity) override;
+    platform::FsResult Contains(std::string_view directory, std::string_view path,
+                                bool& inside) override;
     platform::FsResult MakeDirectory(std::string_view path) override;
     platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,
                                    uint8_t attributeMask,
@@ -95,6 +102,7 @@ class MemoryFileSystem : public platform::FileSystem {
         std::shared_ptr<std::string> data;  // shared, so a deleted open file stays readable
         uint64_t position = 0;
         bool writable = false;
+        uint64_t nodeId = 0;  // the file's identity, as Identify gives it
     };
     struct Listing {
         std::vector<platform::DirEntry> entries;  // matching entries, taken at the start
@@ -111,7 +119,7 @@ class MemoryFileSystem : public platform::FileSystem {
                                   platform::FileHandle& handle);
     platform::FsResult CreateFile(std::string_view path, bool mustBeNew,
                                   platform::FileHandle& handle);
-    platform::FileHandle AddHandle(const std::shared_ptr<std::string>& data, bool writable);
+    platform::FileHandle AddHandle(const Node& node, bool writable);
     size_t StoredBytes() const;
 
     std::map<char, std::unique_ptr<Node>> drives_;  // drive letter to its root

@@ -1,0 +1,21 @@
+// Private temporary files: created exclusively, readable and writable by this
+// user only, and named after the process that writes them, so that a later
+// run can tell the files of a writer that has died from those of one that
+// still runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace core {
+
+// Creates a new file in directory (which must exist) named stem, "-", this
+// process's id, "-", random letters and digits, then extension; path is its
+// DOS path. kNoFile when no such file could be created, path then holding
+// the last name tried.
+platform::FileHandle CreateTemporaryFile(std::string_view directory, std::string_view stem,
+                                         std::string_view extension, std::string& path);
+
+}  // namespace core

@@ -1,0 +1,47 @@
+#include "tests/app/program_runner.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace testing_support {
+
+void WriteSimpleProfile(const TempDrive& drive) {
+    drive.Write("WINDOWS/lmvd.ini",
+                "[Users]\r\nBob=C:\\BOB\r\n[Users Additional Info]\r\nCurrentUser=Bob\r\n");
+    drive.Write("BOB/prefs.js", "user_pref(\"a\", 1);\r\n");
+    drive.MakeDirectory("BOB/Mail");
+    drive.Write("EUDORA/eudora.ini", "[Settings]\r\nRealName=Ann\r\n");
+}
+
+std::string ProgramCommand(const TempDrive& drive, const std::string& arguments) {
+    return "PRIMPORT_DRIVES='C=" + drive.root() +
+           "' PRIMPORT_WINDIR='C:\\WINDOWS' '" PRIMPORT_BINARY_DIR "/postrider-import' " +
+           arguments;
+}
+
+Outcome RunScript(const std::string& script) {
+    Outcome outcome;
+    FILE* pipe = popen(script.c_str(), "r");
+    if (pipe == nullptr)
+        return outcome;
+    std::array<char, 4096> chunk;
+    size_t count;
+    while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+        outcome.output.append(chunk.data(), count);
+    }
+    pclose(pipe);
+    size_t mark = outcome.output.rfind("exit=");
+    if (mark != std::string::npos) {
+        outcome.status = std::atoi(outcome.output.c_str() + mark + 5);
+        outcome.output.erase(mark);
+    }
+    return outcome;
+}
+
+Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
+                   const std::string& before) {
+    return RunScript(before + ProgramCommand(drive, arguments) + " 2>&1; echo \"exit=$?\"");
+}
+
+}  // namespace testing_support

@@ -1,0 +1,32 @@
+// Running the built program as a batch user does, through the shell, on the
+// drive map of a scratch drive.
+#pragma once
+
+#include <string>
+
+#include "tests/support/temp_drive.h"
+
+namespace testing_support {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // what the script printed before its "exit=N" line
+};
+
+// Lays out a profile Bob (the current user) with an empty mail directory
+// and prefs.js, and an Eudora directory with eudora.ini giving a real name.
+void WriteSimpleProfile(const TempDrive& drive);
+
+// The command that starts the program with drive as drive C and
+// C:\WINDOWS as the Windows directory, followed by arguments.
+std::string ProgramCommand(const TempDrive& drive, const std::string& arguments);
+
+// Runs a shell script; its last output "exit=N" becomes the status.
+Outcome RunScript(const std::string& script);
+
+// Runs the program with arguments (after the shell commands of before),
+// standard output and standard error together.
+Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
+                   const std::string& before = "");
+
+}  // namespace testing_support

@@ -1,0 +1,142 @@
+// The program keeps the user's data safe when the world around it misbehaves:
+// signals of a closed terminal, a standard error nobody reads, a temporary
+// directory full of other people's files, another user's suite, private
+// preferences.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/import_checks.h"
+#include "tests/app/program_runner.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Outcome;
+using testing_support::ProgramCommand;
+using testing_support::RunProgram;
+using testing_support::RunScript;
+using testing_support::TempDrive;
+
+constexpr const char* kMailboxAndAttachments =
+    "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT' -iset";
+
+// One message whose attachment is a large sparse file: encoding it takes
+// long enough for a signal to land in the middle of the import.
+constexpr const char* kBigAttachmentMailbox =
+    "From ???@??? Mon Jan 05 09:03:00 1998\r\n"
+    "Mime-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n"
+    "Subject: big\r\n"
+    "\r\n"
+    "Attachment Converted: C:\\EUDORA\\attach\\big.bin\r\n";
+constexpr uintmax_t kBigAttachmentBytes = uintmax_t{512} << 20;
+
+unsigned PermissionsOf(const std::string& hostPath) {
+    struct stat status;
+    return stat(hostPath.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+class ProgramSafetyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::WriteSimpleProfile(drive);
+        drive.Write("EUDORA/In.mbx", kBigAttachmentMailbox);
+        drive.Write("EUDORA/attach/big.bin", "");
+        fs::resize_file(drive.Host("EUDORA/attach/big.bin"), kBigAttachmentBytes);
+        drive.MakeDirectory("TMP");
+    }
+    // The program with TMPDIR inside the drive.
+    std::string Program(const std::string& arguments) const {
+        return "TMPDIR='" + drive.Host("TMP") + "' " + ProgramCommand(drive, arguments);
+    }
+    TempDrive drive;
+};
+
+// Every signal that ends a terminal session stops the import between two
+// slices, with its temporary files gone; the attachment list, while it
+// existed, was private.
+TEST_F(ProgramSafetyTest, StoppingSignalsCleanUp) {
+    struct Case {
+        const char* signal;
+        int status;  // 128 and the signal's number
+    };
+    for (const Case& c :
+         {Case{"HUP", 129}, Case{"INT", 130}, Case{"QUIT", 131}, Case{"TERM", 143}}) {
+        SCOPED_TRACE(c.signal);
+        const std::string temporary = drive.Host("TMP");
+        const Outcome outcome = RunScript(
+            Program(kMailboxAndAttachments) + " 2>&1 & pid=$!; " + "while [ -z \"$(ls -A '" +
+            temporary + "')\" ] && kill -0 $pid 2>/dev/null; " +
+            "do sleep 0.01; done; stat -c 'mode=%a' '" + temporary + "'/*; kill -" + c.signal +
+            " $pid; wait $pid; echo \"exit=$?\"");
+        EXPECT_EQ(outcome.status, c.status) << outcome.output;
+        EXPECT_NE(outcome.output.find("mode=600"), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("cancelled at the mailboxes step"), std::string::npos)
+            << outcome.output;
+        EXPECT_TRUE(drive.List("TMP").empty());
+        EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
+        EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
+    }
+}
+
+// A reader of standard error that has gone away loses the messages, not the
+// clean-up: the run still ends with status 1 and its list file removed.
+TEST_F(ProgramSafetyTest, StandardErrorWithoutReader) {
+    drive.Write("BOB/Mail/Eudora.sbd", "a file where the folder should be");
+    const Outcome outcome =
+        RunScript("{ sleep 0.3; " + Program(kMailboxAndAttachments) +
+                  " 2>&1 >/dev/null; echo \"exit=$?\" >'" + drive.Host("status") +
+                  "'; } | true; cat '" + drive.Host("status") + "'");
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_TRUE(drive.List("TMP").empty());
+}
+
+// Names nobody else can have made: a temporary directory full of files named
+// as the list files of other runs does not stop this one.
+TEST_F(ProgramSafetyTest, PremadeTemporaryNamesDoNotMatter) {
+    fs::resize_file(drive.Host("EUDORA/attach/big.bin"), 100);
+    for (int n = 0; n < 1000; ++n) {
+        drive.Write("TMP/primport-attachments-" + std::to_string(n) + ".lst", "");
+    }
+    const Outcome outcome = RunScript(Program(kMailboxAndAttachments) + " 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(drive.List("TMP").size(), 1000u);
+    EXPECT_EQ(drive.Read("ATT/big.bin").size(), 100u);
+}
+
+// The new prefs.js is exactly as readable as the one it replaces.
+TEST_F(ProgramSafetyTest, PreferencesKeepTheirPermissions) {
+    for (unsigned mode : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(mode);
+        fs::permissions(drive.Host("BOB/prefs.js"), static_cast<fs::perms>(mode));
+        const Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -iset");
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_EQ(PermissionsOf(drive.Host("BOB/prefs.js")), mode);
+    }
+}
+
+// Another user's suite has another profile: it does not make this run wait.
+// In a process namespace of its own, no other test's suite is seen either.
+TEST_F(ProgramSafetyTest, AnotherUsersSuiteIsNotWaitedFor) {
+    if (geteuid() != 0 ||
+        std::system("command -v setpriv >/dev/null && unshare -fp --mount-proc true") != 0) {
+        GTEST_SKIP() << "needs root, setpriv and unshare to start a process of another user";
+    }
+    drive.Write("inside.sh",
+                "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c "
+                "'exec -a lumivard.exe sleep 3' >/dev/null 2>&1 & sleep 0.3; " +
+                    ProgramCommand(drive, "-c -eSrc 'C:\\EUDORA' -iset") +
+                    " 2>&1; echo \"exit=$?\"\n");
+    const Outcome outcome =
+        RunScript("unshare -fp --mount-proc sh '" + drive.Host("inside.sh") + "'");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("Quillpost is active"), std::string::npos) << outcome.output;
+    EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Numbers of the program's resources: string-table texts, custom texts
-// (type 13000), string lists (type 12000), layout values (type 14000) and
-// dialog templates (type 5).
+// (type 13000), string lists (type 12000), layout values (type 14000),
+// dialog templates (type 5), bitmaps (type 2) and icons (type 3).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ inline constexpr uint16_t kStringList = 12000;
 inline constexpr uint16_t kCustomText = 13000;
 inline constexpr uint16_t kLayoutValues = 14000;
 inline constexpr uint16_t kDialog = 5;
+inline constexpr uint16_t kBitmap = 2;  // a BMP file
+inline constexpr uint16_t kIcon = 3;    // a PNG file
 }  // namespace ResourceType
 
 // String-table texts.
@@ -193,5 +195,20 @@ inline constexpr uint16_t kNewFolder = 424;
 inline constexpr uint16_t kDirectories = 425;
 inline constexpr uint16_t kSuiteRunning = 426;
 }  // namespace DialogId
+
+// Bitmaps, type 2.
+namespace BitmapId {
+inline constexpr uint16_t kWelcome = 407;
+inline constexpr uint16_t kDrives = 412;   // 16 wide: removable, fixed, network, CD
+inline constexpr uint16_t kFolders = 413;  // 16 wide: closed, open
+inline constexpr uint16_t kFlatChecks = 421;
+inline constexpr uint16_t kChecks = 422;  // 11 wide: unticked, ticked, half ticked
+}  // namespace BitmapId
+
+// Icons, type 3: the five pictures of the disk search, in turning order.
+namespace IconId {
+inline constexpr uint16_t kSearchFirst = 414;
+inline constexpr uint16_t kSearchLast = 418;
+}  // namespace IconId
 
 }  // namespace core

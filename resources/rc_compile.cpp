@@ -19,6 +19,10 @@
 //   800 13000 "text"             one text: a length byte and its bytes
 //   901 14000 { 0, 0, 0, 52 }    four 16-bit signed values, little-endian
 //   408 DIALOG 0, 0, 170, 154    a dialog template (type 5), below
+//   407 BITMAP "artwork/x.bmp"   a picture: the file's bytes, a BMP file (type 2)
+//   414 ICON "artwork/x.png"     an icon: the file's bytes, a PNG file (type 3)
+//
+// A picture's file name is relative to the script's folder.
 //
 // A dialog template: its rectangle in dialog units, then in any order
 // CAPTION "text", FONT points, "face" and STYLE with the words CHILD (a page:
@@ -69,6 +73,8 @@ constexpr uint32_t kStringListType = 12000;
 constexpr uint32_t kTextType = 13000;
 constexpr uint32_t kLayoutType = 14000;
 constexpr uint32_t kDialogType = 5;
+constexpr uint32_t kBitmapType = 2;
+constexpr uint32_t kIconType = 3;
 constexpr size_t kMaxLengthByte = 255;       // a length-prefixed string's limit
 constexpr size_t kMaxStringTableText = 255;  // what the program's loader takes
 constexpr size_t kMaxListCount = 65535;
@@ -362,6 +368,14 @@ class Parser {
             AddCustom(where, kDialogType, id, ParseDialog());
             return;
         }
+        if (AcceptWord("BITMAP")) {
+            AddCustom(where, kBitmapType, id, ReadPictureFile());
+            return;
+        }
+        if (AcceptWord("ICON")) {
+            AddCustom(where, kIconType, id, ReadPictureFile());
+            return;
+        }
         const Token& type =
             Expect(TokenKind::number, "a resource type (12000, 13000, 14000) or DIALOG");
         std::string data;
@@ -383,6 +397,20 @@ class Parser {
             Fail(where, "resource " + std::to_string(id) + " of type " + std::to_string(type) +
                             " is defined twice");
         }
+    }
+
+    std::string ReadPictureFile() {
+        const Token& name = Expect(TokenKind::text, "the picture's quoted file name");
+        const size_t slash = file_.find_last_of('/');
+        const std::string path =
+            (slash == std::string::npos ? std::string() : file_.substr(0, slash + 1)) + name.bytes;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in || bytes.str().empty()) {
+            Fail(name.where, "cannot read the picture " + path);
+        }
+        return bytes.str();
     }
 
     bool AcceptWord(std::string_view word) {

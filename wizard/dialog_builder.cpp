@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVariant>
 
 #include "wizard/ansi_text.h"
+#include "wizard/artwork.h"
 
 namespace wizard {
 namespace {
@@ -107,6 +109,7 @@ QWidget* MakeStandardControl(const core::DialogControl& control, QWidget& parent
         case ControlKind::icon: {
             auto* icon = new QLabel(&parent);
             icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            icon->setPixmap(QPixmap::fromImage(LoadIconResource(control.iconId)));
             return icon;
         }
         case ControlKind::frame:
@@ -127,6 +130,15 @@ QRect ComboBoxGeometry(QComboBox& combo, QRect rect) {
     const int closed = std::min(rect.height(), itemHeight + kComboBoxPadding);
     combo.setMaxVisibleItems(std::max(1, (rect.height() - closed) / std::max(1, itemHeight)));
     rect.setHeight(closed);
+    return rect;
+}
+
+// The substitute font is a little wider than the one the templates were laid
+// out in, and a box's text is one line that Windows would cut: a check box or
+// radio button grows to its text where the window has room.
+QRect FitButtonText(const QWidget& button, QRect rect, int windowWidth) {
+    const int wanted = std::min(button.sizeHint().width(), windowWidth - rect.x());
+    rect.setWidth(std::max(rect.width(), wanted));
     return rect;
 }
 
@@ -203,6 +215,14 @@ bool BuildFromTemplate(const core::DialogTemplate& dialog, QWidget& window,
         QRect geometry = ToPixels(control.rect, units);
         if (auto* combo = dynamic_cast<QComboBox*>(widget)) {
             geometry = ComboBoxGeometry(*combo, geometry);
+        }
+        if (control.kind == ControlKind::checkBox || control.kind == ControlKind::radioButton) {
+            geometry = FitButtonText(*widget, geometry, window.width());
+        }
+        // An icon control takes its icon's size, whatever the template says.
+        auto* icon = dynamic_cast<QLabel*>(widget);
+        if (control.kind == ControlKind::icon && icon != nullptr && !icon->pixmap().isNull()) {
+            geometry.setSize(icon->pixmap().size());
         }
         widget->setGeometry(geometry);
         if (TakesFocus(control.kind)) {

@@ -11,19 +11,27 @@
 // area) and its caption as window title, and creates every control as a
 // child at its rectangle, in template order (the tab order). Positions turn
 // from dialog units into pixels through the font's base units (BaseUnitsOf,
-// ToPixels). Control kinds become: LTEXT a QLabel (plain, word-wrapped,
-// top-left), PUSHBUTTON and DEFPUSHBUTTON a QPushButton (the latter the
-// default), EDITTEXT a QLineEdit or with MULTILINE a QPlainTextEdit,
-// COMBOBOX a QComboBox (choose only; its height is the closed box's, the
-// rest of the template's height goes to the open list), LISTBOX a
-// QListWidget, AUTORADIOBUTTON a QRadioButton (a GROUP flag starts a new
-// exclusive group), AUTOCHECKBOX a QCheckBox, ICON a QLabel and FRAME a black
-// QFrame. HIDDEN controls are created hidden, DISABLED ones disabled. A
-// control that needs a widget of its own (a check list box in a place-holder,
-// an owner-drawn list) is made by the factory given for its id and is then
-// placed and flagged like any other. Each control carries its id
-// (FindControl, ControlId). Window flags (caption bar, frame, modality) are
-// the window's own business.
+// ToPixels). Control kinds become:
+//
+//   LTEXT            QLabel, plain text, word-wrapped, top-left
+//   PUSHBUTTON       QPushButton; DEFPUSHBUTTON the default one
+//   EDITTEXT         QLineEdit, with MULTILINE a QPlainTextEdit
+//   COMBOBOX         QComboBox, choose only; one line high, the rest of the
+//                    template's height is the open list's
+//   LISTBOX          QListWidget
+//   AUTORADIOBUTTON  QRadioButton; GROUP starts a new exclusive group
+//   AUTOCHECKBOX     QCheckBox
+//   ICON             QLabel showing its icon at the icon's size
+//   FRAME            QFrame, a black box
+//
+// Radio buttons and check boxes widen to their text where the window has
+// room: the substitute font is a little wider than the templates' own.
+// HIDDEN controls are created hidden, DISABLED ones disabled. A control that
+// needs a widget of its own (a check list box in a place-holder, an
+// owner-drawn list) is made by the factory given for its id, then placed and
+// flagged like any other. Each control carries its id (FindControl,
+// ControlId). Window flags (caption bar, frame, modality) and colours are the
+// window's own business.
 #pragma once
 
 #include <QFont>

@@ -77,6 +77,16 @@ TEST(ResourceCompiler, CompilesDialogTemplates) {
     EXPECT_NE(run.output.find("{5, 7, kData5_7, 52}"), std::string::npos) << run.output;
 }
 
+TEST(ResourceCompiler, EmbedsPictureFilesBesideTheScript) {
+    testing_support::TempDrive scratch;
+    scratch.Write("pic.bmp", std::string("B\0M", 3));
+    const CompileRun run = Compile(scratch, "3 BITMAP \"pic.bmp\"\n4 ICON \"pic.bmp\"\n");
+    ASSERT_EQ(run.status, 0) << run.diagnostics;
+    EXPECT_NE(run.output.find("{2, 3, kData2_3, 3}"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("{3, 4, kData3_4, 3}"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("0x42, 0x00, 0x4D,"), std::string::npos) << run.output;
+}
+
 TEST(ResourceCompiler, StopsAtMalformedScripts) {
     struct Case {
         const char* name;
@@ -111,6 +121,8 @@ TEST(ResourceCompiler, StopsAtMalformedScripts) {
          "flag expected"},
         {"control without text", "1 DIALOG 0, 0, 9, 9\n{\nLTEXT 1, 2, 3, 4, 5\n}\n", 3,
          "quoted text"},
+        {"missing picture", "\n7 BITMAP \"nothing.bmp\"\n", 2, "cannot read the picture"},
+        {"picture without a name", "7 ICON 5\n", 1, "file name"},
         {"unclosed dialog", "1 DIALOG 0, 0, 9, 9\n{\nFRAME 1, 2, 3, 4, 5\n", 3, "not closed"},
     };
     testing_support::TempDrive scratch;

@@ -14,6 +14,7 @@
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "wizard/artwork.h"
 
 namespace {
 
@@ -144,6 +145,19 @@ TEST_F(DialogBuilderTest, EveryTemplateBuildsAllItsControls) {
     }
     QWidget none;
     EXPECT_FALSE(wizard::BuildFromTemplate(999, none));
+}
+
+TEST_F(DialogBuilderTest, IconControlShowsItsIconAtTheIconsSize) {
+    QDialog search;
+    ASSERT_TRUE(wizard::BuildFromTemplate(core::DialogId::kSearch, search));
+    auto* icon = FindControl<QLabel>(search, 1018);
+    ASSERT_NE(icon, nullptr);
+    const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(premultiplied),
+              wizard::LoadIconResource(414).convertToFormat(premultiplied));
+    const wizard::BaseUnits units = wizard::BaseUnitsOf(search.font());
+    EXPECT_EQ(icon->geometry(),
+              QRect(wizard::ToPixels({6, 6, 18, 20}, units).topLeft(), QSize(32, 32)));
 }
 
 }  // namespace

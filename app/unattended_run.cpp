@@ -12,10 +12,12 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_catalogue.h"
+#include "eudora/eudora_directory.h"
 #include "eudora/eudora_settings.h"
 #include "eudora/nickname_discovery.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/code_page.h"
+#include "platform/dos_path.h"
 #include "platform/drive_map.h"
 #include "quillpost/prefs_file.h"
 #include "quillpost/profile_catalogue.h"
@@ -45,6 +47,26 @@ bool Contains(std::string_view name, const std::vector<std::string>& items) {
             return true;
     }
     return false;
+}
+
+// "In,Work": the items as a list key takes them.
+std::string Listed(const std::vector<std::string>& items) {
+    std::string listed;
+    for (const std::string& item : items)
+        listed += (listed.empty() ? "" : ",") + item;
+    return listed;
+}
+
+// "C:\EUDORA (/srv/oldpc/c/EUDORA)": the DOS path, and the host path when
+// the drive map resolves it.
+std::string WithHostPath(const std::string& dosPath) {
+    std::string hostPath;
+    if (platform::ResolveDosPath(platform::CurrentDriveMap(), dosPath, hostPath) !=
+            platform::FsResult::ok ||
+        hostPath == dosPath) {
+        return dosPath;
+    }
+    return dosPath + " (" + hostPath + ")";
 }
 
 std::string ProfileCatalogueFile() {
@@ -79,6 +101,14 @@ bool UnattendedRun::CheckKeys() {
 bool UnattendedRun::RunSteps() {
     if (eudoraDir.empty()) {
         return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
+    }
+    const bool needsEudoraDirectory =
+        !folderName.empty() || !addressBookDir.empty() || importSettings;
+    if (needsEudoraDirectory &&
+        !eudora::IsEudoraDirectory(eudoraDir, eudora::MailboxCheck::withEudoraFiles)) {
+        return Fail("Eudora directory", "no Eudora directory at " + WithHostPath(eudoraDir) +
+                                            " (no mailbox, descmap.pce, eudora.ini or nickname "
+                                            "file there); nothing was imported");
     }
     if (!folderName.empty() && !ImportMailboxesStep())
         return false;
@@ -162,6 +192,10 @@ bool UnattendedRun::ImportMailboxesStep() {
     catalogue.ClearCatalogue();
     catalogue.ScanMailboxes(*this);
     SelectMailboxes();
+    if (!includeList.empty() && target.mailboxes.Count() == 0) {
+        return Fail("mailboxes", "no mailbox matches the -incl list " + Listed(includeList) +
+                                     "; nothing was imported");
+    }
 
     if (!attachmentDir.empty()) {
         attachmentCopy = std::make_unique<AttachmentCopy>();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/directory_enumerator.h"
 #include "core/file_utils.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
@@ -11,11 +12,29 @@ namespace {
 
 constexpr std::string_view kOutboxFile = "out.mbx";
 
+// path ends with a backslash.
+bool HoldsEudoraFile(const std::string& path) {
+    const core::ProgramTexts& texts = core::Texts();
+    for (const std::string* name :
+         {&texts.descmapName, &texts.eudoraIniName, &texts.nicknameFileName}) {
+        if (core::IsPlainFile(path + *name))
+            return true;
+    }
+    if (core::IsDirectory(path + texts.nicknameDirectory))
+        return true;
+    core::DirectoryEnumerator mailboxes(path, texts.mailboxPattern, false);
+    std::string fullPath;
+    std::string name;
+    return mailboxes.Next(fullPath, name);
+}
+
 }  // namespace
 
 bool IsEudoraDirectory(std::string_view directory, MailboxCheck check) {
     std::string path(directory);
     core::AddTrailingBackslash(path);
+    if (check == MailboxCheck::withEudoraFiles)
+        return core::IsDirectory(path) && HoldsEudoraFile(path);
     if (check == MailboxCheck::withMailboxes) {
         if (!core::FileExists(path + core::Texts().inboxFile))
             return false;

@@ -255,7 +255,9 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
         };
         if (watcher.ranAway())
             problem("the run did not end");
-        if (!outcome.succeeded && outcome.messages.empty() && outcome.failedStep != "profile")
+        const bool runSaysWhy =
+            outcome.failedStep == "profile" || outcome.failedStep == "Eudora directory";
+        if (!outcome.succeeded && outcome.messages.empty() && !runSaysWhy)
             problem("failed at the " + outcome.failedStep + " step without a message");
         for (const std::string& message : outcome.messages) {
             if (!IsFailureMessage(message))

@@ -101,6 +101,37 @@ TEST_F(ProgramTest, MistakesExitTwoAndTouchNothing) {
     }
 }
 
+// A typo in the Eudora directory, a drive that does not exist, a file, or a
+// directory without Eudora's files: exit 1 before any step, nothing written.
+TEST_F(ProgramTest, NoEudoraDirectoryFailsBeforeAnyStep) {
+    drive.Write("NOTES.TXT", "a file");
+    drive.Write("EMPTY/readme.txt", "no Eudora here");
+    const testing_support::TreeDigest before = testing_support::DigestTree(drive.root());
+    const std::vector<std::string> entries = testing_support::EntriesBelow(drive.root());
+    for (const char* directory : {"C:\\EUDROA", "Q:\\EUDORA", "C:\\NOTES.TXT", "C:\\EMPTY"}) {
+        SCOPED_TRACE(directory);
+        Outcome outcome = RunProgram(
+            drive, std::string("-c -eSrc '") + directory + "' -fldr Eudora -bDst 'C:\\B\\' -iset");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.output.find(std::string("failed at the Eudora directory step: no Eudora "
+                                                  "directory at ") +
+                                      directory),
+                  std::string::npos)
+            << outcome.output;
+        EXPECT_EQ(testing_support::DigestTree(drive.root()), before);
+        EXPECT_EQ(testing_support::EntriesBelow(drive.root()), entries);
+    }
+}
+
+TEST_F(ProgramTest, AnInclListThatMatchesNothingFails) {
+    drive.Write("EUDORA/In.mbx", "From ann Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\nb\r\n");
+    Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -incl Inbx,Wrok");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.output.find("no mailbox matches the -incl list Inbx,Wrok"), std::string::npos)
+        << outcome.output;
+    EXPECT_FALSE(drive.Exists("BOB/Mail/Eudora.sbd"));
+}
+
 TEST_F(ProgramTest, ControlFileWarningsNameTheLine) {
     drive.Write("CTL.TXT", "Bob's import\r\n-eSrc C:\\EUDORA -iset -verbose\r\n");
     Outcome outcome = RunProgram(drive, "-c -file 'C:\\CTL.TXT'");

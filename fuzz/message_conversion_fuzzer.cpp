@@ -1,9 +1,10 @@
 // The message converter and its attachment hooks, through a whole mailbox
 // import: the input is a Eudora mailbox file without a table of contents.
 // Its last two bytes pick the read-chunk limit and the size of the work
-// buffers (through the allocation budget, 512 to 16384 bytes). Attachment
-// files lie in Eudora's attachment folder and elsewhere on the drive, and
-// the settings file maps some extensions to MIME types.
+// buffers (through the allocation budget, 512 to 16384 bytes), and whether
+// the output is written in the modern form. Attachment files lie in Eudora's
+// attachment folder and elsewhere on the drive, images in its "Embedded"
+// folder, and the settings file maps some extensions to MIME types.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "core/import_job.h"
 #include "fuzz/fuzz_environment.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/modern_rewriter.h"
 #include "platform/memory.h"
 #include "quillpost/prefs_file.h"
 
@@ -51,6 +53,7 @@ void LayOutDrive(testing_support::FuzzScope& scope, const std::string& mailbox) 
     scope.AddFile("C:\\EUDORA\\attach\\Report.txt", "Quarterly figures\r\n");
     scope.AddFile("C:\\EUDORA\\attach\\empty", "");
     scope.AddFile("C:\\DOCS\\budget.doc", "doc bytes");
+    scope.AddFile("C:\\EUDORA\\Embedded\\photo.jpg", gif);
     scope.files().AddDirectory(kMailDirectory);
     scope.files().SetCapacity(kDiskCapacity + mailbox.size());
 }
@@ -61,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     testing_support::FuzzScope scope;
     const size_t chunkLimit = testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>());
-    const std::optional<size_t> budget =
-        kBudgets[input.ConsumeIntegral<uint8_t>() % std::size(kBudgets)];
+    const uint8_t choice = input.ConsumeIntegral<uint8_t>();
+    const bool modern = (choice & 0x80) != 0;
+    std::optional<size_t> budget = kBudgets[(choice & 0x7F) % std::size(kBudgets)];
+    if (budget && modern)
+        *budget += mailbox::ModernRewriter::kBufferBytes;
     const std::string mailbox = input.ConsumeRemainingBytesAsString();
     LayOutDrive(scope, mailbox);
     scope.files().SetReadChunkLimit(chunkLimit);
@@ -76,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.collision = core::CollisionAnswer::replace;
     prefs.GetMailDirectory(options.mailDirectory);
     options.attachments = &sink;
+    mailbox::ModernCounts counts;
+    if (modern)
+        options.modern = &counts;
     core::ImportJob job;
     job.eudoraDir = "C:\\EUDORA\\";
     job.folderName = "Eudora";
@@ -88,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.RequireAllClosed();
     testing_support::Require(scope.files().Contents(kMailbox) == mailbox,
                              "the Eudora mailbox is only read");
-    testing_support::Require(scope.files().List("C:\\EUDORA").size() == 3,
+    testing_support::Require(scope.files().List("C:\\EUDORA").size() == 4,
                              "no temporary copy is left beside the mailbox");
     return 0;
 }

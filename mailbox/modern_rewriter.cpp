@@ -526,6 +526,9 @@ void ModernRewriter::PlanBody() {
     plan_.signedToMixed = facts_.rebuilt && CharTables::EqualsIgnoringCase(type, kSigned);
     const bool textual =
         facts_.rebuilt || type.empty() || CharTables::StartsWithIgnoringCase(type, "text/");
+    // A body of another declared type keeps its tags with its type.
+    if (!textual)
+        plan_.kind = BodyKind::plain;
     plan_.labelCharset = textual && !declared && (facts_.eightBit || !facts_.firstPartComplete);
     plan_.eightBitEncoding = plan_.labelCharset;
     if (plan_.labelCharset)

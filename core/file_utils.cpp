@@ -181,6 +181,11 @@ bool IsSameFile(std::string_view first, std::string_view second) {
            platform::Files().Identify(second, b) == platform::FsResult::ok && a == b;
 }
 
+bool IsWithin(std::string_view directory, std::string_view path) {
+    bool inside = false;
+    return Files().Contains(directory, path, inside) == FsResult::ok && inside;
+}
+
 bool IsDirectory(std::string_view path) {
     platform::EntryStatus status;
     return GetStatus(WithoutTrailingBackslash(path), status) && status.isDirectory;

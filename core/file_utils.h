@@ -53,6 +53,10 @@ bool IsPlainFile(std::string_view path);
 // True when both paths name the same existing entry (through links and other
 // spellings), so that a writer can refuse to overwrite what it reads.
 bool IsSameFile(std::string_view first, std::string_view second);
+// True when path, with every symbolic link on it followed, is directory or
+// lies below it (neither needs to exist yet); false also when either cannot
+// be resolved.
+bool IsWithin(std::string_view directory, std::string_view path);
 // One trailing backslash ignored; a directory or drive root.
 bool IsDirectory(std::string_view path);
 // Size of the entry; 0 when there is none.

@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/dos_path.h"
+#include "platform/drive_map.h"
 
 namespace mailbox {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using core::CharTables;
 
 constexpr std::string_view kCrLf = "\r\n";
+constexpr int kDriveLetters = 26;
 constexpr std::string_view kBoundaryDashes = "--";
 constexpr std::string_view kMimeNotice = "This is a multi-part message in MIME format.";
 constexpr std::string_view kMimeVersionHeader = "Mime-Version:";
@@ -252,10 +254,11 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path) con
     return IsAttachable(candidate) ? candidate : std::string();
 }
 
-// Only a plain file is attached: a directory, a drive root or a device would
-// give no bytes, or bytes without end, and so would the growing output.
+// Only a plain file within reach is attached: a directory, a drive root or a
+// device would give no bytes, or bytes without end, and so would the growing
+// output.
 bool AttachmentConverter::IsAttachable(std::string_view path) const {
-    if (!core::IsPlainFile(path))
+    if (!core::IsPlainFile(path) || !IsWithinReach(path))
         return false;
     if (outputPath_.empty())
         return true;
@@ -265,6 +268,27 @@ bool AttachmentConverter::IsAttachable(std::string_view path) const {
     return platform::ResolveDosPath(drives, path, file) != platform::FsResult::ok ||
            platform::ResolveDosPath(drives, outputPath_, output) != platform::FsResult::ok ||
            file != output;
+}
+
+// Attachment lines come from received mail and may name any file of the
+// host: only Eudora's own files and those of the old machine's drives count.
+bool AttachmentConverter::IsWithinReach(std::string_view path) const {
+    if (!eudoraDirectory_.empty() && core::IsWithin(eudoraDirectory_, path))
+        return true;
+    if (!attachmentFolder_.empty() && core::IsWithin(attachmentFolder_, path))
+        return true;
+    const platform::DriveMap& drives = platform::CurrentDriveMap();
+    for (int index = 0; index < kDriveLetters; ++index) {
+        const char letter = static_cast<char>('A' + index);
+        const platform::Drive* mapped = drives.Find(letter);
+        if (mapped != nullptr && mapped->hostRoot == "/")
+            continue;
+        if (platform::Files().GetDriveType(index) == platform::DriveType::none)
+            continue;
+        if (core::IsWithin(std::string(1, letter) + ":\\", path))
+            return true;
+    }
+    return false;
 }
 
 bool AttachmentConverter::EndMessage(bool& handover) {

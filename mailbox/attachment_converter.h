@@ -50,6 +50,11 @@ class AttachmentConverter {
     // Where a file named by an attachment line is looked for, by its name
     // ignoring case, when the path itself names no plain file (empty: nowhere).
     void SetAttachmentFolder(std::string_view folder);
+    // The Eudora directory: attachment files are read only from inside it
+    // or the attachment folder, or from a drive other than the host's root
+    // directory (so "Z:\etc\shadow" from a received message is never read),
+    // links followed.
+    void SetEudoraDirectory(std::string_view directory) { eudoraDirectory_ = directory; }
     // Told every attachment file found and queued, by the path it was found
     // at (nullptr: nobody).
     void SetSink(AttachmentFileSink* sink) { sink_ = sink; }
@@ -77,9 +82,9 @@ class AttachmentConverter {
     // ReplaceAttachmentLine on the same line.
     bool IsAttachmentLine(std::string_view line);
     // Writes the note that stands for the attachment line (the path as the
-    // line gives it, "NOT Found" when no plain file other than the output is
-    // found for it, at its path or in the attachment folder) and queues the
-    // file found. False on a failed write.
+    // line gives it, "NOT Found" when no plain file within reach other than
+    // the output is found for it, at its path or in the attachment folder)
+    // and queues the file found. False on a failed write.
     bool ReplaceAttachmentLine(std::string_view line);
 
     // Ends the current message: no rebuild any more; with files queued,
@@ -102,11 +107,13 @@ class AttachmentConverter {
     HeaderLine ReadBoundaryParameter(std::string_view line, size_t pos);
     std::string LocateAttachmentFile(std::string_view path) const;
     bool IsAttachable(std::string_view path) const;
+    bool IsWithinReach(std::string_view path) const;
     bool WriteLine(std::string_view text);
 
     core::TextFileWriter& output_;
     AttachmentFileSink* sink_ = nullptr;
     std::string attachmentFolder_;  // with a trailing backslash; empty: none
+    std::string eudoraDirectory_;
     std::string outputPath_;
 
     bool mimeVersionSeen_ = false;  // "Mime-Version:" 1 or more seen in this header

@@ -78,6 +78,7 @@ bool MailboxImportTask::Start() {
         iniPath.clear();
     if (!iniPath.empty())
         mimeTypes_.LoadMimeMappings(iniPath);
+    attachments().SetEudoraDirectory(eudoraDir_);
     attachments().SetAttachmentFolder(FindAttachmentFolder(eudoraDir_, iniPath));
     attachments().SetSink(sink_);
     // The modern form's buffers have one size; the pair shrinks to what is left.

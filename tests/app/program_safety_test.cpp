@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +40,12 @@ constexpr uintmax_t kBigAttachmentBytes = uintmax_t{512} << 20;
 unsigned PermissionsOf(const std::string& hostPath) {
     struct stat status;
     return stat(hostPath.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A host path as a path on Z:, the host's root.
+std::string AsHostDrivePath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
 }
 
 class ProgramSafetyTest : public ::testing::Test {
@@ -118,6 +125,46 @@ TEST_F(ProgramSafetyTest, PreferencesKeepTheirPermissions) {
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         EXPECT_EQ(PermissionsOf(drive.Host("BOB/prefs.js")), mode);
     }
+}
+
+// Attachment lines come from received mail: only files of the Eudora
+// directory and of the old machine's drives are attached and copied, never
+// one of the host's own (Z:) and never through a link that leads out.
+TEST_F(ProgramSafetyTest, AttachmentsStayWithinReach) {
+    TempDrive outside('D');  // a directory on no drive of the program's map
+    outside.Write("EUDORA/In.mbx",
+                  "From ???@??? Mon Jan 05 09:03:00 1998\r\n"
+                  "Mime-Version: 1.0\r\n"
+                  "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n"
+                  "\r\n"
+                  "Attachment Converted: Z:\\etc\\passwd\r\n"
+                  "Attachment Converted: C:\\..\\..\\..\\etc\\passwd\r\n"
+                  "Attachment Converted: " +
+                      AsHostDrivePath(outside.Host("EUDORA/attach/escape.txt")) +
+                      "\r\n"
+                      "Attachment Converted: " +
+                      AsHostDrivePath(outside.Host("EUDORA/attach/own.txt")) +
+                      "\r\n"
+                      "Attachment Converted: C:\\OLDPC\\letter.txt\r\n"
+                      "Attachment Converted: C:\\OLDPC\\link.txt\r\n");
+    outside.Write("EUDORA/attach/own.txt", "own");
+    fs::create_symlink("/etc/passwd", outside.Host("EUDORA/attach/escape.txt"));
+    drive.Write("OLDPC/letter.txt", "letter");
+    fs::create_symlink("/etc/passwd", drive.Host("OLDPC/link.txt"));
+    const Outcome outcome =
+        RunProgram(drive, "-c -eSrc '" + outside.Host("EUDORA") + "' -fldr Eudora -aDst 'C:\\ATT'");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const std::string mailbox = drive.Read("BOB/Mail/Eudora.sbd/In");
+    const std::string refusedPaths[] = {"Z:\\etc\\passwd", "C:\\..\\..\\..\\etc\\passwd",
+                                        AsHostDrivePath(outside.Host("EUDORA/attach/escape.txt")),
+                                        "C:\\OLDPC\\link.txt"};
+    for (const std::string& refused : refusedPaths) {
+        EXPECT_NE(mailbox.find("NOT Found: " + refused), std::string::npos) << refused << "\n"
+                                                                            << mailbox;
+    }
+    EXPECT_NE(mailbox.find("filename=\"own.txt\""), std::string::npos) << mailbox;
+    EXPECT_NE(mailbox.find("filename=\"letter.txt\""), std::string::npos) << mailbox;
+    EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{"letter.txt", "own.txt"}));
 }
 
 // Another user's suite has another profile: it does not make this run wait.

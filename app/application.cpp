@@ -13,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
+#include "quillpost/running_suite.h"
 #include "resources/program_resources.h"
 
 namespace app {
@@ -77,7 +78,7 @@ int Application::InitInstance(const ProgramOptions& options) {
 }
 
 int Application::WaitForSuite(const ProgramOptions& options) {
-    if (!IsSuiteRunning())
+    if (!quillpost::IsSuiteRunning())
         return kExitSuccess;
     switch (WaitWhileSuiteRuns(options.waitSeconds)) {
         case SuiteWait::quit:

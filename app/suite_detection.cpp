@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
-#include "core/char_tables.h"
-#include "core/resources.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
+#include "quillpost/running_suite.h"
 
 namespace app {
 namespace {
@@ -20,17 +19,6 @@ constexpr unsigned kFirstCheckMilliseconds = 1000;
 constexpr unsigned kLaterCheckMilliseconds = 1500;
 constexpr unsigned kSlice = 100;  // sleep in slices so an interrupt is noticed at once
 
-constexpr std::string_view kExeSuffix = ".exe";
-
-std::string_view WithoutExe(std::string_view name) {
-    if (name.size() > kExeSuffix.size() &&
-        core::CharTables::EqualsIgnoringCase(name.substr(name.size() - kExeSuffix.size()),
-                                             kExeSuffix)) {
-        name.remove_suffix(kExeSuffix.size());
-    }
-    return name;
-}
-
 // Sleeps up to milliseconds; false when interrupted meanwhile.
 bool SleepUnlessInterrupted(unsigned milliseconds) {
     for (unsigned slept = 0; slept < milliseconds; slept += kSlice) {
@@ -42,23 +30,6 @@ bool SleepUnlessInterrupted(unsigned milliseconds) {
 }
 
 }  // namespace
-
-bool IsSuiteProgramName(std::string_view programName, std::string_view suiteProgramFile) {
-    if (programName.empty() || suiteProgramFile.empty())
-        return false;
-    return core::CharTables::EqualsIgnoringCase(WithoutExe(programName),
-                                                WithoutExe(suiteProgramFile));
-}
-
-bool IsSuiteRunning() {
-    const std::string& suiteProgram = core::Texts().suiteProgramFile;
-    bool running = false;
-    platform::ForEachRunningProgram([&](std::string_view programName) {
-        running = IsSuiteProgramName(programName, suiteProgram);
-        return !running;
-    });
-    return running;
-}
 
 SuiteWait WaitWhileSuiteRuns(std::optional<unsigned> limitSeconds) {
     platform::PresentMessage("", kSuiteRunningText);
@@ -72,7 +43,7 @@ SuiteWait WaitWhileSuiteRuns(std::optional<unsigned> limitSeconds) {
         if (!SleepUnlessInterrupted(pause))
             return SuiteWait::interrupted;
         waited += pause;
-        if (!IsSuiteRunning())
+        if (!quillpost::IsSuiteRunning())
             return SuiteWait::quit;
         if (limitSeconds && waited >= limit)
             return SuiteWait::timedOut;

@@ -1,19 +1,10 @@
-// Whether the target suite is running, and waiting in an unattended run until
-// it has quit. A running suite is a process whose program file is the suite's
-// (compared ignoring case, with or without ".exe"), native or under a Windows
-// compatibility layer.
+// Waiting in an unattended run until the running suite has quit.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
 namespace app {
-
-// True when a running program's name is the suite's program file name.
-bool IsSuiteProgramName(std::string_view programName, std::string_view suiteProgramFile);
-
-// True while a process of the suite's program runs.
-bool IsSuiteRunning();
 
 enum class SuiteWait { quit, interrupted, timedOut };
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/suite_detection.h"
 #include "tests/app/import_checks.h"
 #include "tests/app/program_runner.h"
 #include "tests/support/temp_drive.h"
@@ -170,16 +169,6 @@ TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
     EXPECT_NE(ldif.find("dn:: Y249SsO8cmdlbiBNw7xsbGVyLG1haWw9am1AaDE=\r\n"), std::string::npos)
         << ldif;
     EXPECT_NE(ldif.find("cn:: SsO8cmdlbiBNw7xsbGVy\r\n"), std::string::npos) << ldif;
-}
-
-TEST(SuiteDetectionTest, ProgramNames) {
-    EXPECT_TRUE(app::IsSuiteProgramName("lumivard.exe", "lumivard.exe"));
-    EXPECT_TRUE(app::IsSuiteProgramName("LUMIVARD.EXE", "lumivard.exe"));
-    EXPECT_TRUE(app::IsSuiteProgramName("lumivard", "lumivard.exe"));
-    EXPECT_TRUE(app::IsSuiteProgramName("Lumivard", "lumivard.exe"));
-    EXPECT_FALSE(app::IsSuiteProgramName("lumivard2.exe", "lumivard.exe"));
-    EXPECT_FALSE(app::IsSuiteProgramName("lumivard.exe.bak", "lumivard.exe"));
-    EXPECT_FALSE(app::IsSuiteProgramName("", "lumivard.exe"));
 }
 
 // A copy of sleep named as the suite's program stands for a running suite.

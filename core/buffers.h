@@ -11,6 +11,11 @@ namespace core {
 
 using platform::ByteBlock;
 
+// Reads and writes of bulk data go in blocks of this size when there is
+// memory for them: few enough system calls that a large file costs not much
+// more than its copy.
+inline constexpr uint32_t kLargeBlockSize = 1024 * 1024;
+
 // Allocates size bytes into block; false when that fails.
 bool AllocateBuffer(ByteBlock& block, size_t size);
 

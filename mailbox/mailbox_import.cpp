@@ -12,11 +12,12 @@
 namespace mailbox {
 namespace {
 
+// Each mailbox file is read once.
 uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
     uint64_t total = 0;
     for (size_t i = 0; i < mailboxes.Count(); ++i)
         total += core::FileSize(mailboxes.ValueAt(i));
-    return 2 * total;
+    return total;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
 constexpr uint32_t kFolderValueSize = 1024;
 // Where Eudora keeps the images of HTML mail.
 constexpr std::string_view kEmbeddedFolder = "Embedded";
+// The table is read this many entries at a time, when there is memory.
+constexpr size_t kTableBlockSize = 218 * 256;
 
 // The folder named by the settings file, when it exists; else "attach" in
 // the Eudora directory.
@@ -85,8 +87,7 @@ bool MailboxImportTask::Start() {
     if (modernCounts_ != nullptr)
         modern_.reset(new (std::nothrow) ModernRewriter(*modernCounts_));
     const bool modernReady = modernCounts_ == nullptr || (modern_ && modern_->Allocate());
-    bufferSize_ = modernReady ? core::AllocateBufferPair(readBlock_, writeBlock_) : 0;
-    if (bufferSize_ == 0) {
+    if (!modernReady || !AllocateBuffers()) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;
     }
@@ -98,8 +99,8 @@ bool MailboxImportTask::Step(bool& done) {
     switch (state_) {
         case RunState::nextMailbox:
             return NextMailbox();
-        case RunState::tocExtraction:
-            return ExtractToc();
+        case RunState::tableCheck:
+            return CheckTable();
         case RunState::open:
             return OpenMailbox();
         case RunState::converting:
@@ -120,6 +121,7 @@ bool MailboxImportTask::Step(bool& done) {
 void MailboxImportTask::Release() {
     CloseMailbox();
     core::FreeBufferPair(readBlock_, writeBlock_);
+    core::FreeBufferPair(aheadBlock_, tableBlock_);
     delete this;
 }
 
@@ -143,6 +145,27 @@ std::string MailboxImportTask::TargetPathOf(std::string_view folderRoot,
     return target;
 }
 
+// The pair's size is the line limit the output depends on; larger blocks,
+// when there is memory for them, only mean fewer reads and writes.
+bool MailboxImportTask::AllocateBuffers() {
+    lineLimit_ = core::AllocateBufferPair(readBlock_, writeBlock_);
+    blockSize_ = lineLimit_;
+    if (lineLimit_ == 0)
+        return false;
+    platform::ByteBlock read = platform::AllocateBlock(core::kLargeBlockSize);
+    platform::ByteBlock write = platform::AllocateBlock(core::kLargeBlockSize);
+    aheadBlock_ = platform::AllocateBlock(core::kLargeBlockSize);
+    tableBlock_ = platform::AllocateBlock(kTableBlockSize);
+    if (read && write && aheadBlock_ && tableBlock_) {
+        readBlock_ = std::move(read);
+        writeBlock_ = std::move(write);
+        blockSize_ = core::kLargeBlockSize;
+    } else {
+        core::FreeBufferPair(aheadBlock_, tableBlock_);
+    }
+    return true;
+}
+
 // State 1. An entry without a path has no file to import.
 bool MailboxImportTask::NextMailbox() {
     do {
@@ -153,36 +176,27 @@ bool MailboxImportTask::NextMailbox() {
         state_ = RunState::finished;
         return true;
     }
-    toc_.StartTocExtraction(mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)), readBlock_.data(),
-                            bufferSize_);
-    tocCopyInUse_ = false;
-    tocProcessed_ = 0;
-    state_ = RunState::tocExtraction;
+    mailboxSource_.Start(mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)), tableBlock_.data(),
+                         static_cast<uint32_t>(tableBlock_.size()), aheadBlock_.data(),
+                         static_cast<uint32_t>(aheadBlock_.size()));
+    mailboxWorkAdded_ = 0;
+    state_ = RunState::tableCheck;
     return true;
 }
 
-// State 2. A failed extraction is silent: the mailbox file is converted.
-bool MailboxImportTask::ExtractToc() {
+// State 2. A table that does not fit is silent: the mailbox file is
+// converted.
+bool MailboxImportTask::CheckTable() {
     bool done = false;
-    const bool extracted = toc_.TocExtractionStep(done);
-    if (toc_.processed() > tocProcessed_) {
-        AddWork(toc_.processed() - tocProcessed_);
-        tocProcessed_ = toc_.processed();
-    }
-    if (!extracted) {
+    mailboxSource_.CheckStep(done);
+    if (done)
         state_ = RunState::open;
-    } else if (done) {
-        tocCopyInUse_ = toc_.completed();
-        state_ = RunState::open;
-    }
     return true;
 }
 
 // State 3.
 bool MailboxImportTask::OpenMailbox() {
-    const size_t index = static_cast<size_t>(entryIndex_);
-    sourcePath_ = tocCopyInUse_ ? toc_.copyPath() : mailboxes_.ValueAt(index);
-    mailboxName_ = mailboxes_.NameAt(index);
+    mailboxName_ = mailboxes_.NameAt(static_cast<size_t>(entryIndex_));
     if (PrepareMailbox())
         return true;
     CloseMailbox();
@@ -192,9 +206,8 @@ bool MailboxImportTask::OpenMailbox() {
 // State 5: one buffer of conversion.
 bool MailboxImportTask::Convert() {
     bool done = false;
-    const uint64_t before = bytesConsumed();
     const bool converted = ReadStep(done);
-    AddWork(bytesConsumed() - before);
+    AddMailboxWork();
     if (!converted)
         return FailConversion();
     if (HandoverPending()) {
@@ -263,9 +276,9 @@ bool MailboxImportTask::EncodeAttachment() {
 // user cancelled; a skipped mailbox succeeds with state 1.
 bool MailboxImportTask::PrepareMailbox() {
     appending_ = false;
-    source_ = core::FileOpenRead(sourcePath_);
-    if (source_ == platform::kNoFile) {
-        core::ShowMessage(core::TextId::kUnableToOpenFile, sourcePath_);
+    if (!mailboxSource_.Open()) {
+        core::ShowMessage(core::TextId::kUnableToOpenFile,
+                          mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
         return false;
     }
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
@@ -281,8 +294,8 @@ bool MailboxImportTask::PrepareMailbox() {
     } else if (!CreateTarget(target)) {
         return false;
     }
-    StartConversion(source_, readBlock_.data(), bufferSize_, target_, writeBlock_.data(),
-                    bufferSize_);
+    StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, target_,
+                    writeBlock_.data(), blockSize_);
     attachments().SetOutputPath(target);
     if (modern_ != nullptr) {
         std::string embedded = eudoraDir_;
@@ -349,20 +362,23 @@ bool MailboxImportTask::FailConversion() {
     return false;
 }
 
-// Every way out of a mailbox comes here: the copy is deleted whether or not
-// the conversion got to it.
+// Every way out of a mailbox comes here; the whole mailbox file then counts
+// as done.
 void MailboxImportTask::CloseMailbox() {
     encoder_.Abandon();
     StopConversion();
-    core::FileClose(source_);
-    source_ = platform::kNoFile;
+    mailboxSource_.Close();
+    AddMailboxWork();
     core::FileClose(target_);
     target_ = platform::kNoFile;
-    if (tocCopyInUse_) {
-        core::FileDelete(toc_.copyPath());
-        tocCopyInUse_ = false;
+}
+
+void MailboxImportTask::AddMailboxWork() {
+    const uint64_t processed = mailboxSource_.processed();
+    if (processed > mailboxWorkAdded_) {
+        AddWork(processed - mailboxWorkAdded_);
+        mailboxWorkAdded_ = processed;
     }
-    toc_.CloseTocExtraction();
 }
 
 }  // namespace mailbox

@@ -1,7 +1,7 @@
-// The mailbox import run cut into bounded steps: per mailbox the table-of-
-// contents copy (one message per step), preparing the target, one buffer of
-// conversion per step, and the attachments of each rebuilt message (one
-// buffer of a file per step), then closing. Driven by the progress runner or
+// The mailbox import run cut into bounded steps: per mailbox the check of
+// its table of contents (one block of entries per step), preparing the
+// target, one buffer of conversion per step, and the attachments of each
+// rebuilt message (one buffer of a file per step), then closing. Driven by the progress runner or
 // by the unattended loop, and destroyed by its own Release.
 #pragma once
 
@@ -14,10 +14,10 @@
 #include "core/progress_task.h"
 #include "core/string_pair_list.h"
 #include "mailbox/attachment_encoder.h"
+#include "mailbox/mailbox_source.h"
 #include "mailbox/message_converter.h"
 #include "mailbox/mime_type_map.h"
 #include "mailbox/modern_rewriter.h"
-#include "mailbox/toc_extraction.h"
 #include "platform/memory.h"
 
 namespace mailbox {
@@ -28,10 +28,10 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
   public:
     // A task for the mailboxes (name to file path) of the Eudora directory
     // eudoraDir, written below folderRoot (which ends with a backslash);
-    // totalWork is twice the size of the mailbox files; collision is the
-    // standing answer for existing targets. nullptr when memory is short.
-    // With modern, the text is written in the modern form, and what its
-    // rewrites touched is added there.
+    // totalWork is the size of the mailbox files; collision is the standing
+    // answer for existing targets. nullptr when memory is short. With modern,
+    // the text is written in the modern form, and what its rewrites touched
+    // is added there.
     static MailboxImportTask* Create(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
                                      uint64_t totalWork, core::CollisionAnswer collision,
@@ -39,19 +39,17 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and
-    // allocates the two work buffers. False, after message 106, when there is
-    // no memory for them; the caller then releases the task.
+    // allocates the work buffers. False, after message 106, when there is no
+    // memory for them; the caller then releases the task.
     bool Start();
 
     // One bounded piece of work; done once every mailbox is imported. False
     // when the run fails (the failure has been shown, unless the user
     // cancelled a collision question).
     bool Step(bool& done) override;
-    // Closes what is open, deletes the table-of-contents copy, frees the
-    // buffers and destroys the task.
+    // Closes what is open, frees the buffers and destroys the task.
     void Release() override;
-    // Work done of the total, 0 to 100 (an estimate: the copy differs in size
-    // from the mailbox file).
+    // Work done of the total, 0 to 100.
     int GetPercent() override;
 
     // The path a mailbox name is written to below folderRoot: every folder
@@ -62,7 +60,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // The run's step states; there is no state 4.
     enum class RunState {
         nextMailbox = 1,
-        tocExtraction = 2,
+        tableCheck = 2,
         open = 3,
         converting = 5,
         finish = 6,
@@ -78,7 +76,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     ~MailboxImportTask() override;
 
     bool NextMailbox();
-    bool ExtractToc();
+    bool CheckTable();
+    bool AllocateBuffers();
     bool OpenMailbox();
     bool Convert();
     bool FinishMailbox();
@@ -91,6 +90,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool FailConversion();
     void CloseMailbox();
     void AddWork(uint64_t bytes) { workDone_ += bytes; }
+    void AddMailboxWork();
 
     core::StringPairList mailboxes_;  // name to file path
     std::string eudoraDir_;
@@ -100,21 +100,23 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     uint64_t totalWork_;
     uint64_t workDone_ = 0;
 
-    platform::ByteBlock readBlock_;   // read buffer, also the copy's
+    platform::ByteBlock readBlock_;   // the converter's read buffer
     platform::ByteBlock writeBlock_;  // write buffer
-    uint32_t bufferSize_ = 0;
-    platform::FileHandle source_ = platform::kNoFile;
+    // The mailbox read ahead of the converter, and the table: only when
+    // there is memory for large blocks.
+    platform::ByteBlock aheadBlock_;
+    platform::ByteBlock tableBlock_;
+    uint32_t lineLimit_ = 0;  // the size of the work-buffer pair
+    uint32_t blockSize_ = 0;  // of the read and write buffers
     platform::FileHandle target_ = platform::kNoFile;
 
     RunState state_ = RunState::nextMailbox;
     int64_t entryIndex_ = -1;
-    std::string mailboxName_;    // of the mailbox in hand, for messages
-    std::string sourcePath_;     // the mailbox file or its copy
-    bool tocCopyInUse_ = false;  // the source is the copy, to be deleted afterwards
-    bool appending_ = false;     // the target existed and is appended to
-    uint64_t tocProcessed_ = 0;  // the extraction's processed count already added
+    std::string mailboxName_;        // of the mailbox in hand, for messages
+    bool appending_ = false;         // the target existed and is appended to
+    uint64_t mailboxWorkAdded_ = 0;  // of the source's processed count
 
-    TocExtraction toc_;
+    MailboxSource mailboxSource_;
     AttachmentEncoder encoder_;
     MimeTypeMap mimeTypes_;
     ModernCounts* modernCounts_;              // null: the text goes out as converted

@@ -30,10 +30,13 @@ bool IsFromLine(std::string_view text) {
 
 MessageConverter::MessageConverter() = default;
 
-void MessageConverter::StartConversion(platform::FileHandle source, char* readBuffer,
-                                       uint32_t readCapacity, platform::FileHandle target,
-                                       char* writeBuffer, uint32_t writeCapacity) {
-    Attach(source, readBuffer, readCapacity);
+void MessageConverter::StartConversion(MailboxSource& source, char* readBuffer,
+                                       uint32_t readCapacity, uint32_t lineLimit,
+                                       platform::FileHandle target, char* writeBuffer,
+                                       uint32_t writeCapacity) {
+    Attach(platform::kNoFile, readBuffer, readCapacity);
+    source_ = &source;
+    lineLimit_ = std::min(lineLimit, readCapacity);
     writer_.Init(target, writeBuffer, writeCapacity);
     scan_ = ScanState::lineStart;
     breaks_ = {};
@@ -46,6 +49,7 @@ void MessageConverter::StartConversion(platform::FileHandle source, char* readBu
 
 void MessageConverter::StopConversion() {
     Attach(platform::kNoFile, nullptr, 0);
+    source_ = nullptr;
     handoverPending_ = false;
 }
 
@@ -57,7 +61,9 @@ bool MessageConverter::ReadStep(bool& done) {
         handoverPending_ = false;
         return ProcessBuffer(done);
     }
-    if (PositionAtEnd()) {
+    if (source_ == nullptr)
+        return false;
+    if (source_->AtEnd()) {
         endOfFile = true;
         if (consumed < filled)
             return ProcessBuffer(done);
@@ -66,13 +72,24 @@ bool MessageConverter::ReadStep(bool& done) {
         done = true;
         return true;
     }
-    if (!Refill())
+    if (!RefillFromSource())
         return false;
     return ProcessBuffer(done);
 }
 
+// A buffer without room (nothing consumed) reads nothing and fails, so the
+// engine stops instead of spinning.
+bool MessageConverter::RefillFromSource() {
+    Compact();
+    uint32_t count = capacity - filled;
+    if (count == 0 || !source_->Read(buffer + filled, count))
+        return false;
+    filled += count;
+    endOfFile = source_->AtEnd();
+    return true;
+}
+
 bool MessageConverter::ProcessBuffer(bool& /*done*/) {
-    const uint32_t start = consumed;
     StepResult result = StepResult::progressed;
     while (result == StepResult::progressed && consumed < filled) {
         switch (scan_) {
@@ -90,7 +107,6 @@ bool MessageConverter::ProcessBuffer(bool& /*done*/) {
                 break;
         }
     }
-    bytesConsumed_ += consumed - start;
     handoverPending_ = result == StepResult::handover;
     return result != StepResult::writeFailed;
 }
@@ -148,12 +164,34 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
 }
 
 MessageConverter::StepResult MessageConverter::ContinueLine() {
-    const uint32_t end = FindLineEnd(consumed);
+    const uint32_t end = FindLineEnd(consumed, filled);
     if (!Emit(std::string_view(buffer + consumed, end - consumed)))
         return StepResult::writeFailed;
     consumed = end;
     if (end == filled)
         return StepResult::needInput;
+    if (inHeader_)
+        return ContinueFoldedHeader(end);
+    scan_ = ScanState::lineBreaks;
+    return StepResult::progressed;
+}
+
+// A header line longer than the limit goes on over its folded lines as it
+// would within the limit: a line break followed by a blank or a tab is part
+// of the line and is copied as it stands.
+MessageConverter::StepResult MessageConverter::ContinueFoldedHeader(uint32_t lineBreak) {
+    const bool crLf =
+        buffer[lineBreak] == '\r' && lineBreak + 1 < filled && buffer[lineBreak + 1] == '\n';
+    const uint32_t next = lineBreak + (crLf ? 2 : 1);
+    const bool crMayPair = buffer[lineBreak] == '\r' && lineBreak + 1 == filled;
+    if ((next >= filled || crMayPair) && !endOfFile)
+        return StepResult::needInput;
+    if (next < filled && IsBlankOrTab(buffer[next])) {
+        if (!Emit(std::string_view(buffer + lineBreak, next - lineBreak)))
+            return StepResult::writeFailed;
+        consumed = next;
+        return StepResult::progressed;
+    }
     scan_ = ScanState::lineBreaks;
     return StepResult::progressed;
 }
@@ -188,7 +226,7 @@ MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
 uint32_t MessageConverter::PlainLinesEnd(uint32_t from) const {
     uint32_t pos = from;
     while (pos < filled && !specialFirstByte_[static_cast<unsigned char>(buffer[pos])]) {
-        const uint32_t end = FindLineEnd(pos);
+        const uint32_t end = FindLineEnd(pos, filled);
         const bool singleCrLf = filled - end >= 3 && buffer[end] == '\r' &&
                                 buffer[end + 1] == '\n' && !IsLineBreakByte(buffer[end + 2]);
         if (!singleCrLf)
@@ -224,58 +262,66 @@ void MessageConverter::NoteSpecialFirstBytes() {
 // when the line, or what decides its end, lies beyond the buffered bytes and
 // a read can still bring them.
 bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
-    uint32_t end = FindLineEnd(start);
-    while (inHeader_ && end < filled) {
-        const bool crLf = buffer[end] == '\r' && end + 1 < filled && buffer[end + 1] == '\n';
+    const uint32_t window = WindowEnd(start);
+    uint32_t end = FindLineEnd(start, window);
+    while (inHeader_ && end < window) {
+        const bool crLf = buffer[end] == '\r' && end + 1 < window && buffer[end + 1] == '\n';
         const uint32_t next = end + (crLf ? 2 : 1);
-        if (next >= filled) {
+        if (next >= window) {
             if (CanReadMore(start))
                 return false;
+            line.foldUndecided = window < filled || !endOfFile;
             break;
         }
         if (!IsBlankOrTab(buffer[next]))
             break;
-        end = FindLineEnd(next);
+        end = FindLineEnd(next, window);
     }
-    if (end == filled && CanReadMore(start))
+    if (end == window && CanReadMore(start))
         return false;
     line.start = start;
     line.end = end;
-    line.cut = end == filled && !endOfFile;
+    line.cut = end == window && (window < filled || !endOfFile);
     return true;
 }
 
-// The position of the next CR or LF from from, else filled. Each byte is
+// The position of the next CR or LF from from, else limit. Each byte is
 // searched for with memchr, a window at a time, so that text with only one
 // of them never has the other looked for far ahead on every line.
-uint32_t MessageConverter::FindLineEnd(uint32_t from) const {
+uint32_t MessageConverter::FindLineEnd(uint32_t from, uint32_t limit) const {
     const char* position = buffer + from;
-    const char* const end = buffer + filled;
+    const char* const end = buffer + limit;
     while (position < end) {
         const size_t window = std::min<size_t>(kLineEndWindow, end - position);
-        const char* limit = position + window;
+        const char* found = position + window;
         if (const void* lf = std::memchr(position, '\n', window))
-            limit = static_cast<const char*>(lf);
-        if (const void* cr = std::memchr(position, '\r', limit - position))
-            limit = static_cast<const char*>(cr);
-        if (limit < position + window)
-            return static_cast<uint32_t>(limit - buffer);
-        position = limit;
+            found = static_cast<const char*>(lf);
+        if (const void* cr = std::memchr(position, '\r', found - position))
+            found = static_cast<const char*>(cr);
+        if (found < position + window)
+            return static_cast<uint32_t>(found - buffer);
+        position = found;
     }
-    return filled;
+    return limit;
 }
 
-// A read can bring more of a line that starts at lineStart: the file goes on
-// and the buffer has room once the bytes before the line are dropped.
+// The bytes a line that starts at lineStart is judged by: the line limit's
+// worth, or what is buffered of it.
+uint32_t MessageConverter::WindowEnd(uint32_t lineStart) const {
+    return lineStart + std::min(lineLimit_, filled - lineStart);
+}
+
+// A read can bring more of the bytes a line that starts at lineStart is
+// judged by: the source goes on and they do not fill the line limit yet.
 bool MessageConverter::CanReadMore(uint32_t lineStart) const {
-    return !endOfFile && (lineStart > 0 || filled < capacity);
+    return !endOfFile && filled - lineStart < lineLimit_;
 }
 
 MessageConverter::StepResult MessageConverter::TakeFromLine(const LineSpan& line) {
     SeparatorLine separator;
     if (ParseSeparatorLine(TextOf(line), separator)) {
         const LookAhead ahead =
-            LookAheadAfter(std::string_view(buffer + line.end, filled - line.end));
+            LookAheadAfter(std::string_view(buffer + line.end, WindowEnd(line.start) - line.end));
         if (IsUndecided(ahead) && CanReadMore(line.start))
             return StepResult::needInput;
         if (FollowedByHeader(ahead))
@@ -315,7 +361,7 @@ MessageConverter::StepResult MessageConverter::WriteLine(const LineSpan& line, b
 
 MessageConverter::StepResult MessageConverter::EndLine(const LineSpan& line) {
     consumed = line.end;
-    scan_ = line.cut ? ScanState::continuingLine : ScanState::lineBreaks;
+    scan_ = line.cut || line.foldUndecided ? ScanState::continuingLine : ScanState::lineBreaks;
     return StepResult::progressed;
 }
 

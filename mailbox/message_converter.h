@@ -8,8 +8,10 @@
 // The engine is a state machine over the reader's buffer (see ScanState). A
 // line that is not yet whole waits in the buffer for the next read, so the
 // output does not depend on where reads split the input, as long as each line
-// (with what the rules look at after it) fits in the buffer; a line longer
-// than the buffer is copied whole, its first buffer's worth classified.
+// (with what the rules look at after it) fits in the line limit; a line
+// longer than that is copied whole, its first limit's worth classified. The
+// limit, not the buffer's size, decides: the buffer may be far larger, for
+// fewer reads, and the output stays the same.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include "core/text_file_reader.h"
 #include "core/text_file_writer.h"
 #include "mailbox/attachment_converter.h"
+#include "mailbox/mailbox_source.h"
 #include "mailbox/separator.h"
 
 namespace mailbox {
@@ -28,11 +31,13 @@ class MessageConverter : public core::TextFileReader {
     MessageConverter();
 
     // Starts one mailbox: reads source through the caller's read buffer and
-    // writes to target through the caller's write buffer (both stay the
-    // caller's). Clears the conversion state and the MIME and attachment
+    // writes to target through the caller's write buffer (source and buffers
+    // stay the caller's). Lines are judged within lineLimit bytes (at most
+    // readCapacity). Clears the conversion state and the MIME and attachment
     // state, so each mailbox converts as if it were the first.
-    void StartConversion(platform::FileHandle source, char* readBuffer, uint32_t readCapacity,
-                         platform::FileHandle target, char* writeBuffer, uint32_t writeCapacity);
+    void StartConversion(MailboxSource& source, char* readBuffer, uint32_t readCapacity,
+                         uint32_t lineLimit, platform::FileHandle target, char* writeBuffer,
+                         uint32_t writeCapacity);
     // Forgets the source (the caller closes it).
     void StopConversion();
 
@@ -52,8 +57,6 @@ class MessageConverter : public core::TextFileReader {
     // closing boundary start on a line of their own.
     bool FinishMessage(bool& handover);
 
-    // Source bytes passed over so far.
-    uint64_t bytesConsumed() const { return bytesConsumed_; }
     core::TextFileWriter& writer() { return writer_; }
     AttachmentConverter& attachments() { return attachments_; }
 
@@ -61,7 +64,7 @@ class MessageConverter : public core::TextFileReader {
     // Where the engine stands in the source.
     enum class ScanState {
         lineStart,       // the next bytes begin a line
-        continuingLine,  // the rest of a line longer than the buffer, copied unchanged
+        continuingLine,  // the rest of a line longer than the limit, copied unchanged
         lineBreaks,      // a run of CR and LF after a line, counted across reads
         markerBreaks,    // the line breaks after an attachment-key line, dropped
     };
@@ -71,18 +74,24 @@ class MessageConverter : public core::TextFileReader {
     struct LineSpan {
         uint32_t start = 0;
         uint32_t end = 0;
-        bool cut = false;  // it ran into the end of a full buffer and goes on
+        bool cut = false;  // it ran into the line limit and goes on
+        // a header line whose line break ends at the line limit: whether it
+        // folds on is decided past the limit
+        bool foldUndecided = false;
     };
 
+    bool RefillFromSource();
     StepResult TakeLine();
     StepResult ContinueLine();
+    StepResult ContinueFoldedHeader(uint32_t lineBreak);
     StepResult CountLineBreaks();
     StepResult SkipMarkerBreaks();
 
     uint32_t PlainLinesEnd(uint32_t from) const;
     void NoteSpecialFirstBytes();
     bool FindLine(uint32_t start, LineSpan& line) const;
-    uint32_t FindLineEnd(uint32_t from) const;
+    uint32_t FindLineEnd(uint32_t from, uint32_t limit) const;
+    uint32_t WindowEnd(uint32_t lineStart) const;
     bool CanReadMore(uint32_t lineStart) const;
     StepResult TakeFromLine(const LineSpan& line);
     StepResult TakeSeparator(const LineSpan& line, const SeparatorLine& separator);
@@ -93,6 +102,8 @@ class MessageConverter : public core::TextFileReader {
     bool WritePendingBreaks();
     std::string_view TextOf(const LineSpan& line) const;
 
+    MailboxSource* source_ = nullptr;
+    uint32_t lineLimit_ = 0;
     core::TextFileWriter writer_;
     AttachmentConverter attachments_{writer_};
 
@@ -101,7 +112,6 @@ class MessageConverter : public core::TextFileReader {
     bool inHeader_ = false;         // between a separator and the first empty line after it
     bool lineOpen_ = false;         // the last text written has no line break after it yet
     bool handoverPending_ = false;  // stopped before a separator for attachment encoding
-    uint64_t bytesConsumed_ = 0;
     // Bytes that can begin a line the rules treat specially ("From ", an
     // attachment line, a marker line) or a line break; indexed as unsigned.
     std::array<bool, 256> specialFirstByte_ = {};

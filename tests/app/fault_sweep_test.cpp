@@ -47,9 +47,9 @@ constexpr size_t kRunawayCalls = 200000;
 constexpr int kFailuresShown = 3;
 
 // Sits above the faulty file system and watches what reaches it: the handles
-// and listings still open, the deletions that failed (a temporary file whose
-// deletion failed cannot be gone), and a call count that stops a run that
-// would not end.
+// and listings still open, the files created (never one beside Eudora's),
+// the deletions that failed (a temporary file whose deletion failed cannot
+// be gone), and a call count that stops a run that would not end.
 class WatchingFileSystem : public platform::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
@@ -65,10 +65,12 @@ class WatchingFileSystem : public platform::ForwardingFileSystem {
         return Opened(result, handle);
     }
     FsResult Create(std::string_view path, FileHandle& handle) override {
+        created_.emplace_back(path);
         const FsResult result = target().Create(path, handle);
         return Opened(result, handle);
     }
     FsResult CreateNew(std::string_view path, FileHandle& handle) override {
+        created_.emplace_back(path);
         const FsResult result = target().CreateNew(path, handle);
         return Opened(result, handle);
     }
@@ -125,6 +127,8 @@ class WatchingFileSystem : public platform::ForwardingFileSystem {
     }
 
     size_t OpenFiles() const { return openFiles_.size(); }
+    // The DOS paths of the files the run tried to create, in order.
+    const std::vector<std::string>& created() const { return created_; }
     size_t OpenListings() const { return openListings_.size(); }
     bool ranAway() const { return calls_ > kRunawayCalls; }
     // True when a deletion of this DOS path failed during the run.
@@ -146,6 +150,7 @@ class WatchingFileSystem : public platform::ForwardingFileSystem {
     std::set<FileHandle> openFiles_;
     std::set<ListingHandle> openListings_;
     std::vector<std::string> failedDeletes_;
+    std::vector<std::string> created_;
     size_t calls_ = 0;
 };
 
@@ -280,12 +285,12 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
             if (unexplained(temporaryRoot + entry))
                 problem("left in the temporary directory: " + entry);
         }
-        testing_support::TreeDigest eudora =
-            testing_support::DigestTree(drive.Host(kEudoraDirectory));
-        std::erase_if(eudora, [](const auto& file) {
-            return testing_support::IsTemporaryFileName(file.first);
-        });
-        if (eudora != baseline.eudora)
+        const std::string eudoraDos = drive.Dos(std::string(kEudoraDirectory) + "\\");
+        for (const std::string& path : watcher.created()) {
+            if (testing_support::EqualsIgnoringCase(path.substr(0, eudoraDos.size()), eudoraDos))
+                problem("created beside Eudora's files: " + path);
+        }
+        if (testing_support::DigestTree(drive.Host(kEudoraDirectory)) != baseline.eudora)
             problem("Eudora's files changed");
 
         const std::optional<std::string> prefs =

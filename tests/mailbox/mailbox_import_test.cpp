@@ -378,7 +378,7 @@ TEST_F(MailboxImportTest, EveryFailedWriteEndsCleanly) {
         if (faults.FaultsFired() == 0) {
             EXPECT_TRUE(imported);
             EXPECT_TRUE(messages.texts().empty());
-            EXPECT_GT(n, 3u);
+            EXPECT_GT(n, 2u);  // one write or more for each of the two targets
             return;
         }
         if (imported) {

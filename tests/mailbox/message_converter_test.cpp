@@ -36,16 +36,23 @@ class MessageConverterTest : public ::testing::Test {
         drive.MakeDirectory("ATT/FOLDER");
     }
 
-    // Converts input with read and write buffers of capacity bytes, standing
-    // in for the run at each handover: every queued file becomes a line
-    // "[part path]", then the closing boundary.
-    std::string Convert(const std::string& input, uint32_t capacity) {
+    // Converts input with read and write buffers of capacity bytes and lines
+    // judged within lineLimit bytes (0: the capacity), standing in for the
+    // run at each handover: every queued file becomes a line "[part path]",
+    // then the closing boundary.
+    std::string Convert(const std::string& input, uint32_t capacity, uint32_t lineLimit = 0) {
         drive.Write("IN.MBX", input);
-        platform::FileHandle source = core::FileOpenRead(drive.Dos("IN.MBX"));
+        mailbox::MailboxSource source;
+        source.Start(drive.Dos("IN.MBX"), nullptr, 0, nullptr, 0);
+        bool checked = false;
+        while (!checked)
+            source.CheckStep(checked);
+        EXPECT_TRUE(source.Open());
         platform::FileHandle target = core::FileCreate(drive.Dos("OUT"));
         std::vector<char> readBuffer(capacity), writeBuffer(capacity);
         MessageConverter converter;
-        converter.StartConversion(source, readBuffer.data(), capacity, target, writeBuffer.data(),
+        converter.StartConversion(source, readBuffer.data(), capacity,
+                                  lineLimit == 0 ? capacity : lineLimit, target, writeBuffer.data(),
                                   capacity);
         bool done = false;
         for (size_t steps = 0; !done && steps < 10 * input.size() + 10; ++steps) {
@@ -65,7 +72,7 @@ class MessageConverterTest : public ::testing::Test {
         EXPECT_TRUE(done);
         EXPECT_TRUE(converter.writer().Flush());
         converter.StopConversion();
-        core::FileClose(source);
+        source.Close();
         core::FileClose(target);
         return drive.Read("OUT");
     }
@@ -240,23 +247,47 @@ TEST_F(MessageConverterTest, LinesLongerThanTheBufferComeOutWhole) {
     }
 }
 
-// The run's progress counts the source bytes the conversion passed over.
-TEST_F(MessageConverterTest, CountsTheSourceBytesItConsumes) {
-    const std::string input = "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nbody\r\nFrom here\r\n";
-    drive.Write("IN.MBX", input);
-    platform::FileHandle source = core::FileOpenRead(drive.Dos("IN.MBX"));
-    platform::FileHandle target = core::FileCreate(drive.Dos("OUT"));
-    std::vector<char> readBuffer(32), writeBuffer(32);
-    MessageConverter converter;
-    converter.StartConversion(source, readBuffer.data(), 32, target, writeBuffer.data(), 32);
-    bool done = false;
-    while (!done && converter.ReadStep(done)) {
+// The line limit, not the buffer, decides: a buffer far larger than the
+// limit gives the output of a buffer of the limit's size, lines longer than
+// the limit included.
+TEST_F(MessageConverterTest, ALargerBufferKeepsTheOutputOfItsLineLimit) {
+    const std::string blanks(40, ' ');
+    const std::string longFrom = "From a Jan 5 09:03 1998" + blanks;
+    const std::string input = "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\n" + longFrom +
+                              "\r\nS: 2\r\n\r\n" + "Attachment Converted: C:\\ATT\\A.DOC" + blanks +
+                              "\r\nend\r\n";
+    for (const ConversionCase& c : ConversionCases()) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t limit : {c.minBuffer, c.minBuffer + 7}) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(Convert(c.input, 4096, limit), Convert(c.input, limit));
+        }
     }
-    EXPECT_TRUE(done);
-    EXPECT_EQ(converter.bytesConsumed(), input.size());
-    converter.StopConversion();
-    core::FileClose(source);
-    core::FileClose(target);
+    for (uint32_t limit : {32u, 48u, 64u}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(Convert(input, 65536, limit), Convert(input, limit));
+    }
+}
+
+// The inner line breaks of a folded header line stay as they are, also when
+// the line is longer than the line limit.
+TEST_F(MessageConverterTest, FoldedHeaderLongerThanTheLimitKeepsItsLineBreaks) {
+    std::string folded = "X-Long: start";
+    for (int i = 0; i < 40; ++i)
+        folded += (i % 3 == 0   ? "\n"
+                   : i % 3 == 1 ? "\r"
+                                : "\r\n") +
+                  std::string("\tfold ") + std::to_string(i);
+    const std::string input = "From a Jan 5 09:03 1998\nS: 1\n" + folded + "\nS: 2\n\nbody\n";
+    const std::string expected =
+        "From a Jan 5 09:03:00 1998\r\nS: 1\r\n" + folded + "\r\nS: 2\r\n\r\nbody\r\n";
+    for (uint32_t capacity : {64u, 100u, 333u, 4096u}) {
+        SCOPED_TRACE(capacity);
+        EXPECT_EQ(testing::PrintToString(Convert(input, capacity)),
+                  testing::PrintToString(expected));
+        EXPECT_EQ(testing::PrintToString(Convert(input, 65536, capacity)),
+                  testing::PrintToString(expected));
+    }
 }
 
 }  // namespace

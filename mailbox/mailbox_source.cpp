@@ -1,0 +1,416 @@
+#include "mailbox/mailbox_source.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "core/file_utils.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+
+namespace mailbox {
+namespace {
+
+constexpr uint64_t kHeaderSize = 104;
+constexpr uint64_t kEntrySize = 218;
+constexpr int kFlagsOffset = 15;
+constexpr uint8_t kAttachmentFlag = 0x80;
+// "From" and a blank: no message can be shorter, so a table with more
+// entries than the mailbox has room for cannot be genuine.
+constexpr uint32_t kShortestMessage = 5;
+constexpr uint64_t kLargestTable = UINT32_MAX;
+constexpr uint64_t kUnknownPosition = UINT64_MAX;
+// A message that does not follow the one before it in the file is read
+// ahead by this much at least, not by the whole block: tables in another
+// order than the file would otherwise read far more than they use.
+constexpr uint32_t kScatteredRead = 64 * 1024;
+constexpr std::string_view kCrLf = "\r\n";
+
+uint32_t LittleEndian32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+// Reads exactly count bytes, however the file system cuts the transfer.
+bool ReadExactly(platform::FileHandle handle, char* buffer, uint64_t count) {
+    while (count > 0) {
+        uint32_t got = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
+        if (!core::FileReadBlock(handle, buffer, got))
+            return false;
+        buffer += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool StartsWithSeparator(const char* bytes) {
+    return std::string_view(bytes, 4) == "From" && (bytes[4] == ' ' || bytes[4] == '\t');
+}
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+MailboxSource::~MailboxSource() {
+    Close();
+}
+
+void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32_t tableBlockSize,
+                          char* readBlock, uint32_t readBlockSize) {
+    Close();
+    mailboxPath_ = mailboxPath;
+    tablePath_ = mailboxPath_;
+    core::ReplaceExtension(tablePath_, core::Texts().tocExtension);
+    tableBlock_ = tableBlock;
+    tableEntriesPerBlock_ = static_cast<uint32_t>(tableBlockSize / kEntrySize);
+    if (tableBlock_ == nullptr || tableEntriesPerBlock_ == 0) {
+        static_assert(sizeof(oneEntry_) == kEntrySize);
+        tableBlock_ = oneEntry_;
+        tableEntriesPerBlock_ = 1;
+    }
+    readBlock_ = readBlock;
+    readBlockSize_ = readBlockSize;
+    mailboxSize_ = 0;
+    entryCount_ = 0;
+    mailboxPosition_ = kUnknownPosition;
+    delivered_ = 0;
+    blockFirst_ = 0;
+    blockCount_ = 0;
+    checked_ = 0;
+    checkedLength_ = 0;
+    finished_ = false;
+    opened_ = false;
+    tableChosen_ = false;
+    mode_ = Mode::checking;
+}
+
+void MailboxSource::CheckStep(bool& done) {
+    if (mode_ != Mode::checking) {
+        done = true;
+        return;
+    }
+    if (!opened_) {
+        opened_ = true;
+        if (!OpenFiles())
+            ChooseWholeFile();
+    } else if (!CheckEntries()) {
+        ChooseWholeFile();
+    } else if (checked_ == entryCount_) {
+        StartStreaming();
+    }
+    done = mode_ != Mode::checking;
+}
+
+bool MailboxSource::Open() {
+    if (mailboxFile_ == platform::kNoFile) {
+        mailboxFile_ = core::FileOpenRead(mailboxPath_);
+        mailboxPosition_ = 0;
+        if (mailboxFile_ == platform::kNoFile)
+            return false;
+    }
+    if (mode_ == Mode::wholeFile)
+        EndWholeFileWhenRead();
+    return true;
+}
+
+bool MailboxSource::Read(char* into, uint32_t& count) {
+    switch (mode_) {
+        case Mode::wholeFile:
+            return ReadWholeFile(into, count);
+        case Mode::table:
+            return ReadTable(into, count);
+        case Mode::idle:
+        case Mode::checking:
+        case Mode::ended:
+            break;
+    }
+    count = 0;
+    return false;
+}
+
+uint64_t MailboxSource::processed() const {
+    return finished_ ? mailboxSize_ : std::min(delivered_, mailboxSize_);
+}
+
+void MailboxSource::Close() {
+    core::FileClose(mailboxFile_);
+    core::FileClose(tableFile_);
+    mailboxFile_ = platform::kNoFile;
+    tableFile_ = platform::kNoFile;
+    finished_ = true;
+    mode_ = Mode::idle;
+}
+
+// The mailbox and the table, when the table is a header and at least one
+// whole entry, and no larger than the mailbox could account for.
+bool MailboxSource::OpenFiles() {
+    // Taken first: the whole mailbox counts as processed however this ends.
+    mailboxSize_ = core::FileSize(mailboxPath_);
+    if (!core::FileExists(mailboxPath_) || !core::FileExists(tablePath_))
+        return false;
+    const uint64_t tableSize = core::FileSize(tablePath_);
+    if (tableSize < kHeaderSize + kEntrySize || tableSize > kLargestTable ||
+        (tableSize - kHeaderSize) % kEntrySize != 0)
+        return false;
+    entryCount_ = (tableSize - kHeaderSize) / kEntrySize;
+    if (entryCount_ > mailboxSize_ / kShortestMessage)
+        return false;
+    if (!Open())
+        return false;
+    tableFile_ = core::FileOpenRead(tablePath_);
+    return tableFile_ != platform::kNoFile;
+}
+
+// One table block: each entry must lie inside the mailbox, the lengths so
+// far must not add up to more than the mailbox holds (a table that lists one
+// message again and again would not end), and the message must begin with
+// "From" and a blank.
+bool MailboxSource::CheckEntries() {
+    const uint64_t end = std::min<uint64_t>(entryCount_, checked_ + tableEntriesPerBlock_);
+    for (; checked_ < end; ++checked_) {
+        Entry entry;
+        if (!EntryAt(checked_, entry) || !EntryFits(entry, checkedLength_) ||
+            !StartsWithSeparatorAt(entry.offset))
+            return false;
+    }
+    return true;
+}
+
+bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
+    if (index < blockFirst_ || index >= blockFirst_ + blockCount_) {
+        const uint64_t count = std::min<uint64_t>(tableEntriesPerBlock_, entryCount_ - index);
+        blockCount_ = 0;
+        if (!core::FileSeek(tableFile_, kHeaderSize + index * kEntrySize) ||
+            !ReadExactly(tableFile_, tableBlock_, count * kEntrySize))
+            return false;
+        blockFirst_ = index;
+        blockCount_ = count;
+    }
+    const char* bytes = tableBlock_ + (index - blockFirst_) * kEntrySize;
+    entry.offset = LittleEndian32(bytes);
+    entry.length = LittleEndian32(bytes + 4);
+    entry.hasAttachments = (static_cast<uint8_t>(bytes[kFlagsOffset]) & kAttachmentFlag) != 0;
+    return true;
+}
+
+bool MailboxSource::EntryFits(const Entry& entry, uint64_t& lengthSoFar) const {
+    const uint64_t end = uint64_t{entry.offset} + entry.length;
+    if (entry.length < kShortestMessage || end > mailboxSize_ ||
+        lengthSoFar + entry.length > mailboxSize_)
+        return false;
+    lengthSoFar += entry.length;
+    return true;
+}
+
+bool MailboxSource::StartsWithSeparatorAt(uint32_t offset) {
+    char bytes[kShortestMessage];
+    if (!SeekMailbox(offset))
+        return false;
+    mailboxPosition_ = kUnknownPosition;
+    if (!ReadExactly(mailboxFile_, bytes, kShortestMessage))
+        return false;
+    mailboxPosition_ = uint64_t{offset} + kShortestMessage;
+    return StartsWithSeparator(bytes);
+}
+
+bool MailboxSource::SeekMailbox(uint64_t position) {
+    if (mailboxPosition_ == position)
+        return true;
+    mailboxPosition_ = kUnknownPosition;
+    if (!core::FileSeek(mailboxFile_, position))
+        return false;
+    mailboxPosition_ = position;
+    return true;
+}
+
+void MailboxSource::ChooseWholeFile() {
+    core::FileClose(tableFile_);
+    tableFile_ = platform::kNoFile;
+    delivered_ = 0;
+    mode_ = Mode::wholeFile;
+}
+
+// The file's size was taken before it was opened: once that much is read
+// (or when it could not be taken) the file itself is asked, so a file that
+// has grown is read to its end.
+void MailboxSource::EndWholeFileWhenRead() {
+    if (delivered_ >= mailboxSize_ && SeekMailbox(delivered_) && core::FileAtEnd(mailboxFile_)) {
+        finished_ = true;
+        mode_ = Mode::ended;
+    }
+}
+
+void MailboxSource::StartStreaming() {
+    mode_ = Mode::table;
+    tableChosen_ = true;
+    entryIndex_ = 0;
+    streamedLength_ = 0;
+    part_ = Part::next;
+    partDone_ = 0;
+    aheadStart_ = 0;
+    aheadCount_ = 0;
+    previousEnd_ = kUnknownPosition;
+    delivered_ = 0;
+}
+
+// Straight into the caller's buffer: no copy on the way.
+bool MailboxSource::ReadWholeFile(char* into, uint32_t& count) {
+    uint32_t got = count;
+    if (delivered_ < mailboxSize_)
+        got = static_cast<uint32_t>(std::min<uint64_t>(count, mailboxSize_ - delivered_));
+    count = 0;
+    if (got == 0 || !SeekMailbox(delivered_))
+        return false;
+    mailboxPosition_ = kUnknownPosition;
+    if (!core::FileReadBlock(mailboxFile_, into, got))
+        return false;
+    delivered_ += got;
+    mailboxPosition_ = delivered_;
+    EndWholeFileWhenRead();
+    count = got;
+    return true;
+}
+
+bool MailboxSource::ReadTable(char* into, uint32_t& count) {
+    const uint32_t room = count;
+    uint32_t out = 0;
+    count = 0;
+    const std::string& key = core::Texts().attachmentKey;
+    assert(!key.empty() && "program texts must be loaded");
+    while (out < room && mode_ == Mode::table) {
+        switch (part_) {
+            case Part::next:
+                if (!NextEntry())
+                    return false;
+                break;
+            case Part::keyLine: {
+                const uint32_t keyLength = static_cast<uint32_t>(key.size() + kCrLf.size());
+                if (partDone_ < key.size())
+                    out +=
+                        CopyText(std::string_view(key).substr(partDone_), into + out, room - out);
+                else
+                    out += CopyText(kCrLf.substr(partDone_ - key.size()), into + out, room - out);
+                if (partDone_ == keyLength) {
+                    part_ = Part::message;
+                    partDone_ = 0;
+                }
+                break;
+            }
+            case Part::message: {
+                bool failed = false;
+                out += readBlock_ != nullptr ? CopyMessageBytes(into + out, room - out, failed)
+                                             : ReadMessageBytes(into + out, room - out, failed);
+                if (failed)
+                    return false;
+                if (partDone_ == entry_.length) {
+                    part_ = IsLineBreak(lastByte_) ? Part::next : Part::lineBreak;
+                    partDone_ = 0;
+                }
+                break;
+            }
+            case Part::lineBreak:
+                out += CopyText(kCrLf.substr(partDone_), into + out, room - out);
+                if (partDone_ == kCrLf.size()) {
+                    part_ = Part::next;
+                    partDone_ = 0;
+                }
+                break;
+        }
+        if (part_ == Part::next && entryIndex_ == entryCount_) {
+            finished_ = true;
+            mode_ = Mode::ended;
+        }
+    }
+    count = out;
+    return out > 0;
+}
+
+// The next entry, checked again: the files may have changed since.
+bool MailboxSource::NextEntry() {
+    if (!EntryAt(entryIndex_, entry_) || !EntryFits(entry_, streamedLength_))
+        return false;
+    ++entryIndex_;
+    part_ = entry_.hasAttachments ? Part::keyLine : Part::message;
+    partDone_ = 0;
+    return true;
+}
+
+// Copies what the read-ahead holds of the message in hand, reading ahead
+// first when it holds none.
+uint32_t MailboxSource::CopyMessageBytes(char* into, uint32_t room, bool& failed) {
+    const uint64_t position = uint64_t{entry_.offset} + partDone_;
+    const uint64_t aheadEnd = aheadStart_ + aheadCount_;
+    const uint32_t needed = partDone_ == 0 ? kShortestMessage : 1;
+    if (position < aheadStart_ || position + needed > aheadEnd) {
+        const bool contiguous = partDone_ > 0 || position == previousEnd_;
+        if (!FillAhead(position, contiguous)) {
+            failed = true;
+            return 0;
+        }
+    }
+    const char* bytes = readBlock_ + (position - aheadStart_);
+    if (partDone_ == 0 && !StartsWithSeparator(bytes)) {
+        failed = true;
+        return 0;
+    }
+    const uint64_t available = aheadStart_ + aheadCount_ - position;
+    const uint32_t count =
+        static_cast<uint32_t>(std::min<uint64_t>({room, entry_.length - partDone_, available}));
+    std::memcpy(into, bytes, count);
+    partDone_ += count;
+    delivered_ += count;
+    lastByte_ = bytes[count - 1];
+    if (partDone_ == entry_.length)
+        previousEnd_ = position + count;
+    return count;
+}
+
+// Without a read-ahead block: the file's bytes go straight to the caller.
+// The separator is checked again when its bytes arrive together.
+uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed) {
+    const uint64_t position = uint64_t{entry_.offset} + partDone_;
+    const uint32_t count = std::min(room, entry_.length - partDone_);
+    failed = !SeekMailbox(position);
+    if (failed)
+        return 0;
+    mailboxPosition_ = kUnknownPosition;
+    failed = !ReadExactly(mailboxFile_, into, count) ||
+             (partDone_ == 0 && count >= kShortestMessage && !StartsWithSeparator(into));
+    if (failed)
+        return 0;
+    mailboxPosition_ = position + count;
+    partDone_ += count;
+    delivered_ += count;
+    lastByte_ = into[count - 1];
+    return count;
+}
+
+bool MailboxSource::FillAhead(uint64_t position, bool contiguous) {
+    const uint64_t rest = entry_.length - (position - entry_.offset);
+    uint64_t wanted =
+        contiguous ? readBlockSize_
+                   : std::min<uint64_t>(readBlockSize_, std::max<uint64_t>(rest, kScatteredRead));
+    wanted = std::min(wanted, mailboxSize_ - position);
+    aheadCount_ = 0;
+    if (wanted == 0 || !SeekMailbox(position))
+        return false;
+    mailboxPosition_ = kUnknownPosition;
+    if (!ReadExactly(mailboxFile_, readBlock_, wanted))
+        return false;
+    aheadStart_ = position;
+    aheadCount_ = static_cast<uint32_t>(wanted);
+    mailboxPosition_ = position + wanted;
+    return true;
+}
+
+uint32_t MailboxSource::CopyText(std::string_view text, char* into, uint32_t room) {
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(room, text.size()));
+    std::memcpy(into, text.data(), count);
+    partDone_ += count;
+    return count;
+}
+
+}  // namespace mailbox

@@ -1,0 +1,130 @@
+// The bytes the message converter reads for one mailbox, straight from the
+// mailbox file. With a usable table of contents (the ".toc" beside the
+// ".mbx") they are, for each entry in table order, the attachment-key line
+// when the entry is flagged as having attachments, then the message's bytes
+// read at its offset, then CR LF when the message does not end with a line
+// break; without one, the mailbox file as it is. Every entry is checked
+// before the first byte is handed out, so the choice never changes midway
+// and nothing is ever written beside Eudora's files.
+//
+// ".toc": a 104-byte header, then 218-byte entries; an entry holds the
+// message's offset (u32 at 0) and length (u32 at 4) in the mailbox file and
+// its flags (byte 15, bit 0x80: has attachments).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace mailbox {
+
+class MailboxSource {
+  public:
+    MailboxSource() = default;
+    ~MailboxSource();
+    MailboxSource(const MailboxSource&) = delete;
+    MailboxSource& operator=(const MailboxSource&) = delete;
+
+    // Closes anything still open and starts the mailbox. The table is read
+    // through tableBlock, the mailbox file ahead of the converter through
+    // readBlock; both stay the caller's. Without them (memory is short) the
+    // table is read an entry at a time and the messages straight into the
+    // converter's buffer.
+    void Start(std::string_view mailboxPath, char* tableBlock, uint32_t tableBlockSize,
+               char* readBlock, uint32_t readBlockSize);
+    // Checks one table block's worth of entries; done once the choice is
+    // made. A missing, empty or damaged table, or one that does not fit the
+    // mailbox, silently chooses the whole mailbox file.
+    void CheckStep(bool& done);
+    // Opens the mailbox file for reading, when the check has not; false when
+    // it cannot be opened.
+    bool Open();
+    // The check chose the table's messages.
+    bool usesTable() const { return tableChosen_; }
+
+    // Up to count bytes of the stream; count becomes the number delivered.
+    // False at the end, on a failed or short read, and when the files no
+    // longer match what the check found.
+    bool Read(char* into, uint32_t& count);
+    bool AtEnd() const { return mode_ == Mode::ended; }
+
+    // Bytes of the mailbox file accounted for progress: those read so far,
+    // and the whole file once it is read to its end.
+    uint64_t processed() const;
+    void Close();
+
+  private:
+    enum class Mode {
+        idle,       // nothing started
+        checking,   // the table's entries are being checked
+        table,      // streaming the table's messages
+        wholeFile,  // streaming the mailbox file itself
+        ended,      // everything delivered
+    };
+    // Where streaming stands in the entry in hand.
+    enum class Part { keyLine, message, lineBreak, next };
+    struct Entry {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        bool hasAttachments = false;
+    };
+
+    bool OpenFiles();
+    bool CheckEntries();
+    bool EntryAt(uint64_t index, Entry& entry);
+    bool EntryFits(const Entry& entry, uint64_t& lengthSoFar) const;
+    bool StartsWithSeparatorAt(uint32_t offset);
+    bool SeekMailbox(uint64_t position);
+    void ChooseWholeFile();
+    void EndWholeFileWhenRead();
+    void StartStreaming();
+
+    bool ReadWholeFile(char* into, uint32_t& count);
+    bool ReadTable(char* into, uint32_t& count);
+    bool NextEntry();
+    uint32_t CopyMessageBytes(char* into, uint32_t room, bool& failed);
+    uint32_t ReadMessageBytes(char* into, uint32_t room, bool& failed);
+    bool FillAhead(uint64_t position, bool contiguous);
+    uint32_t CopyText(std::string_view text, char* into, uint32_t room);
+
+    std::string mailboxPath_;
+    std::string tablePath_;
+    char oneEntry_[218] = {};
+    char* tableBlock_ = nullptr;
+    uint32_t tableEntriesPerBlock_ = 0;
+    char* readBlock_ = nullptr;
+    uint32_t readBlockSize_ = 0;
+
+    Mode mode_ = Mode::idle;
+    platform::FileHandle mailboxFile_ = platform::kNoFile;
+    platform::FileHandle tableFile_ = platform::kNoFile;
+    uint64_t mailboxSize_ = 0;
+    uint64_t entryCount_ = 0;
+    uint64_t mailboxPosition_ = 0;  // of the file's handle
+    uint64_t delivered_ = 0;        // mailbox bytes handed out (or read, for the whole file)
+    bool opened_ = false;           // the check has opened the files
+    bool finished_ = false;         // delivered to the end, or closed
+    bool tableChosen_ = false;
+
+    // The table block holds the entries [blockFirst_, blockFirst_ + blockCount_).
+    uint64_t blockFirst_ = 0;
+    uint64_t blockCount_ = 0;
+    uint64_t checked_ = 0;        // entries checked so far
+    uint64_t checkedLength_ = 0;  // their lengths added up
+
+    uint64_t entryIndex_ = 0;      // the entry in hand while streaming
+    uint64_t streamedLength_ = 0;  // lengths of the entries taken so far
+    Entry entry_;
+    Part part_ = Part::next;
+    uint32_t partDone_ = 0;  // bytes of the part already delivered
+    char lastByte_ = 0;      // of the message in hand
+
+    // Mailbox bytes [aheadStart_, aheadStart_ + aheadCount_) in readBlock_.
+    uint64_t aheadStart_ = 0;
+    uint32_t aheadCount_ = 0;
+    uint64_t previousEnd_ = UINT64_MAX;  // where the previous message ended
+};
+
+}  // namespace mailbox

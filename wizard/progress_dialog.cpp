@@ -7,7 +7,6 @@
 #include "core/text_ids.h"
 #include "wizard/ansi_text.h"
 #include "wizard/dialog_builder.h"
-#include "wizard/dialog_units.h"
 #include "wizard/ui_helpers.h"
 
 namespace wizard {

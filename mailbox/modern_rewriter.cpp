@@ -191,13 +191,52 @@ std::string DateLineOf(std::string_view separator) {
     return line;
 }
 
+// Eudora for Windows gives a tag a line of its own; Eudora for the
+// Macintosh writes it on the first and last lines of the text.
 BodyKind KindOfTag(std::string_view line) {
     const std::string_view text = Trim(line);
     for (size_t kind = 1; kind < std::size(kTags); ++kind) {
-        if (CharTables::EqualsIgnoringCase(text, kTags[kind].open))
+        if (CharTables::StartsWithIgnoringCase(text, kTags[kind].open))
             return static_cast<BodyKind>(kind);
     }
     return BodyKind::plain;
+}
+
+bool CutPrefix(std::string_view& text, std::string_view word) {
+    if (!CharTables::StartsWithIgnoringCase(text, word))
+        return false;
+    text.remove_prefix(word.size());
+    return true;
+}
+
+bool CutSuffix(std::string_view& text, std::string_view word) {
+    if (text.size() < word.size() ||
+        !CharTables::EqualsIgnoringCase(text.substr(text.size() - word.size()), word)) {
+        return false;
+    }
+    text.remove_suffix(word.size());
+    return true;
+}
+
+// The line without the tags at its start and end; cut tells whether there
+// were any.
+std::string_view WithoutTags(std::string_view line, const Tag& tag, bool& cut) {
+    std::string_view text = line;
+    while (!text.empty() && IsBlankOrTab(text.front()))
+        text.remove_prefix(1);
+    cut = false;
+    while (CutPrefix(text, tag.open) || CutPrefix(text, tag.close))
+        cut = true;
+    std::string_view end = text;
+    while (!end.empty() && IsBlankOrTab(end.back()))
+        end.remove_suffix(1);
+    bool cutEnd = false;
+    while (CutSuffix(end, tag.close) || CutSuffix(end, tag.open))
+        cutEnd = true;
+    if (cutEnd)
+        text = end;
+    cut = cut || cutEnd;
+    return cut ? text : line;
 }
 
 bool HasEightBit(std::string_view text) {
@@ -464,9 +503,7 @@ void ModernRewriter::CloseField() {
 
 void ModernRewriter::ExamineFirstPart(const Line& line) {
     const std::string_view text = TextOf(line);
-    if (facts_.rebuilt && text.substr(0, 2) == kDashes &&
-        (text.substr(2) == facts_.boundary ||
-         text.substr(2) == facts_.boundary + std::string(kDashes))) {
+    if (IsBoundaryLine(text)) {
         facts_.firstPartComplete = true;
         place_ = Place::rest;
         return;
@@ -798,22 +835,20 @@ bool ModernRewriter::EmitPreambleLine(const Line& line) {
 
 bool ModernRewriter::EmitFirstPartLine(const Line& line) {
     const std::string_view text = TextOf(line);
-    if (facts_.rebuilt && text.substr(0, 2) == kDashes &&
-        (text.substr(2) == facts_.boundary ||
-         text.substr(2) == facts_.boundary + std::string(kDashes))) {
+    if (IsBoundaryLine(text)) {
         if (!CloseFirstPart())
             return false;
         place_ = Place::rest;
         return EmitLine(line);
     }
-    const uint32_t index = placeLine_++;
     if (plan_.kind != BodyKind::plain) {
-        const Tag& tag = kTags[static_cast<size_t>(plan_.kind)];
-        const std::string_view trimmed = Trim(text);
-        if (index == 0 || CharTables::EqualsIgnoringCase(trimmed, tag.open) ||
-            CharTables::EqualsIgnoringCase(trimmed, tag.close)) {
+        bool cut = false;
+        const std::string_view kept =
+            WithoutTags(text, kTags[static_cast<size_t>(plan_.kind)], cut);
+        if (cut && kept.empty())
             return true;
-        }
+        if (cut)
+            return EmitLine(line, kept);
     }
     std::string_view name;
     if (!plan_.images.empty() && FindEmbeddedName(text, name)) {
@@ -870,10 +905,20 @@ std::string_view ModernRewriter::TextOf(uint32_t start, uint32_t end) const {
     return std::string_view(window_.data() + start, end - start);
 }
 
-bool ModernRewriter::EmitLine(const Line& line) {
+// A line of the message that ends the first part of a rebuilt one.
+bool ModernRewriter::IsBoundaryLine(std::string_view text) const {
+    if (!facts_.rebuilt || text.substr(0, 2) != kDashes)
+        return false;
+    std::string_view rest = text.substr(2);
+    if (rest.size() == facts_.boundary.size() + kDashes.size() && rest.ends_with(kDashes))
+        rest.remove_suffix(kDashes.size());
+    return rest == facts_.boundary;
+}
+
+bool ModernRewriter::EmitLine(const Line& line, std::string_view text) {
     if (!counting_)
         hadCr_ = hadCr_ || line.crBreak;
-    if (!Emit(TextOf(line)))
+    if (!Emit(text))
         return false;
     return line.next == line.end || Emit("\n");
 }

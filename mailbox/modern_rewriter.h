@@ -151,7 +151,10 @@ class ModernRewriter : public core::ByteSink {
     std::string EncodingLine() const;
     std::string_view TextOf(uint32_t start, uint32_t end) const;
     std::string_view TextOf(const Line& line) const { return TextOf(line.start, line.end); }
-    bool EmitLine(const Line& line);
+    bool IsBoundaryLine(std::string_view text) const;
+    bool EmitLine(const Line& line) { return EmitLine(line, TextOf(line)); }
+    // The line with this text in place of its own.
+    bool EmitLine(const Line& line, std::string_view text);
     bool EmitText(std::string_view text);
     bool Emit(std::string_view bytes);
 

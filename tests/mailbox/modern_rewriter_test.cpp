@@ -142,6 +142,10 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
              "Content-Length: 6\r\nLines: 1\r\n\r\nhello\r\n",
          kWrittenSeparator + "\nhello\n\n" + kWrittenSeparator +
              "Content-Length: 6\nLines: 1\n\nhello\n\n"},
+        {"HTML with its tags on the lines of the text, as Eudora for the Macintosh writes it",
+         kSeparator + "\r\n<x-html><p>hi</p>\r<p>two</p></x-html>\r",
+         kWrittenSeparator + "MIME-Version: 1.0\nContent-Type: text/html; "
+                             "charset=\"us-ascii\"\n\n<p>hi</p>\n<p>two</p>\n\n"},
         {"LF and CR line ends, a folded header, text before the first separator",
          "junk\r" + kSeparator + "Subject: a\n b\r\n\nline\rFrom here\n",
          "junk\n\n" + kWrittenSeparator + "Subject: a\n b\n\nline\n>From here\n\n"},
@@ -350,8 +354,9 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
     EXPECT_TRUE(PythonFinds(drive, expectation, report)) << report;
     for (const char* options : {"-s", "-e -s"}) {
         const int found = FormailCount(drive, "PROFILE/Mail/Eudora.sbd/In", options);
-        if (found >= 0)
+        if (found >= 0) {
             EXPECT_EQ(found, 5) << "formail " << options;
+        }
     }
     if (PythonWith("mailbox, email").empty() ||
         FormailCount(drive, "PROFILE/Mail/Eudora.sbd/In", "-s") < 0)

@@ -1,6 +1,11 @@
 #include "app/attachment_copy.h"
 
+#include <set>
+#include <unordered_set>
+#include <utility>
+
 #include "core/buffers.h"
+#include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
 #include "core/path_utils.h"
@@ -28,8 +33,10 @@ class FileCopier {
         : destination_(destination), answer_(answer), buffer_(buffer) {}
 
     bool Copy(std::string_view source) {
+        if (!FirstTimeOf(source))
+            return true;
         std::string target = destination_;
-        core::AppendPathComponent(target, core::FileNameOf(source, false));
+        core::AppendPathComponent(target, FreeName(core::FileNameOf(source, false)));
         // A copy onto its own source would empty an Eudora attachment.
         if (core::FileExists(target) &&
             (core::IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {
@@ -55,6 +62,38 @@ class FileCopier {
     }
 
   private:
+    // False for a source this run has met before (the same file, under any
+    // spelling or link): it is copied once.
+    bool FirstTimeOf(std::string_view source) {
+        platform::EntryIdentity identity;
+        if (platform::Files().Identify(source, identity) != platform::FsResult::ok)
+            return true;
+        return copiedSources_.insert({identity.device, identity.inode}).second;
+    }
+
+    // The file's own name, unless an earlier copy of this run took it
+    // (compared ignoring case): then "name(1).ext", "name(2).ext", ... the
+    // first one free. The list's order decides, so a rerun picks the same.
+    std::string FreeName(const std::string& name) {
+        if (usedNames_.insert(KeyOf(name)).second)
+            return name;
+        const size_t dot = name.rfind('.');
+        const bool hasExtension = dot != std::string::npos && dot > 0;
+        const std::string stem = hasExtension ? name.substr(0, dot) : name;
+        const std::string extension = hasExtension ? name.substr(dot) : std::string();
+        for (unsigned number = 1;; ++number) {
+            std::string candidate = stem + "(" + std::to_string(number) + ")" + extension;
+            if (usedNames_.insert(KeyOf(candidate)).second)
+                return candidate;
+        }
+    }
+
+    static std::string KeyOf(std::string name) {
+        for (char& c : name)
+            c = core::CharTables::UpperCase(c);
+        return name;
+    }
+
     // Streams input into output; sets transferComplete_ when all bytes went.
     bool Transfer(core::FileHandle input, core::FileHandle output, std::string_view source) {
         transferComplete_ = false;
@@ -77,6 +116,8 @@ class FileCopier {
     core::CollisionAnswer answer_;
     char* buffer_;
     bool transferComplete_ = false;
+    std::set<std::pair<uint64_t, uint64_t>> copiedSources_;  // device and inode of each source
+    std::unordered_set<std::string> usedNames_;              // upper-cased names given so far
 };
 
 // Reads the list file line by line and copies each listed file.

@@ -167,6 +167,38 @@ TEST_F(ProgramSafetyTest, AttachmentsStayWithinReach) {
     EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{"letter.txt", "own.txt"}));
 }
 
+// Attachments of the same name from different folders each keep their
+// copy; one file named twice is copied once; a rerun lands on the same names.
+TEST_F(ProgramSafetyTest, AttachmentCopiesGetFreeNames) {
+    drive.Write("EUDORA/In.mbx",
+                "From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\report.txt\r\n"
+                "Attachment Converted: C:\\EUDORA\\OLD\\report.txt\r\n"
+                "Attachment Converted: C:\\eudora\\ATTACH\\Report.TXT\r\n"
+                "Attachment Converted: C:\\EUDORA\\NEW\\REPORT.TXT\r\n"
+                "Attachment Converted: C:\\EUDORA\\NEW\\notes\r\n"
+                "Attachment Converted: C:\\EUDORA\\OLD\\notes\r\n");
+    drive.Write("EUDORA/attach/report.txt", "one");
+    drive.Write("EUDORA/OLD/report.txt", "two");
+    drive.Write("EUDORA/NEW/REPORT.TXT", "three");
+    drive.Write("EUDORA/NEW/notes", "four");
+    drive.Write("EUDORA/OLD/notes", "five");
+    const std::vector<std::string> expected = {"REPORT(2).TXT", "notes", "notes(1)",
+                                               "report(1).txt", "report.txt"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome outcome =
+            RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT'");
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_EQ(drive.List("ATT"), expected);
+        EXPECT_EQ(drive.Read("ATT/report.txt"), "one");
+        EXPECT_EQ(drive.Read("ATT/report(1).txt"), "two");
+        EXPECT_EQ(drive.Read("ATT/REPORT(2).TXT"), "three");
+        EXPECT_EQ(drive.Read("ATT/notes"), "four");
+        EXPECT_EQ(drive.Read("ATT/notes(1)"), "five");
+    }
+}
+
 // Another user's suite has another profile: it does not make this run wait.
 // In a process namespace of its own, no other test's suite is seen either.
 TEST_F(ProgramSafetyTest, AnotherUsersSuiteIsNotWaitedFor) {

@@ -1,23 +1,28 @@
 #!/usr/bin/env python3
 """Mailbox-import benchmark.
 
-Builds a large, realistic Eudora directory in a scratch drive C: (mailboxes
-with their tables of contents, an attachment folder, eudora.ini and a
-Quillpost profile), then times the unattended import against a plain cp of
-the same Eudora files, and records the import's peak memory (max RSS), at
-each of the sizes asked for. The figures of two sizes show whether peak
-memory grows with the mailboxes' size.
+Builds a realistic Eudora directory in a scratch drive C: (mailboxes with
+their tables of contents, an attachment folder, eudora.ini and a Quillpost
+profile), then times the unattended import against a plain cp of the same
+Eudora files, and records the import's peak memory (max RSS), for each
+layout asked for: a few large mailboxes of a given total size, and many
+small ones where the cost per mailbox dominates ("tree": 5000 mailboxes of
+20 KB in 50 folders; "flat": 4000 of 20 KB in one folder). The figures of
+two sizes show whether peak memory grows with the mailboxes' size.
 
-    python3 bench/import_benchmark.py                  # 100 MB and 300 MB
-    python3 bench/import_benchmark.py --sizes 50 --repeat 1
+    python3 bench/import_benchmark.py                  # 100 MB and 1000 MB
+    python3 bench/import_benchmark.py --sizes 50 --repeat 1 --small tree,flat
     python3 bench/import_benchmark.py --program build-bench/postrider-import \
         --baseline /tmp/old-build/postrider-import
 
-Besides cp, the row "16 KB two-pass dd" times the reads and writes the
-import's design needs with no conversion at all (each mailbox through 16 KB
-buffers into a temporary copy, the copy into the target, the copy deleted,
-the attachments read): the floor of the import's time. --baseline times a
-second build on the same data.
+Besides cp, the floors of the import's time, each with no conversion at
+all, with the attachments read: "16 KB two-pass dd" (the old design: each
+mailbox through 16 KB buffers into a temporary copy, the copy into the
+target, the copy deleted), "1 MB one-pass copy" (each mailbox read and its
+target written in 1 MB blocks) and "copy + line scan" (the same, with a
+memchr scan for line ends over every byte). The floor program is compiled
+with cc into the scratch directory. --baseline times a second build on the
+same data.
 
 Every timed run is warm: the source files were just written, cp runs once
 untimed before its timed runs, and each import runs once (checked) before
@@ -57,6 +62,13 @@ MAILBOXES = [
     ("Work.fol/Archive.fol/1997.mbx", 0.15),
 ]
 EMPTY_MAILBOXES = ["Trash.mbx"]  # empty, with a header-only table
+SMALL_MAILBOX = 20 * 1000
+# Many small mailboxes, in folders the catalogue finds by file pattern.
+SMALL_LAYOUTS = {
+    "tree": [("Box%02d.fol/M%03d.mbx" % (f, m), SMALL_MAILBOX)
+             for f in range(50) for m in range(100)],
+    "flat": [("Many.fol/M%04d.mbx" % m, SMALL_MAILBOX) for m in range(4000)],
+}
 
 DELETED_SHARE = 0.03        # messages left in the file but not in the table
 ATTACHMENT_SHARE = 0.06     # messages whose attachments Eudora detached
@@ -298,8 +310,9 @@ def write_toc(path, entries):
             table.write(entry)
 
 
-def make_drive(drive, total_size, seed):
-    """Lays out drive C: with the Eudora directory, WINDOWS and a profile."""
+def make_drive(drive, mailboxes, seed):
+    """Lays out drive C: with the Eudora directory (the mailboxes, given as
+    relative path and size), WINDOWS and a profile."""
     rng = random.Random(seed)
     eudora = drive / "EUDORA"
     attach = eudora / "attach"
@@ -307,8 +320,9 @@ def make_drive(drive, total_size, seed):
     (eudora / "Work.fol" / "Archive.fol").mkdir(parents=True)
     factory = MessageFactory(rng, attach, "C:\\EUDORA\\attach")
     tree = TreeStats()
-    for relative, share in MAILBOXES:
-        stats = write_mailbox(factory, eudora / relative, int(total_size * share), rng)
+    for relative, size in mailboxes:
+        (eudora / relative).parent.mkdir(parents=True, exist_ok=True)
+        stats = write_mailbox(factory, eudora / relative, size, rng)
         tree.mailboxes[relative] = stats
         tree.mailbox_bytes += stats.bytes
         tree.messages += stats.messages
@@ -319,11 +333,10 @@ def make_drive(drive, total_size, seed):
         tree.mailboxes[relative] = MailboxStats()
     tree.attachment_bytes = factory.attachment_bytes
     tree.attachment_files = factory.attachment_files
-    write_text(eudora / "descmap.pce", "In,In.mbx,S,Y\r\nOut,Out.mbx,S,N\r\n"
-               "Trash,Trash.mbx,S,N\r\nWork,Work.fol,F,N\r\n")
-    write_text(eudora / "Work.fol" / "descmap.pce",
-               "Projects,Projects.mbx,M,N\r\nArchive,Archive.fol,F,N\r\n")
-    write_text(eudora / "Work.fol" / "Archive.fol" / "descmap.pce", "1997,1997.mbx,M,N\r\n")
+    # The folders of many small mailboxes have no index: the catalogue finds
+    # them by file pattern.
+    if any(relative == MAILBOXES[0][0] for relative, _ in mailboxes):
+        write_indexes(eudora)
     write_text(eudora / "eudora.ini", "\r\n".join([
         "[Settings]", "POPAccount=ann@pop.example.net", "RealName=Ann Example",
         "ReturnAddress=ann@example.net", "SMTPServer=smtp.example.net", "LeaveMailOnServer=1",
@@ -342,6 +355,14 @@ def make_drive(drive, total_size, seed):
         'user_pref("mail.directory", "C:\\\\Quillpost\\\\Users\\\\bench\\\\Mail");',
         'user_pref("mail.server_type", 1);', ""]))
     return tree
+
+
+def write_indexes(eudora):
+    write_text(eudora / "descmap.pce", "In,In.mbx,S,Y\r\nOut,Out.mbx,S,N\r\n"
+               "Trash,Trash.mbx,S,N\r\nWork,Work.fol,F,N\r\n")
+    write_text(eudora / "Work.fol" / "descmap.pce",
+               "Projects,Projects.mbx,M,N\r\nArchive,Archive.fol,F,N\r\n")
+    write_text(eudora / "Work.fol" / "Archive.fol" / "descmap.pce", "1997,1997.mbx,M,N\r\n")
 
 
 def write_text(path, text):
@@ -411,6 +432,62 @@ def output_size(folder):
     return sum(p.stat().st_size for p in folder.rglob("*") if p.is_file())
 
 
+FLOOR_PROGRAM = r"""
+/* floor copy|scan OUT ATTACH-LIST MAILBOX...: each mailbox read and written
+   to OUT/<n> in 1 MB blocks (scan: every byte searched for line ends with
+   memchr on the way); every file named in ATTACH-LIST read. */
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+enum { BLOCK = 1 << 20 };
+static char buffer[BLOCK];
+static unsigned long lines;
+
+static int pass(const char *from, const char *to, int scan) {
+    int in = open(from, O_RDONLY), out = to ? open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    if (in < 0 || (to && out < 0))
+        return 1;
+    ssize_t got;
+    while ((got = read(in, buffer, BLOCK)) > 0) {
+        if (scan) {
+            const char *at = buffer, *end = buffer + got;
+            while ((at = memchr(at, '\n', end - at)) != NULL) {
+                ++lines;
+                ++at;
+            }
+        }
+        if (out >= 0 && write(out, buffer, got) != got)
+            return 1;
+    }
+    close(in);
+    if (out >= 0)
+        close(out);
+    return got < 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc < 4)
+        return 2;
+    int scan = strcmp(argv[1], "scan") == 0, failed = 0;
+    char target[4096], name[4096];
+    for (int i = 4; i < argc; ++i) {
+        snprintf(target, sizeof target, "%s/%d", argv[2], i);
+        failed |= pass(argv[i], target, scan);
+    }
+    FILE *list = fopen(argv[3], "r");
+    while (list && fgets(name, sizeof name, list)) {
+        name[strcspn(name, "\n")] = 0;
+        failed |= pass(name, NULL, 0);
+    }
+    if (list)
+        fclose(list);
+    return failed || lines == (unsigned long)-1;
+}
+"""
+
 FLOOR_SCRIPT = r"""
 set -e
 out=$1; attach=$2; shift 2
@@ -426,7 +503,8 @@ cat "$attach"/* >/dev/null
 class Bench:
     """The timed commands of one scratch drive."""
 
-    def __init__(self, drive, tree, repeat):
+    def __init__(self, drive, tree, repeat, floor_program):
+        self.floor_program = floor_program
         self.drive = drive
         self.tree = tree
         self.repeat = repeat
@@ -460,6 +538,19 @@ class Bench:
         mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
         run = run_measured(["sh", "-c", FLOOR_SCRIPT, "floor", str(self.floor),
                             str(self.eudora / "attach")] + mailboxes)
+        shutil.rmtree(self.floor)
+        return run
+
+    # The one-pass floors: each mailbox read once and its target written in
+    # 1 MB blocks, with or without a line-end scan; the attachments read.
+    def one_pass_once(self, mode):
+        shutil.rmtree(self.floor, ignore_errors=True)
+        self.floor.mkdir()
+        attachments = self.drive / "attachments.txt"
+        attachments.write_text("".join("%s\n" % p for p in sorted((self.eudora / "attach").glob("*"))))
+        mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
+        run = run_measured([str(self.floor_program), mode, str(self.floor), str(attachments)] +
+                           mailboxes)
         shutil.rmtree(self.floor)
         return run
 
@@ -508,14 +599,18 @@ class Bench:
         return median_run(runs), produced, problems
 
     def measure_references(self):
+        """[(label, median run)], cp first."""
         self.copy_once()  # warms the page cache; untimed
-        copies = [self.copy_once() for _ in range(self.repeat)]
-        floors = [self.floor_once() for _ in range(self.repeat)]
-        return median_run(copies), median_run(floors)
+        rows = [("cp -R", median_run([self.copy_once() for _ in range(self.repeat)]))]
+        rows.append(("16 KB two-pass dd",
+                     median_run([self.floor_once() for _ in range(self.repeat)])))
+        for label, mode in (("1 MB one-pass copy", "copy"), ("copy + line scan", "scan")):
+            rows.append((label, median_run([self.one_pass_once(mode) for _ in range(self.repeat)])))
+        return rows
 
 
-def describe(size_mb, tree, produced):
-    print("\n== %d MB of mailboxes" % size_mb)
+def describe(layout, tree, produced):
+    print("\n== %s" % layout)
     print("   source: %.1f MB in %d mailboxes (%d messages, %d in the tables), "
           "%.1f MB in %d attachment files" % (
               tree.mailbox_bytes / MB, len(tree.mailboxes), tree.messages, tree.listed,
@@ -534,8 +629,12 @@ def print_rows(rows, copy):
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--sizes", default="100,300",
-                        help="mailbox sizes in MB, comma-separated (default 100,300)")
+    parser.add_argument("--sizes", default="100,1000",
+                        help="mailbox sizes in MB, comma-separated (default 100,1000; 0: none)")
+    parser.add_argument("--small", default="",
+                        help="layouts of many small mailboxes, comma-separated: tree "
+                        "(5000 mailboxes of 20 KB in 50 folders), flat (4000 of 20 KB in "
+                        "one folder)")
     parser.add_argument("--repeat", type=int, default=5,
                         help="timed runs of each command per size (default 5)")
     parser.add_argument("--program", type=Path, default=REPO / "build" / "postrider-import",
@@ -550,9 +649,15 @@ def parse_arguments():
     try:
         arguments.sizes = [int(size) for size in arguments.sizes.split(",") if size.strip()]
     except ValueError:
-        parser.error("--sizes takes whole numbers of MB, such as 100,300")
-    if not arguments.sizes or min(arguments.sizes) <= 0 or arguments.repeat <= 0:
+        parser.error("--sizes takes whole numbers of MB, such as 100,1000")
+    arguments.sizes = [size for size in arguments.sizes if size != 0]
+    arguments.small = [name.strip() for name in arguments.small.split(",") if name.strip()]
+    if any(name not in SMALL_LAYOUTS for name in arguments.small):
+        parser.error("--small takes tree and flat")
+    if any(size < 0 for size in arguments.sizes) or arguments.repeat <= 0:
         parser.error("--sizes and --repeat must be positive")
+    if not arguments.sizes and not arguments.small:
+        parser.error("nothing to measure")
     return arguments
 
 
@@ -574,29 +679,43 @@ def programs_of(arguments):
     return programs
 
 
-def run_size(size_mb, arguments, programs, workdir, summary):
-    """Generates and measures one size; False when an import failed."""
-    drive = workdir / ("drive-%dmb" % size_mb)
+def compile_floor(workdir):
+    source = workdir / "floor.c"
+    source.write_text(FLOOR_PROGRAM)
+    program = workdir / "floor"
+    subprocess.check_call(["cc", "-O2", "-o", str(program), str(source)])
+    return program
+
+
+def run_layout(layout, arguments, programs, workdir, summary, floor_program):
+    """Generates and measures one layout ("100 MB" or a small one); False
+    when an import failed."""
+    drive = workdir / ("drive-" + layout.replace(" ", ""))
     started = time.perf_counter()
-    tree = make_drive(drive, size_mb * MB, arguments.seed)
-    print("\n(generated %d MB in %.1f s)" % (size_mb, time.perf_counter() - started))
-    bench = Bench(drive, tree, arguments.repeat)
-    copy, floor = bench.measure_references()
-    rows = [("cp -R", copy), ("16 KB two-pass dd", floor)]
+    if layout in SMALL_LAYOUTS:
+        tree = make_drive(drive, SMALL_LAYOUTS[layout], arguments.seed)
+    else:
+        size = int(layout.split()[0]) * MB
+        tree = make_drive(drive, [(r, int(size * share)) for r, share in MAILBOXES],
+                          arguments.seed)
+    print("\n(generated %s in %.1f s)" % (layout, time.perf_counter() - started))
+    bench = Bench(drive, tree, arguments.repeat, floor_program)
+    rows = bench.measure_references()
+    copy = rows[0][1]
     succeeded = True
     produced = 0
     for label, program in programs:
         run, produced_here, problems = bench.measure_import(program)
         if problems:
             succeeded = False
-            print("\n== %d MB: %s (%s) FAILED" % (size_mb, label, program))
+            print("\n== %s: %s (%s) FAILED" % (layout, label, program))
             for problem in problems:
                 print("   " + problem)
             continue
         produced = produced_here
         rows.append((label, run))
-        summary.append((size_mb, label, copy.seconds, run.seconds, run.max_rss_kib))
-    describe(size_mb, tree, produced)
+        summary.append((layout, label, copy.seconds, run.seconds, run.max_rss_kib))
+    describe(layout, tree, produced)
     print_rows(rows, copy)
     if not arguments.keep:
         shutil.rmtree(drive)
@@ -614,20 +733,22 @@ def main():
     print("scratch: %s" % workdir)
     failed = False
     summary = []
+    layouts = ["%d MB" % size for size in arguments.sizes] + arguments.small
     try:
-        for size_mb in arguments.sizes:
-            if not run_size(size_mb, arguments, programs, workdir, summary):
+        floor_program = compile_floor(workdir)
+        for layout in layouts:
+            if not run_layout(layout, arguments, programs, workdir, summary, floor_program):
                 failed = True
     finally:
         if not arguments.keep:
             shutil.rmtree(workdir, ignore_errors=True)
     if summary:
         print("\n== summary (medians of %d runs; warm page cache)" % arguments.repeat)
-        print("   %8s %-16s %8s %9s %7s %12s" % ("size MB", "program", "cp s", "import s",
-                                                 "x cp", "max RSS KiB"))
-        for size_mb, label, copy_s, import_s, rss in summary:
-            print("   %8d %-16s %8.3f %9.3f %7.2f %12d" % (size_mb, label, copy_s, import_s,
-                                                         import_s / copy_s, rss))
+        print("   %-8s %-16s %8s %9s %7s %12s" % ("layout", "program", "cp s", "import s",
+                                                  "x cp", "max RSS KiB"))
+        for layout, label, copy_s, import_s, rss in summary:
+            print("   %-8s %-16s %8.3f %9.3f %7.2f %12d" % (layout, label, copy_s, import_s,
+                                                          import_s / copy_s, rss))
     return 1 if failed else 0
 
 

@@ -362,7 +362,7 @@ void ModernRewriter::Compact() {
 // stands, and the rest of the line after it.
 bool ModernRewriter::EmitCutLine() {
     uint32_t keep = window_.data()[used_ - 1] == '\r' ? 1 : 0;
-    if (!EmitText(TextOf(0, used_ - keep)))
+    if (!Emit(TextOf(0, used_ - keep)))
         return false;
     std::memmove(window_.data(), window_.data() + used_ - keep, keep);
     used_ = keep;

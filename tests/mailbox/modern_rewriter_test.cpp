@@ -159,7 +159,8 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
 
 // A message longer than the look-ahead: its lengths cannot be checked and
 // are dropped, and text with no 8-bit byte in the window still declares
-// windows-1252; nothing of the message is lost.
+// windows-1252; nothing of the message is lost, not even a line longer than
+// the window.
 TEST_F(ModernImportTest, TakesTheSafeChoiceBeyondTheLookAhead) {
     std::string body;
     while (body.size() < mailbox::kModernLookAhead + 1000)
@@ -167,6 +168,7 @@ TEST_F(ModernImportTest, TakesTheSafeChoiceBeyondTheLookAhead) {
     body +=
         "Gr\xFC\xDF"
         "e\n";
+    body += std::string(2 * mailbox::kModernLookAhead + 5, 'x') + "\nlast\n";
     std::string source = kSeparator + "Content-Length: " + std::to_string(body.size()) +
                          "\r\nLines: 9\r\n\r\n" + body;
     const std::string written = Import(source);

@@ -4,11 +4,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <memory>
 
+#include "core/text_ids.h"
 #include "platform/code_page.h"
+#include "wizard/artwork.h"
 
 namespace wizard {
 namespace {
@@ -24,24 +25,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
-}
-
-// Until the artwork is in the resources: the three boxes drawn here.
-QPixmap PaintCheckStrip() {
-    QPixmap strip(33, 11);
-    strip.fill(Qt::white);
-    QPainter painter(&strip);
-    for (int i = 0; i < kCheckImageCount; ++i) {
-        const QRect box(i * 11, 0, 10, 10);
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawRect(box);
-        if (i == 0)
-            continue;
-        painter.setPen(QPen(i == 1 ? Qt::black : kGreyText, 2));
-        painter.drawLine(box.left() + 2, box.top() + 5, box.left() + 4, box.top() + 7);
-        painter.drawLine(box.left() + 4, box.top() + 7, box.left() + 8, box.top() + 2);
-    }
-    return strip;
 }
 
 }  // namespace
@@ -97,8 +80,9 @@ CCheckListBox::CCheckListBox(QWidget* parent, ListStyle style)
 
 CCheckListBox::~CCheckListBox() = default;
 
-const QPixmap& CCheckListBox::CheckImages() {
-    static const QPixmap strip = PaintCheckStrip();
+// Loaded once, on first use, and kept until the program ends.
+const QImage& CCheckListBox::CheckImages() {
+    static const QImage strip = LoadBitmapResource(core::BitmapId::kChecks);
     return strip;
 }
 
@@ -339,8 +323,8 @@ void CCheckListBox::DrawWholeItem(QPainter& painter, const QRect& rect, int inde
     const int offset = std::max(0, (rect.height() - CheckHeight()) / 2);
     const QRect proposed(rect.left() + 1, rect.top() + 1 + offset, CheckWidth(), CheckHeight());
     const QRect place = OnGetCheckPosition(rect, proposed);
-    painter.drawPixmap(place.topLeft(), CheckImages(),
-                       QRect(CheckWidth() * GetCheck(index), 0, CheckWidth(), CheckHeight()));
+    painter.drawImage(place.topLeft(), CheckImages(),
+                      QRect(CheckWidth() * GetCheck(index), 0, CheckWidth(), CheckHeight()));
     DrawItem(painter, rect.adjusted(CheckWidth() + 2, 0, 0, 0), index, selected, focused);
 }
 

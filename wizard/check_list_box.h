@@ -11,7 +11,7 @@
 #include <string_view>
 
 class QPainter;
-class QPixmap;
+class QImage;
 
 namespace wizard {
 
@@ -88,7 +88,7 @@ class CCheckListBox : public QListWidget {
     QRect ItemRect(int index) const;
 
     // The strip of check images: unticked, ticked, half ticked.
-    static const QPixmap& CheckImages();
+    static const QImage& CheckImages();
     static int CheckWidth();
     static int CheckHeight();
 

@@ -14,13 +14,14 @@
 #include "platform/drive_map.h"
 #include "platform/file_system.h"
 #include "wizard/ansi_text.h"
+#include "wizard/artwork.h"
 #include "wizard/dialog_builder.h"
+#include "wizard/ui_helpers.h"
 
 namespace wizard {
 namespace {
 
 constexpr int kPictureWidth = 16;
-constexpr int kPictureHeight = 15;
 constexpr int kTextAfterPicture = 20;
 constexpr int kOpenFolder = 1;
 constexpr int kClosedFolder = 0;
@@ -40,38 +41,23 @@ constexpr uint16_t kPathPlaceHolder = 1032;
 constexpr uint16_t kDirectoryListId = 1033;
 constexpr uint16_t kDriveComboId = 1034;
 
-// Until the artwork is in the resources: simple folder and drive pictures.
-QPixmap PaintStrip(int count, const std::function<void(QPainter&, QRect, int)>& paint) {
-    QPixmap strip(kPictureWidth * count, kPictureHeight);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    for (int i = 0; i < count; ++i)
-        paint(painter, QRect(i * kPictureWidth, 0, kPictureWidth, kPictureHeight), i);
+const QImage& FolderPictures() {
+    static const QImage strip = LoadBitmapResource(core::BitmapId::kFolders);
     return strip;
 }
 
-const QPixmap& FolderPictures() {
-    static const QPixmap strip = PaintStrip(2, [](QPainter& painter, QRect at, int i) {
-        painter.setPen(Qt::black);
-        painter.setBrush(QColor(255, 255, 128));
-        painter.drawRect(at.left() + 1, at.top() + 4, 13, 9);
-        if (i == kOpenFolder)
-            painter.drawLine(at.left() + 3, at.top() + 7, at.left() + 15, at.top() + 7);
-    });
-    return strip;
-}
-
-const QPixmap& DrivePictures() {
-    static const QPixmap strip = PaintStrip(4, [](QPainter& painter, QRect at, int i) {
-        painter.setPen(Qt::black);
-        painter.setBrush(i == kNetworkDrive ? QColor(0, 128, 0) : QColor(192, 192, 192));
-        painter.drawRect(at.left() + 1, at.top() + (i == kRemovableDrive ? 3 : 6), 13, 6);
-    });
-    return strip;
-}
-
-QPixmap Picture(const QPixmap& strip, int index) {
-    return strip.copy(index * kPictureWidth, 0, kPictureWidth, kPictureHeight);
+// A drive picture for the box, its key colour made transparent.
+QIcon DrivePicture(int index) {
+    static const QImage strip = LoadBitmapResource(core::BitmapId::kDrives);
+    QImage picture = strip.copy(index * kPictureWidth, 0, kPictureWidth, kStripImageHeight)
+                         .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) | 0xFF000000u) == (kTransparentKey | 0xFF000000u))
+                picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    return QIcon(QPixmap::fromImage(picture));
 }
 
 // Draws a directory line: its picture at its indent, then its text in lower
@@ -88,7 +74,7 @@ class DirectoryLineDelegate : public QStyledItemDelegate {
         const int indent = value < 0 ? -value : value;
         const int picture = value < 0 ? kClosedFolder : kOpenFolder;
         const QPoint at(option.rect.left() + indent, option.rect.top() + 1);
-        painter->drawPixmap(at, Picture(FolderPictures(), picture));
+        DrawStripImage(*painter, FolderPictures(), at, picture, kPictureWidth);
         painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(Qt::black));
         QRect text = option.rect;
         text.setLeft(at.x() + kTextAfterPicture);
@@ -100,7 +86,7 @@ class DirectoryLineDelegate : public QStyledItemDelegate {
         }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {-1, std::max(kPictureHeight + 1, option.fontMetrics.height())};
+        return {-1, std::max(kStripImageHeight + 1, option.fontMetrics.height())};
     }
 };
 
@@ -148,7 +134,7 @@ DriveComboBox::DriveComboBox(QWidget* parent)
         }
         const QString shown =
             letter != 0 ? QString(QChar(letter)).toLower() + ':' : ToQString(item);
-        addItem(QIcon(Picture(DrivePictures(), picture)), shown, QString::fromStdString(item));
+        addItem(DrivePicture(picture), shown, QString::fromStdString(item));
     }
 }
 

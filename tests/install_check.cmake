@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix and checks what a Linux user finds
-# there: the program, its manual page (which man can show) and a bash
-# completion that completes the options and, after -c, the keys.
+# there: the program, its manual page (which man can show), a bash
+# completion that completes the options and, after -c, the keys, and the
+# desktop entry that starts the wizard with the program's icon.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
     RESULT_VARIABLE status OUTPUT_QUIET)
@@ -8,7 +9,12 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(file bin/postrider-import share/man/man1/postrider-import.1
-        share/bash-completion/completions/postrider-import)
+        share/bash-completion/completions/postrider-import
+        share/applications/postrider-import.desktop
+        share/icons/hicolor/32x32/apps/postrider-import.png
+        share/icons/hicolor/48x48/apps/postrider-import.png
+        share/icons/hicolor/64x64/apps/postrider-import.png
+        share/icons/hicolor/128x128/apps/postrider-import.png)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
@@ -38,5 +44,21 @@ if(MAN)
         OUTPUT_VARIABLE page RESULT_VARIABLE status ERROR_QUIET)
     if(NOT status EQUAL 0 OR NOT page MATCHES "--wait" OR NOT page MATCHES "PRIMPORT_DRIVES")
         message(FATAL_ERROR "man cannot show the manual page")
+    endif()
+endif()
+
+set(desktop_entry "${PREFIX}/share/applications/postrider-import.desktop")
+file(STRINGS "${desktop_entry}" entry)
+list(FIND entry "Exec=postrider-import" exec_line)
+list(FIND entry "Icon=postrider-import" icon_line)
+if(exec_line EQUAL -1 OR icon_line EQUAL -1)
+    message(FATAL_ERROR "the desktop entry does not start the program with its icon")
+endif()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop_entry}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE complaints ERROR_VARIABLE complaints)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "the desktop entry is not valid: ${complaints}")
     endif()
 endif()

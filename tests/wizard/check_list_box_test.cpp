@@ -5,6 +5,8 @@
 #include <QFont>
 #include <memory>
 
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
 #include "tests/wizard/ui_events.h"
 
 namespace {
@@ -16,7 +18,10 @@ using wizard_testing::Key;
 
 class CheckListBoxTest : public ::testing::Test {
   protected:
-    void SetUp() override { Make({}); }
+    void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
+        Make({});
+    }
 
     void Make(CCheckListBox::ListStyle style, uint16_t checkStyle = CCheckListBox::kAutoCheckBox) {
         box = std::make_unique<CCheckListBox>(nullptr, style);

@@ -1,5 +1,6 @@
 #include "mailbox/attachment_encoder.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "core/buffers.h"
@@ -83,13 +84,13 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
     while (filled - consumed >= 3) {
         uint32_t used = 0;
         while (used + kFullLine <= sizeof lines && filled - consumed >= 3) {
-            while (lineLength < kLineLength && filled - consumed >= 3) {
-                EncodeBase64Group(buffer + consumed, 3, lines + used);
-                used += 4;
-                consumed += 3;
-                bytesEncoded += 3;
-                lineLength += 4;
-            }
+            const uint32_t groups =
+                std::min((kLineLength - lineLength) / 4, (filled - consumed) / 3);
+            EncodeBase64Groups(buffer + consumed, groups, lines + used);
+            used += 4 * groups;
+            consumed += 3 * groups;
+            bytesEncoded += 3 * groups;
+            lineLength += 4 * groups;
             if (lineLength == kLineLength) {
                 kCrLf.copy(lines + used, kCrLf.size());
                 used += static_cast<uint32_t>(kCrLf.size());
@@ -106,7 +107,8 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
 
 // Allocates the buffer once, opens the file and writes the part header.
 bool AttachmentEncoder::StartPart() {
-    if (!readBuffer && !core::AllocateBuffer(readBuffer, kBufferSize)) {
+    if (!readBuffer && !core::AllocateBuffer(readBuffer, core::kLargeBlockSize) &&
+        !core::AllocateBuffer(readBuffer, kBufferSize)) {
         state = State::idle;
         core::ShowMessageId(core::TextId::kNoMemory);
         return false;
@@ -121,7 +123,7 @@ bool AttachmentEncoder::StartPart() {
         core::ShowMessage(core::TextId::kUnableToOpenFile, fullPath);
         return false;
     }
-    Attach(file, readBuffer.data(), kBufferSize);
+    Attach(file, readBuffer.data(), static_cast<uint32_t>(readBuffer.size()));
     if (!WritePartHeader(type)) {
         CloseFile();
         state = State::idle;

@@ -1,6 +1,6 @@
 // Writing one attachment file as a base64 MIME part of the message being
 // rebuilt: the part header, then the file in 72-character lines, streamed
-// through an 8192-byte buffer.
+// through a large buffer, or one of 8192 bytes when memory is short.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffers.h"
 #include "core/file_utils.h"
 #include "core/resources.h"
 #include "mailbox/mime_type_map.h"
@@ -202,7 +203,8 @@ TEST_F(AttachmentEncoderTest, EncodesLargerFilesInFullLinesThatDecodeToTheFile) 
         EXPECT_EQ(decoded, bytes);
         EXPECT_EQ(outcome.bytesEncoded, size);
         // The open step, one step per buffer at least, and the close step.
-        EXPECT_GE(outcome.steps, static_cast<int>(2 + (size + 8191) / 8192));
+        EXPECT_GE(outcome.steps,
+                  static_cast<int>(2 + (size + core::kLargeBlockSize - 1) / core::kLargeBlockSize));
     }
 }
 
@@ -298,7 +300,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
 }
 
 TEST_F(AttachmentEncoderTest, AReadErrorMidFileIsADiskError) {
-    drive.Write("A.DOC", RandomBytes(20000, 3));
+    drive.Write("A.DOC", RandomBytes(core::kLargeBlockSize + 20000, 3));
     FaultFileSystem files(platform::HostFiles());
     ScopedFileSystem installed(files);
     files.FailCall(FsOperation::read, 2, platform::FsResult::ioError);
@@ -308,7 +310,8 @@ TEST_F(AttachmentEncoderTest, AReadErrorMidFileIsADiskError) {
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0],
               "A disk error occurred importing attachment file: " + drive.Dos("A.DOC"));
-    EXPECT_EQ(outcome.bytesEncoded, 8190u);  // the whole groups of the first buffer
+    // the whole groups of the first buffer
+    EXPECT_EQ(outcome.bytesEncoded, core::kLargeBlockSize / 3 * 3);
 }
 
 // Every call of the encoder's file handling fails in turn: each run ends in

@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "quillpost/running_suite.h"
 #include "resources/program_resources.h"
+#include "wizard/wizard_start.h"
 
 namespace app {
 namespace {
@@ -22,8 +23,20 @@ namespace {
 constexpr std::string_view kOneAddressBookOption = "-1addr";
 constexpr std::string_view kAutoImportOption = "-auto";
 constexpr std::string_view kProgramPrefix = "postrider-import: ";
-constexpr std::string_view kNoWizard =
-    "this build has no wizard window; an unattended run begins with -c";
+constexpr std::string_view kNoDisplay =
+    "no display for the wizard window (DISPLAY and WAYLAND_DISPLAY are not set); "
+    "-c runs the import without a window";
+
+// Whether the wizard has a screen: an X or Wayland display, or a platform
+// named for Qt (such as offscreen). Without one Qt would abort the program.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const std::optional<std::string> value = platform::GetEnvironment(name);
+        if (value && !value->empty())
+            return true;
+    }
+    return false;
+}
 
 void WriteLine(std::string_view text) {
     std::string line(kProgramPrefix);
@@ -65,16 +78,28 @@ void Application::ParseWizardOptions(std::string_view commandLine, core::ImportJ
 int Application::InitInstance(const ProgramOptions& options) {
     if (!core::LoadProgramTexts())
         return kExitFailure;
-    platform::InstallInterruptHandler();
     const std::string& commandLine = options.commandLine;
-    if (core::IsControlCommandLine(commandLine))
-        return RunUnattended(options);
+    if (!core::IsControlCommandLine(commandLine))
+        return RunWizard(commandLine);
+    platform::InstallInterruptHandler();
+    return RunUnattended(options);
+}
+
+// The wizard waits for a running suite in its own dialog.
+int Application::RunWizard(std::string_view commandLine) {
+    if (!HasDisplay())
+        return UsageError(kNoDisplay);
     ParseWizardOptions(commandLine, job);
-    if (commandLine.empty()) {
-        platform::WriteStandardOutput(UsageText());
-        return kExitSuccess;
+    switch (wizard::RunWizard(job, [] { return IsSuiteRunning(); })) {
+        case wizard::WizardEnd::closed:
+            return kExitSuccess;
+        case wizard::WizardEnd::suiteStillRunning:
+            return kExitFailure;
+        case wizard::WizardEnd::noWindow:
+            WriteLine("the wizard's window could not be created");
+            return kExitFailure;
     }
-    return UsageError(kNoWizard);
+    return kExitFailure;
 }
 
 int Application::WaitForSuite(const ProgramOptions& options) {

@@ -1,7 +1,6 @@
-// Start-up: the one decision of how the program runs. It refuses to run
-// beside a running suite, then either runs the unattended import of a "-c "
-// command line and ends, or (a wizard command line) shows the usage, since
-// this build has no wizard window.
+// Start-up: the one decision of how the program runs. A "-c " command line
+// runs the unattended import (after waiting for a running suite) and ends;
+// any other shows the wizard, which waits for a running suite in its dialog.
 #pragma once
 
 #include <string_view>
@@ -19,9 +18,10 @@ inline constexpr int kExitSignalBase = 128;
 
 class Application {
   public:
-    // Loads the resource texts, checks the keys of a control command line,
-    // waits for a running suite to quit, then runs the command line. Returns
-    // the exit status.
+    // Loads the resource texts, then runs the command line: the keys of a
+    // control command line are checked, the suite waited for and the import
+    // run; otherwise the wizard runs until its window closes (without a
+    // display: a usage error). Returns the exit status.
     int InitInstance(const ProgramOptions& options);
 
     // Sets the job's one-address-book and auto-import flags from plain,
@@ -29,6 +29,7 @@ class Application {
     static void ParseWizardOptions(std::string_view commandLine, core::ImportJob& job);
 
   private:
+    int RunWizard(std::string_view commandLine);
     int RunUnattended(const ProgramOptions& options);
     // Waits while the suite runs; the exit status to end with, or success
     // to go on.

@@ -1,6 +1,7 @@
 #include "wizard/idle_processing.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace wizard {
@@ -55,6 +56,14 @@ void IdleProcessing::OnIdle() {
 void IdleProcessing::StopWhenIdle() {
     if (task == nullptr)
         timer->stop();
+}
+
+void RunUntilIdle(const IdleProcessing& idle, int maxMilliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (idle.idleTask() != nullptr && clock.elapsed() < maxMilliseconds)
+        QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 }  // namespace wizard

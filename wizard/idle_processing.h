@@ -46,4 +46,8 @@ class IdleProcessing {
     bool stepping = false;
 };
 
+// Runs the event loop until no idle task is left or the time is up (the
+// tests and the screenshots drive the wizard so).
+void RunUntilIdle(const IdleProcessing& idle, int maxMilliseconds);
+
 }  // namespace wizard

@@ -50,11 +50,23 @@ TEST_F(ProgramTest, Conventions) {
     EXPECT_EQ(version.output.rfind("postrider-import ", 0), 0u);
     EXPECT_NE(version.output.find("Copyright (C) 2026 the Postrider Import Utility authors"),
               std::string::npos);
-    EXPECT_EQ(RunProgram(drive, "").status, 0);
-    EXPECT_EQ(RunProgram(drive, "-cfile x").status, 2);
 }
 
 constexpr char kTryHelp[] = "Try 'postrider-import --help' for more information.\n";
+
+// Without a display, a wizard command line ends before Qt could abort.
+TEST_F(ProgramTest, WizardWithoutADisplayIsAUsageError) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    for (const char* arguments : {"", "-1addr", "-cfile x"}) {
+        SCOPED_TRACE(arguments);
+        Outcome outcome = RunProgram(drive, arguments, noDisplay);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.output,
+                  "postrider-import: no display for the wizard window (DISPLAY and "
+                  "WAYLAND_DISPLAY are not set); -c runs the import without a window\n" +
+                      std::string(kTryHelp));
+    }
+}
 
 // A mistake on the command line or in the control file: exit status 2, the
 // problem and the hint on two lines, and not one file written anywhere.
@@ -86,7 +98,6 @@ TEST_F(ProgramTest, MistakesExitTwoAndTouchNothing) {
          "the control file C:\\CTL\\LONG.TXT, line 2, is longer than 1023 bytes; its keys were "
          "not read"},
         {"-c -eSrc 'C:\\EUDORA' -iset -fldr", "-fldr has no value"},
-        {"-1addr", "this build has no wizard window; an unattended run begins with -c"},
     };
     const testing_support::TreeDigest before = testing_support::DigestTree(drive.root());
     const std::vector<std::string> entries = testing_support::EntriesBelow(drive.root());

@@ -20,20 +20,11 @@ class CountingTask : public wizard::IdleTask {
     int calls = 0;
 };
 
-// Runs the event loop until the idle processing has no task, or a second
-// has passed.
-void RunUntilIdle(const wizard::IdleProcessing& idle) {
-    QElapsedTimer clock;
-    clock.start();
-    while (idle.idleTask() != nullptr && clock.elapsed() < 1000)
-        QApplication::processEvents();
-}
-
 TEST(IdleProcessingTest, StepsOncePerPassUntilTheTaskIsDone) {
     wizard::IdleProcessing idle;
     CountingTask task(3);
     idle.SetIdleTask(&task);
-    RunUntilIdle(idle);
+    wizard::RunUntilIdle(idle, 1000);
     EXPECT_EQ(task.calls, 3);
     EXPECT_EQ(idle.idleTask(), nullptr);
     for (int i = 0; i < 20; ++i)

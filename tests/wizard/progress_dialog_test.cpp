@@ -11,14 +11,11 @@
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/wizard/manual_clock.h"
 
 namespace {
 
-class ManualClock : public wizard::SecondsClock {
-  public:
-    int64_t NowSeconds() override { return now; }
-    int64_t now = 50;
-};
+using testing_support::ManualClock;
 
 class OneSliceJob : public core::ProgressTask {
   public:

@@ -6,15 +6,13 @@
 
 #include "core/progress_task.h"
 
+#include "tests/wizard/manual_clock.h"
+
 namespace {
 
 using Outcome = wizard::ProgressPacing::Outcome;
 
-class ManualClock : public wizard::SecondsClock {
-  public:
-    int64_t NowSeconds() override { return now; }
-    int64_t now = 1000;
-};
+using testing_support::ManualClock;
 
 // A job of a fixed number of slices that reports a given percentage after
 // each unfinished slice, and can fail at one of them.

@@ -1,0 +1,301 @@
+#include "wizard/wizard_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/import_job.h"
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/temp_drive.h"
+#include "tests/wizard/manual_clock.h"
+#include "wizard/base_page.h"
+#include "wizard/dialog_builder.h"
+#include "wizard/idle_processing.h"
+#include "wizard/search_dialog.h"
+#include "wizard/search_page.h"
+#include "wizard/steps_view.h"
+#include "wizard/ui_palette.h"
+#include "wizard/wizard_view.h"
+
+namespace {
+
+using wizard::PageId;
+using wizard::Button::kBack;
+using wizard::Button::kCancel;
+using wizard::Button::kFinished;
+using wizard::Button::kNext;
+using wizard::Button::kSkip;
+
+// The mask of the bar's buttons that are shown (or enabled).
+wizard::ButtonMask Shown(const wizard::WizardView& bar, bool enabled) {
+    wizard::ButtonMask mask = 0;
+    for (wizard::ButtonMask bit : {kNext, kCancel, kSkip, kBack, kFinished}) {
+        const QPushButton* button = bar.button(bit);
+        if (enabled ? button->isEnabled() : !button->isHidden())
+            mask = static_cast<wizard::ButtonMask>(mask | bit);
+    }
+    return mask;
+}
+
+// Presses a "Choose..." button and picks the host file in the file dialog.
+void ChooseFile(QWidget& page, uint16_t button, const std::string& hostPath) {
+    QTimer::singleShot(0, [hostPath] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(hostPath));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    auto* push = wizard::FindControl<QPushButton>(page, button);
+    ASSERT_NE(push, nullptr);
+    push->click();
+}
+
+class WizardFrameTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+
+    void SetUp() override {
+        drive.Write("EUDORA/IN.MBX", "x");
+        drive.Write("EUDORA/OUT.MBX", "x");
+        drive.Write("WINDOWS/lmvd.ini",
+                    "[Users]\r\nAnn=C:\\P\\ANN\r\n[Users Additional Info]\r\nCurrentUser=Ann\r\n");
+        drive.Write("P/ANN/prefs.js", "user_pref(\"mail.check\", true);\r\n");
+        drive.MakeDirectory("P/ANN/Mail");
+        drive.MakeDirectory("QUILL");
+        frame = std::make_unique<wizard::WizardFrame>(job, idle, palette);
+        ASSERT_TRUE(frame->created());
+        frame->show();
+    }
+
+    // Windows that went with deleteLater go now: the tests run no event loop.
+    void TearDown() override { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    PageId Current() const { return frame->currentPage()->pageId(); }
+
+    testing_support::TempDrive drive;
+    core::ImportJob job;
+    wizard::IdleProcessing idle;
+    wizard::UiPalette palette;
+    std::unique_ptr<wizard::WizardFrame> frame;
+};
+
+TEST(MainWindowTest, CentredOnTheDesktopWithHalvesRoundedTowardZero) {
+    EXPECT_EQ(wizard::MainWindowRect(QSize(640, 480)), QRect(92, 73, 456, 334));
+    EXPECT_EQ(wizard::MainWindowRect(QSize(641, 481)), QRect(92, 73, 456, 334));
+    EXPECT_EQ(wizard::MainWindowRect(QSize(1024, 768)), QRect(284, 217, 456, 334));
+}
+
+TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Lumivard Import Utility for Eudora"));
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinMaxButtonsHint);
+    const QRect area = frame->pageArea();
+    EXPECT_EQ(area.left(), 140);
+    EXPECT_EQ(area.top(), 0);
+    EXPECT_EQ(area.right(), frame->width() - 1);
+    EXPECT_EQ(area.bottom(), frame->height() - 52 - 1);
+    for (int i = 0; i < wizard::kPageCount; ++i) {
+        const wizard::CBasePage* page = frame->page(wizard::PageAt(i));
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(page->size(), page->templateSize());
+        EXPECT_EQ(page->x(), area.left() + (area.width() - page->width()) / 2);
+        EXPECT_EQ(page->y(), area.top() + (area.height() - page->height()) / 2);
+        EXPECT_EQ(page->isVisible(), i == 0);
+    }
+    EXPECT_EQ(Current(), PageId::welcome);
+    EXPECT_EQ(frame->stepList().currentStep(), 0);
+    EXPECT_EQ(Shown(frame->buttonBar(), false), kNext | kCancel);
+    EXPECT_EQ(Shown(frame->buttonBar(), true), kNext | kCancel);
+}
+
+TEST_F(WizardFrameTest, SearchRunsOnlyWhenTheDirectoriesPageIsEnteredFromTheWelcomePage) {
+    frame->GoForward(true);
+    EXPECT_EQ(Current(), PageId::directories);
+    ASSERT_NE(wizard::SearchDialog::Running(), nullptr);
+    EXPECT_FALSE(frame->isEnabled());
+    EXPECT_TRUE(wizard::SearchDialog::Running()->isEnabled());
+    EXPECT_EQ(Shown(frame->buttonBar(), false), kNext | kCancel | kBack);
+    wizard::RunUntilIdle(idle, 10000);
+    EXPECT_EQ(wizard::SearchDialog::Running(), nullptr);
+    EXPECT_TRUE(frame->isEnabled());
+    auto* search = static_cast<wizard::CSearchPage*>(frame->page(PageId::directories));
+    EXPECT_EQ(search->choices().eudoraDirectories.entries,
+              (std::vector<std::string>{"C:\\EUDORA\\"}));
+    EXPECT_EQ(search->choices().profiles.Selected(), "Ann");
+
+    // Skip runs no check: the job is untouched.
+    frame->GoForward(false);
+    EXPECT_EQ(Current(), PageId::mailboxes);
+    EXPECT_TRUE(job.eudoraDir.empty());
+    frame->GoBack();
+    EXPECT_EQ(Current(), PageId::directories);
+    EXPECT_EQ(wizard::SearchDialog::Running(), nullptr);
+    frame->GoBack();
+    EXPECT_EQ(Current(), PageId::welcome);
+    frame->GoBack();
+    EXPECT_EQ(Current(), PageId::welcome);
+    frame->GoForward(true);
+    EXPECT_NE(wizard::SearchDialog::Running(), nullptr);
+    wizard::RunUntilIdle(idle, 10000);
+}
+
+TEST_F(WizardFrameTest, NextRunsTheDirectoriesChecksAndStaysOnAFailure) {
+    frame->GoForward(true);
+    wizard::RunUntilIdle(idle, 10000);
+    testing_support::CapturedMessages messages;
+    frame->GoForward(true);
+    EXPECT_EQ(Current(), PageId::directories);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("The selected directory for Quillpost", 0), 0u);
+
+    auto* search = static_cast<wizard::CSearchPage*>(frame->page(PageId::directories));
+    drive.Write("QUILL/PROGRAM/LUMIVARD.EXE", "x");
+    drive.Write("OTHER/BIN/LUMIVARD.EXE", "x");
+    ChooseFile(*search, 1012, drive.Host("QUILL/PROGRAM/LUMIVARD.EXE"));
+    ChooseFile(*search, 1012, drive.Host("OTHER/BIN/LUMIVARD.EXE"));
+    auto* installs = wizard::FindControl<QComboBox>(*search, 1011);
+    ASSERT_NE(installs, nullptr);
+    ASSERT_EQ(installs->count(), 2);
+    EXPECT_EQ(installs->currentIndex(), 1);
+    EXPECT_EQ(installs->itemText(1), QStringLiteral("C:\\OTHER\\"));
+    // The entry at the chosen position is taken, whatever the list shows.
+    installs->setItemText(0, QStringLiteral("C:\\OTHER\\"));
+    installs->setCurrentIndex(0);
+    messages.Clear();
+    frame->GoForward(true);
+    EXPECT_EQ(Current(), PageId::mailboxes);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(job.installDir, "C:\\QUILL\\");
+    EXPECT_EQ(job.profileName, "Ann");
+    EXPECT_EQ(job.eudoraDir, "C:\\EUDORA\\");
+}
+
+// Tells how often the page heard of the end of a job.
+class CountingPage : public wizard::CBasePage {
+  public:
+    explicit CountingPage(wizard::WizardFrame& owner) : CBasePage(owner, PageId::mailboxes, 410) {}
+    void OnJobFinished(bool success) override {
+        ++told;
+        CBasePage::OnJobFinished(success);
+    }
+    int told = 0;
+};
+
+TEST_F(WizardFrameTest, SearchIconTurnsWithTheSecondAndStopTellsThePageOnce) {
+    for (int i = 0; i < 300; ++i)
+        drive.Write("MANY/F" + std::to_string(i), "x");
+    CountingPage page(*frame);
+    std::vector<std::string> eudora;
+    std::vector<std::string> install;
+    testing_support::ManualClock clock(100);
+    wizard::SearchDialog* dialog =
+        wizard::SearchDialog::Start(*frame, page, eudora, install, clock);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(frame->isEnabled());
+    const std::vector<std::pair<int64_t, int>> turns = {
+        {100, -1}, {100, -1}, {101, 0}, {101, 0}, {102, 1}, {104, 2}, {105, 3}, {106, 4}, {107, 0},
+    };
+    for (const auto& [now, icon] : turns) {
+        clock.now = now;
+        bool done = false;
+        dialog->IdleStep(done);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(dialog->iconIndex(), icon) << now;
+    }
+    QPointer<wizard::SearchDialog> watched(dialog);
+    auto* stop = wizard::FindControl<QPushButton>(*dialog, 1);
+    ASSERT_NE(stop, nullptr);
+    stop->click();
+    dialog->close();
+    EXPECT_EQ(page.told, 1);
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_EQ(idle.idleTask(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(WizardFrameTest, CancelAndFinishedCloseTheWindowButNotWhileAJobRuns) {
+    for (wizard::ButtonMask bit : {kCancel, kFinished}) {
+        frame->show();
+        frame->setEnabled(false);
+        EXPECT_FALSE(frame->close());
+        EXPECT_TRUE(frame->isVisible());
+        frame->setEnabled(true);
+        frame->buttonBar().ShowButtons(bit);
+        frame->buttonBar().EnableButtons(bit);
+        frame->buttonBar().button(bit)->click();
+        EXPECT_FALSE(frame->isVisible()) << bit;
+    }
+}
+
+// Paints counted, for the repaint rule of the step list.
+class CountingSteps : public wizard::StepsView {
+  public:
+    using StepsView::StepsView;
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        StepsView::paintEvent(event);
+    }
+};
+
+TEST(StepsViewTest, RepaintsOnlyWhenTheStepChangesAndHighlightsOneStep) {
+    platform::InstallResources(&resources::ProgramResources());
+    ASSERT_TRUE(core::LoadProgramTexts());
+    QFont normal(QStringLiteral("Liberation Sans"));
+    normal.setPixelSize(11);
+    QFont bold = normal;
+    bold.setWeight(QFont::Bold);
+    CountingSteps steps(nullptr, normal, bold);
+    steps.resize(140, 261);
+    steps.show();
+    QApplication::processEvents();
+    const int first = steps.paints;
+    steps.SetCurrentStep(0);
+    QApplication::processEvents();
+    EXPECT_EQ(steps.paints, first);
+    steps.SetCurrentStep(2);
+    QApplication::processEvents();
+    EXPECT_GT(steps.paints, first);
+
+    const QImage image = steps.grab().toImage();
+    const QColor teal(0, 128, 128);
+    // Rows are (261 - 20) / 6 = 40 pixels high from y = 10; only the row
+    // of step 2 has teal, a band just left of the text area.
+    std::vector<int> tealRows;
+    for (int y = 0; y < image.height(); ++y) {
+        if (QColor(image.pixel(7, y)) == teal)
+            tealRows.push_back(y);
+    }
+    ASSERT_FALSE(tealRows.empty());
+    EXPECT_GE(tealRows.front(), 10 + 2 * 40);
+    EXPECT_LT(tealRows.back(), 10 + 3 * 40);
+    EXPECT_EQ(static_cast<int>(tealRows.size()), QFontMetrics(bold).height() + 2);
+    // The separator: two black columns at the right, 18 pixels from the ends.
+    for (int x : {138, 139}) {
+        EXPECT_EQ(QColor(image.pixel(x, 18)), QColor(Qt::black));
+        EXPECT_EQ(QColor(image.pixel(x, 261 - 19)), QColor(Qt::black));
+        EXPECT_NE(QColor(image.pixel(x, 17)), QColor(Qt::black));
+        EXPECT_NE(QColor(image.pixel(x, 261 - 18)), QColor(Qt::black));
+    }
+    EXPECT_EQ(QColor(image.pixel(137, 100)), QColor(192, 192, 192));
+}
+
+}  // namespace

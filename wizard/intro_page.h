@@ -1,0 +1,13 @@
+// Page "1. Welcome": the program's picture above three lines of text.
+#pragma once
+
+#include "wizard/base_page.h"
+
+namespace wizard {
+
+class CIntroPage : public CBasePage {
+  public:
+    explicit CIntroPage(WizardFrame& frame);
+};
+
+}  // namespace wizard

@@ -1,0 +1,23 @@
+// The wizard's messages: a modal box with the program's name as caption, the
+// text and an OK button, no icon.
+#pragma once
+
+#include <QPointer>
+
+#include "platform/message_box.h"
+
+class QWidget;
+
+namespace wizard {
+
+class MessageBoxPresenter : public platform::MessagePresenter {
+  public:
+    // Boxes are centred over the window given, when there is one.
+    explicit MessageBoxPresenter(QWidget* window = nullptr) : owner(window) {}
+    void Present(std::string_view caption, std::string_view text) override;
+
+  private:
+    QPointer<QWidget> owner;
+};
+
+}  // namespace wizard

@@ -1,0 +1,80 @@
+// The wizard's one main window: fixed in size and place, with the step list
+// on the left, the page area on the right and the button bar along the
+// bottom. It creates the six pages once, shows one at a time, and moves
+// between them by the pages' answers.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "wizard/page_navigation.h"
+
+namespace core {
+struct ImportJob;
+}
+
+namespace wizard {
+
+class CBasePage;
+class IdleProcessing;
+class StepsView;
+class UiPalette;
+class WizardView;
+
+// The outer rectangle of the main window on a desktop of that size: the
+// window's size centred, halves rounded toward zero (92, 73 on 640 x 480).
+QRect MainWindowRect(const QSize& desktop);
+
+// The size of the client area inside the window's thin border and caption.
+QSize MainWindowClientSize();
+
+class WizardFrame : public QWidget {
+  public:
+    // Creates the window, placed on the primary screen, with its pages, bar
+    // and list, and shows the welcome page; the window itself stays hidden.
+    WizardFrame(core::ImportJob& job, IdleProcessing& idle, UiPalette& palette);
+    ~WizardFrame() override;
+
+    // Makes the page the visible current page and highlights its step.
+    void ShowPage(CBasePage* page);
+    // Leaves the current page forwards, with its check (Next) or without
+    // (Skip, or a job that succeeded).
+    void GoForward(bool check);
+    void GoBack();
+
+    CBasePage* currentPage() const { return current; }
+    CBasePage* previousPage() const { return previous; }
+    CBasePage* page(PageId id) const;
+    WizardView& buttonBar() const { return *bar; }
+    StepsView& stepList() const { return *steps; }
+    // The rectangle the pages are centred in, in client coordinates.
+    QRect pageArea() const { return area; }
+
+    // False when a page could not be built from its template.
+    bool created() const;
+
+    core::ImportJob& job() const { return importJob; }
+    IdleProcessing& idle() const { return idleProcessing; }
+    UiPalette& palette() const { return uiPalette; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    // While a background job runs the window is disabled and does not close.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreatePages();
+    void Navigate(std::optional<int> target);
+
+    core::ImportJob& importJob;
+    IdleProcessing& idleProcessing;
+    UiPalette& uiPalette;
+    std::array<CBasePage*, kPageCount> pages{};
+    CBasePage* current = nullptr;
+    CBasePage* previous = nullptr;
+    WizardView* bar = nullptr;
+    StepsView* steps = nullptr;
+    QRect area;
+};
+
+}  // namespace wizard

@@ -1,0 +1,30 @@
+// The wizard's part of start-up, for a command line without "-c ": the Qt
+// application with the dialogs' light grey, the main window, the wait for a
+// running suite in its dialog, then the event loop until the window closes.
+#pragma once
+
+#include <functional>
+
+class QApplication;
+
+namespace core {
+struct ImportJob;
+}
+
+namespace wizard {
+
+enum class WizardEnd {
+    closed,             // the user closed the wizard (Cancel, Finished)
+    suiteStillRunning,  // the suite still ran when its dialog closed
+    noWindow,           // the main window could not be created
+};
+
+// The look every window of the wizard shares: one style, and light grey
+// behind dialogs and pages.
+void SetUpApplication(QApplication& application);
+
+// Needs a display (or QT_QPA_PLATFORM); the program's texts must be loaded.
+// isSuiteRunning is asked at start and while the running-suite dialog waits.
+WizardEnd RunWizard(core::ImportJob& job, const std::function<bool()>& isSuiteRunning);
+
+}  // namespace wizard

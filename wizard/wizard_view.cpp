@@ -1,0 +1,88 @@
+#include "wizard/wizard_view.h"
+
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "wizard/ansi_text.h"
+#include "wizard/ui_helpers.h"
+#include "wizard/ui_palette.h"
+
+namespace wizard {
+namespace {
+
+const QColor kLightGrey(192, 192, 192);
+
+// Where the etched line starts, and how far it stays from the right edge.
+constexpr int kEtchedLineX = 14;
+constexpr int kEtchedLineY = 5;
+
+struct ButtonSpec {
+    ButtonMask bit;
+    uint16_t caption;    // string-table text
+    uint16_t rectangle;  // layout value, in bar coordinates
+    int controlId;
+};
+
+// In mask-bit order.
+constexpr ButtonSpec kButtons[] = {
+    {Button::kNext, core::TextId::kNextButton, core::LayoutId::kNextButton, 1},
+    {Button::kCancel, core::TextId::kCancelButton, core::LayoutId::kCancelButton, 3},
+    {Button::kSkip, core::TextId::kSkip, core::LayoutId::kSkipButton, 4},
+    {Button::kBack, core::TextId::kBackButton, core::LayoutId::kBackButton, 2},
+    {Button::kFinished, core::TextId::kFinishedButton, core::LayoutId::kFinishedButton, 5},
+};
+
+QRect LayoutRect(uint16_t id) {
+    int16_t values[4] = {0, 0, 0, 0};
+    (void)core::LoadLayoutValues(id, values);
+    return QRect(values[0], values[1], values[2] - values[0], values[3] - values[1]);
+}
+
+}  // namespace
+
+WizardView::WizardView(QWidget* parent, const UiPalette& uiPalette, Commands commands)
+    : QWidget(parent), palette(uiPalette) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const ButtonSpec& spec = kButtons[i];
+        auto* push = new QPushButton(ToQString(core::LoadText(spec.caption)), this);
+        push->setGeometry(LayoutRect(spec.rectangle));
+        push->setFont(palette.NormalFont());
+        push->setFocusPolicy(Qt::StrongFocus);
+        push->setAutoDefault(false);
+        push->hide();
+        buttons[i] = push;
+    }
+    QObject::connect(button(Button::kNext), &QPushButton::clicked, this, commands.next);
+    QObject::connect(button(Button::kSkip), &QPushButton::clicked, this, commands.skip);
+    QObject::connect(button(Button::kBack), &QPushButton::clicked, this, commands.back);
+    QObject::connect(button(Button::kCancel), &QPushButton::clicked, this, commands.close);
+    QObject::connect(button(Button::kFinished), &QPushButton::clicked, this, commands.close);
+}
+
+QPushButton* WizardView::button(ButtonMask bit) const {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (kButtons[i].bit == bit)
+            return buttons[i];
+    }
+    return nullptr;
+}
+
+void WizardView::ShowButtons(ButtonMask mask) {
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setVisible((mask & kButtons[i].bit) != 0);
+}
+
+void WizardView::EnableButtons(ButtonMask mask) {
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setEnabled((mask & kButtons[i].bit) != 0);
+}
+
+void WizardView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kLightGrey);
+    DrawEtchedLine(painter, palette, kEtchedLineX, kEtchedLineY, width() - 2 * kEtchedLineX);
+}
+
+}  // namespace wizard

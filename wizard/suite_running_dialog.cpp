@@ -14,7 +14,8 @@ constexpr uint16_t kCancelButton = 2;
 }  // namespace
 
 SuiteRunningDialog::SuiteRunningDialog(std::function<bool()> check, int first, int later)
-    : isSuiteRunning(std::move(check)),
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      isSuiteRunning(std::move(check)),
       timer(new QTimer(this)),
       firstLook(first),
       laterLook(later) {

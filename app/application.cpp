@@ -90,7 +90,7 @@ int Application::RunWizard(std::string_view commandLine) {
     if (!HasDisplay())
         return UsageError(kNoDisplay);
     ParseWizardOptions(commandLine, job);
-    switch (wizard::RunWizard(job, [] { return IsSuiteRunning(); })) {
+    switch (wizard::RunWizard(job)) {
         case wizard::WizardEnd::closed:
             return kExitSuccess;
         case wizard::WizardEnd::suiteStillRunning:

@@ -1,8 +1,7 @@
 // Writes a PNG of every page of the wizard and of each of its dialogs, drawn
 // on Qt's offscreen platform, for review: the pages as the user meets them on
 // the drive map of the environment (scripts/wizard-screenshots sets up the
-// demo drive), the dialogs as their classes or, for those this program does
-// not drive, as their templates build.
+// demo drive), the dialogs as their classes show them with sample texts.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -11,12 +10,16 @@
 #include <string>
 
 #include "core/import_job.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "wizard/base_page.h"
-#include "wizard/dialog_builder.h"
+#include "wizard/collision_dialogs.h"
+#include "wizard/directory_chooser.h"
 #include "wizard/idle_processing.h"
+#include "wizard/progress_dialog.h"
 #include "wizard/search_dialog.h"
 #include "wizard/suite_running_dialog.h"
 #include "wizard/ui_palette.h"
@@ -28,8 +31,22 @@ namespace {
 // The longest the disk search may take on the demo drive.
 constexpr int kSearchMilliseconds = 60000;
 
-// The dialogs shown as their templates build.
-constexpr uint16_t kTemplateDialogs[] = {403, 404, 405, 424, 425};
+// A job that stays half done, for the progress window.
+class HalfDoneJob : public core::ProgressTask {
+  public:
+    bool Step(bool& done) override {
+        done = false;
+        return true;
+    }
+    void Release() override { delete this; }
+    int GetPercent() override { return 50; }
+};
+
+class SteppedClock : public wizard::SecondsClock {
+  public:
+    int64_t NowSeconds() override { return now; }
+    int64_t now = 0;
+};
 
 bool Save(QWidget& widget, const QString& directory, const QString& name) {
     QApplication::processEvents();
@@ -69,22 +86,46 @@ bool SavePages(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, const Q
     return Save(frame, out, PageName(frame)) && saved;
 }
 
-bool SaveDialogs(const QString& out) {
+// Shows a dialog as the user meets it, saves it and puts it away.
+bool SaveDialog(QDialog& dialog, const QString& out, const QString& name) {
+    dialog.show();
+    const bool saved = Save(dialog, out, name);
+    dialog.hide();
+    return saved;
+}
+
+// The progress window with its bar at a third, as after the first second.
+bool SaveProgress(wizard::IdleProcessing& idle, const QString& out) {
+    SteppedClock clock;
+    bool ended = false;
+    auto* progress = new wizard::ProgressDialog(
+        new HalfDoneJob, core::LoadText(core::TextId::kImportingMailboxes), idle,
+        [&ended](bool) { ended = true; }, clock);
+    progress->show();
+    bool done = false;
+    progress->IdleStep(done);
+    clock.now = 1;
+    progress->IdleStep(done);
+    const bool saved = Save(*progress, out, QStringLiteral("dialog-403-progress"));
+    progress->Stop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return saved && ended;
+}
+
+bool SaveDialogs(wizard::IdleProcessing& idle, const QString& out) {
     wizard::SuiteRunningDialog suiteRunning([] { return true; });
-    suiteRunning.show();
-    bool saved = Save(suiteRunning, out, QStringLiteral("dialog-426-suite-running"));
-    suiteRunning.hide();
-    for (uint16_t id : kTemplateDialogs) {
-        QDialog dialog;
-        if (!wizard::BuildFromTemplate(id, dialog)) {
-            std::fprintf(stderr, "wizard-screenshots: template %u does not build\n", id);
-            saved = false;
-            continue;
-        }
-        dialog.show();
-        saved = Save(dialog, out, QStringLiteral("dialog-%1-template").arg(id)) && saved;
-        dialog.hide();
-    }
+    bool saved = SaveDialog(suiteRunning, out, QStringLiteral("dialog-426-suite-running"));
+    saved = SaveProgress(idle, out) && saved;
+    wizard::MailboxExistsDialog mailboxExists("Work\\Projects");
+    saved = SaveDialog(mailboxExists, out, QStringLiteral("dialog-404-mailbox-exists")) && saved;
+    wizard::AddressBookExistsDialog addressBookExists("C:\\AddrBks\\nndbase.ldi");
+    saved = SaveDialog(addressBookExists, out, QStringLiteral("dialog-405-address-book-exists")) &&
+            saved;
+    wizard::DirectoriesDialog directories(core::LoadText(core::TextId::kSaveAddressBooksIn),
+                                          "C:\\EUDORA\\", nullptr);
+    saved = SaveDialog(directories, out, QStringLiteral("dialog-424-directories")) && saved;
+    wizard::NewFolderDialog newFolder("C:\\EUDORA", nullptr);
+    saved = SaveDialog(newFolder, out, QStringLiteral("dialog-425-new-folder")) && saved;
     return saved;
 }
 
@@ -111,6 +152,6 @@ int main(int argc, char** argv) {
         return 1;
     frame.show();
     const bool pages = SavePages(frame, idle, out);
-    const bool dialogs = SaveDialogs(out);
+    const bool dialogs = SaveDialogs(idle, out);
     return pages && dialogs ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 
+#include "wizard/artwork.h"
 #include "wizard/base_page.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/install_search.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr uint16_t kTemplate = 401;
 constexpr uint16_t kStopButton = 1;
 constexpr uint16_t kText = 1006;
+constexpr uint16_t kIconControl = 1018;
+constexpr uint16_t kFirstIcon = 414;
 
 }  // namespace
 
@@ -50,6 +54,11 @@ SearchDialog::SearchDialog(WizardFrame& owner, CBasePage& toTell,
     SetNormalFont(owner.palette(), *this, {kText, kStopButton});
     if (auto* stop = qobject_cast<QPushButton*>(FindControl(*this, kStopButton)))
         connect(stop, &QPushButton::clicked, this, &SearchDialog::reject);
+    iconControl = FindControl<QLabel>(*this, kIconControl);
+    for (int i = 0; i < kIconCount; ++i) {
+        icons[static_cast<size_t>(i)] =
+            QPixmap::fromImage(LoadIconResource(static_cast<uint16_t>(kFirstIcon + i)));
+    }
     frame.idle().SetIdleTask(this);
     lastTurn = clock.NowSeconds();
 }
@@ -87,6 +96,8 @@ void SearchDialog::TurnIcon() {
         return;
     lastTurn = now;
     currentIcon = (currentIcon + 1) % kIconCount;
+    if (iconControl != nullptr)
+        iconControl->setPixmap(icons[static_cast<size_t>(currentIcon)]);
 }
 
 void SearchDialog::reject() {

@@ -5,16 +5,21 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "wizard/idle_processing.h"
 
+class QLabel;
+
 namespace wizard {
 
 class CBasePage;
 class InstallSearch;
+
 class SecondsClock;
 class WizardFrame;
 
@@ -59,6 +64,8 @@ class SearchDialog : public QDialog, public IdleTask {
     CBasePage& page;
     std::unique_ptr<InstallSearch> search;
     SecondsClock& clock;
+    std::array<QPixmap, kIconCount> icons;
+    QLabel* iconControl = nullptr;
     int currentIcon = -1;
     int64_t lastTurn = 0;  // whole seconds
     bool ended = false;

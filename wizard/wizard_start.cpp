@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/message_box.h"
+#include "quillpost/running_suite.h"
 #include "wizard/idle_processing.h"
 #include "wizard/message_box_presenter.h"
 #include "wizard/suite_running_dialog.h"
@@ -43,7 +44,7 @@ void SetUpApplication(QApplication& application) {
     application.setPalette(palette);
 }
 
-WizardEnd RunWizard(core::ImportJob& job, const std::function<bool()>& isSuiteRunning) {
+WizardEnd RunWizard(core::ImportJob& job) {
     int argc = 1;
     char* argv[] = {kProgramName, nullptr};
     QApplication application(argc, argv);
@@ -56,10 +57,10 @@ WizardEnd RunWizard(core::ImportJob& job, const std::function<bool()>& isSuiteRu
         return WizardEnd::noWindow;
     MessageBoxPresenter messages(frame.get());
     ScopedPresenter presenting(messages);
-    if (isSuiteRunning()) {
-        SuiteRunningDialog waiting(isSuiteRunning);
+    if (quillpost::IsSuiteRunning()) {
+        SuiteRunningDialog waiting([] { return quillpost::IsSuiteRunning(); });
         waiting.exec();
-        if (isSuiteRunning())
+        if (quillpost::IsSuiteRunning())
             return WizardEnd::suiteStillRunning;
     }
     frame->show();

@@ -3,8 +3,6 @@
 // running suite in its dialog, then the event loop until the window closes.
 #pragma once
 
-#include <functional>
-
 class QApplication;
 
 namespace core {
@@ -24,7 +22,6 @@ enum class WizardEnd {
 void SetUpApplication(QApplication& application);
 
 // Needs a display (or QT_QPA_PLATFORM); the program's texts must be loaded.
-// isSuiteRunning is asked at start and while the running-suite dialog waits.
-WizardEnd RunWizard(core::ImportJob& job, const std::function<bool()>& isSuiteRunning);
+WizardEnd RunWizard(core::ImportJob& job);
 
 }  // namespace wizard

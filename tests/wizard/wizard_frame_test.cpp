@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
 #include "tests/wizard/manual_clock.h"
+#include "wizard/artwork.h"
 #include "wizard/base_page.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/idle_processing.h"
@@ -119,6 +123,19 @@ TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {
     }
     EXPECT_EQ(Current(), PageId::welcome);
     EXPECT_EQ(frame->stepList().currentStep(), 0);
+    // The welcome picture stands, opaque and at its own size, at the top-left
+    // corner of its place-holder.
+    const QImage picture = wizard::LoadBitmapResource(407);
+    ASSERT_EQ(picture.size(), QSize(240, 90));
+    wizard::CBasePage* welcome = frame->page(PageId::welcome);
+    const QImage shown = welcome->grab().toImage();
+    const QPoint corner = welcome->control(1017)->geometry().topLeft();
+    // As on the original page, the picture is wider than its place-holder
+    // and the page cuts its right edge.
+    ASSERT_GE(shown.height(), corner.y() + 90);
+    const int lastColumn = std::min(239, shown.width() - 1 - corner.x());
+    for (const QPoint& at : {QPoint(0, 0), QPoint(120, 45), QPoint(lastColumn, 89)})
+        EXPECT_EQ(shown.pixel(corner + at), picture.pixel(at)) << at.x() << "," << at.y();
     EXPECT_EQ(Shown(frame->buttonBar(), false), kNext | kCancel);
     EXPECT_EQ(Shown(frame->buttonBar(), true), kNext | kCancel);
 }
@@ -217,6 +234,10 @@ TEST_F(WizardFrameTest, SearchIconTurnsWithTheSecondAndStopTellsThePageOnce) {
         ASSERT_FALSE(done);
         EXPECT_EQ(dialog->iconIndex(), icon) << now;
     }
+    auto* iconControl = wizard::FindControl<QLabel>(*dialog, 1018);
+    ASSERT_NE(iconControl, nullptr);
+    EXPECT_EQ(iconControl->pixmap().toImage(),
+              QPixmap::fromImage(wizard::LoadIconResource(414)).toImage());
     QPointer<wizard::SearchDialog> watched(dialog);
     auto* stop = wizard::FindControl<QPushButton>(*dialog, 1);
     ASSERT_NE(stop, nullptr);

@@ -567,7 +567,14 @@ void ModernRewriter::PlanBody() {
     if (!textual)
         plan_.kind = BodyKind::plain;
     plan_.labelCharset = textual && !declared && (facts_.eightBit || !facts_.firstPartComplete);
-    plan_.eightBitEncoding = plan_.labelCharset;
+    // An encoding other than 7bit already tells the truth about the bytes.
+    bool sevenBit = true;
+    if (!facts_.rebuilt && facts_.encoding >= 0) {
+        const Field& field = facts_.fields[static_cast<size_t>(facts_.encoding)];
+        sevenBit =
+            CharTables::EqualsIgnoringCase(Trim(ValueOf(TextOf(field.start, field.end))), "7bit");
+    }
+    plan_.eightBitEncoding = plan_.labelCharset && sevenBit;
     if (plan_.labelCharset)
         plan_.charset = kWindows1252;
     else if (!declared)
@@ -726,10 +733,8 @@ bool ModernRewriter::EmitField(size_t index) {
             if (plan_.rewriteType) {
                 if (!plan_.images.empty() && !facts_.rebuilt)
                     return true;
-                if (plan_.eightBitEncoding &&
-                    CharTables::EqualsIgnoringCase(Trim(ValueOf(text)), "7bit")) {
+                if (plan_.eightBitEncoding)
                     return EmitText(EncodingLine());
-                }
             }
             break;
         case FieldRole::other:

@@ -123,6 +123,10 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
          kWrittenSeparator + "MIME-Version: 1.0\nContent-Type: text/plain; "
                              "charset=\"windows-1252\"\nContent-Transfer-Encoding: 8bit\n\n"
                              "\xE9t\xE9\n\n"},
+        {"8-bit text in quoted-printable without a charset",
+         kSeparator + "Content-Transfer-Encoding: quoted-printable\r\n\r\n\xE9=E9\r\n",
+         kWrittenSeparator + "Content-Transfer-Encoding: quoted-printable\nMIME-Version: 1.0\n"
+                             "Content-Type: text/plain; charset=\"windows-1252\"\n\n\xE9=E9\n\n"},
         {"8-bit text with a declared charset",
          kSeparator + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\n\xE9t\xE9\r\n",
          kWrittenSeparator + "Content-Type: text/plain; charset=iso-8859-1\n\n\xE9t\xE9\n\n"},

@@ -39,9 +39,25 @@ Outcome RunScript(const std::string& script) {
     return outcome;
 }
 
+bool CanRunAlone() {
+    return std::system("unshare -fp --mount-proc true >/dev/null 2>&1") == 0;
+}
+
+Outcome RunScriptAlone(const TempDrive& drive, const std::string& script) {
+    if (!CanRunAlone())
+        return RunScript(script);
+    drive.Write("alone.sh", script + "\n");
+    return RunScript("unshare -fp --mount-proc sh '" + drive.Host("alone.sh") + "'");
+}
+
+std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
+                          const std::string& before) {
+    return before + ProgramCommand(drive, arguments) + " 2>&1; echo \"exit=$?\"";
+}
+
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
                    const std::string& before) {
-    return RunScript(before + ProgramCommand(drive, arguments) + " 2>&1; echo \"exit=$?\"");
+    return RunScript(ProgramScript(drive, arguments, before));
 }
 
 }  // namespace testing_support

@@ -24,6 +24,22 @@ std::string ProgramCommand(const TempDrive& drive, const std::string& arguments)
 // Runs a shell script; its last output "exit=N" becomes the status.
 Outcome RunScript(const std::string& script);
 
+// Whether scripts can run in a process namespace of their own (root, or a
+// host that allows namespaces to anyone).
+bool CanRunAlone();
+
+// Runs a script as RunScript does, in a process namespace of its own when
+// CanRunAlone: what it starts is seen by no other program on the machine, no
+// other test's stand-in suite is seen by it, and all of it ends with the
+// script. Elsewhere the script runs as it is.
+Outcome RunScriptAlone(const TempDrive& drive, const std::string& script);
+
+// The script that runs the program with arguments after the shell commands
+// of before, standard output and standard error together, then says its
+// status.
+std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
+                          const std::string& before = "");
+
 // Runs the program with arguments (after the shell commands of before),
 // standard output and standard error together.
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,

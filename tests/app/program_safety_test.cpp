@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Outcome;
 using testing_support::ProgramCommand;
+using testing_support::ProgramScript;
 using testing_support::RunProgram;
 using testing_support::RunScript;
 using testing_support::TempDrive;
@@ -202,17 +203,14 @@ TEST_F(ProgramSafetyTest, AttachmentCopiesGetFreeNames) {
 // Another user's suite has another profile: it does not make this run wait.
 // In a process namespace of its own, no other test's suite is seen either.
 TEST_F(ProgramSafetyTest, AnotherUsersSuiteIsNotWaitedFor) {
-    if (geteuid() != 0 ||
-        std::system("command -v setpriv >/dev/null && unshare -fp --mount-proc true") != 0) {
+    if (geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0 ||
+        !testing_support::CanRunAlone()) {
         GTEST_SKIP() << "needs root, setpriv and unshare to start a process of another user";
     }
-    drive.Write("inside.sh",
-                "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c "
-                "'exec -a lumivard.exe sleep 3' >/dev/null 2>&1 & sleep 0.3; " +
-                    ProgramCommand(drive, "-c -eSrc 'C:\\EUDORA' -iset") +
-                    " 2>&1; echo \"exit=$?\"\n");
-    const Outcome outcome =
-        RunScript("unshare -fp --mount-proc sh '" + drive.Host("inside.sh") + "'");
+    const Outcome outcome = testing_support::RunScriptAlone(
+        drive, ProgramScript(drive, "-c -eSrc 'C:\\EUDORA' -iset",
+                             "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c "
+                             "'exec -a lumivard.exe sleep 3' >/dev/null 2>&1 & sleep 0.3; "));
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(outcome.output.find("Quillpost is active"), std::string::npos) << outcome.output;
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);

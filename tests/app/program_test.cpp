@@ -182,22 +182,29 @@ TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
     EXPECT_NE(ldif.find("cn:: SsO8cmdlbiBNw7xsbGVy\r\n"), std::string::npos) << ldif;
 }
 
-// A copy of sleep named as the suite's program stands for a running suite.
+// A copy of sleep named as the suite's program stands for a running suite;
+// where the host allows, it runs in a process namespace with the program, out
+// of sight of every other test on the machine.
 class RunningSuiteTest : public ProgramTest {
   protected:
     void TearDown() override {
         std::string stop = "pkill -f '" + drive.Host("lumivard.exe") + "' 2>/dev/null";
         EXPECT_GE(std::system(stop.c_str()), 0);
     }
-    std::string StartSuite(int seconds) {
+    // Runs the program with arguments, after the shell commands of before,
+    // while a suite runs for seconds.
+    Outcome RunWhileSuiteRuns(int seconds, const std::string& arguments,
+                              const std::string& before = "") {
         std::string program = drive.Host("lumivard.exe");
-        return "cp /bin/sleep '" + program + "' && ('" + program + "' " + std::to_string(seconds) +
-               " &) && sleep 0.3 && ";
+        std::string suite = "cp /bin/sleep '" + program + "' && ('" + program + "' " +
+                            std::to_string(seconds) + " &) && sleep 0.3 && ";
+        return testing_support::RunScriptAlone(
+            drive, testing_support::ProgramScript(drive, arguments, before + suite));
     }
 };
 
 TEST_F(RunningSuiteTest, WaitsUntilTheSuiteHasQuit) {
-    Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -iset", StartSuite(2));
+    Outcome outcome = RunWhileSuiteRuns(2, "-c -eSrc 'C:\\EUDORA' -iset");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("cannot be run while Quillpost is active"), std::string::npos);
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
@@ -210,10 +217,11 @@ TEST_F(RunningSuiteTest, InterruptedWaitEndsWithTheSignal) {
     };
     for (const Case& c : {Case{"INT", 130}, Case{"TERM", 143}, Case{"HUP", 129}}) {
         SCOPED_TRACE(c.signal);
-        Outcome outcome = RunProgram(drive,
-                                     std::string("-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -") +
-                                         c.signal + " $!; wait $!",
-                                     "exec 2>&1; " + StartSuite(3));
+        Outcome outcome =
+            RunWhileSuiteRuns(3,
+                              std::string("-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -") +
+                                  c.signal + " $!; wait $!",
+                              "exec 2>&1; ");
         EXPECT_EQ(outcome.status, c.status) << outcome.output;
         EXPECT_NE(outcome.output.find("Ctrl+C"), std::string::npos);
         EXPECT_NE(outcome.output.find("cancelled while waiting for Quillpost to quit"),
@@ -223,8 +231,7 @@ TEST_F(RunningSuiteTest, InterruptedWaitEndsWithTheSignal) {
 }
 
 TEST_F(RunningSuiteTest, WaitGivesUpAfterItsSeconds) {
-    Outcome outcome =
-        RunProgram(drive, "--wait 1 -c -eSrc 'C:\\EUDORA' -iset </dev/null", StartSuite(4));
+    Outcome outcome = RunWhileSuiteRuns(4, "--wait 1 -c -eSrc 'C:\\EUDORA' -iset </dev/null");
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("Quillpost was still running after 1 seconds (--wait); nothing "
                                   "was imported"),
@@ -235,11 +242,10 @@ TEST_F(RunningSuiteTest, WaitGivesUpAfterItsSeconds) {
 
 // Help and mistakes answer at once, whatever runs.
 TEST_F(RunningSuiteTest, HelpAndMistakesNeverWait) {
-    const std::string suite = StartSuite(3);
-    Outcome help = RunProgram(drive, "--help", suite);
+    Outcome help = RunWhileSuiteRuns(3, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.find("cannot be run"), std::string::npos);
-    Outcome mistake = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -mcol merge");
+    Outcome mistake = RunWhileSuiteRuns(3, "-c -eSrc 'C:\\EUDORA' -mcol merge");
     EXPECT_EQ(mistake.status, 2);
     EXPECT_EQ(mistake.output.find("cannot be run"), std::string::npos);
 }

@@ -21,6 +21,9 @@ constexpr uint32_t kShortestAliasLine = 7;
 // A note line needs "note", a blank, the nickname and a blank.
 constexpr uint32_t kNoteOverhead = 6;
 constexpr char kNoteLineBreak = 0x03;
+// The row of "<name:" among the note tags, and of the nickname's attribute
+// among the LDIF attributes.
+constexpr int kNameTag = 0;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -176,10 +179,6 @@ uint32_t CountEntries(std::string_view addressText) {
     return entries;
 }
 
-const core::ProgramTexts& T() {
-    return core::Texts();
-}
-
 }  // namespace
 
 AddressParts ParseAddress(std::string_view text, AddressParts parts) {
@@ -235,9 +234,9 @@ bool SplitName(std::string_view name, core::TextFileWriter& writer) {
         given = NextCountingWord(name, pos);
     }
     if (given.empty()) {
-        return WriteLdifAttribute(writer, T().givenName, {name});
+        return WriteLdifAttribute(writer, core::Texts().givenName, {name});
     }
-    if (!WriteLdifAttribute(writer, T().givenName, {given})) {
+    if (!WriteLdifAttribute(writer, core::Texts().givenName, {given})) {
         return false;
     }
     while (pos < name.size() && IsBlank(name[pos])) {
@@ -246,11 +245,11 @@ bool SplitName(std::string_view name, core::TextFileWriter& writer) {
     if (pos == name.size()) {
         return true;
     }
-    return WriteLdifAttribute(writer, T().surname, {name.substr(pos)});
+    return WriteLdifAttribute(writer, core::Texts().surname, {name.substr(pos)});
 }
 
 bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts) {
-    const core::ProgramTexts& texts = T();
+    const core::ProgramTexts& texts = core::Texts();
     const std::string dnName = EscapeDnValue(parts.name);
     const std::string dnMail = EscapeDnValue(parts.mail);
     return WriteLdifAttribute(writer, texts.dnPrefix, {dnName, texts.mailInDn, dnMail}) &&
@@ -258,12 +257,12 @@ bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts) {
            SplitName(parts.name, writer) && WriteLdifText(writer, texts.personClasses) &&
            WriteLdifAttribute(writer, texts.mail, {parts.mail}) &&
            (parts.quoted.empty() ||
-            WriteLdifAttribute(writer, texts.ldifAttributes[0], {parts.quoted}));
+            WriteLdifAttribute(writer, texts.ldifAttributes[kNameTag], {parts.quoted}));
 }
 
 NicknameConverter::NicknameConverter() {
     for (int i = 0; i < core::kNicknameTagRows; ++i) {
-        tagLengths[i] = static_cast<uint32_t>(std::strlen(T().nicknameTags[i]));
+        tagLengths[i] = static_cast<uint32_t>(std::strlen(core::Texts().nicknameTags[i]));
     }
 }
 
@@ -347,7 +346,8 @@ NicknameConverter::LineResult NicknameConverter::HandleLine(uint32_t& cur) {
         return LineResult::needMoreData;
     }
     if (remaining >= kShortestAliasLine &&
-        core::CharTables::StartsWithIgnoringCase(buffer + cur, remaining, T().aliasKeyword)) {
+        core::CharTables::StartsWithIgnoringCase(buffer + cur, remaining,
+                                                 core::Texts().aliasKeyword)) {
         return HandleAliasLine(cur);
     }
     if (aliasOpen) {
@@ -362,7 +362,7 @@ NicknameConverter::LineResult NicknameConverter::HandleLine(uint32_t& cur) {
 // reading goes back to when the buffer ends before its note.
 NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) {
     const uint32_t lineStart = cur;
-    cur += static_cast<uint32_t>(T().aliasKeyword.size());
+    cur += static_cast<uint32_t>(core::Texts().aliasKeyword.size());
     if (!IsBlank(buffer[cur])) {
         return LineResult::handled;
     }
@@ -430,7 +430,7 @@ NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
     if (!endOfFile && filled - cur < nickname.size() + kNoteOverhead) {
         return LineResult::needMoreData;
     }
-    const std::string_view keyword = T().noteKeyword;
+    const std::string_view keyword = core::Texts().noteKeyword;
     uint32_t pos = cur;
     if (!core::CharTables::StartsWithIgnoringCase(buffer + pos, filled - pos, keyword)) {
         return LineResult::handled;
@@ -547,7 +547,7 @@ int NicknameConverter::MatchTag(std::string_view note, size_t pos) const {
         if (length == 0 || available <= length) {
             continue;
         }
-        const std::string_view tag(T().nicknameTags[i], length);
+        const std::string_view tag(core::Texts().nicknameTags[i], length);
         if (core::CharTables::StartsWithIgnoringCase(note.data() + pos, available, tag)) {
             return i;
         }
@@ -630,7 +630,7 @@ bool NicknameConverter::WriteAliasWithNote(std::string_view note) {
     WalkNote(
         note, [](std::string_view) { return true; },
         [&](int tag, std::string_view value, bool closed) {
-            if (tag != 0 || nameSeen) {
+            if (tag != kNameTag || nameSeen) {
                 return true;
             }
             nameSeen = true;
@@ -651,7 +651,7 @@ bool NicknameConverter::WriteAliasWithNote(std::string_view note) {
 // The note without its tags, note line breaks as blanks; written even when
 // nothing is left.
 bool NicknameConverter::WriteDescription(std::string_view note) {
-    return WriteLdifAttribute(*output, T().description, [&](auto& sink) {
+    return WriteLdifAttribute(*output, core::Texts().description, [&](auto& sink) {
         return WalkNote(
             note, [&](std::string_view text) { return PutNoteBytes(sink, text, codePage); },
             [](int, std::string_view, bool) { return true; });
@@ -664,8 +664,8 @@ bool NicknameConverter::WriteTagLines(std::string_view note, bool nameFromNote) 
     return WalkNote(
         note, [](std::string_view) { return true; },
         [&](int tag, std::string_view value, bool) {
-            const std::string_view prefix = T().ldifAttributes[tag];
-            if ((tag == 0 && nameFromNote) || prefix.empty()) {
+            const std::string_view prefix = core::Texts().ldifAttributes[tag];
+            if ((tag == kNameTag && nameFromNote) || prefix.empty()) {
                 return true;
             }
             return WriteLdifAttribute(

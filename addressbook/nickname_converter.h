@@ -52,8 +52,8 @@ bool SplitName(std::string_view name, core::TextFileWriter& writer);
 // True for "mr", "dr", "ms" and "mrs" in any case, with or without a final ".".
 bool IsTitle(std::string_view word);
 
-// Writes lines 1 to 6 of a person record (dn, cn, name lines, object
-// classes, mail, and the nickname when quoted is not empty); inside the dn
+// Writes the person lines of a record (dn, cn, name lines, object classes,
+// mail, and the nickname when quoted is not empty); inside the dn
 // name and mail are escaped (EscapeDnValue). Name and mail must not be
 // empty. False when a write failed.
 bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts);

@@ -34,10 +34,11 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     // file listed again (the same file, by any path) is copied once; one
     // whose name an earlier copy took, ignoring case, is named "name(1).ext",
     // "name(2).ext", ... An existing file there is replaced or skipped as
-    // answer says; a file that is the source itself is never touched. False when the list could not be
-    // written or read (120, 113), the destination cannot be created (105),
-    // memory is short (132) or a copy cannot be written (142); a source that
-    // cannot be opened (131) or read (133) is passed over.
+    // answer says; a file that is the source itself is never touched. False when the list could not
+    // be written or read (kAttachmentListBuildError, kAttachmentListReadError), the destination
+    // cannot be created (kUnableToCreateDirectory), memory is short (kNoMemoryForAttachments) or a
+    // copy cannot be written (kAttachmentDiskError); a source that cannot be opened
+    // (kAttachmentOpenError) or read (kAttachmentReadError) is passed over.
     bool CopyAll(std::string_view destination, core::CollisionAnswer answer);
 
     // The list file's path (empty before StartList).

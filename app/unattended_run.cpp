@@ -285,27 +285,20 @@ void UnattendedRun::OnNicknameFile(std::string_view displayName) {
 bool UnattendedRun::ImportSettingsStep() {
     if (!LocateProfile())
         return false;
-    for (std::string& value : settingValues)
-        value.clear();
+    settingValues = settings::PrefsValues{};
     eudora::ReadEudoraSettings(catalogue.rootDir, *this);
-    settings::PrefsValues values;
-    for (size_t slot = 1; slot < settingValues.size(); ++slot) {
-        if (!settingValues[slot].empty())
-            values[slot - 1] = settingValues[slot];
-    }
-    if (!settings::UpdatePrefs(job().profileDirectory, values)) {
+    if (!settings::UpdatePrefs(job().profileDirectory, settingValues)) {
         return Fail("settings",
                     core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
     }
     return true;
 }
 
-void UnattendedRun::OnSetting(std::string_view text, int slot) {
-    if (slot < 1 || slot > 6)
-        return;
+// An empty value is not imported.
+void UnattendedRun::OnSetting(std::string_view text, core::SettingKind kind) {
     std::string value = eudora::SettingValueOf(text);
     if (!value.empty())
-        settingValues[static_cast<size_t>(slot)] = value;
+        settingValues[core::IndexOf(kind)] = std::move(value);
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "core/sinks.h"
 #include "eudora/eudora_catalogue.h"
 #include "mailbox/modern_counts.h"
+#include "settings/prefs_update.h"
 
 namespace app {
 
@@ -52,7 +53,7 @@ class UnattendedRun : public core::ControlFileReader,
     void OnProfile(std::string_view name, bool isCurrentUser) override;
     void OnMailbox(std::string_view name) override;
     void OnNicknameFile(std::string_view displayName) override;
-    void OnSetting(std::string_view text, int slot) override;
+    void OnSetting(std::string_view text, core::SettingKind kind) override;
 
     // After a failed run: the step that failed ("profile", "mailboxes", ...)
     // and why, in one line.
@@ -69,7 +70,7 @@ class UnattendedRun : public core::ControlFileReader,
 
     eudora::EudoraCatalogue catalogue;               // of the Eudora directory, once located
     std::vector<std::string> foundNicknameFiles;     // working list of the address-book step
-    std::array<std::string, 7> settingValues;        // slots 1 to 6 of the settings step
+    settings::PrefsValues settingValues;             // found by the settings step
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
     bool attachmentListFailed = false;
     bool profileLocated = false;

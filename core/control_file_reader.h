@@ -21,23 +21,24 @@ namespace core {
 
 struct ImportJob;
 
-// Key numbers: the row of each key in the key table; 0 for none.
+// The keys, each named after its letters ("auto" as autoImport); none for
+// a word that is no key.
 enum class ControlKey {
-    none = 0,
-    user = 2,
-    eSrc = 3,
-    incl = 4,
-    excl = 5,
-    fldr = 6,
-    mcol = 7,
-    aDst = 8,
-    aCol = 9,
-    bDst = 10,
-    bCol = 11,
-    iset = 12,
-    file = 13,
-    autoImport = 14,
-    nSrc = 15,
+    none,
+    user,
+    eSrc,
+    incl,
+    excl,
+    fldr,
+    mcol,
+    aDst,
+    aCol,
+    bDst,
+    bCol,
+    iset,
+    file,
+    autoImport,
+    nSrc,
 };
 
 // True when the first three characters are "-c " (the c in either case).
@@ -57,7 +58,7 @@ class ControlFileReader : public LineReader {
     // with usageError set, when it does not exist or cannot be read, when a
     // line is dropped for its length, or for a collision word its key does
     // not know; false with usageError empty when there is no memory for the
-    // buffer (message 125). A word beginning with a dash that is no key adds
+    // buffer (kNoMemory). A word beginning with a dash that is no key adds
     // a warning and is skipped; a key without its value or a list line
     // without an item stops the reading with a warning, keeping the keys read.
     [[nodiscard]] bool ReadControlFile();

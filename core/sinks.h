@@ -2,9 +2,27 @@
 // they find, item by item, before the engine call returns.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace core {
+
+// The six account settings the import carries over from Eudora, in the order
+// the preferences update takes their values.
+enum class SettingKind {
+    smtpServer,
+    popServer,
+    leaveOnServer,
+    popUserName,
+    returnAddress,
+    realName
+};
+inline constexpr size_t kSettingKinds = 6;
+
+// The place of a kind in a list of one entry per kind.
+constexpr size_t IndexOf(SettingKind kind) {
+    return static_cast<size_t>(kind);
+}
 
 class ProfileSink {
   public:
@@ -30,9 +48,8 @@ class NicknameFileSink {
 class SettingSink {
   public:
     virtual ~SettingSink() = default;
-    // A label and its value ("Your name: Ann Lee"); slot is the setting's
-    // kind, 1 to 6.
-    virtual void OnSetting(std::string_view text, int slot) = 0;
+    // A label and its value ("Your name: Ann Lee") of one setting.
+    virtual void OnSetting(std::string_view text, SettingKind kind) = 0;
 };
 
 }  // namespace core

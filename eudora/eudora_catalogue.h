@@ -26,7 +26,7 @@ class EudoraCatalogue : public core::LineReader {
     void ClearCatalogue();
     // Scans rootDir and its folders, reporting every mailbox and folder node
     // to the sink and appending it to mailboxList, in the order found. A
-    // "descmap.pce" that cannot be read is reported (message 130) and the
+    // "descmap.pce" that cannot be read is reported (kCatalogueReadError) and the
     // scan goes on. A directory already on the path of the walk (a folder
     // listed as "." or a link loop) is not entered again, and the walk goes
     // at most kMaxFolderDepth folders deep.

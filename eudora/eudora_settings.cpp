@@ -51,10 +51,11 @@ class SettingsReader {
     char* buffer;
 };
 
-void Report(core::SettingSink& sink, SettingKind kind, uint16_t labelId, std::string_view value) {
+void Report(core::SettingSink& sink, core::SettingKind kind, uint16_t labelId,
+            std::string_view value) {
     std::string line = core::LoadText(labelId);
     line += value;
-    sink.OnSetting(line, static_cast<int>(kind));
+    sink.OnSetting(line, kind);
 }
 
 // POPAccount user@host: the user name (even an empty one) and, when text
@@ -66,14 +67,15 @@ void ReportPopAccount(SettingsReader& reader, core::SettingSink& sink) {
     const size_t at = account.find('@');
     if (at == std::string_view::npos)
         return;
-    Report(sink, SettingKind::popUserName, core::TextId::kPopUserNameLabel, account.substr(0, at));
+    Report(sink, core::SettingKind::popUserName, core::TextId::kPopUserNameLabel,
+           account.substr(0, at));
     const std::string_view server = account.substr(at + 1);
     if (!server.empty())
-        Report(sink, SettingKind::popServer, core::TextId::kPopServerLabel, server);
+        Report(sink, core::SettingKind::popServer, core::TextId::kPopServerLabel, server);
 }
 
-void ReportPlain(SettingsReader& reader, core::SettingSink& sink, uint16_t keyId, SettingKind kind,
-                 uint16_t labelId) {
+void ReportPlain(SettingsReader& reader, core::SettingSink& sink, uint16_t keyId,
+                 core::SettingKind kind, uint16_t labelId) {
     std::string_view value;
     if (reader.Read(keyId, value))
         Report(sink, kind, labelId, value);
@@ -85,7 +87,7 @@ void ReportLeaveOnServer(SettingsReader& reader, core::SettingSink& sink) {
         return;
     const std::string word =
         core::LoadText(value.front() == '1' ? core::TextId::kTrue : core::TextId::kFalse);
-    Report(sink, SettingKind::leaveOnServer, core::TextId::kLeaveMailOnServerLabel, word);
+    Report(sink, core::SettingKind::leaveOnServer, core::TextId::kLeaveMailOnServerLabel, word);
 }
 
 }  // namespace
@@ -112,11 +114,11 @@ void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink) {
         return;
     SettingsReader reader(std::move(iniPath), work.data());
     ReportPopAccount(reader, sink);
-    ReportPlain(reader, sink, core::TextId::kRealNameKey, SettingKind::realName,
+    ReportPlain(reader, sink, core::TextId::kRealNameKey, core::SettingKind::realName,
                 core::TextId::kRealNameLabel);
-    ReportPlain(reader, sink, core::TextId::kReturnAddressKey, SettingKind::returnAddress,
+    ReportPlain(reader, sink, core::TextId::kReturnAddressKey, core::SettingKind::returnAddress,
                 core::TextId::kReturnAddressLabel);
-    ReportPlain(reader, sink, core::TextId::kSmtpServerKey, SettingKind::smtpServer,
+    ReportPlain(reader, sink, core::TextId::kSmtpServerKey, core::SettingKind::smtpServer,
                 core::TextId::kSmtpServerLabel);
     ReportLeaveOnServer(reader, sink);
 }

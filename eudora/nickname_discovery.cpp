@@ -18,7 +18,7 @@ namespace eudora {
 
 namespace {
 
-// Rows 2a to 2e and 3b to 3f of the localised editions.
+// The nickname files and the nickname directories of the localised editions.
 constexpr int kLocalisedFiles = 5;
 constexpr int kLocalisedDirectories = 5;
 // The first two localised files are the Japanese editions': their names and

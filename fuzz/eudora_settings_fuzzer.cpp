@@ -21,8 +21,9 @@ constexpr size_t kLongestType = 255;
 
 class CheckingSink : public core::SettingSink {
   public:
-    void OnSetting(std::string_view text, int slot) override {
-        testing_support::Require(slot >= 1 && slot <= 6, "a setting has a kind from 1 to 6");
+    void OnSetting(std::string_view text, core::SettingKind kind) override {
+        testing_support::Require(core::IndexOf(kind) < core::kSettingKinds,
+                                 "a setting has one of the six kinds");
         testing_support::Require(eudora::SettingValueOf(text).size() <= text.size(),
                                  "a value lies within its display line");
     }

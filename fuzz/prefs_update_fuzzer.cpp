@@ -20,13 +20,14 @@ constexpr const char* kOld = "C:\\PROFILE\\prefs.old";
 constexpr const char* kStray = "C:\\PROFILE\\prefs.js0";
 constexpr const char* kStrayBytes = "not ours";
 constexpr size_t kLongestValue = 80;
-constexpr int kLeaveMailOnServer = 2;  // index of the one true/false setting
+// The one true/false setting.
+constexpr size_t kLeaveMailOnServer = core::IndexOf(core::SettingKind::leaveOnServer);
 
 settings::PrefsValues ValuesFrom(FuzzedDataProvider& input) {
     settings::PrefsValues values;
     const uint8_t imported = input.ConsumeIntegral<uint8_t>();
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-        if ((imported & (1 << i)) == 0)
+    for (size_t i = 0; i < values.size(); ++i) {
+        if ((imported & (1u << i)) == 0)
             continue;
         if (i == kLeaveMailOnServer)
             values[i] = input.ConsumeBool() ? "true" : "false";

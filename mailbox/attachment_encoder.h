@@ -28,7 +28,8 @@ class AttachmentEncoder : public core::TextFileReader {
                          std::string_view boundary, const MimeTypeMap& types);
     // First call: opens the file and writes the part header; then one buffer
     // of the file per call; done once the file is written and closed. False
-    // on failure, after the failure has been shown (125, 107, 114 or 142).
+    // on failure, after the failure has been shown (kNoMemory,
+    // kUnableToOpenFile, kDiskWriteError or kAttachmentDiskError).
     bool EncodeAttachmentStep(bool& done);
     // The file's bytes encoded since the last call.
     uint64_t TakeBytesEncoded();

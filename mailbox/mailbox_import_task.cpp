@@ -166,7 +166,7 @@ bool MailboxImportTask::AllocateBuffers() {
     return true;
 }
 
-// State 1. An entry without a path has no file to import.
+// An entry without a path has no file to import.
 bool MailboxImportTask::NextMailbox() {
     do {
         ++entryIndex_;
@@ -184,7 +184,7 @@ bool MailboxImportTask::NextMailbox() {
     return true;
 }
 
-// State 2. A table that does not fit is silent: the mailbox file is
+// A table that does not fit is silent: the mailbox file is
 // converted.
 bool MailboxImportTask::CheckTable() {
     bool done = false;
@@ -194,7 +194,6 @@ bool MailboxImportTask::CheckTable() {
     return true;
 }
 
-// State 3.
 bool MailboxImportTask::OpenMailbox() {
     mailboxName_ = mailboxes_.NameAt(static_cast<size_t>(entryIndex_));
     if (PrepareMailbox())
@@ -203,7 +202,7 @@ bool MailboxImportTask::OpenMailbox() {
     return false;
 }
 
-// State 5: one buffer of conversion.
+// One buffer of conversion.
 bool MailboxImportTask::Convert() {
     bool done = false;
     const bool converted = ReadStep(done);
@@ -227,7 +226,6 @@ bool MailboxImportTask::Convert() {
     return true;
 }
 
-// State 6.
 bool MailboxImportTask::FinishMailbox() {
     state_ = RunState::nextMailbox;
     const bool flushed = writer().Flush() && (modern_ == nullptr || modern_->Finish());
@@ -237,7 +235,7 @@ bool MailboxImportTask::FinishMailbox() {
     return flushed;
 }
 
-// State 7. A queued file that has gone since its line was read is passed
+// A queued file that has gone since its line was read is passed
 // over; once all are taken the message gets its closing boundary.
 bool MailboxImportTask::NextAttachment() {
     std::string path;
@@ -257,7 +255,7 @@ bool MailboxImportTask::NextAttachment() {
     return true;
 }
 
-// State 8: one buffer of an attachment file. The encoder shows its failures.
+// One buffer of an attachment file. The encoder shows its failures.
 bool MailboxImportTask::EncodeAttachment() {
     bool done = false;
     const bool encoded = encoder_.EncodeAttachmentStep(done);

@@ -39,7 +39,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and
-    // allocates the work buffers. False, after message 106, when there is no
+    // allocates the work buffers. False, after kNoMemoryForMailboxes, when there is no
     // memory for them; the caller then releases the task.
     bool Start();
 
@@ -57,16 +57,16 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     static std::string TargetPathOf(std::string_view folderRoot, std::string_view mailboxName);
 
   private:
-    // The run's step states; there is no state 4.
+    // What the next step does.
     enum class RunState {
-        nextMailbox = 1,
-        tableCheck = 2,
-        open = 3,
-        converting = 5,
-        finish = 6,
-        nextAttachment = 7,
-        encoding = 8,
-        finished = 9,
+        nextMailbox,
+        tableCheck,
+        open,
+        converting,
+        finish,
+        nextAttachment,
+        encoding,
+        finished,
     };
 
     MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,

@@ -20,9 +20,6 @@ constexpr uint32_t kRestoreBufferSize = 1024;
 constexpr std::string_view kOldExtension = "old";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTemporarySuffixes = "0123456789abcdefghijklmnopqrstuvwxyz";
-// The one imported preference written as a bare word ("true" or "false").
-constexpr int kLeaveOnServerIndex = 3;
-constexpr int kReturnAddressSlot = 4;
 
 // Backslashes and double quotes escaped, so that the value reads back as it is.
 void AppendEscaped(std::string& line, std::string_view value) {
@@ -124,15 +121,18 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
     return result;
 }
 
-// Values 1 to 6 from the arguments, value 7 the return address again; a key
-// takes part only when its value is given.
+const char* PrefsUpdate::NameOf(PrefsKey key) {
+    return core::Texts().preferenceNames[static_cast<size_t>(key)];
+}
+
+// Each imported key takes the value of its setting (the return address
+// twice); a key takes part only when its value is given.
 void PrefsUpdate::PrepareUpdate(const PrefsValues& newValues) {
     written.fill(false);
-    const auto& names = core::Texts().preferenceNames;
-    for (int i = 0; i < kImportedKeys; ++i) {
-        const auto& given = newValues[i < 6 ? i : kReturnAddressSlot];
+    for (size_t i = 0; i < kImportedCount; ++i) {
+        const auto& given = newValues[core::IndexOf(kImportedKeys[i].source)];
         values[i] = given.value_or(std::string());
-        keyNames[i] = given.has_value() ? names[i] : nullptr;
+        keyNames[i] = given.has_value() ? NameOf(kImportedKeys[i].key) : nullptr;
     }
 }
 
@@ -196,16 +196,16 @@ bool PrefsUpdate::ScanForUpdate(const std::string& path, const std::string& temp
     return false;
 }
 
-// Every imported line that the file lacked, in index order; each failed
+// Every imported line that the file lacked, in key order; each failed
 // write is reported and the rest are still tried. A last line without a line
 // break is ended first, so that an appended line never joins it (and never
 // ends up inside a comment).
 bool PrefsUpdate::WriteMissingPreferences(const std::string& temporaryPath) {
     bool result = true;
-    for (int index = 1; index <= kImportedKeys; ++index) {
-        if (keyNames[index - 1] == nullptr || written[index - 1])
+    for (size_t imported = 0; imported < kImportedCount; ++imported) {
+        if (keyNames[imported] == nullptr || written[imported])
             continue;
-        if (EndLastLine() && WritePreferenceLine(index))
+        if (EndLastLine() && WritePreferenceLine(imported))
             continue;
         core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
         result = false;
@@ -234,29 +234,33 @@ bool PrefsUpdate::FinishTemporaryFile(platform::FileHandle file, const std::stri
 // An imported key's line is written anew with its value; a
 // "mail.server_type" line is dropped.
 bool PrefsUpdate::OnPreference(uint32_t key, LineOutcome& outcome) {
-    const int index = ImportedKeyAt(key);
-    if (index == 0)
-        return true;
-    if (index != kServerTypeIndex) {
-        if (!WritePreferenceLine(index)) {
-            writeFailed = true;
-            return false;
-        }
-        written[index - 1] = true;
+    size_t imported = 0;
+    switch (MatchKey(key, imported)) {
+        case KeyMatch::other:
+            return true;
+        case KeyMatch::imported:
+            if (!WritePreferenceLine(imported)) {
+                writeFailed = true;
+                return false;
+            }
+            written[imported] = true;
+            break;
+        case KeyMatch::serverType:
+            break;
     }
     outcome = LineOutcome::replaced;
     return true;
 }
 
-// 1 to 7 for an imported key, kServerTypeIndex for "mail.server_type", 0 for
-// any other key.
-int PrefsUpdate::ImportedKeyAt(uint32_t cur) const {
-    for (int i = 0; i < kImportedKeys; ++i) {
-        if (keyNames[i] != nullptr && MatchesKey(cur, keyNames[i]))
-            return i + 1;
+// An imported key sets imported to its entry of kImportedKeys.
+PrefsUpdate::KeyMatch PrefsUpdate::MatchKey(uint32_t cur, size_t& imported) const {
+    for (size_t i = 0; i < kImportedCount; ++i) {
+        if (keyNames[i] != nullptr && MatchesKey(cur, keyNames[i])) {
+            imported = i;
+            return KeyMatch::imported;
+        }
     }
-    const char* serverType = core::Texts().preferenceNames[kServerTypeIndex - 1];
-    return MatchesKey(cur, serverType) ? kServerTypeIndex : 0;
+    return MatchesKey(cur, NameOf(PrefsKey::serverType)) ? KeyMatch::serverType : KeyMatch::other;
 }
 
 bool PrefsUpdate::PassBytes(uint32_t from, uint32_t to) {
@@ -269,13 +273,13 @@ bool PrefsUpdate::PassBytes(uint32_t from, uint32_t to) {
 }
 
 // user_pref("key", "value");  with CR LF; the leave-on-server value bare.
-bool PrefsUpdate::WritePreferenceLine(int index) {
+bool PrefsUpdate::WritePreferenceLine(size_t imported) {
     std::string line = core::Texts().userPref;
     line += "(\"";
-    line += core::Texts().preferenceNames[index - 1];
+    line += NameOf(kImportedKeys[imported].key);
     line += "\", ";
-    const std::string& value = values[index - 1];
-    if (index == kLeaveOnServerIndex) {
+    const std::string& value = values[imported];
+    if (kImportedKeys[imported].key == PrefsKey::leaveOnServer) {
         line += value;
     } else {
         line += '"';

@@ -4,19 +4,21 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/sinks.h"
 #include "core/text_file_writer.h"
 #include "quillpost/prefs_scanner.h"
 
 namespace settings {
 
-// The six imported values in kind order (SMTP server, POP server, leave mail
-// on server "true"/"false", POP user name, return address, real name);
-// nothing for a setting that is not imported.
-using PrefsValues = std::array<std::optional<std::string>, 6>;
+// The imported values, one per setting kind (at core::IndexOf; leave mail on
+// server as "true" or "false"); nothing for a setting that is not imported.
+using PrefsValues = std::array<std::optional<std::string>, core::kSettingKinds>;
 
 // Rewrites "prefs.js" of profileDirectory with the given values, keeping the
 // previous file as "prefs.old": imported lines replaced in place,
@@ -36,12 +38,39 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     bool PassBytes(uint32_t from, uint32_t to) override;
 
   private:
-    static constexpr int kImportedKeys = 7;
-    static constexpr int kServerTypeIndex = 8;
+    // The preference keys, in the order of their names in the resources.
+    enum class PrefsKey {
+        smtpServer,
+        popServer,
+        leaveOnServer,
+        popName,
+        replyTo,
+        userName,
+        userEmail,
+        serverType,  // removed, never written
+    };
+    // A key written with the value of a setting.
+    struct ImportedKey {
+        PrefsKey key;
+        core::SettingKind source;
+    };
+    static constexpr ImportedKey kImportedKeys[] = {
+        {PrefsKey::smtpServer, core::SettingKind::smtpServer},
+        {PrefsKey::popServer, core::SettingKind::popServer},
+        {PrefsKey::leaveOnServer, core::SettingKind::leaveOnServer},
+        {PrefsKey::popName, core::SettingKind::popUserName},
+        {PrefsKey::replyTo, core::SettingKind::returnAddress},
+        {PrefsKey::userName, core::SettingKind::realName},
+        {PrefsKey::userEmail, core::SettingKind::returnAddress},
+    };
+    static constexpr size_t kImportedCount = std::size(kImportedKeys);
+    // What a preference line's key is to the update.
+    enum class KeyMatch { other, imported, serverType };
 
-    int ImportedKeyAt(uint32_t cur) const;
+    static const char* NameOf(PrefsKey key);
+    KeyMatch MatchKey(uint32_t cur, size_t& imported) const;
     void PrepareUpdate(const PrefsValues& values);
-    bool WritePreferenceLine(int index);
+    bool WritePreferenceLine(size_t imported);
     bool WriteMissingPreferences(const std::string& temporaryPath);
     bool EndLastLine();
     bool CopyWithReplacements(const std::string& path, const std::string& temporaryPath,
@@ -49,11 +78,13 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     bool ScanForUpdate(const std::string& path, const std::string& temporaryPath);
     bool FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath);
 
-    std::array<const char*, kImportedKeys> keyNames{};  // null: the value is not imported
-    std::array<std::string, kImportedKeys> values;
-    std::array<bool, kImportedKeys> written{};  // the line of the key has been written
-    bool writeFailed = false;                   // the scan failed writing, not reading
-    char lastCopied = '\n';                     // the last byte written to the copy so far
+    // Per entry of kImportedKeys: its name, null when its value is not
+    // imported; the value; whether its line has been written.
+    std::array<const char*, kImportedCount> keyNames{};
+    std::array<std::string, kImportedCount> values;
+    std::array<bool, kImportedCount> written{};
+    bool writeFailed = false;  // the scan failed writing, not reading
+    char lastCopied = '\n';    // the last byte written to the copy so far
     core::TextFileWriter output;
 };
 

@@ -61,7 +61,7 @@ class NewFolderDialog : public QDialog {
     // The name typed, as bytes.
     std::string newFolderName() const;
     QLineEdit* nameEdit() const { return nameEdit_; }
-    // Creates the directory; stays open (message 105) when that fails.
+    // Creates the directory; stays open (kUnableToCreateDirectory) when that fails.
     void accept() override;
 
   private:

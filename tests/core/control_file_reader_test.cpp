@@ -30,6 +30,27 @@ std::string Join(const std::vector<std::string>& items) {
     return joined;
 }
 
+// The letters of a key, as the test rows give it.
+std::string KeyLetters(core::ControlKey key) {
+    using core::ControlKey;
+    switch (key) {
+        case ControlKey::user:
+            return "user";
+        case ControlKey::incl:
+            return "incl";
+        case ControlKey::excl:
+            return "excl";
+        case ControlKey::fldr:
+            return "fldr";
+        case ControlKey::aCol:
+            return "aCol";
+        case ControlKey::iset:
+            return "iset";
+        default:
+            return "other";
+    }
+}
+
 // The reader's values and the standing answers in one line, leaving out
 // what is still at its default, so a table row states only what changed.
 std::string Describe(const ControlFileReader& reader) {
@@ -65,7 +86,7 @@ std::string Describe(const ControlFileReader& reader) {
     addAnswer("aCol", answers.attachment);
     addAnswer("bCol", answers.addressBook);
     if (reader.lastKey != core::ControlKey::none) {
-        add("last=" + std::to_string(static_cast<int>(reader.lastKey)));
+        add("last=" + KeyLetters(reader.lastKey));
     }
     return text;
 }
@@ -196,34 +217,36 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
     static constexpr char kGarbage[] = "\0\xff-user\x01\r\n-\0\0\0\0 -fldr a\r\n";
     const Case cases[] = {
         {"keys on lines", "-eSrc C:\\EUDORA\r\n-fldr Eudora -iset\r\n",
-         "eSrc=[C:\\EUDORA] fldr=[Eudora] iset last=12"},
+         "eSrc=[C:\\EUDORA] fldr=[Eudora] iset last=iset"},
         {"two incl keys and three continuation lines",
-         "-incl In\r\nOut,Sent\r\n'A B'\r\n-incl C\r\nD\r\n", "incl=[In,Out,Sent,A,B,C,D] last=4"},
-        {"excl continuation", "-excl Trash\r\nJunk\r\n", "excl=[Trash,Junk] last=5"},
-        {"continuation after fldr ignored", "-fldr X\r\nIn\r\n", "fldr=[X] last=6"},
-        {"continuation is one value", "-incl A\r\nIn Out\r\nX, Y\r\n", "incl=[A,In,X] last=4"},
+         "-incl In\r\nOut,Sent\r\n'A B'\r\n-incl C\r\nD\r\n",
+         "incl=[In,Out,Sent,A,B,C,D] last=incl"},
+        {"excl continuation", "-excl Trash\r\nJunk\r\n", "excl=[Trash,Junk] last=excl"},
+        {"continuation after fldr ignored", "-fldr X\r\nIn\r\n", "fldr=[X] last=fldr"},
+        {"continuation is one value", "-incl A\r\nIn Out\r\nX, Y\r\n", "incl=[A,In,X] last=incl"},
         {"failed key stops the file", "-user joe\r\n-fldr X -user\r\n-iset\r\n",
-         "user=[joe] fldr=[X] last=6"},
+         "user=[joe] fldr=[X] last=fldr"},
         {"continuation without a word stops the file", "-incl A\r\n \t \r\n-iset\r\n",
-         "incl=[A] last=4"},
-        {"line without a dash and no list", "eSrc C:\\X\r\n-user joe\r\n", "user=[joe] last=2"},
+         "incl=[A] last=incl"},
+        {"line without a dash and no list", "eSrc C:\\X\r\n-user joe\r\n", "user=[joe] last=user"},
         {"unknown key is the last key", "-incl A -xxxx\r\nB\r\n", "incl=[A]"},
         {"lone dash line", "-incl A\r\n-\r\nB\r\n", "incl=[A]"},
-        {"leading blank makes a continuation", "-fldr F\r\n  -user joe\r\n", "fldr=[F] last=6"},
+        {"leading blank makes a continuation", "-fldr F\r\n  -user joe\r\n", "fldr=[F] last=fldr"},
         {"file key only records", "-file D:\\OTHER.TXT\r\n-user joe\r\n",
-         "user=[joe] file=[D:\\OTHER.TXT] last=2"},
+         "user=[joe] file=[D:\\OTHER.TXT] last=user"},
         {"collision words", "-mcol append\r\n-bcol skip\r\n-acol SKIP\r\n",
-         "mcol=1 aCol=2 bCol=2 last=9"},
+         "mcol=1 aCol=2 bCol=2 last=aCol"},
         {"refused collision word stops the file", "-user a\r\n-bcol append\r\n-iset\r\n",
-         "user=[a] last=2", false},
+         "user=[a] last=user", false},
         {"CR, LF and LF CR line ends", "-user a\r-fldr b\n\r-iset",
-         "user=[a] fldr=[b] iset last=12"},
+         "user=[a] fldr=[b] iset last=iset"},
         {"unbalanced quote ends with the line", "-fldr \"My Mail\r\n-user joe\r\n",
-         "user=[joe] fldr=[My Mail] last=2"},
-        {"quoted dash item", "-incl 'In,-Sent'\r\n", "incl=[In,-Sent] last=4"},
-        {"empty list value then continuation", "-iset -incl -\r\nIn\r\n", "incl=[In] iset last=4"},
-        {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), "fldr=[a] last=6"},
-        {"overlong line dropped whole and refused", longLine + "-fldr F\r\n", "fldr=[F] last=6",
+         "user=[joe] fldr=[My Mail] last=user"},
+        {"quoted dash item", "-incl 'In,-Sent'\r\n", "incl=[In,-Sent] last=incl"},
+        {"empty list value then continuation", "-iset -incl -\r\nIn\r\n",
+         "incl=[In] iset last=incl"},
+        {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), "fldr=[a] last=fldr"},
+        {"overlong line dropped whole and refused", longLine + "-fldr F\r\n", "fldr=[F] last=fldr",
          false},
         {"empty file", "", ""},
         {"only line ends", "\r\n\r\n", ""},

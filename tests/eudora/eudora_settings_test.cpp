@@ -17,12 +17,13 @@
 
 namespace {
 
-using Lines = std::vector<std::pair<int, std::string>>;
+using Kind = core::SettingKind;
+using Lines = std::vector<std::pair<Kind, std::string>>;
 
 class RecordingSettingSink : public core::SettingSink {
   public:
-    void OnSetting(std::string_view text, int slot) override {
-        lines.emplace_back(slot, std::string(text));
+    void OnSetting(std::string_view text, Kind kind) override {
+        lines.emplace_back(kind, std::string(text));
     }
     Lines lines;
 };
@@ -69,29 +70,42 @@ TEST_F(EudoraSettingsTest, ReportsTheSixSettingsInTheirOrder) {
         {"all six",
          "SMTPServer=smtp.example.com\r\nLeaveMailOnServer=1\r\nRealName=Ann Lee\r\n"
          "ReturnAddress=ann@example.com\r\nPOPAccount=ann@pop.example.com\r\n",
-         {{4, std::string(kUser) + "ann"},
-          {2, std::string(kServer) + "pop.example.com"},
-          {6, std::string(kName) + "Ann Lee"},
-          {5, std::string(kReply) + "ann@example.com"},
-          {1, std::string(kSmtp) + "smtp.example.com"},
-          {3, std::string(kLeave) + "true"}}},
-        {"account without server", "POPAccount=user@\r\n", {{4, std::string(kUser) + "user"}}},
+         {{Kind::popUserName, std::string(kUser) + "ann"},
+          {Kind::popServer, std::string(kServer) + "pop.example.com"},
+          {Kind::realName, std::string(kName) + "Ann Lee"},
+          {Kind::returnAddress, std::string(kReply) + "ann@example.com"},
+          {Kind::smtpServer, std::string(kSmtp) + "smtp.example.com"},
+          {Kind::leaveOnServer, std::string(kLeave) + "true"}}},
+        {"account without server",
+         "POPAccount=user@\r\n",
+         {{Kind::popUserName, std::string(kUser) + "user"}}},
         {"account without user",
          "POPAccount=@host\r\n",
-         {{4, kUser}, {2, std::string(kServer) + "host"}}},
+         {{Kind::popUserName, kUser}, {Kind::popServer, std::string(kServer) + "host"}}},
         {"account without at sign", "POPAccount=user\r\n", {}},
         {"split at the first at sign",
          "POPAccount=a@b@c\r\n",
-         {{4, std::string(kUser) + "a"}, {2, std::string(kServer) + "b@c"}}},
-        {"leave mail 0", "LeaveMailOnServer=0", {{3, std::string(kLeave) + "false"}}},
-        {"leave mail yes", "LeaveMailOnServer=yes", {{3, std::string(kLeave) + "false"}}},
-        {"leave mail true", "LeaveMailOnServer=true", {{3, std::string(kLeave) + "false"}}},
-        {"leave mail 10", "LeaveMailOnServer=10", {{3, std::string(kLeave) + "true"}}},
+         {{Kind::popUserName, std::string(kUser) + "a"},
+          {Kind::popServer, std::string(kServer) + "b@c"}}},
+        {"leave mail 0",
+         "LeaveMailOnServer=0",
+         {{Kind::leaveOnServer, std::string(kLeave) + "false"}}},
+        {"leave mail yes",
+         "LeaveMailOnServer=yes",
+         {{Kind::leaveOnServer, std::string(kLeave) + "false"}}},
+        {"leave mail true",
+         "LeaveMailOnServer=true",
+         {{Kind::leaveOnServer, std::string(kLeave) + "false"}}},
+        {"leave mail 10",
+         "LeaveMailOnServer=10",
+         {{Kind::leaveOnServer, std::string(kLeave) + "true"}}},
         {"keys ignore case, values trimmed",
          "realname =  Ann  \r\n",
-         {{6, std::string(kName) + "Ann"}}},
+         {{Kind::realName, std::string(kName) + "Ann"}}},
         {"empty and missing values skipped", "RealName=\r\nSMTPServer=\"\"\r\n", {}},
-        {"1022 characters kept", "SMTPServer=" + longest, {{1, std::string(kSmtp) + longest}}},
+        {"1022 characters kept",
+         "SMTPServer=" + longest,
+         {{Kind::smtpServer, std::string(kSmtp) + longest}}},
         {"1023 characters skipped", "SMTPServer=" + longest + "h", {}},
         {"longer values skipped", "SMTPServer=" + std::string(5000, 'h'), {}},
         {"other sections ignored", "\r\n[Personalities]\r\nRealName=Other\r\n", {}},
@@ -106,7 +120,7 @@ TEST_F(EudoraSettingsTest, FindsTheSettingsFileWhateverItsCase) {
     drive.Write("EUDORA/EUDORA.INI", "[settings]\nRealName=Upper\n");
     std::string path;
     EXPECT_TRUE(eudora::FindEudoraIni("C:\\EUDORA", path));
-    EXPECT_EQ(Read("C:\\EUDORA"), (Lines{{6, std::string(kName) + "Upper"}}));
+    EXPECT_EQ(Read("C:\\EUDORA"), (Lines{{Kind::realName, std::string(kName) + "Upper"}}));
 }
 
 TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
@@ -116,7 +130,7 @@ TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
     std::string path;
     EXPECT_TRUE(eudora::FindEudoraIni("C:\\EUDORA\\", path));
     EXPECT_EQ(path, "C:\\EUDORA\\other.INI");
-    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{6, std::string(kName) + "Other"}}));
+    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{Kind::realName, std::string(kName) + "Other"}}));
 }
 
 TEST_F(EudoraSettingsTest, NothingWithoutASettingsFile) {
@@ -144,12 +158,13 @@ TEST_F(EudoraSettingsTest, ReadsARealEudoraFolder) {
     if (!std::filesystem::exists(folder + "/Eudora.ini"))
         GTEST_SKIP() << "no " << folder;
     drive.AddDrive('E', folder);
-    EXPECT_EQ(Read("E:\\"), (Lines{{4, std::string(kUser) + "eudtest"},
-                                   {2, std::string(kServer) + "mailboxes.arlut.utexas.edu"},
-                                   {6, std::string(kName) + "Eudora Test"},
-                                   {5, std::string(kReply) + "eudtest@arlut.utexas.edu"},
-                                   {1, std::string(kSmtp) + "mail.arlut.utexas.edu"},
-                                   {3, std::string(kLeave) + "false"}}));
+    EXPECT_EQ(Read("E:\\"),
+              (Lines{{Kind::popUserName, std::string(kUser) + "eudtest"},
+                     {Kind::popServer, std::string(kServer) + "mailboxes.arlut.utexas.edu"},
+                     {Kind::realName, std::string(kName) + "Eudora Test"},
+                     {Kind::returnAddress, std::string(kReply) + "eudtest@arlut.utexas.edu"},
+                     {Kind::smtpServer, std::string(kSmtp) + "mail.arlut.utexas.edu"},
+                     {Kind::leaveOnServer, std::string(kLeave) + "false"}}));
 }
 
 TEST_F(EudoraSettingsTest, ReadsARealQaSettingsFile) {
@@ -160,12 +175,13 @@ TEST_F(EudoraSettingsTest, ReadsARealQaSettingsFile) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     drive.Write("EUDORA/Eudora.ini", bytes.str());
-    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{4, std::string(kUser) + "jmiller"},
-                                           {2, std::string(kServer) + "swamp.qualcomm.com"},
-                                           {6, std::string(kName) + "Jason"},
-                                           {5, std::string(kReply) + "jmiller@swamp.qualcomm.com"},
-                                           {1, std::string(kSmtp) + "swamp.qualcomm.com"},
-                                           {3, std::string(kLeave) + "false"}}));
+    EXPECT_EQ(Read("C:\\EUDORA\\"),
+              (Lines{{Kind::popUserName, std::string(kUser) + "jmiller"},
+                     {Kind::popServer, std::string(kServer) + "swamp.qualcomm.com"},
+                     {Kind::realName, std::string(kName) + "Jason"},
+                     {Kind::returnAddress, std::string(kReply) + "jmiller@swamp.qualcomm.com"},
+                     {Kind::smtpServer, std::string(kSmtp) + "swamp.qualcomm.com"},
+                     {Kind::leaveOnServer, std::string(kLeave) + "false"}}));
 }
 
 TEST(SettingValueTest, TakesTheTrimmedTextAfterTheFirstColon) {

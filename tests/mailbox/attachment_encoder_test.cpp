@@ -255,7 +255,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
     drive.Write("A.DOC", RandomBytes(20000, 7));
 
     {
-        SCOPED_TRACE("missing file: message 107");
+        SCOPED_TRACE("missing file: kUnableToOpenFile");
         AttachmentEncoder encoder;
         Outcome outcome = Encode(encoder, drive.Dos("GONE.DOC"));
         EXPECT_FALSE(outcome.ok);
@@ -265,7 +265,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         messages.Clear();
     }
     {
-        SCOPED_TRACE("no memory for the buffer: message 125");
+        SCOPED_TRACE("no memory for the buffer: kNoMemory");
         platform::SetAllocationBudget(100);
         AttachmentEncoder encoder;
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"));
@@ -276,7 +276,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         messages.Clear();
     }
     {
-        SCOPED_TRACE("part header cannot be written: message 114");
+        SCOPED_TRACE("part header cannot be written: kDiskWriteError");
         AttachmentEncoder encoder;
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"), 16, true);
         EXPECT_FALSE(outcome.ok);
@@ -287,7 +287,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         messages.Clear();
     }
     {
-        SCOPED_TRACE("body cannot be written: message 142");
+        SCOPED_TRACE("body cannot be written: kAttachmentDiskError");
         AttachmentEncoder encoder;
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"), 512, true);
         EXPECT_FALSE(outcome.ok);

@@ -329,7 +329,7 @@ TEST_F(MailboxImportTest, AFileWithTheCopysNameIsLeftAlone) {
     EXPECT_EQ(drive.List("EUDORA"), eudoraFiles);
 }
 
-TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMessage141) {
+TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMailboxDiskError) {
     AddMailbox("IN", "IN.MBX", {a});
     AddMailbox("OUT", "OUT.MBX", {b});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");

@@ -99,7 +99,7 @@ TEST_F(DirectoryChooserTest, DriveThatCannotBeListedLeavesTheChooserWhereItWas) 
 
 TEST_F(DirectoryChooserTest, NewFolderIsCreatedAndEnteredAndAFailureKeepsTheDialogOpen) {
     wizard::DirectoriesDialog dialog("", "c:\\mail", nullptr);
-    // A name taken by a file fails with message 105; then a new name works.
+    // A name taken by a file fails with kUnableToCreateDirectory; then a new name works.
     QTimer::singleShot(0, [this] {
         auto* folder = qobject_cast<wizard::NewFolderDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(folder, nullptr);

@@ -46,7 +46,7 @@ void CBasePage::OnJobFinished(bool) {
 
 void CBasePage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(192, 192, 192));
+    painter.fillRect(rect(), frame.palette().LightGreyBrush());
 }
 
 }  // namespace wizard

@@ -6,12 +6,10 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "wizard/ansi_text.h"
+#include "wizard/ui_palette.h"
 
 namespace wizard {
 namespace {
-
-const QColor kLightGrey(192, 192, 192);
-const QColor kTeal(0, 128, 128);
 
 // The separator's distance from the top and bottom: the top margin and 8.
 constexpr int kSeparatorInset = 18;
@@ -31,8 +29,8 @@ QRect TextArea(const QRect& client) {
 
 }  // namespace
 
-StepsView::StepsView(QWidget* parent, const QFont& normal, const QFont& bold)
-    : QWidget(parent), normalFont(normal), boldFont(bold) {
+StepsView::StepsView(QWidget* parent, const UiPalette& uiPalette)
+    : QWidget(parent), palette(uiPalette) {
     for (size_t i = 0; i < stepNames.size(); ++i)
         stepNames[i] = DisplayText(static_cast<uint16_t>(core::TextId::kFirstStepName + i));
     setAutoFillBackground(false);
@@ -48,7 +46,7 @@ void StepsView::SetCurrentStep(int index) {
 void StepsView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect client = rect();
-    painter.fillRect(client, kLightGrey);
+    painter.fillRect(client, palette.LightGreyBrush());
     painter.setPen(Qt::black);
 
     const QRect area = TextArea(client);
@@ -56,20 +54,20 @@ void StepsView::paintEvent(QPaintEvent*) {
     for (int i = 0; i < static_cast<int>(stepNames.size()); ++i) {
         const QRect row(area.left(), area.top() + i * rowHeight, area.width(), rowHeight);
         const bool highlighted = i == current;
-        painter.setFont(highlighted ? boldFont : normalFont);
+        painter.setFont(highlighted ? palette.BoldFont() : palette.NormalFont());
         if (highlighted) {
-            const int lineHeight = QFontMetrics(boldFont).height();
+            const int lineHeight = QFontMetrics(palette.BoldFont()).height();
             const int lineTop = row.top() + (row.height() - lineHeight) / 2;
             painter.fillRect(QRect(QPoint(row.left() - 1, lineTop - 1),
                                    QPoint(row.right() - 2, lineTop + lineHeight)),
-                             kTeal);
+                             palette.TealBrush());
         }
         painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          stepNames[static_cast<size_t>(i)]);
     }
     painter.fillRect(QRect(QPoint(client.right() - kSeparatorWidth + 1, kSeparatorInset),
                            QPoint(client.right(), client.bottom() - kSeparatorInset)),
-                     Qt::black);
+                     palette.BlackBrush());
 }
 
 }  // namespace wizard

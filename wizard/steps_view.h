@@ -5,14 +5,14 @@
 #include <QWidget>
 #include <array>
 
-class QFont;
-
 namespace wizard {
+
+class UiPalette;
 
 class StepsView : public QWidget {
   public:
     // Loads the six step names; no step is highlighted beyond the first.
-    StepsView(QWidget* parent, const QFont& normalFont, const QFont& boldFont);
+    StepsView(QWidget* parent, const UiPalette& palette);
 
     // Highlights step index (0 to 5); the list repaints only when it changes.
     void SetCurrentStep(int index);
@@ -24,8 +24,7 @@ class StepsView : public QWidget {
   private:
     std::array<QString, 6> stepNames;
     int current = 0;
-    const QFont& normalFont;
-    const QFont& boldFont;
+    const UiPalette& palette;
 };
 
 }  // namespace wizard

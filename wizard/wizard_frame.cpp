@@ -23,8 +23,6 @@ constexpr char kTitle[] = "Lumivard Import Utility for Eudora";
 constexpr int kBorder = 1;
 constexpr int kCaption = 20;
 
-const QColor kLightGrey(192, 192, 192);
-
 int16_t LayoutValue(uint16_t id, int index, int16_t fallback) {
     int16_t values[4] = {0, 0, 0, 0};
     values[index] = fallback;
@@ -91,7 +89,7 @@ WizardFrame::WizardFrame(core::ImportJob& job, IdleProcessing& idle, UiPalette& 
     bar->setGeometry(0, client.height() - barHeight, client.width(), barHeight);
     bar->show();
 
-    steps = new StepsView(this, palette.NormalFont(), palette.BoldFont());
+    steps = new StepsView(this, palette);
     steps->setGeometry(0, 0, StepListWidth(), client.height() - barHeight);
     steps->show();
 
@@ -167,7 +165,7 @@ bool WizardFrame::created() const {
 
 void WizardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kLightGrey);
+    painter.fillRect(rect(), uiPalette.LightGreyBrush());
 }
 
 void WizardFrame::closeEvent(QCloseEvent* event) {

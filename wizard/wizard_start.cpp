@@ -5,10 +5,15 @@
 #include <QStyleFactory>
 #include <memory>
 
+#include "core/collision.h"
+#include "core/progress_task.h"
 #include "platform/message_box.h"
 #include "quillpost/running_suite.h"
+#include "wizard/base_page.h"
+#include "wizard/collision_dialogs.h"
 #include "wizard/idle_processing.h"
 #include "wizard/message_box_presenter.h"
+#include "wizard/progress_dialog.h"
 #include "wizard/suite_running_dialog.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
@@ -20,17 +25,21 @@ namespace {
 // the program's, so Qt sees only the program name.
 char kProgramName[] = "postrider-import";
 
-// The wizard's messages go to boxes while it runs.
-class ScopedPresenter {
+// Installs one of the program-wide hooks (the messages, the progress window,
+// the collision questions) for the life of the wizard, and puts back the one
+// before.
+template <class Hook>
+class ScopedHook {
   public:
-    explicit ScopedPresenter(platform::MessagePresenter& presenter)
-        : previous(platform::SetMessagePresenter(&presenter)) {}
-    ~ScopedPresenter() { platform::SetMessagePresenter(previous); }
-    ScopedPresenter(const ScopedPresenter&) = delete;
-    ScopedPresenter& operator=(const ScopedPresenter&) = delete;
+    using Setter = Hook* (*)(Hook*);
+    ScopedHook(Setter setter, Hook& hook) : set(setter), previous(setter(&hook)) {}
+    ~ScopedHook() { set(previous); }
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
 
   private:
-    platform::MessagePresenter* previous;
+    Setter set;
+    Hook* previous;
 };
 
 }  // namespace
@@ -56,7 +65,18 @@ WizardEnd RunWizard(core::ImportJob& job) {
     if (!frame->created())
         return WizardEnd::noWindow;
     MessageBoxPresenter messages(frame.get());
-    ScopedPresenter presenting(messages);
+    ScopedHook<platform::MessagePresenter> presenting(platform::SetMessagePresenter, messages);
+    // An engine's job ends by telling the page that is current then.
+    WizardProgressRunner progress(
+        idle,
+        [&frame](bool success) {
+            if (CBasePage* page = frame->currentPage())
+                page->OnJobFinished(success);
+        },
+        frame.get());
+    ScopedHook<core::ProgressRunner> running(core::SetProgressRunner, progress);
+    WizardCollisionPrompter questions(frame.get());
+    ScopedHook<core::CollisionPrompter> asking(core::SetCollisionPrompter, questions);
     if (quillpost::IsSuiteRunning()) {
         SuiteRunningDialog waiting([] { return quillpost::IsSuiteRunning(); });
         waiting.exec();

@@ -12,8 +12,6 @@
 namespace wizard {
 namespace {
 
-const QColor kLightGrey(192, 192, 192);
-
 // Where the etched line starts, and how far it stays from the right edge.
 constexpr int kEtchedLineX = 14;
 constexpr int kEtchedLineY = 5;
@@ -81,7 +79,7 @@ void WizardView::EnableButtons(ButtonMask mask) {
 
 void WizardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kLightGrey);
+    painter.fillRect(rect(), palette.LightGreyBrush());
     DrawEtchedLine(painter, palette, kEtchedLineX, kEtchedLineY, width() - 2 * kEtchedLineX);
 }
 

@@ -140,6 +140,30 @@ TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {
     EXPECT_EQ(Shown(frame->buttonBar(), true), kNext | kCancel);
 }
 
+TEST_F(WizardFrameTest, ButtonBarHasItsEtchedLineAndButtonsAtTheirPlaces) {
+    wizard::WizardView& bar = frame->buttonBar();
+    EXPECT_EQ(bar.geometry(), QRect(0, frame->height() - 52, frame->width(), 52));
+    // The client area is 454 wide, so the line is 426 long, as on the
+    // original window.
+    ASSERT_EQ(bar.width(), 454);
+    const QImage image = bar.grab().toImage();
+    const QColor white(255, 255, 255);
+    const QColor darkGrey(64, 64, 64);
+    const QColor lightGrey(192, 192, 192);
+    EXPECT_EQ(QColor(image.pixel(13, 5)), lightGrey);
+    for (int x = 14; x <= 440; ++x)
+        ASSERT_EQ(QColor(image.pixel(x, 5)), white) << x;
+    EXPECT_EQ(QColor(image.pixel(441, 5)), lightGrey);
+    EXPECT_EQ(QColor(image.pixel(14, 4)), lightGrey);
+    for (int x = 15; x <= 440; ++x)
+        ASSERT_EQ(QColor(image.pixel(x, 4)), darkGrey) << x;
+    EXPECT_EQ(bar.button(kNext)->geometry(), QRect(250, 20, 76, 24));
+    EXPECT_EQ(bar.button(kBack)->geometry(), QRect(174, 20, 76, 24));
+    EXPECT_EQ(bar.button(kCancel)->geometry(), QRect(346, 20, 76, 24));
+    EXPECT_EQ(bar.button(kSkip)->geometry(), QRect(30, 20, 76, 24));
+    EXPECT_EQ(bar.button(kFinished)->geometry(), QRect(286, 20, 86, 24));
+}
+
 TEST_F(WizardFrameTest, SearchRunsOnlyWhenTheDirectoriesPageIsEnteredFromTheWelcomePage) {
     frame->GoForward(true);
     EXPECT_EQ(Current(), PageId::directories);
@@ -280,11 +304,11 @@ class CountingSteps : public wizard::StepsView {
 TEST(StepsViewTest, RepaintsOnlyWhenTheStepChangesAndHighlightsOneStep) {
     platform::InstallResources(&resources::ProgramResources());
     ASSERT_TRUE(core::LoadProgramTexts());
-    QFont normal(QStringLiteral("Liberation Sans"));
-    normal.setPixelSize(11);
-    QFont bold = normal;
-    bold.setWeight(QFont::Bold);
-    CountingSteps steps(nullptr, normal, bold);
+    QWidget page;
+    ASSERT_TRUE(wizard::BuildFromTemplate(408, page));
+    wizard::UiPalette palette;
+    palette.CreatePageFonts(page);
+    CountingSteps steps(nullptr, palette);
     steps.resize(140, 261);
     steps.show();
     QApplication::processEvents();
@@ -308,7 +332,7 @@ TEST(StepsViewTest, RepaintsOnlyWhenTheStepChangesAndHighlightsOneStep) {
     ASSERT_FALSE(tealRows.empty());
     EXPECT_GE(tealRows.front(), 10 + 2 * 40);
     EXPECT_LT(tealRows.back(), 10 + 3 * 40);
-    EXPECT_EQ(static_cast<int>(tealRows.size()), QFontMetrics(bold).height() + 2);
+    EXPECT_EQ(static_cast<int>(tealRows.size()), QFontMetrics(palette.BoldFont()).height() + 2);
     // The separator: two black columns at the right, 18 pixels from the ends.
     for (int x : {138, 139}) {
         EXPECT_EQ(QColor(image.pixel(x, 18)), QColor(Qt::black));

@@ -12,6 +12,7 @@ two sizes show whether peak memory grows with the mailboxes' size.
 
     python3 bench/import_benchmark.py                  # 100 MB and 1000 MB
     python3 bench/import_benchmark.py --sizes 50 --repeat 1 --small tree,flat
+    python3 bench/import_benchmark.py --sizes 100 --modern   # also with --modern
     python3 bench/import_benchmark.py --program build-bench/postrider-import \
         --baseline /tmp/old-build/postrider-import
 
@@ -554,10 +555,10 @@ class Bench:
         shutil.rmtree(self.floor)
         return run
 
-    def import_once(self, program):
+    def import_once(self, program, options=()):
         """One import; a run that had to wait (it wrote to standard error,
         say while a suite process ran) is run again, up to three times."""
-        command = [str(program), "-c", "-eSrc", "C:\\EUDORA", "-fldr", "Eudora"]
+        command = [str(program)] + list(options) + ["-c", "-eSrc", "C:\\EUDORA", "-fldr", "Eudora"]
         for attempt in range(3):
             self.clear_import()
             run = run_measured(command, env=self.env, stderr_path=self.log)
@@ -586,14 +587,14 @@ class Bench:
             problems.append("temporary copies left: %s" % leftovers)
         return problems
 
-    def measure_import(self, program):
+    def measure_import(self, program, options=()):
         """(median run, output bytes, problems) of one import program."""
-        first = self.import_once(program)  # warms, and is checked; untimed
+        first = self.import_once(program, options)  # warms, and is checked; untimed
         problems = self.check_import(first)
         if problems:
             return first, 0, problems
         produced = output_size(self.mail / "Eudora.sbd")
-        runs = [self.import_once(program) for _ in range(self.repeat)]
+        runs = [self.import_once(program, options) for _ in range(self.repeat)]
         problems = ["exit status %d in a timed run" % r.status for r in runs if r.status != 0]
         self.clear_import()
         return median_run(runs), produced, problems
@@ -641,6 +642,9 @@ def parse_arguments():
                         help="the import program (default build/postrider-import)")
     parser.add_argument("--baseline", type=Path, default=None,
                         help="a second import program timed on the same data, to compare")
+    parser.add_argument("--modern", action="store_true",
+                        help="also time the import with --modern (the mailboxes for today's "
+                        "mail readers)")
     parser.add_argument("--workdir", type=Path, default=None,
                         help="where the scratch drives go (default: a new temporary directory)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch drives")
@@ -662,11 +666,13 @@ def parse_arguments():
 
 
 def programs_of(arguments):
-    """[(label, resolved path)], or None after saying what is missing."""
-    programs = [("import", arguments.program.resolve())]
+    """[(label, resolved path, options)], or None after saying what is missing."""
+    programs = [("import", arguments.program.resolve(), ())]
+    if arguments.modern:
+        programs.append(("import --modern", arguments.program.resolve(), ("--modern",)))
     if arguments.baseline:
-        programs.append(("baseline import", arguments.baseline.resolve()))
-    for _, program in programs:
+        programs.append(("baseline import", arguments.baseline.resolve(), ()))
+    for _, program, _ in programs:
         if not os.access(program, os.X_OK):
             print("no program at %s; build it first (cmake -S . -B build && cmake --build build "
                   "--target postrider-import) or name it with --program" % program,
@@ -704,8 +710,8 @@ def run_layout(layout, arguments, programs, workdir, summary, floor_program):
     copy = rows[0][1]
     succeeded = True
     produced = 0
-    for label, program in programs:
-        run, produced_here, problems = bench.measure_import(program)
+    for label, program, options in programs:
+        run, produced_here, problems = bench.measure_import(program, options)
         if problems:
             succeeded = False
             print("\n== %s: %s (%s) FAILED" % (layout, label, program))
@@ -728,7 +734,7 @@ def main():
     if programs is None:
         return 2
     workdir = Path(tempfile.mkdtemp(prefix="postrider-bench-", dir=arguments.workdir))
-    for label, program in programs:
+    for label, program, _ in programs:
         print("%s: %s" % (label, program))
     print("scratch: %s" % workdir)
     failed = False

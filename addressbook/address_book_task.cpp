@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/temporary_target.h"
 #include "core/text_ids.h"
 #include "eudora/nickname_discovery.h"
 #include "platform/code_page.h"
@@ -155,13 +156,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
                 return Prepared::failed;
         }
     }
-    outputHandle = core::FileCreate(destination);
-    if (outputHandle == platform::kNoFile) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
-        return Prepared::failed;
-    }
-    writer.Init(outputHandle, outputBuffer.data(), bufferSize);
-    return Prepared::ready;
+    return OpenOutput(destination) ? Prepared::ready : Prepared::failed;
 }
 
 bool AddressBookTask::Step(bool& done) {
@@ -229,13 +224,34 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
                 return false;
         }
     }
-    outputHandle = core::FileCreate(outputPath);
-    if (outputHandle == platform::kNoFile) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, outputPath);
+    return OpenOutput(outputPath);
+}
+
+// An address book is written beside its target and renamed in once whole;
+// temporary files that killed runs left in that folder go first.
+bool AddressBookTask::OpenOutput(const std::string& path) {
+    const std::string folder = core::FolderOfTarget(path);
+    if (!folder.empty() && !core::MakeDirectory(folder, false)) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
     }
+    if (folder != cleanedFolder) {
+        cleanedFolder = folder;
+        core::RemoveStaleTemporaryTargets(folder);
+    }
+    if (!output.Open(path)) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, path);
+        return false;
+    }
+    outputHandle = output.handle();
     writer.Init(outputHandle, outputBuffer.data(), bufferSize);
     return true;
+}
+
+// The finished address book takes its target's place.
+bool AddressBookTask::CommitOutput() {
+    outputHandle = platform::kNoFile;
+    return output.Commit();
 }
 
 // The input's base name ("nndbase" becomes "Nickname"), made unique among
@@ -286,12 +302,11 @@ bool AddressBookTask::ConvertBuffer() {
         return true;
     }
     if (!singleFile) {
-        if (!WriteGroups(writer, collector) || !writer.Flush()) {
+        if (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput()) {
             ReportWriteFailure();
             CloseEverything();
             return false;
         }
-        CloseOutput();
     }
     CloseInput();
     state = State::openNextFile;
@@ -300,7 +315,7 @@ bool AddressBookTask::ConvertBuffer() {
 
 // Single-file mode: the groups of all files, then the rest of the output.
 bool AddressBookTask::Finish(bool& done) {
-    if (singleFile && (!WriteGroups(writer, collector) || !writer.Flush())) {
+    if (singleFile && (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput())) {
         ReportWriteFailure();
         CloseEverything();
         return false;
@@ -318,8 +333,9 @@ void AddressBookTask::ReportWriteFailure() {
     core::ShowMessageId(core::TextId::kDiskWriteError);
 }
 
+// An output that was not committed leaves its target as it was.
 void AddressBookTask::CloseOutput() {
-    core::FileClose(outputHandle);
+    output.Abandon();
     outputHandle = platform::kNoFile;
 }
 

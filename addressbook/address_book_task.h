@@ -12,6 +12,7 @@
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
 #include "core/progress_task.h"
+#include "core/temporary_target.h"
 #include "core/text_file_writer.h"
 #include "platform/memory.h"
 
@@ -63,6 +64,8 @@ class AddressBookTask final : public core::ProgressTask {
     bool ConvertBuffer();
     bool Finish(bool& done);
     void ReportWriteFailure();
+    bool OpenOutput(const std::string& path);
+    bool CommitOutput();
     void CloseOutput();
     void CloseInput();
     void CloseEverything();
@@ -76,7 +79,9 @@ class AddressBookTask final : public core::ProgressTask {
     platform::ByteBlock inputBuffer;
     platform::ByteBlock outputBuffer;
     uint32_t bufferSize = 0;
-    platform::FileHandle outputHandle = platform::kNoFile;
+    platform::FileHandle outputHandle = platform::kNoFile;  // the output's temporary file
+    core::TemporaryTarget output;                           // renamed over its target once whole
+    std::string cleanedFolder;  // where stale temporary files were removed last
     platform::FileHandle inputHandle = platform::kNoFile;
     core::TextFileWriter writer;
     size_t nextFile = 0;    // index of the next entry of job.nicknameFiles

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/temporary_file.h"
+#include "core/temporary_target.h"
 #include "core/text_file_reader.h"
 #include "core/text_ids.h"
 #include "platform/system.h"
@@ -47,17 +48,19 @@ class FileCopier {
             core::ShowMessage(core::TextId::kAttachmentOpenError, source);
             return true;
         }
-        core::FileHandle output = core::FileCreate(target);
-        if (output == core::kNoFile) {
+        // The copy replaces an older one only once it is whole.
+        core::TemporaryTarget output;
+        if (!output.Open(target)) {
             core::FileClose(input);
             core::ShowMessage(core::TextId::kUnableToCreateFile, target);
             return false;
         }
-        bool ok = Transfer(input, output, source);
+        const bool ok = Transfer(input, output.handle(), source);
         core::FileClose(input);
-        core::FileClose(output);
-        if (!transferComplete_)
-            core::FileDelete(target);
+        if (transferComplete_ && !output.Commit()) {
+            core::ShowMessage(core::TextId::kAttachmentDiskError, source);
+            return false;
+        }
         return ok;
     }
 
@@ -192,6 +195,7 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return false;
     }
+    core::RemoveStaleTemporaryTargets(directory);
     platform::ByteBlock copyBuffer;
     if (!core::AllocateBuffer(copyBuffer, kCopyBufferSize)) {
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);

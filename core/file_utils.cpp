@@ -148,6 +148,10 @@ bool FileSync(FileHandle handle) {
     return Files().Sync(handle) == FsResult::ok;
 }
 
+bool FileTruncate(FileHandle handle, uint64_t length) {
+    return Files().Truncate(handle, length) == FsResult::ok;
+}
+
 bool FileMatchPermissions(FileHandle handle, std::string_view existing) {
     return Files().MatchPermissions(handle, existing) == FsResult::ok;
 }

@@ -36,6 +36,8 @@ bool FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count);
 bool FileAtEnd(FileHandle handle);
 // Forces written data to the disk.
 bool FileSync(FileHandle handle);
+// Cuts an open file back to length bytes.
+bool FileTruncate(FileHandle handle, uint64_t length);
 // Gives an open file the permissions (and, for root, the owner) of an
 // existing file that it is about to replace.
 bool FileMatchPermissions(FileHandle handle, std::string_view existing);

@@ -1,5 +1,8 @@
 #include "core/temporary_file.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "core/path_utils.h"
 #include "platform/system.h"
 
@@ -10,6 +13,10 @@ constexpr size_t kRandomLetters = 10;
 // Each try fails only on a name that exists already; so many in a row mean
 // something else is wrong.
 constexpr int kAttempts = 100;
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 }  // namespace
 
@@ -29,6 +36,26 @@ platform::FileHandle CreateTemporaryFile(std::string_view directory, std::string
             break;
     }
     return platform::kNoFile;
+}
+
+bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::string_view extension,
+                           unsigned long& processId) {
+    if (name.size() < stem.size() + extension.size() || !name.starts_with(stem) ||
+        !name.ends_with(extension)) {
+        return false;
+    }
+    std::string_view middle =
+        name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (!middle.starts_with('-'))
+        return false;
+    middle.remove_prefix(1);
+    const char* end = middle.data() + middle.size();
+    const auto [next, error] = std::from_chars(middle.data(), end, processId);
+    if (error != std::errc() || next == middle.data() || next == end || *next != '-')
+        return false;
+    const std::string_view letters(next + 1, static_cast<size_t>(end - next - 1));
+    return letters.size() == kRandomLetters &&
+           std::all_of(letters.begin(), letters.end(), IsLetterOrDigit);
 }
 
 }  // namespace core

@@ -18,4 +18,9 @@ namespace core {
 platform::FileHandle CreateTemporaryFile(std::string_view directory, std::string_view stem,
                                          std::string_view extension, std::string& path);
 
+// The process id in a name that CreateTemporaryFile made with stem and
+// extension; false for any other name.
+bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::string_view extension,
+                           unsigned long& processId);
+
 }  // namespace core

@@ -229,10 +229,33 @@ bool MailboxImportTask::Convert() {
 bool MailboxImportTask::FinishMailbox() {
     state_ = RunState::nextMailbox;
     const bool flushed = writer().Flush() && (modern_ == nullptr || modern_->Finish());
-    if (!flushed)
+    if (!flushed) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
+        CloseMailbox();
+        return false;
+    }
+    const bool committed = CommitTarget();
     CloseMailbox();
-    return flushed;
+    return committed;
+}
+
+// A replacement takes the target's place; an appended target is done. The
+// old summary file goes only with the mailbox it described.
+bool MailboxImportTask::CommitTarget() {
+    if (appending_) {
+        core::FileClose(target_);
+        target_ = platform::kNoFile;
+        return true;
+    }
+    target_ = platform::kNoFile;
+    if (!replacement_.Commit()) {
+        core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
+        return false;
+    }
+    const std::string summary = targetPath_ + std::string(kSummaryExtension);
+    if (core::FileExists(summary))
+        core::FileDelete(summary);
+    return true;
 }
 
 // A queued file that has gone since its line was read is passed
@@ -280,6 +303,7 @@ bool MailboxImportTask::PrepareMailbox() {
         return false;
     }
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
+    targetPath_ = target;
     if (core::FileExists(target)) {
         bool skipped = false;
         if (!OpenExistingTarget(target, skipped))
@@ -294,7 +318,7 @@ bool MailboxImportTask::PrepareMailbox() {
     }
     StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, target_,
                     writeBlock_.data(), blockSize_);
-    attachments().SetOutputPath(target);
+    attachments().SetOutputPath(appending_ ? target : replacement_.temporaryPath());
     if (modern_ != nullptr) {
         std::string embedded = eudoraDir_;
         core::AppendPathComponent(embedded, kEmbeddedFolder);
@@ -305,11 +329,6 @@ bool MailboxImportTask::PrepareMailbox() {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
     }
-    if (!appending_) {
-        const std::string summary = target + std::string(kSummaryExtension);
-        if (core::FileExists(summary))
-            core::FileDelete(summary);
-    }
     state_ = RunState::converting;
     return true;
 }
@@ -317,9 +336,12 @@ bool MailboxImportTask::PrepareMailbox() {
 bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skipped) {
     switch (core::AskMailboxCollision(collision_, mailboxName_)) {
         case core::CollisionAnswer::replace:
-            target_ = core::FileOpenUpdate(target, true);
+            // Only a file is replaced, never a directory of that name.
+            if (core::IsPlainFile(target))
+                return OpenReplacement(target);
             break;
         case core::CollisionAnswer::append:
+            appendFrom_ = core::FileSize(target);
             target_ = core::FileOpenUpdate(target, false);
             if (target_ != platform::kNoFile && !core::FileSeekToEnd(target_)) {
                 core::FileClose(target_);
@@ -347,9 +369,19 @@ bool MailboxImportTask::CreateTarget(const std::string& target) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return false;
     }
-    target_ = core::FileCreate(target);
-    if (target_ != platform::kNoFile)
+    return OpenReplacement(target);
+}
+
+// The new mailbox is written beside the target and renamed in once whole;
+// temporary files that killed runs left in this folder go first.
+bool MailboxImportTask::OpenReplacement(const std::string& target) {
+    const std::string folder = core::FolderOfTarget(target);
+    if (cleanedFolders_.insert(folder).second)
+        core::RemoveStaleTemporaryTargets(folder);
+    if (replacement_.Open(target)) {
+        target_ = replacement_.handle();
         return true;
+    }
     core::ShowMessage(core::TextId::kUnableToCreateFile, target);
     return false;
 }
@@ -367,7 +399,13 @@ void MailboxImportTask::CloseMailbox() {
     StopConversion();
     mailboxSource_.Close();
     AddMailboxWork();
-    core::FileClose(target_);
+    // Unless it was committed, a mailbox that did not end well leaves its
+    // target as it was.
+    if (appending_ && target_ != platform::kNoFile)
+        (void)core::FileTruncate(target_, appendFrom_);
+    if (appending_)
+        core::FileClose(target_);
+    replacement_.Abandon();
     target_ = platform::kNoFile;
 }
 

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "core/collision.h"
 #include "core/progress_task.h"
 #include "core/string_pair_list.h"
+#include "core/temporary_target.h"
 #include "mailbox/attachment_encoder.h"
 #include "mailbox/mailbox_source.h"
 #include "mailbox/message_converter.h"
@@ -87,6 +89,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool PrepareMailbox();
     bool OpenExistingTarget(const std::string& target, bool& skipped);
     bool CreateTarget(const std::string& target);
+    bool OpenReplacement(const std::string& target);
+    bool CommitTarget();
     bool FailConversion();
     void CloseMailbox();
     void AddWork(uint64_t bytes) { workDone_ += bytes; }
@@ -106,9 +110,13 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // there is memory for large blocks.
     platform::ByteBlock aheadBlock_;
     platform::ByteBlock tableBlock_;
-    uint32_t lineLimit_ = 0;  // the size of the work-buffer pair
-    uint32_t blockSize_ = 0;  // of the read and write buffers
-    platform::FileHandle target_ = platform::kNoFile;
+    uint32_t lineLimit_ = 0;                           // the size of the work-buffer pair
+    uint32_t blockSize_ = 0;                           // of the read and write buffers
+    platform::FileHandle target_ = platform::kNoFile;  // the replacement, or the appended target
+    core::TemporaryTarget replacement_;     // a new or replaced target, renamed in once whole
+    std::string targetPath_;                // of the mailbox in hand
+    uint64_t appendFrom_ = 0;               // the appended target's old length, restored on failure
+    std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
 
     RunState state_ = RunState::nextMailbox;
     int64_t entryIndex_ = -1;

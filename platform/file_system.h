@@ -103,6 +103,8 @@ class FileSystem {
     virtual FsResult AtEnd(FileHandle handle, bool& atEnd) = 0;
     // Forces written data to the disk.
     virtual FsResult Sync(FileHandle handle) = 0;
+    // Cuts an open file back to length bytes (a failed append is undone so).
+    virtual FsResult Truncate(FileHandle handle, uint64_t length) = 0;
     // Gives an open file the permission bits of an existing entry (and, when
     // this process may, its owner and group), before it replaces that entry.
     virtual FsResult MatchPermissions(FileHandle handle, std::string_view existing) = 0;

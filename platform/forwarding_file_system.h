@@ -34,6 +34,9 @@ class ForwardingFileSystem : public FileSystem {
     FsResult SeekToEnd(FileHandle handle) override { return target_.SeekToEnd(handle); }
     FsResult AtEnd(FileHandle handle, bool& atEnd) override { return target_.AtEnd(handle, atEnd); }
     FsResult Sync(FileHandle handle) override { return target_.Sync(handle); }
+    FsResult Truncate(FileHandle handle, uint64_t length) override {
+        return target_.Truncate(handle, length);
+    }
     FsResult MatchPermissions(FileHandle handle, std::string_view existing) override {
         return target_.MatchPermissions(handle, existing);
     }

@@ -355,6 +355,19 @@ class PosixFileSystem final : public FileSystem {
         return result == 0 ? FsResult::ok : FromErrno(errno);
     }
 
+    FsResult Truncate(FileHandle handle, uint64_t length) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        if (length > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            return FsResult::ioError;
+        int result;
+        do {
+            result = ftruncate(descriptor, static_cast<off_t>(length));
+        } while (result != 0 && errno == EINTR);
+        return result == 0 ? FsResult::ok : FromErrno(errno);
+    }
+
     // Only root may hand a file to another owner; everyone else keeps the
     // bits alone. The bits are set again after chown, which clears set-id bits.
     FsResult MatchPermissions(FileHandle handle, std::string_view existing) override {

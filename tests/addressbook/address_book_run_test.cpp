@@ -270,7 +270,9 @@ TEST_F(AddressBookRunTest, EmptyAndMissingInputs) {
     EXPECT_FALSE(Convert("C:\\OUT\\"));
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{"Unable to open file: C:\\E\\missing.txt"}));
-    EXPECT_EQ(Output("C:\\OUT\\missing.ldi"), "");
+    // An address book that could not be converted leaves nothing, not an
+    // empty file.
+    EXPECT_EQ(Output("C:\\OUT\\missing.ldi"), "<none>");
 }
 
 TEST_F(AddressBookRunTest, FailuresShowTheirMessages) {
@@ -321,7 +323,8 @@ TEST_F(AddressBookRunTest, AFullDiskWhileConvertingStopsWithAMessage) {
                   "Error writing to disk.  The disk may be full or possibly damaged."}));
     EXPECT_EQ(files.OpenHandleCount(), 0u);
 
-    ASSERT_EQ(files.Delete("C:\\OUT\\big.ldi"), platform::FsResult::ok);
+    // No half address book, and no temporary file, is left.
+    EXPECT_EQ(files.List("C:\\OUT"), std::vector<std::string>{});
     messages.Clear();
     EXPECT_FALSE(Convert("C:\\OUT\\all.ldi"));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{

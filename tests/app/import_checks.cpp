@@ -19,6 +19,8 @@ constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 constexpr std::string_view kPrefsName = "prefs.js";
 constexpr std::string_view kCopyExtension = ".mbz";
+constexpr std::string_view kTargetCopyPrefix = ".primport-";
+constexpr std::string_view kListPrefix = "primport-attachments-";
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -71,6 +73,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool IsTemporaryFileName(std::string_view name) {
+    if (name.starts_with(kTargetCopyPrefix) || name.starts_with(kListPrefix))
+        return true;
     if (name.size() >= kCopyExtension.size() &&
         EqualsIgnoringCase(name.substr(name.size() - kCopyExtension.size()), kCopyExtension)) {
         return true;

@@ -25,8 +25,9 @@ void CopyTree(const std::string& from, const std::string& to);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // True for the names of the import's temporary files: a table-of-contents
-// copy (any name ending in ".mbz", in any letter case) or a preferences copy
-// ("prefs.js" and one more letter or digit).
+// copy (any name ending in ".mbz", in any letter case), a preferences copy
+// ("prefs.js" and one more letter or digit), a target being written
+// (".primport-...") or the attachment list ("primport-attachments-...").
 bool IsTemporaryFileName(std::string_view name);
 
 // Relative paths of the temporary files below a host directory, sorted.

@@ -92,6 +92,39 @@ TEST_F(ProgramSafetyTest, StoppingSignalsCleanUp) {
     }
 }
 
+// An interrupted mailbox leaves its target as it was, replaced or appended
+// to: never a half mailbox under its real name.
+TEST_F(ProgramSafetyTest, InterruptedTargetKeepsItsOldBytes) {
+    const std::string temporary = drive.Host("TMP");
+    for (const char* answer : {"replace", "append"}) {
+        SCOPED_TRACE(answer);
+        drive.Write("BOB/Mail/Eudora.sbd/In", "the old mailbox\r\n");
+        const Outcome outcome = RunScript(
+            Program(kMailboxAndAttachments + std::string(" -mcol ") + answer) + " 2>&1 & pid=$!; " +
+            "while [ -z \"$(ls -A '" + temporary + "')\" ] && kill -0 $pid 2>/dev/null; " +
+            "do sleep 0.01; done; sleep 0.2; kill -TERM $pid; wait $pid; echo \"exit=$?\"");
+        EXPECT_EQ(outcome.status, 143) << outcome.output;
+        EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), "the old mailbox\r\n");
+        EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), std::vector<std::string>{"In"});
+    }
+}
+
+// Temporary files that a killed run left go with the next run, but only
+// those whose writer is gone: a run at the same time keeps its own.
+TEST_F(ProgramSafetyTest, StaleTemporaryFilesOfDeadWritersGo) {
+    fs::resize_file(drive.Host("EUDORA/attach/big.bin"), 10);
+    const std::string dead = ".primport-999999999-abcdefghij.tmp";
+    const std::string live = ".primport-" + std::to_string(getpid()) + "-abcdefghij.tmp";
+    for (const std::string folder : {"BOB/Mail/Eudora.sbd/", "ATT/"}) {
+        drive.Write(folder + dead, "left by a killed run");
+        drive.Write(folder + live, "a run at work");
+    }
+    const Outcome outcome = RunProgram(drive, kMailboxAndAttachments);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{live, "In"}));
+    EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{live, "big.bin"}));
+}
+
 // A reader of standard error that has gone away loses the messages, not the
 // clean-up: the run still ends with status 1 and its list file removed.
 TEST_F(ProgramSafetyTest, StandardErrorWithoutReader) {

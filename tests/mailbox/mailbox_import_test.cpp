@@ -341,7 +341,8 @@ TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMailboxDiskError) {
     }
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{MessageText(TextId::kMailboxDiskError, "IN")});
-    EXPECT_TRUE(TargetExists("IN"));
+    // Whole or not at all: no half mailbox stands under the target's name.
+    EXPECT_FALSE(TargetExists("IN"));
     EXPECT_FALSE(TargetExists("OUT"));
     ExpectNoCopyLeft(eudoraFiles);
 }

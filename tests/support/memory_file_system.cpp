@@ -388,6 +388,15 @@ FsResult MemoryFileSystem::Sync(FileHandle handle) {
     return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
 
+FsResult MemoryFileSystem::Truncate(FileHandle handle, uint64_t length) {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end() || !open->second.writable)
+        return open == handles_.end() ? FsResult::badHandle : FsResult::accessDenied;
+    if (length < open->second.data->size())
+        open->second.data->resize(length);
+    return FsResult::ok;
+}
+
 // Permissions are not kept: every file is the user's own.
 FsResult MemoryFileSystem::MatchPermissions(FileHandle handle, std::string_view existing) {
     if (handles_.count(handle) == 0)

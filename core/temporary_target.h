@@ -1,0 +1,53 @@
+// A target file that is written whole or not at all: its bytes go to a
+// private temporary file in the target's own folder, which is renamed over
+// the target once complete and deleted on any failure, so that the target is
+// always either its old bytes or its complete new ones. A killed run leaves
+// only the temporary file, which a later run removes once its writer is gone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace core {
+
+class TemporaryTarget {
+  public:
+    TemporaryTarget() = default;
+    // Abandons a temporary file still open.
+    ~TemporaryTarget();
+    TemporaryTarget(const TemporaryTarget&) = delete;
+    TemporaryTarget& operator=(const TemporaryTarget&) = delete;
+
+    // Creates the temporary file for target in target's folder, which must
+    // exist; false when it cannot be created (nothing then exists).
+    bool Open(std::string_view target);
+    // The temporary file, for writing; kNoFile when none is open.
+    platform::FileHandle handle() const { return handle_; }
+    const std::string& temporaryPath() const { return temporaryPath_; }
+
+    // Gives the written file the permissions of the target it replaces (of
+    // a plain create when there is none), forces it to the disk and renames
+    // it over the target. False when any of that fails: the temporary file
+    // is then gone and the target as it was.
+    bool Commit();
+    // Closes and deletes the temporary file; the target stays as it was.
+    void Abandon();
+
+  private:
+    platform::FileHandle handle_ = platform::kNoFile;
+    std::string target_;
+    std::string temporaryPath_;
+};
+
+// The folder a target lies in, with its trailing backslash; empty for a bare
+// name (the current directory).
+std::string FolderOfTarget(std::string_view target);
+
+// Deletes the temporary files of TemporaryTarget in directory whose writing
+// process no longer runs; those of a live writer (another run at the same
+// time) stay, and so does everything else.
+void RemoveStaleTemporaryTargets(std::string_view directory);
+
+}  // namespace core

@@ -388,8 +388,9 @@ TEST_F(MailboxSourceTest, AFaultInAnyFileCallEndsCleanly) {
                     handles -= files.FaultsFired();
                 EXPECT_EQ(files.Calls(FsOperation::close), handles);
                 EXPECT_EQ(files.Calls(FsOperation::create), 0u);
-                if (outcome.opened && !outcome.readFailed)
+                if (outcome.opened && !outcome.readFailed) {
                     EXPECT_EQ(outcome.stream, outcome.usesTable ? expected : mailbox.text);
+                }
                 EXPECT_EQ(drive.List("EUDORA"), (std::vector<std::string>{"IN.MBX", "IN.toc"}));
                 if (files.FaultsFired() == 0) {
                     EXPECT_TRUE(outcome.usesTable);

@@ -132,7 +132,10 @@ TEST_F(DialogBuilderTest, FactoryMakesTheControlThatIsThenPlaced) {
 }
 
 TEST_F(DialogBuilderTest, EveryTemplateBuildsAllItsControls) {
-    for (uint16_t id : {401, 403, 404, 405, 408, 409, 410, 411, 412, 413, 424, 425, 426}) {
+    using namespace core::DialogId;
+    for (uint16_t id : {kSearch, kProgress, kMailboxExists, kAddressBookExists, kIntroPage,
+                        kSearchPage, kMailboxPage, kAddressBookPage, kSettingsPage, kFinishPage,
+                        kNewFolder, kDirectories, kSuiteRunning}) {
         SCOPED_TRACE(id);
         const core::DialogTemplate dialog = Template(id);
         QDialog window;
@@ -154,7 +157,7 @@ TEST_F(DialogBuilderTest, IconControlShowsItsIconAtTheIconsSize) {
     ASSERT_NE(icon, nullptr);
     const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
     EXPECT_EQ(icon->pixmap().toImage().convertToFormat(premultiplied),
-              wizard::LoadIconResource(414).convertToFormat(premultiplied));
+              wizard::LoadIconResource(core::IconId::kSearchFirst).convertToFormat(premultiplied));
     const wizard::BaseUnits units = wizard::BaseUnitsOf(search.font());
     EXPECT_EQ(icon->geometry(),
               QRect(wizard::ToPixels({6, 6, 18, 20}, units).topLeft(), QSize(32, 32)));

@@ -129,18 +129,17 @@ bool FindEmbeddedName(std::string_view line, std::string_view& name) {
     return !name.empty();
 }
 
+// Each ":" is looked for, then whether "cid" stands before it.
 void CollectContentIds(std::string_view line, std::vector<std::string>& cids) {
-    size_t pos = 0;
-    while (pos + kCidScheme.size() <= line.size()) {
-        if (!CharTables::StartsWithIgnoringCase(line.substr(pos), kCidScheme)) {
-            ++pos;
+    const size_t schemeLength = kCidScheme.size() - 1;
+    for (size_t colon = line.find(':', schemeLength); colon != std::string_view::npos;
+         colon = line.find(':', colon + 1)) {
+        if (!CharTables::StartsWithIgnoringCase(line.substr(colon - schemeLength), kCidScheme))
             continue;
-        }
-        pos += kCidScheme.size();
-        const size_t start = pos;
-        while (pos < line.size() && !EndsContentId(line[pos]))
-            ++pos;
-        const std::string cid(line.substr(start, pos - start));
+        size_t end = colon + 1;
+        while (end < line.size() && !EndsContentId(line[end]))
+            ++end;
+        const std::string cid(line.substr(colon + 1, end - colon - 1));
         if (!cid.empty() && cid.size() <= kLongestContentId &&
             std::find(cids.begin(), cids.end(), cid) == cids.end()) {
             cids.push_back(cid);

@@ -325,9 +325,12 @@ bool ModernRewriter::Process() {
 // still get its LF.
 bool ModernRewriter::NextLine(uint32_t pos, Line& line) const {
     const char* data = window_.data();
-    uint32_t end = pos;
-    while (end < used_ && data[end] != '\r' && data[end] != '\n')
-        ++end;
+    const void* lf = std::memchr(data + pos, '\n', used_ - pos);
+    const uint32_t lfAt =
+        lf == nullptr ? used_ : static_cast<uint32_t>(static_cast<const char*>(lf) - data);
+    const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
+    const uint32_t end =
+        cr == nullptr ? lfAt : static_cast<uint32_t>(static_cast<const char*>(cr) - data);
     line.start = pos;
     line.end = end;
     line.crBreak = false;

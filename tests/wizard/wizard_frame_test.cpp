@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -272,6 +273,20 @@ TEST_F(WizardFrameTest, SearchIconTurnsWithTheSecondAndStopTellsThePageOnce) {
     EXPECT_EQ(idle.idleTask(), nullptr);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(WizardFrameTest, EscapeEndsTheSearchAndTellsThePageOnce) {
+    CountingPage page(*frame);
+    std::vector<std::string> eudora;
+    std::vector<std::string> install;
+    testing_support::ManualClock clock;
+    wizard::SearchDialog* dialog =
+        wizard::SearchDialog::Start(*frame, page, eudora, install, clock);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &escape);
+    EXPECT_EQ(page.told, 1);
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_EQ(wizard::SearchDialog::Running(), nullptr);
 }
 
 TEST_F(WizardFrameTest, CancelAndFinishedCloseTheWindowButNotWhileAJobRuns) {

@@ -6,7 +6,6 @@ namespace addressbook {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBase64Separator = ":: ";
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -118,7 +117,7 @@ bool WriteLdifText(core::TextFileWriter& out, std::string_view text) {
 }
 
 bool WriteLineEnd(core::TextFileWriter& out) {
-    return out.WriteBytes(kLineEnd);
+    return out.WriteBytes(core::kCrLf);
 }
 
 LdifPrefix SplitLdifPrefix(std::string_view prefix) {

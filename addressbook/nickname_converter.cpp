@@ -25,27 +25,15 @@ constexpr char kNoteLineBreak = 0x03;
 // among the LDIF attributes.
 constexpr int kNameTag = 0;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool IsLineBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
-bool IsQuote(char c) {
-    return c == '"' || c == '\'';
-}
-
 std::string_view Range(const char* from, const char* to) {
     return {from, static_cast<size_t>(to - from)};
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
+    while (!text.empty() && core::IsBlankOrTab(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && IsBlank(text.back())) {
+    while (!text.empty() && core::IsBlankOrTab(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -150,11 +138,11 @@ std::string_view TrimMailEnd(std::string_view mail) {
 
 // The first word of text that a blank or tab follows, or an empty view.
 std::string_view NextCountingWord(std::string_view text, size_t& pos) {
-    while (pos < text.size() && IsBlank(text[pos])) {
+    while (pos < text.size() && core::IsBlankOrTab(text[pos])) {
         ++pos;
     }
     const size_t start = pos;
-    while (pos < text.size() && !IsBlank(text[pos])) {
+    while (pos < text.size() && !core::IsBlankOrTab(text[pos])) {
         ++pos;
     }
     if (pos == text.size()) {
@@ -239,7 +227,7 @@ bool SplitName(std::string_view name, core::TextFileWriter& writer) {
     if (!WriteLdifAttribute(writer, core::Texts().givenName, {given})) {
         return false;
     }
-    while (pos < name.size() && IsBlank(name[pos])) {
+    while (pos < name.size() && core::IsBlankOrTab(name[pos])) {
         ++pos;
     }
     if (pos == name.size()) {
@@ -313,26 +301,26 @@ bool NicknameConverter::ProcessBuffer(bool& /*done*/) {
 
 // Steps over the rest of a line and the line breaks after it.
 void NicknameConverter::SkipRestOfLine(uint32_t& cur) {
-    while (cur < filled && !IsLineBreak(buffer[cur])) {
+    while (cur < filled && !core::IsLineBreak(buffer[cur])) {
         ++cur;
     }
     if (cur < filled) {
         skipLine = false;
     }
-    while (cur < filled && IsLineBreak(buffer[cur])) {
+    while (cur < filled && core::IsLineBreak(buffer[cur])) {
         ++cur;
     }
 }
 
 void NicknameConverter::SkipBlanks(uint32_t& pos) const {
-    while (pos < filled && IsBlank(buffer[pos])) {
+    while (pos < filled && core::IsBlankOrTab(buffer[pos])) {
         ++pos;
     }
 }
 
 // The position of the next CR or LF, or filled.
 uint32_t NicknameConverter::FindLineEnd(uint32_t pos) const {
-    while (pos < filled && !IsLineBreak(buffer[pos])) {
+    while (pos < filled && !core::IsLineBreak(buffer[pos])) {
         ++pos;
     }
     return pos;
@@ -363,7 +351,7 @@ NicknameConverter::LineResult NicknameConverter::HandleLine(uint32_t& cur) {
 NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) {
     const uint32_t lineStart = cur;
     cur += static_cast<uint32_t>(core::Texts().aliasKeyword.size());
-    if (!IsBlank(buffer[cur])) {
+    if (!core::IsBlankOrTab(buffer[cur])) {
         return LineResult::handled;
     }
     aliasLineStart = lineStart;
@@ -400,9 +388,9 @@ NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) 
 // ends first and more input is to come.
 bool NicknameConverter::ParseNickname(uint32_t& cur, std::string_view& nick) const {
     const char quote = buffer[cur];
-    if (IsQuote(quote)) {
+    if (core::IsQuote(quote)) {
         uint32_t end = cur + 1;
-        while (end < filled && buffer[end] != quote && !IsLineBreak(buffer[end])) {
+        while (end < filled && buffer[end] != quote && !core::IsLineBreak(buffer[end])) {
             ++end;
         }
         if (end == filled && !endOfFile) {
@@ -413,7 +401,7 @@ bool NicknameConverter::ParseNickname(uint32_t& cur, std::string_view& nick) con
         return true;
     }
     uint32_t end = cur;
-    while (end < filled && !IsBlank(buffer[end]) && !IsLineBreak(buffer[end])) {
+    while (end < filled && !core::IsBlankOrTab(buffer[end]) && !core::IsLineBreak(buffer[end])) {
         ++end;
     }
     if (end == filled && !endOfFile) {
@@ -436,7 +424,7 @@ NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
         return LineResult::handled;
     }
     pos += static_cast<uint32_t>(keyword.size());
-    if (pos == filled || !IsBlank(buffer[pos])) {
+    if (pos == filled || !core::IsBlankOrTab(buffer[pos])) {
         return LineResult::handled;
     }
     SkipBlanks(pos);
@@ -463,7 +451,7 @@ NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
 NicknameConverter::NoteMatch NicknameConverter::MatchNoteNickname(uint32_t& pos) const {
     const NoteMatch shortInput = endOfFile ? NoteMatch::noMatch : NoteMatch::needMoreData;
     char quote = 0;
-    if (pos < filled && IsQuote(buffer[pos])) {
+    if (pos < filled && core::IsQuote(buffer[pos])) {
         quote = buffer[pos++];
     }
     if (filled - pos < nickname.size()) {
@@ -485,7 +473,7 @@ NicknameConverter::NoteMatch NicknameConverter::MatchNoteNickname(uint32_t& pos)
     if (pos == filled) {
         return shortInput;
     }
-    if (!IsBlank(buffer[pos])) {
+    if (!core::IsBlankOrTab(buffer[pos])) {
         return NoteMatch::noMatch;
     }
     SkipBlanks(pos);
@@ -580,7 +568,7 @@ bool NicknameConverter::WalkNote(std::string_view note, OnText&& onText, OnTag&&
             return false;
         }
         pos = closed ? valueEnd + 1 : valueEnd;
-        while (pos < note.size() && IsBlank(note[pos])) {
+        while (pos < note.size() && core::IsBlankOrTab(note[pos])) {
             ++pos;
         }
         runStart = pos;

@@ -1,6 +1,7 @@
-// The two 256-entry byte tables the file scanners compare with: an ASCII
-// upper-case map (no code page: only a-z change) and a class table of flag
-// bits. White space here is exactly blank, tab, CR and LF.
+// The byte classes the file scanners test: blanks, line breaks and quotes,
+// and two 256-entry byte tables, an ASCII upper-case map (no code page: only
+// a-z change) and a class table of flag bits. White space here is exactly
+// blank, tab, CR and LF.
 #pragma once
 
 #include <cstddef>
@@ -41,5 +42,19 @@ class CharTables {
     static const uint8_t upper_[256];
     static const uint16_t classes_[256];
 };
+
+// Blank or tab: what separates words on a line.
+inline bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+inline bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// A double or a single quote.
+inline bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
 
 }  // namespace core

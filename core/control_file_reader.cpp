@@ -37,20 +37,12 @@ constexpr std::string_view kReplaceWord = "replace";
 constexpr std::string_view kAppendWord = "append";
 constexpr std::string_view kSkipWord = "skip";
 
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool IsQuote(char c) {
-    return c == '"' || c == '\'';
-}
-
 bool EndsPlainWord(char c, bool listMode) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (listMode && c == ',');
 }
 
 void SkipBlanksAndTabs(std::string_view text, size_t& pos) {
-    while (pos < text.size() && IsBlankOrTab(text[pos])) {
+    while (pos < text.size() && core::IsBlankOrTab(text[pos])) {
         ++pos;
     }
 }
@@ -138,7 +130,7 @@ bool ReadWord(std::string_view text, size_t& pos, bool listMode, std::string& wo
     if (first == '-' && !listMode) {
         return true;
     }
-    if (IsQuote(first)) {
+    if (core::IsQuote(first)) {
         // The closing quote stays unconsumed; without one the word runs to the end.
         const size_t start = pos + 1;
         const size_t close = text.find(first, start);

@@ -11,6 +11,9 @@
 
 namespace core {
 
+// The line end of every line the program writes.
+inline constexpr std::string_view kCrLf = "\r\n";
+
 class TextFileWriter {
   public:
     // Owner's handle and buffer; nothing pending.

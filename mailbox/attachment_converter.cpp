@@ -4,6 +4,7 @@
 #include "core/file_utils.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/text_file_writer.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/dos_path.h"
 #include "platform/drive_map.h"
@@ -13,7 +14,6 @@ namespace {
 
 using core::CharTables;
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr int kDriveLetters = 26;
 constexpr std::string_view kBoundaryDashes = "--";
 constexpr std::string_view kMimeNotice = "This is a multi-part message in MIME format.";
@@ -51,13 +51,6 @@ bool IsMacintoshSuffix(std::string_view text) {
     return !allZero;
 }
 
-bool IsQuote(char c) {
-    return c == '"' || c == '\'';
-}
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
 size_t SkipWhiteSpace(std::string_view line, size_t pos) {
     while (pos < line.size() && CharTables::IsWhiteSpace(line[pos]))
         ++pos;
@@ -82,9 +75,9 @@ bool FindAttachmentPath(std::string_view line, const std::string* markers, size_
         return false;
     size_t start = marker->size();
     size_t end = line.size();
-    while (start < end && IsBlankOrTab(line[start]))
+    while (start < end && core::IsBlankOrTab(line[start]))
         ++start;
-    while (end > start && IsBlankOrTab(line[end - 1]))
+    while (end > start && core::IsBlankOrTab(line[end - 1]))
         --end;
     if (end - start < kShortestPath)
         return false;
@@ -93,11 +86,11 @@ bool FindAttachmentPath(std::string_view line, const std::string* markers, size_
             return false;
         if (IsMacintoshSuffix(line.substr(end - kMacintoshSuffixLength, kMacintoshSuffixLength))) {
             end -= kMacintoshSuffixLength;
-            while (end > start && IsBlankOrTab(line[end - 1]))
+            while (end > start && core::IsBlankOrTab(line[end - 1]))
                 --end;
         }
     }
-    if (end > start && IsQuote(line[start])) {
+    if (end > start && core::IsQuote(line[start])) {
         if (end - start < 2 || line[end - 1] != line[start])
             return false;
         ++start;
@@ -178,7 +171,7 @@ HeaderLine AttachmentConverter::ReadBoundaryParameter(std::string_view line, siz
                 return HeaderLine::contentType;
             size_t start = pos;
             size_t end = pos;
-            if (IsQuote(line[pos])) {
+            if (core::IsQuote(line[pos])) {
                 start = pos + 1;
                 end = line.find(line[pos], start);
                 if (end == std::string_view::npos)
@@ -315,7 +308,7 @@ bool AttachmentConverter::NextQueuedFile(std::string& path) {
 }
 
 bool AttachmentConverter::WriteLine(std::string_view text) {
-    return output_.WriteBytes(text) && output_.WriteBytes(kCrLf);
+    return output_.WriteBytes(text) && output_.WriteBytes(core::kCrLf);
 }
 
 }  // namespace mailbox

@@ -6,7 +6,9 @@
 #include "core/buffers.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
+#include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "mailbox/base64.h"
 #include "mailbox/mime_type_map.h"
@@ -16,7 +18,6 @@ namespace {
 
 constexpr uint32_t kLineLength = 72;     // base64 characters per output line
 constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at once
-constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 AttachmentEncoder::~AttachmentEncoder() {
@@ -27,9 +28,8 @@ void AttachmentEncoder::BeginAttachment(std::string_view path, core::TextFileWri
                                         std::string_view partBoundary, const MimeTypeMap& typeMap) {
     CloseFile();
     fullPath = path;
-    size_t slash = fullPath.rfind('\\');
-    fileName = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
-    size_t dot = fileName.rfind('.');
+    fileName = core::FileNameOf(fullPath, false);
+    const size_t dot = fileName.rfind('.');
     extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
     output = &writer;
     boundary = partBoundary;
@@ -79,7 +79,7 @@ void AttachmentEncoder::Abandon() {
 // CR LF.
 bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
     assert(output != nullptr && "BeginAttachment comes first");
-    constexpr uint32_t kFullLine = kLineLength + static_cast<uint32_t>(kCrLf.size());
+    constexpr uint32_t kFullLine = kLineLength + static_cast<uint32_t>(core::kCrLf.size());
     char lines[kLinesPerWrite * kFullLine];
     while (filled - consumed >= 3) {
         uint32_t used = 0;
@@ -92,8 +92,8 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
             bytesEncoded += 3 * groups;
             lineLength += 4 * groups;
             if (lineLength == kLineLength) {
-                kCrLf.copy(lines + used, kCrLf.size());
-                used += static_cast<uint32_t>(kCrLf.size());
+                core::kCrLf.copy(lines + used, core::kCrLf.size());
+                used += static_cast<uint32_t>(core::kCrLf.size());
                 lineLength = 0;
             }
         }
@@ -136,13 +136,14 @@ bool AttachmentEncoder::StartPart() {
 
 bool AttachmentEncoder::WritePartHeader(std::string_view type) {
     const core::ProgramTexts& texts = core::Texts();
-    return output->WriteBytes("--") && output->WriteBytes(boundary) && output->WriteBytes(kCrLf) &&
-           output->WriteBytes(texts.contentTypePrefix) && output->WriteBytes(type) &&
-           output->WriteBytes(texts.nameParameter) && output->WriteBytes(fileName) &&
-           output->WriteBytes("\";") && output->WriteBytes(kCrLf) &&
-           output->WriteBytes(texts.base64Encoding) && output->WriteBytes(kCrLf) &&
-           output->WriteBytes(texts.dispositionPrefix) && output->WriteBytes(fileName) &&
-           output->WriteBytes("\"") && output->WriteBytes(kCrLf) && output->WriteBytes(kCrLf);
+    return output->WriteBytes("--") && output->WriteBytes(boundary) &&
+           output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.contentTypePrefix) &&
+           output->WriteBytes(type) && output->WriteBytes(texts.nameParameter) &&
+           output->WriteBytes(fileName) && output->WriteBytes("\";") &&
+           output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.base64Encoding) &&
+           output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.dispositionPrefix) &&
+           output->WriteBytes(fileName) && output->WriteBytes("\"") &&
+           output->WriteBytes(core::kCrLf) && output->WriteBytes(core::kCrLf);
 }
 
 // One read step; once the file's end has been written, the next call closes.
@@ -171,7 +172,7 @@ bool AttachmentEncoder::WriteTail() {
         consumed = filled;
         bytesEncoded += left;
     }
-    if (!output->WriteBytes(kCrLf))
+    if (!output->WriteBytes(core::kCrLf))
         return false;
     lineLength = 0;
     tailWritten = true;

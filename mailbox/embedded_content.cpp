@@ -27,14 +27,10 @@ constexpr ImageType kImageTypes[] = {
 };
 constexpr std::string_view kUnknownType = "application/octet-stream";
 
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlankOrTab(text.front()))
+    while (!text.empty() && core::IsBlankOrTab(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlankOrTab(text.back()))
+    while (!text.empty() && core::IsBlankOrTab(text.back()))
         text.remove_suffix(1);
     return text;
 }

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
 #include "platform/dos_path.h"
@@ -16,7 +17,6 @@
 namespace mailbox {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 // Postrider's summary file beside a mailbox; stale once the mailbox is
 // rewritten.
 constexpr std::string_view kSummaryExtension = ".snm";
@@ -325,7 +325,7 @@ bool MailboxImportTask::PrepareMailbox() {
         modern_->Start(target_, embedded, target);
         writer().Redirect(modern_.get());
     }
-    if (appending_ && !writer().WriteBytes(kCrLf)) {
+    if (appending_ && !writer().WriteBytes(core::kCrLf)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
     }

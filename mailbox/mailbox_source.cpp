@@ -4,9 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/text_file_writer.h"
 
 namespace mailbox {
 namespace {
@@ -24,7 +26,6 @@ constexpr uint64_t kUnknownPosition = UINT64_MAX;
 // ahead by this much at least, not by the whole block: tables in another
 // order than the file would otherwise read far more than they use.
 constexpr uint32_t kScatteredRead = 64 * 1024;
-constexpr std::string_view kCrLf = "\r\n";
 
 uint32_t LittleEndian32(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -46,10 +47,6 @@ bool ReadExactly(platform::FileHandle handle, char* buffer, uint64_t count) {
 
 bool StartsWithSeparator(const char* bytes) {
     return std::string_view(bytes, 4) == "From" && (bytes[4] == ' ' || bytes[4] == '\t');
-}
-
-bool IsLineBreak(char c) {
-    return c == '\r' || c == '\n';
 }
 
 }  // namespace
@@ -287,12 +284,13 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
                     return false;
                 break;
             case Part::keyLine: {
-                const uint32_t keyLength = static_cast<uint32_t>(key.size() + kCrLf.size());
+                const uint32_t keyLength = static_cast<uint32_t>(key.size() + core::kCrLf.size());
                 if (partDone_ < key.size())
                     out +=
                         CopyText(std::string_view(key).substr(partDone_), into + out, room - out);
                 else
-                    out += CopyText(kCrLf.substr(partDone_ - key.size()), into + out, room - out);
+                    out += CopyText(core::kCrLf.substr(partDone_ - key.size()), into + out,
+                                    room - out);
                 if (partDone_ == keyLength) {
                     part_ = Part::message;
                     partDone_ = 0;
@@ -306,14 +304,14 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
                 if (failed)
                     return false;
                 if (partDone_ == entry_.length) {
-                    part_ = IsLineBreak(lastByte_) ? Part::next : Part::lineBreak;
+                    part_ = core::IsLineBreak(lastByte_) ? Part::next : Part::lineBreak;
                     partDone_ = 0;
                 }
                 break;
             }
             case Part::lineBreak:
-                out += CopyText(kCrLf.substr(partDone_), into + out, room - out);
-                if (partDone_ == kCrLf.size()) {
+                out += CopyText(core::kCrLf.substr(partDone_), into + out, room - out);
+                if (partDone_ == core::kCrLf.size()) {
                     part_ = Part::next;
                     partDone_ = 0;
                 }

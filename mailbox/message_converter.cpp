@@ -5,11 +5,11 @@
 
 #include "core/char_tables.h"
 #include "core/resources.h"
+#include "core/text_file_writer.h"
 
 namespace mailbox {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kEscape = ">";
 constexpr std::string_view kFromWord = "From";
 // Bytes searched at a time for a line's end: longer than most lines.
@@ -23,7 +23,7 @@ constexpr std::string_view kCrLfBlock =
 bool IsFromLine(std::string_view text) {
     return text.size() > kFromWord.size() &&
            core::CharTables::StartsWithIgnoringCase(text, kFromWord) &&
-           IsBlankOrTab(text[kFromWord.size()]);
+           core::IsBlankOrTab(text[kFromWord.size()]);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ bool MessageConverter::ProcessBuffer(bool& /*done*/) {
 
 bool MessageConverter::FinishMessage(bool& handover) {
     if (lineOpen_) {
-        if (!writer_.WriteBytes(kCrLf))
+        if (!writer_.WriteBytes(core::kCrLf))
             return false;
         lineOpen_ = false;
     }
@@ -186,7 +186,7 @@ MessageConverter::StepResult MessageConverter::ContinueFoldedHeader(uint32_t lin
     const bool crMayPair = buffer[lineBreak] == '\r' && lineBreak + 1 == filled;
     if ((next >= filled || crMayPair) && !endOfFile)
         return StepResult::needInput;
-    if (next < filled && IsBlankOrTab(buffer[next])) {
+    if (next < filled && core::IsBlankOrTab(buffer[next])) {
         if (!Emit(std::string_view(buffer + lineBreak, next - lineBreak)))
             return StepResult::writeFailed;
         consumed = next;
@@ -199,7 +199,7 @@ MessageConverter::StepResult MessageConverter::ContinueFoldedHeader(uint32_t lin
 // The run is counted as it arrives, so a CR LF split between two reads
 // still counts once.
 MessageConverter::StepResult MessageConverter::CountLineBreaks() {
-    while (consumed < filled && IsLineBreakByte(buffer[consumed]))
+    while (consumed < filled && core::IsLineBreak(buffer[consumed]))
         breaks_.Add(buffer[consumed++]);
     if (consumed == filled && !endOfFile)
         return StepResult::needInput;
@@ -210,7 +210,7 @@ MessageConverter::StepResult MessageConverter::CountLineBreaks() {
 }
 
 MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
-    while (consumed < filled && IsLineBreakByte(buffer[consumed]))
+    while (consumed < filled && core::IsLineBreak(buffer[consumed]))
         ++consumed;
     if (consumed == filled && !endOfFile)
         return StepResult::needInput;
@@ -228,7 +228,7 @@ uint32_t MessageConverter::PlainLinesEnd(uint32_t from) const {
     while (pos < filled && !specialFirstByte_[static_cast<unsigned char>(buffer[pos])]) {
         const uint32_t end = FindLineEnd(pos, filled);
         const bool singleCrLf = filled - end >= 3 && buffer[end] == '\r' &&
-                                buffer[end + 1] == '\n' && !IsLineBreakByte(buffer[end + 2]);
+                                buffer[end + 1] == '\n' && !core::IsLineBreak(buffer[end + 2]);
         if (!singleCrLf)
             break;
         pos = end + 2;
@@ -252,7 +252,7 @@ void MessageConverter::NoteSpecialFirstBytes() {
     for (int byte = 0; byte < 256; ++byte) {
         const char c = static_cast<char>(byte);
         specialFirstByte_[byte] =
-            IsLineBreakByte(c) ||
+            core::IsLineBreak(c) ||
             upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(c))];
     }
 }
@@ -273,7 +273,7 @@ bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
             line.foldUndecided = window < filled || !endOfFile;
             break;
         }
-        if (!IsBlankOrTab(buffer[next]))
+        if (!core::IsBlankOrTab(buffer[next]))
             break;
         end = FindLineEnd(next, window);
     }
@@ -388,10 +388,10 @@ bool MessageConverter::WritePendingBreaks() {
         inHeader_ = false;
     if (count > 0)
         lineOpen_ = false;
-    const uint64_t pairsPerBlock = kCrLfBlock.size() / kCrLf.size();
+    const uint64_t pairsPerBlock = kCrLfBlock.size() / core::kCrLf.size();
     while (count > 0) {
         const uint64_t pairs = std::min(count, pairsPerBlock);
-        if (!writer_.WriteBytes(kCrLfBlock.substr(0, pairs * kCrLf.size())))
+        if (!writer_.WriteBytes(kCrLfBlock.substr(0, pairs * core::kCrLf.size())))
             return false;
         count -= pairs;
     }

@@ -41,10 +41,6 @@ constexpr Tag kTags[] = {
     {"", ""}, {"<x-html>", "</x-html>"}, {"<x-rich>", "</x-rich>"}, {"<x-flowed>", "</x-flowed>"}};
 constexpr std::string_view kTypes[] = {"text/plain", "text/html", "text/enriched", "text/plain"};
 
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && CharTables::IsWhiteSpace(text.front()))
         text.remove_prefix(1);
@@ -222,13 +218,13 @@ bool CutSuffix(std::string_view& text, std::string_view word) {
 // were any.
 std::string_view WithoutTags(std::string_view line, const Tag& tag, bool& cut) {
     std::string_view text = line;
-    while (!text.empty() && IsBlankOrTab(text.front()))
+    while (!text.empty() && core::IsBlankOrTab(text.front()))
         text.remove_prefix(1);
     cut = false;
     while (CutPrefix(text, tag.open) || CutPrefix(text, tag.close))
         cut = true;
     std::string_view end = text;
-    while (!end.empty() && IsBlankOrTab(end.back()))
+    while (!end.empty() && core::IsBlankOrTab(end.back()))
         end.remove_suffix(1);
     bool cutEnd = false;
     while (CutSuffix(end, tag.close) || CutSuffix(end, tag.open))
@@ -440,7 +436,7 @@ void ModernRewriter::Examine(const Line& line) {
                 place_ = facts_.rebuilt ? Place::preamble : Place::firstPart;
                 return;
             }
-            if (IsBlankOrTab(text[0]) && !facts_.fields.empty()) {
+            if (core::IsBlankOrTab(text[0]) && !facts_.fields.empty()) {
                 facts_.fields.back().end = line.end;
                 return;
             }
@@ -819,7 +815,7 @@ bool ModernRewriter::EmitHeaderRest(const Line& line) {
         place_ = Place::rest;
         return EmitLine(line);
     }
-    if (!IsBlankOrTab(text[0]))
+    if (!core::IsBlankOrTab(text[0]))
         droppingField_ = FieldIs(text, "Content-Length") || FieldIs(text, "Lines");
     if (droppingField_) {
         plan_.dropLengths = true;

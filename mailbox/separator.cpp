@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR"
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 bool IsTokenSeparator(char c) {
-    return IsBlankOrTab(c) || c == ',';
+    return core::IsBlankOrTab(c) || c == ',';
 }
 
 // 1-based index of token in names, ignoring case; 0 when it is none of them.
@@ -146,7 +146,7 @@ bool ReadSender(std::string_view line, size_t& pos, SeparatorLine& separator) {
         return true;
     }
     size_t end = pos;
-    while (end < line.size() && !IsBlankOrTab(line[end]))
+    while (end < line.size() && !core::IsBlankOrTab(line[end]))
         ++end;
     separator.sender = line.substr(pos, end - pos);
     separator.quotedSender = false;
@@ -196,10 +196,10 @@ void AppendName(std::string& out, std::string_view upperName) {
 bool ParseSeparatorLine(std::string_view line, SeparatorLine& separator) {
     if (line.size() <= kFrom.size() || line.substr(0, kFrom.size()) != kFrom)
         return false;
-    if (!IsBlankOrTab(line[kFrom.size()]))
+    if (!core::IsBlankOrTab(line[kFrom.size()]))
         return false;
     size_t pos = kFrom.size();
-    while (pos < line.size() && IsBlankOrTab(line[pos]))
+    while (pos < line.size() && core::IsBlankOrTab(line[pos]))
         ++pos;
     if (pos == line.size())
         return false;
@@ -208,7 +208,7 @@ bool ParseSeparatorLine(std::string_view line, SeparatorLine& separator) {
         return false;
     if (pos == line.size())
         return false;  // nothing after the sender
-    while (pos < line.size() && IsBlankOrTab(line[pos]))
+    while (pos < line.size() && core::IsBlankOrTab(line[pos]))
         ++pos;
     if (!ReadDate(line, pos, found.date))
         return false;
@@ -219,17 +219,17 @@ bool ParseSeparatorLine(std::string_view line, SeparatorLine& separator) {
 LookAhead LookAheadAfter(std::string_view following) {
     LineBreakRun run;
     size_t pos = 0;
-    while (pos < following.size() && IsLineBreakByte(following[pos]))
+    while (pos < following.size() && core::IsLineBreak(following[pos]))
         run.Add(following[pos++]);
     if (pos == following.size())
         return LookAhead::endsAtBreak;
     if (run.Count() != 1)
         return LookAhead::noHeaderLine;
-    while (pos < following.size() && IsBlankOrTab(following[pos]))
+    while (pos < following.size() && core::IsBlankOrTab(following[pos]))
         ++pos;
     if (pos == following.size())
         return LookAhead::endsInBlanks;
-    return IsLineBreakByte(following[pos]) ? LookAhead::noHeaderLine : LookAhead::headerLine;
+    return core::IsLineBreak(following[pos]) ? LookAhead::noHeaderLine : LookAhead::headerLine;
 }
 
 bool IsMessageSeparator(std::string_view line, std::string_view following,

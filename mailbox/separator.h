@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/char_tables.h"
+
 namespace mailbox {
 
 // The counts of one run of line-break bytes (CR and LF), which may arrive in
@@ -22,13 +24,6 @@ struct LineBreakRun {
     uint64_t Count() const { return lfs != 0 ? lfs : crs; }
     bool Empty() const { return crs == 0 && lfs == 0; }
 };
-
-inline bool IsLineBreakByte(char c) {
-    return c == '\r' || c == '\n';
-}
-inline bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // The date of a separator line.
 struct SeparatorDate {

@@ -33,23 +33,34 @@ bool IsInvalidComponent(std::string_view component) {
     return component.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos;
 }
 
-// The components below the drive root, with empty ones and "." dropped and
-// ".." taking back the one before it (never more than there are).
+// The text of rest up to the first separator, taken off rest with it.
+std::string_view TakeComponent(std::string_view& rest, char separator) {
+    const size_t end = std::min(rest.find(separator), rest.size());
+    const std::string_view component = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return component;
+}
+
+// Empty components and "." are dropped; ".." takes back the one before it
+// (never more than there are).
+void PushComponent(std::vector<std::string_view>& components, std::string_view component) {
+    if (component.empty() || component == ".")
+        return;
+    if (component == "..") {
+        if (!components.empty())
+            components.pop_back();
+        return;
+    }
+    components.push_back(component);
+}
+
+// The components below the drive root.
 FsResult SplitComponents(std::string_view rest, std::vector<std::string_view>& components) {
     while (!rest.empty()) {
-        const size_t end = std::min(rest.find('\\'), rest.size());
-        const std::string_view component = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::string_view component = TakeComponent(rest, '\\');
         if (IsInvalidComponent(component))
             return FsResult::invalidName;
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (!components.empty())
-                components.pop_back();
-            continue;
-        }
-        components.push_back(component);
+        PushComponent(components, component);
     }
     return FsResult::ok;
 }
@@ -200,19 +211,8 @@ std::string CurrentHostDirectory() {
 // "/a//b/./c/../d" -> "/a/b/d"; ".." at the root stays at the root.
 std::string NormalizedHostPath(std::string_view path) {
     std::vector<std::string_view> components;
-    while (!path.empty()) {
-        const size_t end = std::min(path.find('/'), path.size());
-        const std::string_view component = path.substr(0, end);
-        path.remove_prefix(std::min(end + 1, path.size()));
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (!components.empty())
-                components.pop_back();
-            continue;
-        }
-        components.push_back(component);
-    }
+    while (!path.empty())
+        PushComponent(components, TakeComponent(path, '/'));
     std::string normalized;
     for (std::string_view component : components) {
         normalized += '/';

@@ -61,7 +61,7 @@ bool PrefsFile::MatchMailDirectory(uint32_t cur) {
     const uint32_t valueStart = pos + 1;
     uint32_t valueEnd = valueStart;
     while (valueEnd < filled && buffer[valueEnd] != delimiter &&
-           !IsPrefsLineBreak(buffer[valueEnd])) {
+           !core::IsLineBreak(buffer[valueEnd])) {
         ++valueEnd;
     }
     if (valueEnd == filled && !endOfFile)

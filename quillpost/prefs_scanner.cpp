@@ -10,10 +10,6 @@ namespace {
 // preference line.
 constexpr uint32_t kShortestPreference = 10;
 
-bool IsBlank(char c) {
-    return core::CharTables::IsWhiteSpace(c) && !IsPrefsLineBreak(c);
-}
-
 bool IsKeyEnd(char c) {
     return c == ' ' || c == '\t' || c == '"';
 }
@@ -158,19 +154,19 @@ uint32_t PrefsScanner::SkipWhiteSpace(uint32_t pos) const {
 
 // Blanks only: a line of nothing but blanks keeps its own line break.
 uint32_t PrefsScanner::SkipBlanks(uint32_t pos) const {
-    while (pos < filled && IsBlank(buffer[pos]))
+    while (pos < filled && core::IsBlankOrTab(buffer[pos]))
         ++pos;
     return pos;
 }
 
 uint32_t PrefsScanner::SkipLineBreaks(uint32_t pos) const {
-    while (pos < filled && IsPrefsLineBreak(buffer[pos]))
+    while (pos < filled && core::IsLineBreak(buffer[pos]))
         ++pos;
     return pos;
 }
 
 uint32_t PrefsScanner::FindLineEnd(uint32_t pos) const {
-    while (pos < filled && !IsPrefsLineBreak(buffer[pos]))
+    while (pos < filled && !core::IsLineBreak(buffer[pos]))
         ++pos;
     return pos;
 }

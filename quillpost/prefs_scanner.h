@@ -57,9 +57,4 @@ class PrefsScanner : public core::TextFileReader {
     PendingLine pendingLine = PendingLine::none;
 };
 
-// Line breaks end preference lines; a value never runs past one.
-inline bool IsPrefsLineBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
 }  // namespace quillpost

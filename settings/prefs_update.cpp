@@ -3,10 +3,12 @@
 #include "settings/prefs_update.h"
 
 #include "core/buffers.h"
+#include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "quillpost/prefs_file.h"
 
@@ -18,7 +20,6 @@ constexpr uint32_t kOutputBufferSize = 2048;
 // Putting prefs.old back as prefs.js by copying it.
 constexpr uint32_t kRestoreBufferSize = 1024;
 constexpr std::string_view kOldExtension = "old";
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTemporarySuffixes = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 // Backslashes and double quotes escaped, so that the value reads back as it is.
@@ -214,9 +215,9 @@ bool PrefsUpdate::WriteMissingPreferences(const std::string& temporaryPath) {
 }
 
 bool PrefsUpdate::EndLastLine() {
-    if (quillpost::IsPrefsLineBreak(lastCopied))
+    if (core::IsLineBreak(lastCopied))
         return true;
-    if (!output.WriteBytes(kLineEnd))
+    if (!output.WriteBytes(core::kCrLf))
         return false;
     lastCopied = '\n';
     return true;
@@ -287,7 +288,7 @@ bool PrefsUpdate::WritePreferenceLine(size_t imported) {
         line += '"';
     }
     line += ");";
-    line += kLineEnd;
+    line += core::kCrLf;
     if (!output.WriteBytes(line))
         return false;
     lastCopied = '\n';

@@ -1,20 +1,14 @@
 #include "wizard/page_factory.h"
 
+#include "wizard/address_book_page.h"
 #include "wizard/base_page.h"
+#include "wizard/finish_page.h"
 #include "wizard/intro_page.h"
+#include "wizard/mailbox_page.h"
 #include "wizard/search_page.h"
+#include "wizard/settings_page.h"
 
 namespace wizard {
-namespace {
-
-// The dialog templates of the pages that show their template as it stands
-// until they have classes of their own.
-constexpr uint16_t kMailboxesTemplate = 410;
-constexpr uint16_t kAddressBooksTemplate = 411;
-constexpr uint16_t kSettingsTemplate = 412;
-constexpr uint16_t kDoneTemplate = 413;
-
-}  // namespace
 
 CBasePage* CreatePage(PageId id, WizardFrame& frame) {
     switch (id) {
@@ -23,13 +17,13 @@ CBasePage* CreatePage(PageId id, WizardFrame& frame) {
         case PageId::directories:
             return new CSearchPage(frame);
         case PageId::mailboxes:
-            return new CBasePage(frame, id, kMailboxesTemplate);
+            return new CMailboxPage(frame);
         case PageId::addressBooks:
-            return new CBasePage(frame, id, kAddressBooksTemplate);
+            return new CAddressBookPage(frame);
         case PageId::settings:
-            return new CBasePage(frame, id, kSettingsTemplate);
+            return new CSettingsPage(frame);
         case PageId::done:
-            return new CBasePage(frame, id, kDoneTemplate);
+            return new CFinishPage(frame);
         case PageId::none:
             break;
     }

@@ -1,14 +1,12 @@
 #include "wizard/search_page.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QPushButton>
 
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "platform/dos_path.h"
 #include "wizard/ansi_text.h"
+#include "wizard/file_dialogs.h"
 #include "wizard/search_dialog.h"
 #include "wizard/wizard_frame.h"
 
@@ -22,50 +20,12 @@ constexpr int kInstallList = 1011;
 constexpr int kInstallChoose = 1012;
 constexpr int kProfileList = 1014;
 
-// Where a file dialog opens: the host directory of the DOS directory given,
-// else that of drive C:, else the current directory.
-QString HostDirectoryOf(const std::string& dosDirectory) {
-    for (const std::string& candidate : {dosDirectory, std::string("C:\\")}) {
-        std::string host;
-        if (candidate.empty())
-            continue;
-        if (platform::ResolveDosPath(platform::CurrentDriveMap(), candidate, host) ==
-                platform::FsResult::ok &&
-            QFileInfo(QFile::decodeName(host.c_str())).isDir()) {
-            return QFile::decodeName(host.c_str());
-        }
-    }
-    return QString();
-}
-
 void ConnectClick(QWidget* button, QObject* receiver, std::function<void()> action) {
     if (auto* push = qobject_cast<QPushButton*>(button))
         QObject::connect(push, &QPushButton::clicked, receiver, std::move(action));
 }
 
 }  // namespace
-
-QString ToQtFileFilter(std::string_view windowsFilter) {
-    QStringList filters;
-    while (!windowsFilter.empty()) {
-        const size_t nameEnd = windowsFilter.find('|');
-        if (nameEnd == std::string_view::npos || nameEnd == 0)
-            break;
-        const std::string_view name = windowsFilter.substr(0, nameEnd);
-        std::string_view rest = windowsFilter.substr(nameEnd + 1);
-        const size_t patternEnd = rest.find('|');
-        const std::string_view pattern = rest.substr(0, patternEnd);
-        QString patterns = ToQString(pattern);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString filter = ToQString(name);
-        if (!filter.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
-            filter += QStringLiteral(" (") + patterns + QLatin1Char(')');
-        filters << filter;
-        windowsFilter =
-            patternEnd == std::string_view::npos ? std::string_view() : rest.substr(patternEnd + 1);
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 CSearchPage::CSearchPage(WizardFrame& owner) : CBasePage(owner, PageId::directories, kTemplate) {
     fontControlIds = {1006,          1007,        1013,         kInstallChoose,
@@ -147,16 +107,7 @@ void CSearchPage::ChooseInstallation() {
 std::optional<std::string> CSearchPage::ChooseFile(uint16_t filterText,
                                                    const std::string& initialName,
                                                    const std::string& startDirectory) {
-    QFileDialog dialog(this, QString(), HostDirectoryOf(startDirectory),
-                       ToQtFileFilter(core::LoadText(filterText)));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.selectFile(ToQString(initialName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const std::string host = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
-    return platform::AcceptPath(host);
+    return ChooseOpenFile(this, filterText, initialName, startDirectory);
 }
 
 }  // namespace wizard

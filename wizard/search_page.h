@@ -15,10 +15,6 @@ class QComboBox;
 
 namespace wizard {
 
-// A filter of the Windows file dialogs ("Name|*.ext||") as Qt writes one
-// ("Name (*.ext)").
-QString ToQtFileFilter(std::string_view windowsFilter);
-
 class CSearchPage : public CBasePage {
   public:
     explicit CSearchPage(WizardFrame& frame);

@@ -1,0 +1,151 @@
+#include "wizard/address_book_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "addressbook/address_book_run.h"
+#include "core/import_job.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "eudora/nickname_discovery.h"
+#include "platform/drive_map.h"
+#include "wizard/ansi_text.h"
+#include "wizard/check_list_box.h"
+#include "wizard/dialog_builder.h"
+#include "wizard/directory_chooser.h"
+#include "wizard/file_dialogs.h"
+#include "wizard/ui_palette.h"
+#include "wizard/wizard_frame.h"
+
+namespace wizard {
+namespace {
+
+constexpr uint16_t kDestinationEdit = 1019;
+constexpr uint16_t kChooseButton = 1020;
+constexpr uint16_t kListPlaceHolder = 1021;
+constexpr int kBookListId = 130;
+constexpr char kTwoSpaces[] = "  ";
+
+}  // namespace
+
+CAddressBookPage::CAddressBookPage(WizardFrame& owner)
+    : CBasePage(owner, PageId::addressBooks, core::DialogId::kAddressBookPage) {
+    fontControlIds = {1006, 1007, kDestinationEdit, kChooseButton};
+    visible = enabled = Button::kNext | Button::kCancel | Button::kSkip | Button::kBack;
+    list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
+    list->setObjectName(QString::number(kBookListId));
+    if (QWidget* placeHolder = control(kListPlaceHolder))
+        list->setGeometry(placeHolder->geometry());
+    list->setFrameShape(QFrame::Box);
+    list->SetCheckStyle(CCheckListBox::kAutoCheckBox);
+    if (frame.palette().HasPageFonts())
+        list->setFont(frame.palette().BoldFont());
+    if (QPushButton* choose = chooseButton())
+        connect(choose, &QPushButton::clicked, this, &CAddressBookPage::Choose);
+}
+
+QLineEdit* CAddressBookPage::destinationEdit() const {
+    return FindControl<QLineEdit>(*this, kDestinationEdit);
+}
+
+QPushButton* CAddressBookPage::chooseButton() const {
+    return FindControl<QPushButton>(*this, kChooseButton);
+}
+
+void CAddressBookPage::LoadControls() {
+    if (QLineEdit* edit = destinationEdit())
+        edit->setText(ToQString(choice.destination));
+}
+
+bool CAddressBookPage::SingleBookMode() const {
+    return list->count() == 1 || frame.job().oneAddressBook;
+}
+
+std::string CAddressBookPage::FirstEntry() const {
+    return list->count() > 0 ? list->GetText(0) : std::string();
+}
+
+void CAddressBookPage::OnEnterPage(PageId from) {
+    CBasePage::OnEnterPage(from);
+    if (from != PageId::mailboxes)
+        return;
+    list->clear();
+    catalogue.rootDir = frame.job().eudoraDir;
+    reported = 0;
+    eudora::ListNicknameFiles(catalogue, *this);
+    choice.destination = DestinationOnEntry(
+        choice, SingleBookMode(), platform::CurrentDriveMap().windowsDirectory(), FirstEntry());
+    LoadControls();
+    list->setFocus();
+}
+
+// Each entry keeps the position discovery reported it at (discovery lists
+// every file it reports, in order), so that its path is taken from there
+// and never looked up by its display name.
+void CAddressBookPage::OnNicknameFile(std::string_view displayName) {
+    const auto position = static_cast<uint32_t>(reported++);
+    const int index = list->AddString(std::string(kTwoSpaces) + std::string(displayName));
+    if (index < 0)
+        return;
+    list->SetItemData(index, position);
+    list->Enable(index, true);
+    list->SetCheck(index, CCheckListBox::kTicked);
+}
+
+void CAddressBookPage::Choose() {
+    if (SingleBookMode())
+        ChooseFile();
+    else
+        ChooseDirectory();
+}
+
+void CAddressBookPage::ChooseFile() {
+    const std::optional<std::string> file =
+        ChooseSaveFile(this, core::TextId::kAddressBookFilter, SingleBookFileName(FirstEntry()),
+                       core::LoadText(core::TextId::kLdiExtension), choice.destination);
+    if (!file)
+        return;
+    choice.destination = *file;
+    choice.userChose = true;
+    LoadControls();
+}
+
+void CAddressBookPage::ChooseDirectory() {
+    DirectoriesDialog chooser(core::LoadText(core::TextId::kSaveAddressBooksIn), choice.destination,
+                              this);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    choice.destination = chooser.currentPath();
+    core::AddTrailingBackslash(choice.destination);
+    choice.userChose = true;
+    LoadControls();
+}
+
+PageAnswer CAddressBookPage::OnNext() {
+    core::ImportJob& job = frame.job();
+    job.nicknameFiles.clear();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->GetCheck(i) == CCheckListBox::kUnticked)
+            continue;
+        const size_t position = list->GetItemData(i);
+        if (position < catalogue.nicknameFileList.Count())
+            job.nicknameFiles.push_back(catalogue.nicknameFileList.ValueAt(position));
+    }
+    job.addressBookDir = choice.destination;
+    job.addressBooksDone = true;
+    bool finished = false;
+    const addressbook::AddressBookOptions options{core::RunMode::interactive,
+                                                  core::CollisionAnswer::ask};
+    if (!addressbook::ConvertAddressBooks(choice.destination, options, finished, job))
+        return kStay;
+    return finished ? kGoOn : kStay;
+}
+
+void CAddressBookPage::OnJobFinished(bool success) {
+    CBasePage::OnJobFinished(success);
+    if (success)
+        frame.GoForward(false);
+}
+
+}  // namespace wizard

@@ -1,0 +1,134 @@
+#include "wizard/mailbox_page.h"
+
+#include <QLineEdit>
+#include <vector>
+
+#include "core/import_job.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "mailbox/mailbox_import.h"
+#include "platform/message_box.h"
+#include "wizard/ansi_text.h"
+#include "wizard/check_list_box.h"
+#include "wizard/dialog_builder.h"
+#include "wizard/mailbox_tree.h"
+#include "wizard/ui_palette.h"
+#include "wizard/wizard_frame.h"
+
+namespace wizard {
+namespace {
+
+constexpr uint16_t kListPlaceHolder = 1016;
+constexpr uint16_t kFolderNameEdit = 1015;
+constexpr int kMailboxListId = 129;
+constexpr char kFolderNameTooLong[] = "Please enter no more than 8 characters.";
+
+}  // namespace
+
+CMailboxPage::CMailboxPage(WizardFrame& owner)
+    : CBasePage(owner, PageId::mailboxes, core::DialogId::kMailboxPage),
+      folderName(core::LoadText(core::TextId::kEudora)) {
+    fontControlIds = {1006, 1007, kFolderNameEdit};
+    visible = enabled = Button::kNext | Button::kCancel | Button::kSkip | Button::kBack;
+    list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
+    list->setObjectName(QString::number(kMailboxListId));
+    if (QWidget* placeHolder = control(kListPlaceHolder))
+        list->setGeometry(placeHolder->geometry());
+    list->setFrameShape(QFrame::Box);
+    list->SetCheckStyle(CCheckListBox::kAutoCheckBox);
+    if (frame.palette().HasPageFonts())
+        list->setFont(frame.palette().BoldFont());
+}
+
+QLineEdit* CMailboxPage::folderEdit() const {
+    return FindControl<QLineEdit>(*this, kFolderNameEdit);
+}
+
+void CMailboxPage::LoadControls() {
+    if (QLineEdit* edit = folderEdit())
+        edit->setText(ToQString(folderName));
+}
+
+std::string CMailboxPage::TypedFolderName() const {
+    const QLineEdit* edit = folderEdit();
+    if (edit == nullptr)
+        return folderName;
+    const std::optional<std::string> ansi = ToAnsi(edit->text());
+    return ansi ? *ansi : edit->text().toStdString();
+}
+
+void CMailboxPage::OnEnterPage(PageId from) {
+    CBasePage::OnEnterPage(from);
+    if (from != PageId::directories)
+        return;
+    core::ImportJob& job = frame.job();
+    job.folderName.clear();
+    list->clear();
+    catalogue.rootDir = job.eudoraDir;
+    catalogue.ClearCatalogue();
+    reported = 0;
+    catalogue.ScanMailboxes(*this);
+}
+
+// Each entry keeps the catalogue position it was reported at (the catalogue
+// lists every name it reports, in order), so that its path is taken from
+// there and never looked up by a name.
+void CMailboxPage::OnMailbox(std::string_view name) {
+    const MailboxEntry entry = EntryForMailbox(name, reported++);
+    const int index = list->AddString(entry.text);
+    if (index < 0)
+        return;
+    list->SetItemData(index, static_cast<uint32_t>(entry.cataloguePosition));
+    list->SetCheck(index, entry.checked ? CCheckListBox::kTicked : CCheckListBox::kUnticked);
+    list->Enable(index, !entry.folder);
+}
+
+PageAnswer CMailboxPage::OnNext() {
+    const QString typed = folderEdit() != nullptr ? folderEdit()->text() : QString();
+    folderName = TypedFolderName();
+    if (typed.size() > static_cast<qsizetype>(kMaxFolderNameLength)) {
+        platform::PresentMessage(core::kApplicationName, kFolderNameTooLong);
+        if (QLineEdit* edit = folderEdit()) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return kStay;
+    }
+    if (folderName.empty()) {
+        core::ShowMessageId(core::TextId::kEnterFolderName);
+        return kStay;
+    }
+    std::vector<MailboxEntry> entries;
+    for (int i = 0; i < list->count(); ++i) {
+        MailboxEntry entry;
+        entry.text = list->GetText(i);
+        entry.folder = !list->IsEnabled(i);
+        entry.checked = list->GetCheck(i) != CCheckListBox::kUnticked;
+        entry.cataloguePosition = list->GetItemData(i);
+        entries.push_back(std::move(entry));
+    }
+    core::ImportJob& job = frame.job();
+    CollectMailboxes(entries, catalogue.mailboxList, job.mailboxes);
+    job.folderName = folderName;
+    StartImport();
+    return kStay;
+}
+
+// Each run starts by asking about existing mailboxes.
+bool CMailboxPage::StartImport() {
+    core::ImportJob& job = frame.job();
+    mailbox::MailboxImportOptions options;
+    options.mode = core::RunMode::interactive;
+    options.collision = core::CollisionAnswer::ask;
+    options.mailDirectory = job.mailDirectory;
+    return mailbox::ImportMailboxes(job, options);
+}
+
+void CMailboxPage::OnJobFinished(bool success) {
+    CBasePage::OnJobFinished(success);
+    if (success)
+        frame.GoForward(false);
+}
+
+}  // namespace wizard

@@ -1,0 +1,47 @@
+// Page "3. Mailboxes": the Eudora directory's mailboxes and folders as an
+// indented check list (folders grey and unchecked, mailboxes checked) and
+// the name of the mail folder that receives them. Next imports the checked
+// mailboxes under the progress window; a run that succeeds moves on.
+#pragma once
+
+#include <string>
+
+#include "core/sinks.h"
+#include "eudora/eudora_catalogue.h"
+#include "wizard/base_page.h"
+
+class QLineEdit;
+
+namespace wizard {
+
+class CCheckListBox;
+
+class CMailboxPage : public CBasePage, public core::MailboxSink {
+  public:
+    static constexpr size_t kMaxFolderNameLength = 8;
+
+    explicit CMailboxPage(WizardFrame& frame);
+
+    void OnEnterPage(PageId from) override;
+    PageAnswer OnNext() override;
+    void OnJobFinished(bool success) override;
+    void OnMailbox(std::string_view name) override;
+
+    CCheckListBox* mailboxList() const { return list; }
+    QLineEdit* folderEdit() const;
+
+  protected:
+    void LoadControls() override;
+
+  private:
+    // The folder name as typed, in the program's bytes.
+    std::string TypedFolderName() const;
+    bool StartImport();
+
+    eudora::EudoraCatalogue catalogue;
+    std::string folderName;
+    size_t reported = 0;  // names the catalogue has reported in this scan
+    CCheckListBox* list = nullptr;
+};
+
+}  // namespace wizard

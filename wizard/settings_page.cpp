@@ -1,0 +1,94 @@
+#include "wizard/settings_page.h"
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "core/import_job.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "eudora/eudora_settings.h"
+#include "settings/prefs_update.h"
+#include "wizard/ansi_text.h"
+#include "wizard/dialog_builder.h"
+#include "wizard/wizard_frame.h"
+
+namespace wizard {
+namespace {
+
+constexpr uint16_t kImportRadio = 1022;
+constexpr uint16_t kDoNotImportRadio = 1023;
+constexpr uint16_t kSettingsText = 1024;
+constexpr int kFirstKind = 1;
+constexpr int kLastKind = 6;
+
+}  // namespace
+
+CSettingsPage::CSettingsPage(WizardFrame& owner)
+    : CBasePage(owner, PageId::settings, core::DialogId::kSettingsPage) {
+    fontControlIds = {kImportRadio, kDoNotImportRadio, kSettingsText};
+    visible = enabled = Button::kNext | Button::kCancel | Button::kSkip | Button::kBack;
+}
+
+QRadioButton* CSettingsPage::importButton() const {
+    return FindControl<QRadioButton>(*this, kImportRadio);
+}
+
+QRadioButton* CSettingsPage::doNotImportButton() const {
+    return FindControl<QRadioButton>(*this, kDoNotImportRadio);
+}
+
+QPlainTextEdit* CSettingsPage::settingsBox() const {
+    return FindControl<QPlainTextEdit>(*this, kSettingsText);
+}
+
+void CSettingsPage::LoadControls() {
+    if (QRadioButton* radio = choice == kImport ? importButton() : doNotImportButton())
+        radio->setChecked(true);
+    if (QPlainTextEdit* box = settingsBox())
+        box->setPlainText(ToQString(text));
+}
+
+void CSettingsPage::SaveControls() {
+    const QRadioButton* radio = importButton();
+    choice = radio != nullptr && radio->isChecked() ? kImport : kDoNotImport;
+}
+
+void CSettingsPage::OnEnterPage(PageId from) {
+    CBasePage::OnEnterPage(from);
+    if (from != PageId::addressBooks)
+        return;
+    text.clear();
+    for (std::string& kindValue : values)
+        kindValue.clear();
+    eudora::ReadEudoraSettings(frame.job().eudoraDir, *this);
+    const bool found = !text.empty();
+    if (!found) {
+        text = core::LoadText(core::TextId::kNoEudoraSettings);
+        choice = kDoNotImport;
+    }
+    if (QRadioButton* radio = importButton())
+        radio->setEnabled(found);
+    LoadControls();
+}
+
+void CSettingsPage::OnSetting(std::string_view line, int kind) {
+    text += line;
+    text += "\r\n";
+    const std::string found = eudora::SettingValueOf(line);
+    if (!found.empty() && kind >= kFirstKind && kind <= kLastKind)
+        values[static_cast<size_t>(kind)] = found;
+}
+
+PageAnswer CSettingsPage::OnNext() {
+    SaveControls();
+    if (choice != kImport)
+        return kGoOn;
+    settings::PrefsValues update;
+    for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
+        if (!value(kind).empty())
+            update[static_cast<size_t>(kind - kFirstKind)] = value(kind);
+    }
+    return settings::UpdatePrefs(frame.job().profileDirectory, update) ? kGoOn : kStay;
+}
+
+}  // namespace wizard

@@ -7,7 +7,6 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
-#include "settings/prefs_update.h"
 #include "wizard/ansi_text.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/wizard_frame.h"
@@ -18,8 +17,6 @@ namespace {
 constexpr uint16_t kImportRadio = 1022;
 constexpr uint16_t kDoNotImportRadio = 1023;
 constexpr uint16_t kSettingsText = 1024;
-constexpr int kFirstKind = 1;
-constexpr int kLastKind = 6;
 
 }  // namespace
 
@@ -58,8 +55,7 @@ void CSettingsPage::OnEnterPage(PageId from) {
     if (from != PageId::addressBooks)
         return;
     text.clear();
-    for (std::string& kindValue : values)
-        kindValue.clear();
+    values = settings::PrefsValues{};
     eudora::ReadEudoraSettings(frame.job().eudoraDir, *this);
     const bool found = !text.empty();
     if (!found) {
@@ -71,24 +67,19 @@ void CSettingsPage::OnEnterPage(PageId from) {
     LoadControls();
 }
 
-void CSettingsPage::OnSetting(std::string_view line, int kind) {
+void CSettingsPage::OnSetting(std::string_view line, core::SettingKind kind) {
     text += line;
     text += "\r\n";
-    const std::string found = eudora::SettingValueOf(line);
-    if (!found.empty() && kind >= kFirstKind && kind <= kLastKind)
-        values[static_cast<size_t>(kind)] = found;
+    std::string found = eudora::SettingValueOf(line);
+    if (!found.empty())
+        values[core::IndexOf(kind)] = std::move(found);
 }
 
 PageAnswer CSettingsPage::OnNext() {
     SaveControls();
     if (choice != kImport)
         return kGoOn;
-    settings::PrefsValues update;
-    for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
-        if (!value(kind).empty())
-            update[static_cast<size_t>(kind - kFirstKind)] = value(kind);
-    }
-    return settings::UpdatePrefs(frame.job().profileDirectory, update) ? kGoOn : kStay;
+    return settings::UpdatePrefs(frame.job().profileDirectory, values) ? kGoOn : kStay;
 }
 
 }  // namespace wizard

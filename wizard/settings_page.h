@@ -2,10 +2,10 @@
 // and the choice between importing them into "prefs.js" and importing none.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "core/sinks.h"
+#include "settings/prefs_update.h"
 #include "wizard/base_page.h"
 
 class QPlainTextEdit;
@@ -21,11 +21,11 @@ class CSettingsPage : public CBasePage, public core::SettingSink {
 
     void OnEnterPage(PageId from) override;
     PageAnswer OnNext() override;
-    void OnSetting(std::string_view text, int kind) override;
+    void OnSetting(std::string_view text, core::SettingKind kind) override;
 
     const std::string& settingsText() const { return text; }
-    // The value of a kind, 1 to 6; empty when none was found.
-    const std::string& value(int kind) const { return values[static_cast<size_t>(kind)]; }
+    // The values found, one per kind; nothing for a kind not found.
+    const settings::PrefsValues& foundValues() const { return values; }
     QRadioButton* importButton() const;
     QRadioButton* doNotImportButton() const;
     QPlainTextEdit* settingsBox() const;
@@ -38,7 +38,7 @@ class CSettingsPage : public CBasePage, public core::SettingSink {
 
     int choice = kDoNotImport;
     std::string text;
-    std::array<std::string, 7> values;  // by kind, 1 to 6
+    settings::PrefsValues values;
 };
 
 }  // namespace wizard

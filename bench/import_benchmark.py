@@ -144,6 +144,7 @@ class MessageFactory:
         self.attachment_bytes = 0
         self.attachment_files = 0
         self.counter = 0
+        self.largest = LARGEST_MESSAGE
         self.clock = time.mktime((1996, 3, 1, 8, 0, 0, 0, 0, -1))
         self.lines = self._line_pool(4000)
 
@@ -172,7 +173,7 @@ class MessageFactory:
         """Returns (bytes, has_attachment_lines, existing_attachments)."""
         rng = self.rng
         self.counter += 1
-        target = int(SMALLEST_MESSAGE * (LARGEST_MESSAGE / SMALLEST_MESSAGE) ** rng.random())
+        target = int(SMALLEST_MESSAGE * (self.largest / SMALLEST_MESSAGE) ** rng.random())
         when = self._date()
         attachments = []
         if rng.random() < ATTACHMENT_SHARE:
@@ -297,6 +298,8 @@ def write_mailbox(factory, path, size, rng):
                 stats.detached += existing
             offset += len(text)
     stats.bytes = offset
+    if not entries:
+        stats.listed = stats.messages  # a table without entries: the whole file is converted
     write_toc(path.with_suffix(".toc"), entries)
     return stats
 
@@ -320,6 +323,7 @@ def make_drive(drive, mailboxes, seed):
     attach.mkdir(parents=True)
     (eudora / "Work.fol" / "Archive.fol").mkdir(parents=True)
     factory = MessageFactory(rng, attach, "C:\\EUDORA\\attach")
+    factory.largest = min(LARGEST_MESSAGE, max(size for _, size in mailboxes) // 2)
     tree = TreeStats()
     for relative, size in mailboxes:
         (eudora / relative).parent.mkdir(parents=True, exist_ok=True)
@@ -603,8 +607,10 @@ class Bench:
         """[(label, median run)], cp first."""
         self.copy_once()  # warms the page cache; untimed
         rows = [("cp -R", median_run([self.copy_once() for _ in range(self.repeat)]))]
-        rows.append(("16 KB two-pass dd",
-                     median_run([self.floor_once() for _ in range(self.repeat)])))
+        # A dd per file: with many small mailboxes only the processes would count.
+        if len(self.tree.mailboxes) < 100:
+            rows.append(("16 KB two-pass dd",
+                         median_run([self.floor_once() for _ in range(self.repeat)])))
         for label, mode in (("1 MB one-pass copy", "copy"), ("copy + line scan", "scan")):
             rows.append((label, median_run([self.one_pass_once(mode) for _ in range(self.repeat)])))
         return rows

@@ -124,6 +124,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool appending_ = false;         // the target existed and is appended to
     uint64_t mailboxWorkAdded_ = 0;  // of the source's processed count
 
+    // Targets are looked up in their folders once per run, not once each.
+    platform::ListingCacheScope listings_;
     MailboxSource mailboxSource_;
     AttachmentEncoder encoder_;
     MimeTypeMap mimeTypes_;

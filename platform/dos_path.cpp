@@ -157,44 +157,93 @@ MatchLevel LevelOf(const Wanted& wanted, std::string_view entryName) {
     return MatchLevel::none;
 }
 
-// The entry of directory that best matches component, the first in byte
-// order among equals; nothing when none matches or it cannot be listed.
-// Keeps only the best so far, never the whole directory.
-std::optional<std::string> FindCloseMatch(const std::string& directory,
-                                          std::string_view component) {
+// The best match so far: the lowest level, the first in byte order among
+// equals.
+struct BestMatch {
+    MatchLevel level = MatchLevel::none;
+    std::string name;
+
+    void Consider(MatchLevel candidate, std::string_view candidateName) {
+        if (candidate > level || (candidate == level && candidateName >= name))
+            return;
+        level = candidate;
+        name = candidateName;
+    }
+    std::optional<std::string> Found() const {
+        if (level == MatchLevel::none)
+            return std::nullopt;
+        return name;
+    }
+};
+
+// Calls visit with the name of every entry of directory but "." and "..";
+// false when it cannot be listed.
+template <typename Visit>
+bool ListDirectory(const std::string& directory, Visit&& visit) {
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr)
-        return std::nullopt;
+        return false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            visit(name);
+    }
+    closedir(listing);
+    return true;
+}
+
+// In a listing kept for the run: the names equal but for ASCII case are
+// found at once, the other encodings only looked at when a name is not
+// ASCII.
+std::optional<std::string> MatchInListing(const CachedListing& listing, const Wanted& wanted) {
+    BestMatch best;
+    const auto [first, last] = listing.byFoldedName.equal_range(FoldedName(wanted.name));
+    for (auto it = first; it != last; ++it)
+        best.Consider(MatchLevel::asciiCase, it->second);
+    if (best.level == MatchLevel::none && !wanted.ascii) {
+        for (const std::string& name : listing.nonAscii)
+            best.Consider(LevelOf(wanted, name), name);
+    }
+    return best.Found();
+}
+
+// The entry of directory that best matches component, the first in byte
+// order among equals; nothing when none matches or it cannot be listed.
+// Without a cache only the best so far is kept, never the whole directory;
+// with one, the directory is listed into it once.
+std::optional<std::string> FindCloseMatch(const std::string& directory, std::string_view component,
+                                          ListingCache* cache) {
     Wanted wanted{component, IsAscii(component), {}};
     if (!wanted.ascii)
         wanted.readings = ReadingsOf(component);
-    MatchLevel bestLevel = MatchLevel::none;
-    std::string best;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const MatchLevel level = LevelOf(wanted, name);
-        if (level > bestLevel || (level == bestLevel && name >= best))
-            continue;
-        bestLevel = level;
-        best = name;
+    if (cache == nullptr) {
+        BestMatch best;
+        if (!ListDirectory(directory, [&](std::string_view name) {
+                best.Consider(LevelOf(wanted, name), name);
+            }))
+            return std::nullopt;
+        return best.Found();
     }
-    closedir(listing);
-    if (bestLevel == MatchLevel::none)
-        return std::nullopt;
-    return best;
+    CachedListing* listing = cache->Find(directory);
+    if (listing == nullptr) {
+        CachedListing fresh;
+        if (!ListDirectory(directory, [&](std::string_view name) { fresh.Add(name); }))
+            return std::nullopt;
+        listing = &cache->Store(directory, std::move(fresh));
+    }
+    return MatchInListing(*listing, wanted);
 }
 
 // The host name of component inside directory. found is false when nothing
 // matches, and the component keeps its spelling.
-std::string MatchComponent(const std::string& directory, std::string_view component, bool& found) {
+std::string MatchComponent(const std::string& directory, std::string_view component, bool& found,
+                           ListingCache* cache) {
     struct stat status;
     found = true;
     if (lstat(JoinHost(directory, component).c_str(), &status) == 0)
         return std::string(component);
     if (errno == ENOENT) {
-        if (std::optional<std::string> match = FindCloseMatch(directory, component))
+        if (std::optional<std::string> match = FindCloseMatch(directory, component, cache))
             return *match;
     }
     found = false;
@@ -222,7 +271,8 @@ std::string NormalizedHostPath(std::string_view path) {
 }
 
 // The host path of a path with a drive letter.
-FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::string& hostPath) {
+FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
+                          ListingCache* cache) {
     const Drive* drive = map.Find(dosPath[0]);
     if (drive == nullptr)
         return FsResult::notFound;
@@ -237,7 +287,7 @@ FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::st
             path = JoinHost(path, component);
             continue;
         }
-        path = JoinHost(path, MatchComponent(path, component, resolving));
+        path = JoinHost(path, MatchComponent(path, component, resolving, cache));
     }
     hostPath = std::move(path);
     return FsResult::ok;
@@ -247,17 +297,18 @@ FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::st
 
 // ---- public ----
 
-FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath) {
+FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
+                        ListingCache* cache) {
     if (dosPath.empty())
         return FsResult::invalidName;
     if (HasDrive(dosPath))
-        return ResolveWithDrive(map, dosPath, hostPath);
+        return ResolveWithDrive(map, dosPath, hostPath, cache);
     const std::string current = CurrentDosDirectory(map);
     if (!HasDrive(current))
         return FsResult::notFound;
     const std::string absolute = dosPath[0] == '\\' ? current.substr(0, 2) + std::string(dosPath)
                                                     : current + std::string(dosPath);
-    return ResolveWithDrive(map, absolute, hostPath);
+    return ResolveWithDrive(map, absolute, hostPath, cache);
 }
 
 std::string HostToDosPath(const DriveMap& map, std::string_view hostPath) {

@@ -14,6 +14,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/file_system.h"
+#include "platform/listing_cache.h"
 
 namespace platform {
 
@@ -22,8 +23,10 @@ namespace platform {
 // or ':', for an empty path; notFound for a drive letter the map lacks.
 // The path need not exist: ok with the unmatched rest spelled as given.
 // "C:A" is relative to the drive's root; several entries that match a
-// component equally well give the first name in byte order.
-FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath);
+// component equally well give the first name in byte order. With a cache,
+// a directory already listed into it is not listed again.
+FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
+                        ListingCache* cache = nullptr);
 
 // The DOS path of an absolute host path: the drive whose host root is its
 // longest prefix, then the rest with backslashes (/srv/c/EUDORA -> C:\EUDORA).

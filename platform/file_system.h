@@ -154,4 +154,18 @@ FileSystem* SetFileSystem(FileSystem* replacement);
 // The host's own file system, for wrappers that forward to it.
 FileSystem& HostFiles();
 
+// While one exists, the host's file system lists a directory for a lookup
+// of a name in other letter case at most once, and keeps in that listing
+// the names it creates, renames and deletes itself, so that a run over
+// thousands of mailboxes in one folder costs linear time. Entries that
+// others add or remove meanwhile are not seen. Scopes may nest; the
+// listings are dropped when the outermost ends. One per run.
+class ListingCacheScope {
+  public:
+    ListingCacheScope();
+    ~ListingCacheScope();
+    ListingCacheScope(const ListingCacheScope&) = delete;
+    ListingCacheScope& operator=(const ListingCacheScope&) = delete;
+};
+
 }  // namespace platform

@@ -54,8 +54,33 @@ FsResult FromErrno(int error) {
     }
 }
 
+// The listings of the run in hand, and how many scopes keep them.
+struct RunListings {
+    ListingCache cache;
+    int scopes = 0;
+};
+
+RunListings& Listings() {
+    static RunListings listings;
+    return listings;
+}
+
+ListingCache* ActiveListings() {
+    return Listings().scopes > 0 ? &Listings().cache : nullptr;
+}
+
+void NoteCreated(const std::string& hostPath) {
+    if (ListingCache* cache = ActiveListings())
+        cache->NoteCreated(hostPath);
+}
+
+void NoteRemoved(const std::string& hostPath) {
+    if (ListingCache* cache = ActiveListings())
+        cache->NoteRemoved(hostPath);
+}
+
 FsResult Resolve(std::string_view dosPath, std::string& hostPath) {
-    return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath);
+    return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath, ActiveListings());
 }
 
 // ---- handles ----
@@ -162,6 +187,8 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
     const int descriptor = OpenRetrying(hostPath, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (descriptor < 0)
         return FromErrno(errno);
+    if ((flags & O_CREAT) != 0)
+        NoteCreated(hostPath);
     FsResult checked = CheckPlainFile(descriptor);
     if (checked == FsResult::ok)
         checked = MakeBlocking(descriptor);
@@ -412,7 +439,10 @@ class PosixFileSystem final : public FileSystem {
         std::string hostPath;
         if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
             return resolved;
-        return unlink(hostPath.c_str()) == 0 ? FsResult::ok : FromErrno(errno);
+        if (unlink(hostPath.c_str()) != 0)
+            return FromErrno(errno);
+        NoteRemoved(hostPath);
+        return FsResult::ok;
     }
 
     // Both paths are resolved first, so a target that exists in other letter
@@ -425,7 +455,11 @@ class PosixFileSystem final : public FileSystem {
             return resolved;
         if (FsResult resolved = Resolve(to, hostTo); resolved != FsResult::ok)
             return resolved;
-        return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? FsResult::ok : FromErrno(errno);
+        if (rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+            return FromErrno(errno);
+        NoteRemoved(hostFrom);
+        NoteCreated(hostTo);
+        return FsResult::ok;
     }
 
     // Follows symbolic links. A drive root (C: or C:\) resolves to the
@@ -494,7 +528,10 @@ class PosixFileSystem final : public FileSystem {
         std::string hostPath;
         if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
             return resolved;
-        return mkdir(hostPath.c_str(), 0777) == 0 ? FsResult::ok : FromErrno(errno);
+        if (mkdir(hostPath.c_str(), 0777) != 0)
+            return FromErrno(errno);
+        NoteCreated(hostPath);
+        return FsResult::ok;
     }
 
     // An empty pattern lists everything; a pattern holding '\', '/' or ':'
@@ -615,6 +652,15 @@ FileSystem* SetFileSystem(FileSystem* replacement) {
 
 FileSystem& HostFiles() {
     return HostFileSystem();
+}
+
+ListingCacheScope::ListingCacheScope() {
+    ++Listings().scopes;
+}
+
+ListingCacheScope::~ListingCacheScope() {
+    if (--Listings().scopes == 0)
+        Listings().cache.Clear();
 }
 
 }  // namespace platform

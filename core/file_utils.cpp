@@ -214,6 +214,10 @@ bool FileRename(std::string_view oldPath, std::string_view newPath) {
     return Files().Rename(oldPath, newPath) == FsResult::ok;
 }
 
+platform::FsResult FileLink(std::string_view existing, std::string_view newName) {
+    return Files().Link(existing, newName);
+}
+
 bool CreateEmptyFile(std::string_view path) {
     const FileHandle handle = FileCreate(path);
     if (handle == kNoFile)

@@ -68,6 +68,9 @@ uint32_t GetProductVersion(std::string_view path);
 // Deletes a file; failures are ignored.
 void FileDelete(std::string_view path);
 bool FileRename(std::string_view oldPath, std::string_view newPath);
+// Gives an existing file a second name, which must not exist yet;
+// notSupported where the file system has no hard links.
+[[nodiscard]] platform::FsResult FileLink(std::string_view existing, std::string_view newName);
 // FileCreate, then FileClose.
 bool CreateEmptyFile(std::string_view path);
 // Creates the directory and its missing parents; succeeds at once when the

@@ -32,6 +32,7 @@ enum class [[nodiscard]] FsResult{
     endOfFile,      // Read at the end of the file: nothing transferred
     noMoreEntries,  // NextEntry after the last entry of a listing
     badHandle,      // a handle that is not open
+    notSupported,   // the host cannot do this here (hard links on some file systems)
     ioError,        // any other host failure
 };
 
@@ -117,6 +118,9 @@ class FileSystem {
     virtual FsResult Delete(std::string_view path) = 0;
     // Renames or moves a file; an existing target is replaced.
     virtual FsResult Rename(std::string_view from, std::string_view to) = 0;
+    // Gives an existing file a second name (a hard link) that must not exist
+    // yet; notSupported where the file system has no such links.
+    virtual FsResult Link(std::string_view existing, std::string_view newName) = 0;
     // Status of a file, a directory or a drive root (C:\ or C:).
     virtual FsResult Status(std::string_view path, EntryStatus& status) = 0;
     virtual FsResult Identify(std::string_view path, EntryIdentity& identity) = 0;

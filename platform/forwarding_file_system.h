@@ -48,6 +48,9 @@ class ForwardingFileSystem : public FileSystem {
     FsResult Rename(std::string_view from, std::string_view to) override {
         return target_.Rename(from, to);
     }
+    FsResult Link(std::string_view existing, std::string_view newName) override {
+        return target_.Link(existing, newName);
+    }
     FsResult Status(std::string_view path, EntryStatus& status) override {
         return target_.Status(path, status);
     }

@@ -462,6 +462,26 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
+    FsResult Link(std::string_view existing, std::string_view newName) override {
+        std::string hostExisting;
+        std::string hostNew;
+        if (FsResult resolved = Resolve(existing, hostExisting); resolved != FsResult::ok)
+            return resolved;
+        if (FsResult resolved = Resolve(newName, hostNew); resolved != FsResult::ok)
+            return resolved;
+        if (link(hostExisting.c_str(), hostNew.c_str()) == 0)
+            return FsResult::ok;
+        switch (errno) {
+            case EPERM:  // file systems without links (FAT, some network shares)
+            case EXDEV:
+            case EOPNOTSUPP:
+            case EMLINK:
+                return FsResult::notSupported;
+            default:
+                return FromErrno(errno);
+        }
+    }
+
     // Follows symbolic links. A drive root (C: or C:\) resolves to the
     // drive's host directory and so reports a directory.
     FsResult Status(std::string_view path, EntryStatus& status) override {
@@ -634,6 +654,8 @@ const char* Describe(FsResult result) {
             return "no more entries";
         case FsResult::badHandle:
             return "bad handle";
+        case FsResult::notSupported:
+            return "not supported";
         case FsResult::ioError:
             return "input/output error";
     }

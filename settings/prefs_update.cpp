@@ -1,5 +1,6 @@
-// UpdatePrefs: a temporary copy with the imported lines, then prefs.js ->
-// prefs.old and the copy -> prefs.js.
+// UpdatePrefs: a temporary copy with the imported lines; an earlier
+// prefs.old moves to prefs.old.N, prefs.js is linked as prefs.old, and the
+// copy is renamed over prefs.js.
 #include "settings/prefs_update.h"
 
 #include "core/buffers.h"
@@ -69,21 +70,63 @@ void RestoreByCopy(const std::string& oldPath, const std::string& path) {
         core::FileDelete(path);
 }
 
-// Puts the new file in place of prefs.js, keeping the old one as prefs.old.
-// When the second rename fails, prefs.old goes back to being prefs.js (by a
-// copy when it cannot be renamed back), so the profile is never left without
-// its preferences.
+// Where the file system has no links: prefs.js becomes prefs.old, then the
+// copy becomes prefs.js. When the second rename fails, prefs.old goes back to
+// being prefs.js (by a copy when it cannot be renamed back), so the profile
+// is left without its preferences only if the program dies in between.
+bool SwapByRenames(const std::string& path, const std::string& temporaryPath,
+                   const std::string& oldPath) {
+    if (!core::FileRename(path, oldPath))
+        return false;
+    if (core::FileRename(temporaryPath, path))
+        return true;
+    if (!core::FileRename(oldPath, path))
+        RestoreByCopy(oldPath, path);
+    return false;
+}
+
+// An earlier prefs.old moves to the first free prefs.old.1, prefs.old.2, ...
+// (keptAs): no backup is ever deleted, and prefs.old is always the file the
+// last update replaced.
+bool KeepEarlierBackup(const std::string& oldPath, std::string& keptAs) {
+    keptAs.clear();
+    if (!core::FileExists(oldPath))
+        return true;
+    for (unsigned number = 1;; ++number) {
+        std::string candidate = oldPath + "." + std::to_string(number);
+        if (core::FileExists(candidate))
+            continue;
+        if (!core::FileRename(oldPath, candidate))
+            return false;
+        keptAs = std::move(candidate);
+        return true;
+    }
+}
+
+// Puts the new file in place of prefs.js, keeping the old one as prefs.old:
+// prefs.js is first linked as prefs.old, then replaced by a single rename, so
+// that a prefs.js exists at every moment, whenever the program dies. A
+// failure puts the backups back as they were.
 bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
                    const std::string& oldPath) {
-    if (!core::FileRename(path, oldPath)) {
+    std::string keptAs;
+    if (!KeepEarlierBackup(oldPath, keptAs)) {
         core::ShowMessage(core::TextId::kPrefsSaveError, path);
         return false;
     }
-    if (core::FileRename(temporaryPath, path))
+    const platform::FsResult linked = core::FileLink(path, oldPath);
+    const bool swapped =
+        linked == platform::FsResult::notSupported
+            ? SwapByRenames(path, temporaryPath, oldPath)
+            : linked == platform::FsResult::ok && core::FileRename(temporaryPath, path);
+    if (swapped)
         return true;
     core::ShowMessage(core::TextId::kPrefsSaveError, path);
-    if (!core::FileRename(oldPath, path))
-        RestoreByCopy(oldPath, path);
+    // The link is a second name of prefs.js, which still holds its bytes.
+    if (linked == platform::FsResult::ok && core::IsSameFile(path, oldPath))
+        core::FileDelete(oldPath);
+    if (!keptAs.empty() && !core::FileExists(oldPath))
+        (void)core::FileRename(keptAs, oldPath);
     return false;
 }
 
@@ -113,8 +156,6 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
 
     std::string oldPath = path;
     core::ReplaceExtension(oldPath, kOldExtension);
-    if (core::FileExists(oldPath))
-        core::FileDelete(oldPath);
     if (result)
         result = SwapInNewFile(path, temporaryPath, oldPath);
     if (!result)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
@@ -250,8 +251,9 @@ TEST_F(PrefsUpdateTest, TemporaryFileTakesTheFirstFreeNameAndStraysStay) {
     drive.Write("PROFILE/prefs.js1", "stray 1");
     drive.Write("PROFILE/prefs.old", "older");
     Update("user_pref(\"a\", 1);\r\n", SmtpOnly("s"));
-    EXPECT_EQ(drive.List("PROFILE"),
-              (std::vector<std::string>{"prefs.js", "prefs.js0", "prefs.js1", "prefs.old"}));
+    EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.js0", "prefs.js1",
+                                                               "prefs.old", "prefs.old.1"}));
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old.1"), "older");
     EXPECT_EQ(drive.Read("PROFILE/prefs.js0"), "stray 0");
     EXPECT_EQ(drive.Read("PROFILE/prefs.js1"), "stray 1");
 }
@@ -333,8 +335,8 @@ struct FaultCase {
     std::string message;
 };
 
-// Failures once the copy has begun: prefs.js stays as it was (prefs.old goes,
-// as it always does once the copy has begun) and the temporary file is deleted.
+// Failures once the copy has begun: prefs.js and prefs.old stay as they were
+// (no backup is ever deleted) and the temporary file is deleted.
 TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
     const std::string big = kPrefs + std::string(3000, 'x') + "\r\n";
     const std::string justBelowTheOutputBuffer = std::string(2000, 'y') + "\r\n";
@@ -363,15 +365,25 @@ TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
         EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
         ASSERT_FALSE(Messages().empty());
         EXPECT_EQ(Messages().front(), c.message);
-        EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
+        EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.old"}));
         EXPECT_EQ(drive.Read("PROFILE/prefs.js"), c.prefs);
+        EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
     }
 }
 
-// When the new file cannot be renamed into place and prefs.old cannot be
-// renamed back either, prefs.old is copied back; a copy that fails half-way
-// is removed, so prefs.js is the old one, whole, or (with prefs.old kept) not
-// there at all.
+// A file system without hard links.
+class NoLinksFileSystem : public platform::ForwardingFileSystem {
+  public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    platform::FsResult Link(std::string_view, std::string_view) override {
+        return platform::FsResult::notSupported;
+    }
+};
+
+// Without hard links, prefs.js is renamed away first. When the new file
+// cannot be renamed into place and prefs.old cannot be renamed back either, prefs.old is copied
+// back; a copy that fails half-way is removed, so prefs.js is the old one, whole, or (with
+// prefs.old kept) not there at all.
 TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
     struct RestoreCase {
         const char* name;
@@ -384,7 +396,8 @@ TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
         drive.Write("PROFILE/prefs.js", kPrefs);
         std::filesystem::remove(drive.Host("PROFILE/prefs.old"));
         testing_support::FaultFileSystem faults(platform::HostFiles());
-        testing_support::ScopedFileSystem installed(faults);
+        NoLinksFileSystem noLinks(faults);
+        testing_support::ScopedFileSystem installed(noLinks);
         faults.FailCall(FsOperation::rename, 2, platform::FsResult::accessDenied, true);
         // Write 1 is the temporary file's flush, write 2 the copy back.
         if (c.copyFails)
@@ -400,6 +413,51 @@ TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
             EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.old"}));
         }
     }
+}
+
+// Watches prefs.js after every call that renames, links or deletes.
+class PrefsWatcher : public platform::ForwardingFileSystem {
+  public:
+    PrefsWatcher(platform::FileSystem& target, std::string hostPrefs)
+        : ForwardingFileSystem(target), hostPrefs_(std::move(hostPrefs)) {}
+    platform::FsResult Rename(std::string_view from, std::string_view to) override {
+        return Watched(target().Rename(from, to));
+    }
+    platform::FsResult Link(std::string_view existing, std::string_view newName) override {
+        return Watched(target().Link(existing, newName));
+    }
+    platform::FsResult Delete(std::string_view path) override {
+        return Watched(target().Delete(path));
+    }
+    bool everMissing = false;
+
+  private:
+    platform::FsResult Watched(platform::FsResult result) {
+        everMissing = everMissing || !std::filesystem::exists(hostPrefs_);
+        return result;
+    }
+    std::string hostPrefs_;
+};
+
+// A second update keeps the first one's backup as prefs.old.1, a third as
+// prefs.old.2: the user's original settings are never lost. Between any two
+// calls of an update prefs.js exists, so a run killed anywhere leaves one.
+TEST_F(PrefsUpdateTest, BackupsAreKeptAndPrefsNeverGoesMissing) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    std::vector<std::string> versions = {kPrefs};
+    for (const char* server : {"one", "two", "three"}) {
+        SCOPED_TRACE(server);
+        PrefsWatcher watcher(platform::HostFiles(), drive.Host("PROFILE/prefs.js"));
+        testing_support::ScopedFileSystem installed(watcher);
+        ASSERT_TRUE(settings::UpdatePrefs(profileDirectory, SmtpOnly(server)));
+        EXPECT_FALSE(watcher.everMissing);
+        versions.push_back(drive.Read("PROFILE/prefs.js"));
+    }
+    EXPECT_EQ(drive.List("PROFILE"),
+              (std::vector<std::string>{"prefs.js", "prefs.old", "prefs.old.1", "prefs.old.2"}));
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old.1"), versions[0]);
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old.2"), versions[1]);
+    EXPECT_EQ(drive.Read("PROFILE/prefs.old"), versions[2]);
 }
 
 // Every single failing call of the update, in turn: each run ends with the

@@ -139,6 +139,13 @@ FsResult FaultFileSystem::Rename(std::string_view from, std::string_view to) {
     return ForwardingFileSystem::Rename(from, to);
 }
 
+FsResult FaultFileSystem::Link(std::string_view existing, std::string_view newName) {
+    FsResult result = FsResult::ok;
+    if (Fails(FsOperation::rename, result))
+        return result;
+    return ForwardingFileSystem::Link(existing, newName);
+}
+
 FsResult FaultFileSystem::Status(std::string_view path, platform::EntryStatus& status) {
     FsResult result = FsResult::ok;
     if (Fails(FsOperation::status, result)) {

@@ -17,8 +17,9 @@
 namespace testing_support {
 
 // The operations a fault can be aimed at. open covers OpenRead and
-// OpenUpdate, create covers Create and CreateNew, seek covers Seek and
-// SeekToEnd; listing is OpenListing, nextEntry a step of an open listing.
+// OpenUpdate, create covers Create and CreateNew, rename covers Rename and
+// Link, seek covers Seek and SeekToEnd; listing is OpenListing, nextEntry a
+// step of an open listing.
 enum class FsOperation {
     open,
     create,
@@ -73,6 +74,7 @@ class FaultFileSystem : public platform::ForwardingFileSystem {
     platform::FsResult Close(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
+    platform::FsResult Link(std::string_view existing, std::string_view newName) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
     platform::FsResult MakeDirectory(std::string_view path) override;
     platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,

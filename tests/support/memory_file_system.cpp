@@ -457,6 +457,31 @@ FsResult MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
     return FsResult::ok;
 }
 
+// Both names share the file's bytes and identity.
+FsResult MemoryFileSystem::Link(std::string_view existing, std::string_view newName) {
+    Path source;
+    Path target;
+    Node* node = nullptr;
+    if (const FsResult found = Lookup(existing, source, node); found != FsResult::ok)
+        return found;
+    if (node->isDirectory)
+        return FsResult::isDirectory;
+    if (const FsResult parsed = Parse(newName, target); parsed != FsResult::ok)
+        return parsed;
+    if (Find(target) != nullptr)
+        return FsResult::alreadyExists;
+    Node* parent = FindParent(target);
+    if (parent == nullptr)
+        return FsResult::notFound;
+    auto& child = parent->children[KeyOf(target.components.back())];
+    child = std::make_unique<Node>();
+    child->name = target.components.back();
+    child->attributes = node->attributes;
+    child->id = node->id;
+    child->data = node->data;
+    return FsResult::ok;
+}
+
 FsResult MemoryFileSystem::Status(std::string_view text, platform::EntryStatus& status) {
     status = {};
     Path path;

@@ -75,6 +75,7 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult Close(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
+    platform::FsResult Link(std::string_view existing, std::string_view newName) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
     platform::FsResult Identify(std::string_view directory,
                                 platform::EntryIdentity& identity) override;

@@ -294,7 +294,8 @@ bool MailboxImportTask::EncodeAttachment() {
 
 // Opens the source and the target (asking when the target exists) and
 // starts the conversion. False after the failure has been shown, or when the
-// user cancelled; a skipped mailbox succeeds with state 1.
+// user cancelled; a skipped mailbox succeeds, and the run goes on to the
+// next one.
 bool MailboxImportTask::PrepareMailbox() {
     appending_ = false;
     if (!mailboxSource_.Open()) {

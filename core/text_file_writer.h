@@ -34,7 +34,6 @@ class TextFileWriter {
     // Writes the pending bytes; on failure they stay pending.
     bool Flush();
 
-    platform::FileHandle Handle() const { return handle; }
     uint32_t Pending() const { return pending; }
 
   private:

@@ -117,7 +117,6 @@ class ModernRewriter : public core::ByteSink {
     };
 
     bool Process();
-    bool ProcessOutside();
     bool ProcessCollecting();
     bool ProcessStreaming();
     bool NextLine(uint32_t pos, Line& line) const;

@@ -204,10 +204,6 @@ bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
-bool StandardInputIsTerminal() {
-    return isatty(STDIN_FILENO) == 1;
-}
-
 namespace {
 
 // Writes everything, across interruptions and partial writes; gives up

@@ -40,9 +40,8 @@ bool InterruptRequested();
 int InterruptSignal();
 void ForgetInterrupt();
 
-// True when standard error, or standard input, is a terminal.
+// True when standard error is a terminal.
 bool StandardErrorIsTerminal();
-bool StandardInputIsTerminal();
 // Write bytes to standard error or standard output as they are; when that
 // fails (closed, or a pipe nobody reads) the text is lost and nothing else
 // happens.

@@ -15,7 +15,6 @@ struct DirectoryLine {
     std::string text;  // as the path or the listing spells it
     int16_t value = 0;
     bool IsSubdirectory() const { return value < 0; }
-    int Indent() const { return value < 0 ? -value : value; }
 };
 
 class DirectoryLines {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/app/import_checks.h"
-#include "tests/app/program_runner.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/temp_drive.h"
 
 namespace {

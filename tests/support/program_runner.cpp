@@ -1,4 +1,4 @@
-#include "tests/app/program_runner.h"
+#include "tests/support/program_runner.h"
 
 #include <array>
 #include <cstdio>

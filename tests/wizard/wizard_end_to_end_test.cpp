@@ -1,0 +1,224 @@
+// The whole wizard, clicked through as a user would on a copy of the demo
+// drive, against the unattended run of the same choices on another copy:
+// both leave the same files. Set PRIMPORT_SCREENSHOTS to a directory to get
+// a picture of every step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/import_job.h"
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "platform/system.h"
+#include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_drive.h"
+#include "tests/wizard/ui_events.h"
+#include "wizard/base_page.h"
+#include "wizard/check_list_box.h"
+#include "wizard/collision_dialogs.h"
+#include "wizard/finish_page.h"
+#include "wizard/idle_processing.h"
+#include "wizard/mailbox_page.h"
+#include "wizard/progress_dialog.h"
+#include "wizard/progress_pacing.h"
+#include "wizard/settings_page.h"
+#include "wizard/ui_palette.h"
+#include "wizard/wizard_frame.h"
+#include "wizard/wizard_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wizard::PageId;
+
+constexpr int kIdleMilliseconds = 60000;
+// The unattended run of what the wizard is told below: every mailbox but
+// Out into the folder Eudora, both address books into C:\AddrBks\, and the
+// settings.
+constexpr char kUnattended[] =
+    "-c -eSrc 'C:\\EUDORA' -user demo -fldr Eudora -excl Out -bDst 'C:\\AddrBks\\' -iset";
+
+// Every file below a directory with its bytes, by its path there.
+std::map<std::string, std::string> FilesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) {
+            files[relative + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[relative] = bytes.str();
+    }
+    return files;
+}
+
+// The demo drive of the repository, with a suite installation the disk
+// search accepts (the version fixture as its program, version 4.2).
+void LayOutDemoDrive(const testing_support::TempDrive& drive) {
+    const fs::path source = fs::path(PRIMPORT_SOURCE_DIR);
+    fs::copy(source / "demo" / "drive-c", drive.root(), fs::copy_options::recursive);
+    fs::create_directories(drive.Host("Quillpost/Program"));
+    fs::copy_file(source / "tests" / "data" / "version" / "pe32-version.dll",
+                  drive.Host("Quillpost/Program/lumivard.exe"));
+    for (const char* library : {"core16.dll", "mail16.dll", "net32.dll", "lvldap.dll"})
+        drive.Write(std::string("Quillpost/Program/") + library, "");
+}
+
+// A clock that moves a second on every reading, so the progress window's
+// pacing costs no real time.
+class RacingClock : public wizard::SecondsClock {
+  public:
+    int64_t NowSeconds() override { return ++now; }
+    int64_t now = 0;
+};
+
+// The engines' jobs and questions go to the wizard's windows, as while the
+// wizard runs, with the progress window on the given clock.
+class WizardHooks {
+  public:
+    WizardHooks(wizard::WizardFrame& frame, wizard::SecondsClock& clock)
+        : runner(
+              frame.idle(),
+              [&frame](bool success) {
+                  if (wizard::CBasePage* page = frame.currentPage())
+                      page->OnJobFinished(success);
+              },
+              &frame, clock),
+          prompter(&frame),
+          previousRunner(core::SetProgressRunner(&runner)),
+          previousPrompter(core::SetCollisionPrompter(&prompter)) {}
+    ~WizardHooks() {
+        core::SetCollisionPrompter(previousPrompter);
+        core::SetProgressRunner(previousRunner);
+    }
+
+  private:
+    wizard::WizardProgressRunner runner;
+    wizard::WizardCollisionPrompter prompter;
+    core::ProgressRunner* previousRunner;
+    core::CollisionPrompter* previousPrompter;
+};
+
+class WizardEndToEndTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+
+    void Screenshot(QWidget& window, const std::string& name) {
+        const std::optional<std::string> directory =
+            platform::GetEnvironment("PRIMPORT_SCREENSHOTS");
+        if (!directory)
+            return;
+        QApplication::processEvents();
+        const std::string path = *directory + "/" + std::to_string(++shots) + "-" + name + ".png";
+        EXPECT_TRUE(window.grab().save(QString::fromStdString(path))) << path;
+    }
+
+    int shots = 0;
+};
+
+TEST_F(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRun) {
+    std::map<std::string, std::string> byWizard;
+    {
+        testing_support::TempDrive drive;
+        LayOutDemoDrive(drive);
+        core::ImportJob job;
+        wizard::IdleProcessing idle;
+        wizard::UiPalette palette;
+        wizard::WizardFrame frame(job, idle, palette);
+        ASSERT_TRUE(frame.created());
+        RacingClock clock;
+        WizardHooks hooks(frame, clock);
+        testing_support::CapturedMessages messages;
+        frame.show();
+        auto press = [&frame, &idle](wizard::ButtonMask button) {
+            QPushButton* push = frame.buttonBar().button(button);
+            ASSERT_TRUE(push->isVisible() && push->isEnabled());
+            push->click();
+            wizard::RunUntilIdle(idle, kIdleMilliseconds);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        auto current = [&frame] { return frame.currentPage()->pageId(); };
+
+        Screenshot(frame, "welcome");
+        press(wizard::Button::kNext);
+        ASSERT_EQ(current(), PageId::directories);
+        Screenshot(frame, "directories");
+        press(wizard::Button::kNext);
+        ASSERT_EQ(current(), PageId::mailboxes)
+            << (messages.texts().empty() ? "" : messages.texts()[0]);
+
+        auto* mailboxes = static_cast<wizard::CMailboxPage*>(frame.currentPage());
+        wizard::CCheckListBox* list = mailboxes->mailboxList();
+        std::vector<std::string> entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries.push_back(list->GetText(i));
+        EXPECT_EQ(entries, (std::vector<std::string>{"  In", "  Out", "  Work", "      Projects",
+                                                     "      Archive", "          Budget"}));
+        const int out = list->FindStringExact(0, "  Out");
+        ASSERT_GE(out, 0);
+        wizard_testing::Click(list->viewport(), list->ItemRect(out).topLeft() + QPoint(4, 4));
+        EXPECT_EQ(list->GetCheck(out), 0);
+        EXPECT_EQ(mailboxes->folderEdit()->text().toStdString(), "Eudora");
+        Screenshot(frame, "mailboxes");
+        press(wizard::Button::kNext);
+        ASSERT_EQ(current(), PageId::addressBooks);
+        EXPECT_EQ(job.folderName, "Eudora");
+
+        Screenshot(frame, "address-books");
+        press(wizard::Button::kNext);
+        ASSERT_EQ(current(), PageId::settings);
+        EXPECT_EQ(job.addressBookDir, "C:\\AddrBks\\");
+
+        auto* settings = static_cast<wizard::CSettingsPage*>(frame.currentPage());
+        EXPECT_TRUE(settings->doNotImportButton()->isChecked());
+        settings->importButton()->click();
+        Screenshot(frame, "settings");
+        press(wizard::Button::kNext);
+        ASSERT_EQ(current(), PageId::done);
+
+        auto* done = static_cast<wizard::CFinishPage*>(frame.currentPage());
+        EXPECT_EQ(done->shownText(1025),
+                  "Selected Eudora items have been imported into Quillpost user profile \"demo\".");
+        EXPECT_EQ(done->shownText(1026),
+                  "Imported Eudora mailboxes and folders can be found in the Postrider mail folder "
+                  "named, \"Eudora\".");
+        EXPECT_EQ(done->shownText(1028), "\"C:\\AddrBks\\\"");
+        Screenshot(frame, "done");
+        EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
+        byWizard = FilesBelow(drive.root());
+    }
+
+    testing_support::TempDrive drive;
+    LayOutDemoDrive(drive);
+    const testing_support::Outcome unattended = testing_support::RunProgram(drive, kUnattended);
+    ASSERT_EQ(unattended.status, 0) << unattended.output;
+    const std::map<std::string, std::string> byProgram = FilesBelow(drive.root());
+    EXPECT_TRUE(
+        byWizard.contains("Quillpost/Users/demo/Mail/Eudora.sbd/Work.sbd/Archive.sbd/Budget"));
+    EXPECT_FALSE(byWizard.contains("Quillpost/Users/demo/Mail/Eudora.sbd/Out"));
+    EXPECT_TRUE(byWizard.contains("AddrBks/Family.ldi"));
+    EXPECT_TRUE(byWizard.contains("Quillpost/Users/demo/prefs.old"));
+    for (const auto& [path, bytes] : byProgram) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(byWizard.contains(path));
+        EXPECT_EQ(byWizard.at(path), bytes);
+    }
+    EXPECT_EQ(byWizard.size(), byProgram.size());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "core/import_job.h"
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
+#include "tests/support/temp_drive.h"
+#include "wizard/address_book_page.h"
+#include "wizard/check_list_box.h"
+#include "wizard/finish_page.h"
+#include "wizard/idle_processing.h"
+#include "wizard/mailbox_page.h"
+#include "wizard/settings_page.h"
+#include "wizard/ui_palette.h"
+#include "wizard/wizard_frame.h"
+
+namespace {
+
+using wizard::PageId;
+
+class WizardPagesTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        platform::InstallResources(&resources::ProgramResources());
+        ASSERT_TRUE(core::LoadProgramTexts());
+    }
+
+    void SetUp() override {
+        drive.Write("EUDORA/In.mbx", "");
+        drive.Write("EUDORA/descmap.pce", "In,In.mbx,S,N\r\nA,A.fol,F,N\r\n");
+        drive.Write("EUDORA/A.fol/descmap.pce", "B,B.fol,F,N\r\n");
+        drive.Write("EUDORA/A.fol/B.fol/descmap.pce", "C,C.fol,F,N\r\n");
+        drive.Write("EUDORA/A.fol/B.fol/C.fol/Mail.mbx", "");
+        drive.Write("EUDORA/nndbase.txt", "alias ann ann@example.org\r\n");
+        drive.Write("P/prefs.js", "user_pref(\"a\", 1);\r\n");
+        drive.MakeDirectory("P/Mail");
+        job.eudoraDir = "C:\\EUDORA\\";
+        job.profileName = "Ann";
+        job.profileDirectory = "C:\\P\\";
+        job.mailDirectory = "C:\\P\\Mail\\";
+        frame = std::make_unique<wizard::WizardFrame>(job, idle, palette);
+        ASSERT_TRUE(frame->created());
+    }
+
+    template <class Page>
+    Page& Enter(PageId id, PageId from) {
+        auto* page = static_cast<Page*>(frame->page(id));
+        frame->ShowPage(page);
+        page->OnEnterPage(from);
+        return *page;
+    }
+
+    testing_support::TempDrive drive;
+    core::ImportJob job;
+    wizard::IdleProcessing idle;
+    wizard::UiPalette palette;
+    std::unique_ptr<wizard::WizardFrame> frame;
+    testing_support::CapturedMessages messages;
+};
+
+TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
+    auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
+    wizard::CCheckListBox& list = *page.mailboxList();
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.push_back(list.GetText(i));
+    EXPECT_EQ(texts, (std::vector<std::string>{"  In", "  A", "      B", "          C",
+                                               "              Mail"}));
+    EXPECT_FALSE(list.IsEnabled(1));
+    EXPECT_EQ(list.GetCheck(1), 0);
+    EXPECT_EQ(list.GetCheck(4), 1);
+
+    const struct {
+        const char* typed;
+        PageId stays;
+        const char* message;
+    } cases[] = {
+        {"NINECHARS", PageId::mailboxes, "Please enter no more than 8 characters."},
+        {"", PageId::mailboxes,
+         "Please enter a valid Postrider Mail Folder name to import the Eudora mailboxes into."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.Clear();
+        page.folderEdit()->setText(c.typed);
+        EXPECT_EQ(page.OnNext(), wizard::kStay);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(job.folderName.empty());
+    }
+    // Nothing checked: nothing runs, the page stays, but the folder is named.
+    for (int i = 0; i < list.count(); ++i)
+        list.SetCheck(i, 0);
+    messages.Clear();
+    page.folderEdit()->setText("EIGHTCHR");
+    EXPECT_EQ(page.OnNext(), wizard::kStay);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(job.folderName, "EIGHTCHR");
+    EXPECT_EQ(job.mailboxes.Count(), 0u);
+    EXPECT_FALSE(drive.Exists("P/Mail/EIGHTCHR.sbd"));
+}
+
+TEST_F(WizardPagesTest, OneAddressBookGoesToAFileNamedAfterIt) {
+    auto& page = Enter<wizard::CAddressBookPage>(PageId::addressBooks, PageId::mailboxes);
+    ASSERT_EQ(page.bookList()->count(), 1);
+    EXPECT_EQ(page.bookList()->GetText(0), "  Nickname");
+    EXPECT_TRUE(page.SingleBookMode());
+    EXPECT_EQ(page.destinationEdit()->text().toStdString(), "C:\\Nickname.ldi");
+
+    drive.Write("EUDORA/Nickname/Family.txt", "alias bob bob@example.org\r\n");
+    Enter<wizard::CAddressBookPage>(PageId::addressBooks, PageId::mailboxes);
+    EXPECT_FALSE(page.SingleBookMode());
+    EXPECT_EQ(page.destination(), "C:\\AddrBks\\");
+    // Back from the settings page changes nothing.
+    page.bookList()->SetCheck(1, 0);
+    Enter<wizard::CAddressBookPage>(PageId::addressBooks, PageId::settings);
+    EXPECT_EQ(page.bookList()->GetCheck(1), 0);
+
+    EXPECT_EQ(page.OnNext(), wizard::kGoOn);  // no progress window here: done at once
+    EXPECT_TRUE(job.addressBooksDone);
+    EXPECT_EQ(job.nicknameFiles, std::vector<std::string>{"C:\\EUDORA\\nndbase.txt"});
+    EXPECT_TRUE(drive.Exists("AddrBks/Nickname.ldi"));
+    EXPECT_FALSE(drive.Exists("AddrBks/Family.ldi"));
+}
+
+TEST_F(WizardPagesTest, SettingsAreShownAndImportedOnlyWhenChosen) {
+    auto& page = Enter<wizard::CSettingsPage>(PageId::settings, PageId::addressBooks);
+    EXPECT_EQ(page.settingsBox()->toPlainText().toStdString(),
+              "Unable to find any Eudora settings.");
+    EXPECT_FALSE(page.importButton()->isEnabled());
+    EXPECT_TRUE(page.doNotImportButton()->isChecked());
+    EXPECT_EQ(page.OnNext(), wizard::kGoOn);
+
+    drive.Write("EUDORA/eudora.ini",
+                "[Settings]\r\nPOPAccount=ann@pop.example.org\r\nSMTPServer=smtp.example.org\r\n");
+    Enter<wizard::CSettingsPage>(PageId::settings, PageId::addressBooks);
+    EXPECT_EQ(page.settingsText(),
+              "Mail server user name: ann\r\nIncoming mail server: pop.example.org\r\n"
+              "Outgoing mail (SMTP) server: smtp.example.org\r\n");
+    EXPECT_TRUE(page.importButton()->isEnabled());
+    EXPECT_TRUE(page.doNotImportButton()->isChecked());
+    EXPECT_EQ(page.OnNext(), wizard::kGoOn);
+    EXPECT_FALSE(drive.Exists("P/prefs.old"));
+
+    page.importButton()->click();
+    EXPECT_EQ(page.OnNext(), wizard::kGoOn);
+    const std::string prefs = drive.Read("P/prefs.js");
+    EXPECT_NE(prefs.find("smtp.example.org"), std::string::npos);
+    EXPECT_NE(prefs.find("pop.example.org"), std::string::npos);
+    EXPECT_TRUE(drive.Exists("P/prefs.old"));
+}
+
+TEST_F(WizardPagesTest, DonePageSaysWhatWasImportedAndWhatWasNot) {
+    auto& page = Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    EXPECT_EQ(page.shownText(1025),
+              "Selected Eudora items have been imported into Quillpost user profile \"Ann\".");
+    EXPECT_EQ(page.shownText(1026), "No mailboxes were imported.");
+    EXPECT_EQ(page.shownText(1006), "Converted address books can be found in:");
+    EXPECT_EQ(page.shownText(1028), "No Address Books were converted!");
+    EXPECT_EQ(page.shownText(1027),
+              "Your original Eudora mail and settings have not been modified.");
+    job.folderName = "Eudora";
+    job.addressBooksDone = true;
+    job.addressBookDir = "C:\\AddrBks\\";
+    Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    EXPECT_EQ(page.shownText(1026),
+              "Imported Eudora mailboxes and folders can be found in the Postrider mail folder "
+              "named, \"Eudora\".");
+    EXPECT_EQ(page.shownText(1028), "\"C:\\AddrBks\\\"");
+}
+
+}  // namespace

@@ -18,10 +18,6 @@ void StandardErrorPresenter::Present(std::string_view /*caption*/, std::string_v
     WriteStandardError(line);
 }
 
-void CapturingPresenter::Present(std::string_view /*caption*/, std::string_view text) {
-    texts.emplace_back(text);
-}
-
 void PresentMessage(std::string_view caption, std::string_view text) {
     current->Present(caption, text);
 }

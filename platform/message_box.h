@@ -1,10 +1,8 @@
 // Where the program's messages go: a modal box in the wizard, one line on
-// standard error in an unattended run, a list in tests.
+// standard error in an unattended run.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -21,13 +19,6 @@ class MessagePresenter {
 class StandardErrorPresenter : public MessagePresenter {
   public:
     void Present(std::string_view caption, std::string_view text) override;
-};
-
-// Keeps every message text, for tests.
-class CapturingPresenter : public MessagePresenter {
-  public:
-    void Present(std::string_view caption, std::string_view text) override;
-    std::vector<std::string> texts;
 };
 
 // Sends a message to the current presenter.

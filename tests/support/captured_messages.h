@@ -2,11 +2,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/message_box.h"
 
 namespace testing_support {
+
+// Keeps every message text, in order.
+class CapturingPresenter : public platform::MessagePresenter {
+  public:
+    void Present(std::string_view /*caption*/, std::string_view text) override {
+        texts.emplace_back(text);
+    }
+    std::vector<std::string> texts;
+};
 
 class CapturedMessages {
   public:
@@ -19,7 +29,7 @@ class CapturedMessages {
     void Clear() { presenter_.texts.clear(); }
 
   private:
-    platform::CapturingPresenter presenter_;
+    CapturingPresenter presenter_;
     platform::MessagePresenter* previous_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_wildcard.h"
+
 namespace testing_support {
 
 using platform::DriveType;
@@ -34,31 +36,6 @@ std::string KeyOf(std::string_view name) {
 
 bool IsInvalidComponent(std::string_view component) {
     return component.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos;
-}
-
-// DOS wildcards over the whole name, ignoring case: '*' any run, '?' one
-// character; "*.*" matches every name, also one without a dot.
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*")
-        return true;
-    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
 }
 
 uint8_t AttributesOf(const Node& node) {
@@ -562,7 +539,8 @@ FsResult MemoryFileSystem::OpenListing(std::string_view directory, std::string_v
     Listing entries;
     for (const auto& [key, child] : node->children) {
         const uint8_t attributes = AttributesOf(*child);
-        if (!MatchesPattern(pattern, child->name) || !AllowedByMask(attributes, attributeMask)) {
+        if (!platform::MatchesDosPattern(pattern, child->name) ||
+            !AllowedByMask(attributes, attributeMask)) {
             continue;
         }
         entries.entries.push_back({child->name, attributes, child->data ? child->data->size() : 0});

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/captured_messages.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/wizard/ui_events.h"
 
@@ -58,7 +59,7 @@ class DirectoryChooserTest : public ::testing::Test {
     testing_support::MemoryFileSystem files;
     NoDiskInD noDisk{files};
     platform::FileSystem* previousFiles = nullptr;
-    platform::CapturingPresenter messages;
+    testing_support::CapturingPresenter messages;
     platform::MessagePresenter* previousPresenter = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/dialog_template.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "quillpost/running_suite.h"
@@ -9,10 +10,6 @@
 namespace app {
 namespace {
 
-// The text of the running-suite dialog.
-constexpr std::string_view kSuiteRunningText =
-    "This utility cannot be run while Quillpost is active.  Please quit Quillpost before "
-    "continuing or Cancel and run the import utility at another time.";
 constexpr std::string_view kWaitingNote = "Waiting for Quillpost to quit; press Ctrl+C to cancel.";
 
 constexpr unsigned kFirstCheckMilliseconds = 1000;
@@ -32,7 +29,7 @@ bool SleepUnlessInterrupted(unsigned milliseconds) {
 }  // namespace
 
 SuiteWait WaitWhileSuiteRuns(std::optional<unsigned> limitSeconds) {
-    platform::PresentMessage("", kSuiteRunningText);
+    platform::PresentMessage("", core::SuiteRunningText());
     platform::PresentMessage("", kWaitingNote);
     const uint64_t limit = limitSeconds ? uint64_t{*limitSeconds} * 1000 : 0;
     uint64_t waited = 0;

@@ -120,7 +120,7 @@ bool AddressBookTask::Run(bool& finished) {
             Release();
             return prepared == Prepared::skipped;
         }
-    } else if (!core::MakeDirectory(destination, false)) {
+    } else if (Guard().Forbids(destination) || !core::MakeDirectory(destination, false)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, destination);
         Release();
         return false;
@@ -129,18 +129,18 @@ bool AddressBookTask::Run(bool& finished) {
     return core::DriveTask(this, core::TextId::kConvertingAddressBooks, options.mode, finished);
 }
 
-bool AddressBookTask::IsOneOfTheInputs(std::string_view path) const {
-    for (const std::string& input : job.nicknameFiles) {
-        if (core::IsSameFile(input, path))
-            return true;
-    }
-    return false;
+// Nothing is written inside the Eudora directory or onto a nickname file
+// being read.
+core::WriteGuard AddressBookTask::Guard() const {
+    core::WriteGuard guard(job.eudoraDir);
+    for (const std::string& input : job.nicknameFiles)
+        guard.AddSource(input);
+    return guard;
 }
 
 // The one output file: asked about when it exists, then created.
 AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
-    // Replacing one of the nickname files being read would destroy it.
-    if (IsOneOfTheInputs(destination)) {
+    if (Guard().Forbids(destination)) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
         return Prepared::failed;
     }

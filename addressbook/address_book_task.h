@@ -14,6 +14,7 @@
 #include "core/progress_task.h"
 #include "core/temporary_target.h"
 #include "core/text_file_writer.h"
+#include "core/write_guard.h"
 #include "platform/memory.h"
 
 namespace core {
@@ -55,7 +56,7 @@ class AddressBookTask final : public core::ProgressTask {
     enum class Prepared { ready, skipped, failed };
     Prepared PrepareSingleFile();
     // True when path is one of the job's nickname files.
-    bool IsOneOfTheInputs(std::string_view path) const;
+    core::WriteGuard Guard() const;
 
     bool OpenNextFile();
     bool OpenOutputFor(const std::string& inputPath, bool& skipped);

@@ -98,6 +98,29 @@ bool UnattendedRun::CheckKeys() {
     return true;
 }
 
+// Eudora's files are only read: a destination inside its directory is
+// refused before anything is written. The engines check their own targets.
+bool UnattendedRun::DestinationsOutsideEudora() {
+    struct Destination {
+        const char* step;
+        const std::string& path;
+        const char* key;
+    };
+    const Destination destinations[] = {
+        {"attachments", folderName.empty() ? folderName : attachmentDir, "-aDst"},
+        {"address books", addressBookDir, "-bDst"},
+    };
+    for (const Destination& destination : destinations) {
+        if (!destination.path.empty() && core::IsWithin(eudoraDir, destination.path)) {
+            return Fail(destination.step, "the destination " + WithHostPath(destination.path) +
+                                              " (" + destination.key +
+                                              ") lies in the Eudora directory, whose files are "
+                                              "only read; nothing was imported");
+        }
+    }
+    return true;
+}
+
 bool UnattendedRun::RunSteps() {
     if (eudoraDir.empty()) {
         return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
@@ -110,6 +133,8 @@ bool UnattendedRun::RunSteps() {
                                             " (no mailbox, descmap.pce, eudora.ini or nickname "
                                             "file there); nothing was imported");
     }
+    if (!DestinationsOutsideEudora())
+        return false;
     if (!folderName.empty() && !ImportMailboxesStep())
         return false;
     if (!folderName.empty() && !attachmentDir.empty() && !CopyAttachmentsStep())

@@ -64,6 +64,7 @@ class UnattendedRun : public core::ControlFileReader,
     bool Fail(std::string_view step, std::string reason);
     bool FailProfile(std::string reason) { return Fail("profile", std::move(reason)); }
     bool LocateProfileOnce();
+    bool DestinationsOutsideEudora();
     // Keeps the wanted mailboxes of the job, each with its file path.
     void SelectMailboxes();
     bool IsWantedMailbox(std::string_view name) const;

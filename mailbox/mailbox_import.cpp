@@ -7,6 +7,7 @@
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "core/write_guard.h"
 #include "mailbox/mailbox_import_task.h"
 
 namespace mailbox {
@@ -30,6 +31,24 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
     core::AddTrailingBackslash(mailDirectory);
     const std::string folderRoot =
         mailDirectory + job.folderName + core::Texts().sbdExtension + "\\";
+    core::WriteGuard guard(job.eudoraDir);
+    for (size_t i = 0; i < job.mailboxes.Count(); ++i)
+        guard.AddSource(job.mailboxes.ValueAt(i));
+    // Nothing is written before every target is known to be safe.
+    if (guard.Forbids(folderRoot)) {
+        core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
+        return false;
+    }
+    for (size_t i = 0; i < job.mailboxes.Count(); ++i) {
+        if (job.mailboxes.ValueAt(i).empty())
+            continue;
+        const std::string target =
+            MailboxImportTask::TargetPathOf(folderRoot, job.mailboxes.NameAt(i));
+        if (guard.Forbids(target)) {
+            core::ShowMessage(core::TextId::kUnableToCreateFile, target);
+            return false;
+        }
+    }
     // Without a mail directory the folder would land wherever the process runs.
     if (mailDirectory.empty() || !core::MakeDirectory(folderRoot, true)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
@@ -42,6 +61,7 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;
     }
+    task->SetWriteGuard(std::move(guard));
     if (!task->Start()) {
         task->Release();
         return false;

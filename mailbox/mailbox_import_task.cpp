@@ -344,7 +344,10 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
         case core::CollisionAnswer::append:
             appendFrom_ = core::FileSize(target);
             target_ = core::FileOpenUpdate(target, false);
-            if (target_ != platform::kNoFile && !core::FileSeekToEnd(target_)) {
+            // A link to a file the run reads may have been put there since
+            // the run checked its targets.
+            if (target_ != platform::kNoFile &&
+                (guard_.ForbidsOpen(target_) || !core::FileSeekToEnd(target_))) {
                 core::FileClose(target_);
                 target_ = platform::kNoFile;
             }

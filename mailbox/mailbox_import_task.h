@@ -15,6 +15,7 @@
 #include "core/progress_task.h"
 #include "core/string_pair_list.h"
 #include "core/temporary_target.h"
+#include "core/write_guard.h"
 #include "mailbox/attachment_encoder.h"
 #include "mailbox/mailbox_source.h"
 #include "mailbox/message_converter.h"
@@ -56,6 +57,9 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
 
     // The path a mailbox name is written to below folderRoot: every folder
     // step A\ of the name becomes A.sbd\ (WORK\BUDGET -> WORK.sbd\BUDGET).
+    // What the targets must never be: checked again once a target is open.
+    void SetWriteGuard(core::WriteGuard guard) { guard_ = std::move(guard); }
+
     static std::string TargetPathOf(std::string_view folderRoot, std::string_view mailboxName);
 
   private:
@@ -117,6 +121,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     std::string targetPath_;                // of the mailbox in hand
     uint64_t appendFrom_ = 0;               // the appended target's old length, restored on failure
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
+    core::WriteGuard guard_{""};
 
     RunState state_ = RunState::nextMailbox;
     int64_t entryIndex_ = -1;

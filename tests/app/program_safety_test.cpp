@@ -125,6 +125,45 @@ TEST_F(ProgramSafetyTest, StaleTemporaryFilesOfDeadWritersGo) {
     EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{live, "big.bin"}));
 }
 
+// Eudora's files are only read: a destination inside the Eudora directory,
+// or a target that is (a link to) one of its files, is refused before
+// anything is written.
+TEST_F(ProgramSafetyTest, EudorasFilesAreNeverWritten) {
+    fs::resize_file(drive.Host("EUDORA/attach/big.bin"), 10);
+    drive.Write("EUDORA/In.mbx", "From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\nin\r\n");
+    drive.Write("EUDORA/Out.mbx", "From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\nout\r\n");
+    struct Case {
+        const char* name;
+        const char* arguments;
+        const char* link;    // made below the drive before the run, to the Eudora directory
+        const char* target;  // what it points to, below the Eudora directory
+    };
+    const Case cases[] = {
+        {"mailbox target links to a mailbox", "-fldr Eudora", "BOB/Mail/Eudora.sbd/Out", "Out.mbx"},
+        {"the same, appended", "-fldr Eudora -mcol append", "BOB/Mail/Eudora.sbd/Out", "Out.mbx"},
+        {"mail folder links to the Eudora directory", "-fldr Eudora", "BOB/Mail/Eudora.sbd", ""},
+        {"address book onto a mailbox", "-bDst 'C:\\EUDORA\\In.mbx'", "", ""},
+        {"address book onto an attachment", "-bDst 'C:\\EUDORA\\attach\\big.bin'", "", ""},
+        {"attachments into the Eudora directory", "-fldr Eudora -aDst 'C:\\EUDORA\\attach'", "",
+         ""},
+    };
+    const testing_support::TreeDigest before = testing_support::DigestTree(drive.Host("EUDORA"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(drive.Host("BOB/Mail"));
+        drive.MakeDirectory("BOB/Mail");
+        if (*c.link != '\0') {
+            fs::create_directories(fs::path(drive.Host(c.link)).parent_path());
+            fs::create_symlink(drive.Host(std::string("EUDORA/") + c.target), drive.Host(c.link));
+        }
+        const Outcome outcome =
+            RunProgram(drive, std::string("-c -eSrc 'C:\\EUDORA' ") + c.arguments);
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        EXPECT_EQ(testing_support::DigestTree(drive.Host("EUDORA")), before);
+        EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
+    }
+}
+
 // A reader of standard error that has gone away loses the messages, not the
 // clean-up: the run still ends with status 1 and its list file removed.
 TEST_F(ProgramSafetyTest, StandardErrorWithoutReader) {

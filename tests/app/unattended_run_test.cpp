@@ -270,8 +270,12 @@ TEST_F(UnattendedRunTest, AttachmentCopyNeverEmptiesItsSource) {
     drive.Write("EUDORA/Attach.mbx",
                 "From joe Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\n"
                 "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n");
-    ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\EUDORA\\attach"));
+    // A destination inside the Eudora directory is refused before anything
+    // is written.
+    EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\EUDORA\\attach"));
+    EXPECT_EQ(failedStep, "attachments");
     EXPECT_EQ(drive.Read("EUDORA/attach/A.TXT"), "original");
+    EXPECT_FALSE(drive.Exists("PROFILES/BOB/Mail/Eudora.sbd"));
 }
 
 // Another run into the same profile makes every directory a moment before

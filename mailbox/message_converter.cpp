@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/char_tables.h"
 #include "core/resources.h"
@@ -12,8 +15,6 @@ namespace {
 
 constexpr std::string_view kEscape = ">";
 constexpr std::string_view kFromWord = "From";
-// Bytes searched at a time for a line's end: longer than most lines.
-constexpr size_t kLineEndWindow = 256;
 // Many line breaks are written from this block, a few dozen at a time.
 constexpr std::string_view kCrLfBlock =
     "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
@@ -24,6 +25,28 @@ bool IsFromLine(std::string_view text) {
     return text.size() > kFromWord.size() &&
            core::CharTables::StartsWithIgnoringCase(text, kFromWord) &&
            core::IsBlankOrTab(text[kFromWord.size()]);
+}
+
+// The first CR or LF in [from, end), else end: one pass over the bytes,
+// sixteen at a time where the processor has SSE2.
+const char* FindLineBreak(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (found != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(found));
+        from += 16;
+    }
+#endif
+    for (; from < end; ++from) {
+        if (*from == '\r' || *from == '\n')
+            return from;
+    }
+    return end;
 }
 
 }  // namespace
@@ -285,24 +308,9 @@ bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
     return true;
 }
 
-// The position of the next CR or LF from from, else limit. Each byte is
-// searched for with memchr, a window at a time, so that text with only one
-// of them never has the other looked for far ahead on every line.
+// The position of the next CR or LF from from, else limit.
 uint32_t MessageConverter::FindLineEnd(uint32_t from, uint32_t limit) const {
-    const char* position = buffer + from;
-    const char* const end = buffer + limit;
-    while (position < end) {
-        const size_t window = std::min<size_t>(kLineEndWindow, end - position);
-        const char* found = position + window;
-        if (const void* lf = std::memchr(position, '\n', window))
-            found = static_cast<const char*>(lf);
-        if (const void* cr = std::memchr(position, '\r', found - position))
-            found = static_cast<const char*>(cr);
-        if (found < position + window)
-            return static_cast<uint32_t>(found - buffer);
-        position = found;
-    }
-    return limit;
+    return static_cast<uint32_t>(FindLineBreak(buffer + from, buffer + limit) - buffer);
 }
 
 // The bytes a line that starts at lineStart is judged by: the line limit's

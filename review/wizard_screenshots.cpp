@@ -1,52 +1,44 @@
 // Writes a PNG of every page of the wizard and of each of its dialogs, drawn
 // on Qt's offscreen platform, for review: the pages as the user meets them on
-// the drive map of the environment (scripts/wizard-screenshots sets up the
-// demo drive), the dialogs as their classes show them with sample texts.
+// the drive map of the environment (scripts/wizard-screenshots sets up a
+// scratch copy of the demo drive, which the walk imports into), the dialogs
+// as their classes show them with sample texts.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <cstdio>
 #include <string>
 
 #include "core/import_job.h"
-#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "wizard/base_page.h"
+#include "wizard/check_list_box.h"
 #include "wizard/collision_dialogs.h"
 #include "wizard/directory_chooser.h"
+#include "wizard/engine_hooks.h"
 #include "wizard/idle_processing.h"
+#include "wizard/mailbox_page.h"
 #include "wizard/progress_dialog.h"
 #include "wizard/search_dialog.h"
+#include "wizard/settings_page.h"
 #include "wizard/suite_running_dialog.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
 #include "wizard/wizard_start.h"
+#include "wizard/wizard_view.h"
 
 namespace {
 
-// The longest the disk search may take on the demo drive.
-constexpr int kSearchMilliseconds = 60000;
-
-// A job that stays half done, for the progress window.
-class HalfDoneJob : public core::ProgressTask {
-  public:
-    bool Step(bool& done) override {
-        done = false;
-        return true;
-    }
-    void Release() override { delete this; }
-    int GetPercent() override { return 50; }
-};
-
-class SteppedClock : public wizard::SecondsClock {
-  public:
-    int64_t NowSeconds() override { return now; }
-    int64_t now = 0;
-};
+// The longest the disk search or an import may take on the demo drive.
+constexpr int kJobMilliseconds = 60000;
+// When the progress window is saved: its bar has moved once.
+constexpr int kProgressShotMilliseconds = 1500;
 
 bool Save(QWidget& widget, const QString& directory, const QString& name) {
     QApplication::processEvents();
@@ -64,25 +56,70 @@ QString PageName(const wizard::WizardFrame& frame) {
     return QStringLiteral("page-%1").arg(index + 1);
 }
 
-// The pages in turn: Next from the welcome page (the disk search), Next
-// from the directories page (its checks), then Skip, which runs no import.
+// Presses a button of the bar, then lets the job it starts (the disk
+// search, an import under the progress window) run to its end.
+void Press(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, wizard::ButtonMask button) {
+    frame.buttonBar().button(button)->click();
+    wizard::RunUntilIdle(idle, kJobMilliseconds);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Presses Next on a page whose import runs under the progress window, and
+// saves the window a second and a half into the run.
+bool NextUnderProgress(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, const QString& out,
+                       const QString& name) {
+    frame.buttonBar().button(wizard::Button::kNext)->click();
+    bool saved = true;
+    if (auto* progress = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask())) {
+        wizard::RunUntilIdle(idle, kProgressShotMilliseconds);
+        if (idle.idleTask() == progress)
+            saved = Save(*progress, out, name);
+    }
+    wizard::RunUntilIdle(idle, kJobMilliseconds);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return saved;
+}
+
+// The pages in turn as a user goes through them with Next: the disk search,
+// the directories' checks, the mailboxes with Out unchecked imported under
+// the progress window, the address books converted, the settings imported,
+// and the done page.
 bool SavePages(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, const QString& out) {
     bool saved = Save(frame, out, PageName(frame));
-    frame.GoForward(true);
+    frame.buttonBar().button(wizard::Button::kNext)->click();
     if (wizard::SearchDialog* search = wizard::SearchDialog::Running())
         saved = Save(*search, out, QStringLiteral("dialog-401-search")) && saved;
-    wizard::RunUntilIdle(idle, kSearchMilliseconds);
+    wizard::RunUntilIdle(idle, kJobMilliseconds);
     saved = Save(frame, out, PageName(frame)) && saved;
-    frame.GoForward(true);
-    wizard::RunUntilIdle(idle, kSearchMilliseconds);
-    while (frame.currentPage()->pageId() != wizard::PageId::done) {
-        saved = Save(frame, out, PageName(frame)) && saved;
-        const wizard::PageId before = frame.currentPage()->pageId();
-        frame.GoForward(false);
-        wizard::RunUntilIdle(idle, kSearchMilliseconds);
-        if (frame.currentPage()->pageId() == before)
-            return false;
+    Press(frame, idle, wizard::Button::kNext);
+    if (frame.currentPage()->pageId() != wizard::PageId::mailboxes)
+        return false;
+
+    auto* mailboxes = static_cast<wizard::CMailboxPage*>(frame.currentPage());
+    wizard::CCheckListBox* list = mailboxes->mailboxList();
+    const int outbox = list->FindStringExact(0, "  Out");
+    if (outbox >= 0) {
+        list->SetCheck(outbox, wizard::CCheckListBox::kUnticked);
+        list->setCurrentRow(outbox);
     }
+    saved = Save(frame, out, PageName(frame)) && saved;
+    saved = NextUnderProgress(frame, idle, out, QStringLiteral("dialog-403-progress-mailboxes")) &&
+            saved;
+    if (frame.currentPage()->pageId() != wizard::PageId::addressBooks)
+        return false;
+    saved = Save(frame, out, PageName(frame)) && saved;
+    saved =
+        NextUnderProgress(frame, idle, out, QStringLiteral("dialog-403-progress-address-books")) &&
+        saved;
+    if (frame.currentPage()->pageId() != wizard::PageId::settings)
+        return false;
+    auto* settings = static_cast<wizard::CSettingsPage*>(frame.currentPage());
+    if (settings->importButton()->isEnabled())
+        settings->importButton()->click();
+    saved = Save(frame, out, PageName(frame)) && saved;
+    Press(frame, idle, wizard::Button::kNext);
+    if (frame.currentPage()->pageId() != wizard::PageId::done)
+        return false;
     return Save(frame, out, PageName(frame)) && saved;
 }
 
@@ -94,28 +131,9 @@ bool SaveDialog(QDialog& dialog, const QString& out, const QString& name) {
     return saved;
 }
 
-// The progress window with its bar at a third, as after the first second.
-bool SaveProgress(wizard::IdleProcessing& idle, const QString& out) {
-    SteppedClock clock;
-    bool ended = false;
-    auto* progress = new wizard::ProgressDialog(
-        new HalfDoneJob, core::LoadText(core::TextId::kImportingMailboxes), idle,
-        [&ended](bool) { ended = true; }, clock);
-    progress->show();
-    bool done = false;
-    progress->IdleStep(done);
-    clock.now = 1;
-    progress->IdleStep(done);
-    const bool saved = Save(*progress, out, QStringLiteral("dialog-403-progress"));
-    progress->Stop();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return saved && ended;
-}
-
-bool SaveDialogs(wizard::IdleProcessing& idle, const QString& out) {
+bool SaveDialogs(const QString& out) {
     wizard::SuiteRunningDialog suiteRunning([] { return true; });
     bool saved = SaveDialog(suiteRunning, out, QStringLiteral("dialog-426-suite-running"));
-    saved = SaveProgress(idle, out) && saved;
     wizard::MailboxExistsDialog mailboxExists("Work\\Projects");
     saved = SaveDialog(mailboxExists, out, QStringLiteral("dialog-404-mailbox-exists")) && saved;
     wizard::AddressBookExistsDialog addressBookExists("C:\\AddrBks\\nndbase.ldi");
@@ -123,9 +141,9 @@ bool SaveDialogs(wizard::IdleProcessing& idle, const QString& out) {
             saved;
     wizard::DirectoriesDialog directories(core::LoadText(core::TextId::kSaveAddressBooksIn),
                                           "C:\\EUDORA\\", nullptr);
-    saved = SaveDialog(directories, out, QStringLiteral("dialog-424-directories")) && saved;
+    saved = SaveDialog(directories, out, QStringLiteral("dialog-425-directories")) && saved;
     wizard::NewFolderDialog newFolder("C:\\EUDORA", nullptr);
-    saved = SaveDialog(newFolder, out, QStringLiteral("dialog-425-new-folder")) && saved;
+    saved = SaveDialog(newFolder, out, QStringLiteral("dialog-424-new-folder")) && saved;
     return saved;
 }
 
@@ -150,8 +168,9 @@ int main(int argc, char** argv) {
     wizard::WizardFrame frame(job, idle, palette);
     if (!frame.created())
         return 1;
+    const wizard::EngineHooks hooks(frame);
     frame.show();
     const bool pages = SavePages(frame, idle, out);
-    const bool dialogs = SaveDialogs(idle, out);
+    const bool dialogs = SaveDialogs(out);
     return pages && dialogs ? 0 : 1;
 }

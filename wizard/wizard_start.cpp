@@ -5,15 +5,11 @@
 #include <QStyleFactory>
 #include <memory>
 
-#include "core/collision.h"
-#include "core/progress_task.h"
 #include "platform/message_box.h"
 #include "quillpost/running_suite.h"
-#include "wizard/base_page.h"
-#include "wizard/collision_dialogs.h"
+#include "wizard/engine_hooks.h"
 #include "wizard/idle_processing.h"
 #include "wizard/message_box_presenter.h"
-#include "wizard/progress_dialog.h"
 #include "wizard/suite_running_dialog.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
@@ -25,9 +21,8 @@ namespace {
 // the program's, so Qt sees only the program name.
 char kProgramName[] = "postrider-import";
 
-// Installs one of the program-wide hooks (the messages, the progress window,
-// the collision questions) for the life of the wizard, and puts back the one
-// before.
+// Installs a program-wide hook (the messages) for the life of the wizard,
+// and puts back the one before.
 template <class Hook>
 class ScopedHook {
   public:
@@ -66,17 +61,7 @@ WizardEnd RunWizard(core::ImportJob& job) {
         return WizardEnd::noWindow;
     MessageBoxPresenter messages(frame.get());
     ScopedHook<platform::MessagePresenter> presenting(platform::SetMessagePresenter, messages);
-    // An engine's job ends by telling the page that is current then.
-    WizardProgressRunner progress(
-        idle,
-        [&frame](bool success) {
-            if (CBasePage* page = frame->currentPage())
-                page->OnJobFinished(success);
-        },
-        frame.get());
-    ScopedHook<core::ProgressRunner> running(core::SetProgressRunner, progress);
-    WizardCollisionPrompter questions(frame.get());
-    ScopedHook<core::CollisionPrompter> asking(core::SetCollisionPrompter, questions);
+    EngineHooks hooks(*frame);
     if (quillpost::IsSuiteRunning()) {
         SuiteRunningDialog waiting([] { return quillpost::IsSuiteRunning(); });
         waiting.exec();

@@ -24,11 +24,10 @@
 #include "tests/wizard/ui_events.h"
 #include "wizard/base_page.h"
 #include "wizard/check_list_box.h"
-#include "wizard/collision_dialogs.h"
+#include "wizard/engine_hooks.h"
 #include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
-#include "wizard/progress_dialog.h"
 #include "wizard/progress_pacing.h"
 #include "wizard/settings_page.h"
 #include "wizard/ui_palette.h"
@@ -84,33 +83,6 @@ class RacingClock : public wizard::SecondsClock {
     int64_t now = 0;
 };
 
-// The engines' jobs and questions go to the wizard's windows, as while the
-// wizard runs, with the progress window on the given clock.
-class WizardHooks {
-  public:
-    WizardHooks(wizard::WizardFrame& frame, wizard::SecondsClock& clock)
-        : runner(
-              frame.idle(),
-              [&frame](bool success) {
-                  if (wizard::CBasePage* page = frame.currentPage())
-                      page->OnJobFinished(success);
-              },
-              &frame, clock),
-          prompter(&frame),
-          previousRunner(core::SetProgressRunner(&runner)),
-          previousPrompter(core::SetCollisionPrompter(&prompter)) {}
-    ~WizardHooks() {
-        core::SetCollisionPrompter(previousPrompter);
-        core::SetProgressRunner(previousRunner);
-    }
-
-  private:
-    wizard::WizardProgressRunner runner;
-    wizard::WizardCollisionPrompter prompter;
-    core::ProgressRunner* previousRunner;
-    core::CollisionPrompter* previousPrompter;
-};
-
 class WizardEndToEndTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -142,7 +114,7 @@ TEST_F(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
         wizard::WizardFrame frame(job, idle, palette);
         ASSERT_TRUE(frame.created());
         RacingClock clock;
-        WizardHooks hooks(frame, clock);
+        const wizard::EngineHooks hooks(frame, clock);
         testing_support::CapturedMessages messages;
         frame.show();
         auto press = [&frame, &idle](wizard::ButtonMask button) {

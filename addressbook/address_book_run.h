@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/collision.h"
+#include "core/run_report.h"
 
 namespace core {
 struct ImportJob;
@@ -17,6 +19,9 @@ struct AddressBookOptions {
     core::RunMode mode = core::RunMode::interactive;
     // The standing answer when an output file exists (ask: the prompter's).
     core::CollisionAnswer collision = core::CollisionAnswer::ask;
+    bool dryRun = false;  // read and convert everything, create nothing
+    // Told each output file: written, replaced or skipped, and its records.
+    std::vector<core::AddressBookReport>* report = nullptr;
 };
 
 // Converts job.nicknameFiles into LDIF at destination: a directory when it

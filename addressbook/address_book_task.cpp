@@ -120,7 +120,8 @@ bool AddressBookTask::Run(bool& finished) {
             Release();
             return prepared == Prepared::skipped;
         }
-    } else if (Guard().Forbids(destination) || !core::MakeDirectory(destination, false)) {
+    } else if (Guard().Forbids(destination) ||
+               (!options.dryRun && !core::MakeDirectory(destination, false))) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, destination);
         Release();
         return false;
@@ -144,11 +145,13 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
         return Prepared::failed;
     }
-    if (core::FileExists(destination)) {
+    const bool existed = core::FileExists(destination);
+    if (existed) {
         switch (core::AskAddressBookCollision(options.collision, destination)) {
             case core::CollisionAnswer::replace:
                 break;
             case core::CollisionAnswer::skip:
+                Report("", destination, true, true);
                 return Prepared::skipped;
             case core::CollisionAnswer::append:
             case core::CollisionAnswer::cancel:
@@ -156,7 +159,31 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
                 return Prepared::failed;
         }
     }
-    return OpenOutput(destination) ? Prepared::ready : Prepared::failed;
+    if (!OpenOutput(destination))
+        return Prepared::failed;
+    Report("", destination, existed, false);
+    return Prepared::ready;
+}
+
+void AddressBookTask::Report(std::string_view source, const std::string& target, bool existed,
+                             bool skipped) {
+    if (options.report == nullptr)
+        return;
+    core::AddressBookReport entry;
+    entry.source = source;
+    entry.target = target;
+    entry.action = skipped   ? core::TargetAction::skipped
+                   : existed ? core::TargetAction::replaced
+                             : core::TargetAction::created;
+    options.report->push_back(std::move(entry));
+}
+
+// The records of the input just converted (and, at the end of an output,
+// of its groups) go to the output's report.
+void AddressBookTask::CountEntries() {
+    if (options.report == nullptr || options.report->empty())
+        return;
+    options.report->back().entries += converter.PersonsWritten();
 }
 
 bool AddressBookTask::Step(bool& done) {
@@ -211,11 +238,13 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     std::string outputPath = destination;
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
-    if (core::FileExists(outputPath)) {
+    const bool existed = core::FileExists(outputPath);
+    if (existed) {
         switch (core::AskAddressBookCollision(options.collision, outputPath)) {
             case core::CollisionAnswer::replace:
                 break;
             case core::CollisionAnswer::skip:
+                Report(input, outputPath, true, true);
                 skipped = true;
                 return true;
             case core::CollisionAnswer::append:
@@ -224,12 +253,20 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
                 return false;
         }
     }
-    return OpenOutput(outputPath);
+    if (!OpenOutput(outputPath))
+        return false;
+    Report(input, outputPath, existed, false);
+    return true;
 }
 
 // An address book is written beside its target and renamed in once whole;
 // temporary files that killed runs left in that folder go first.
 bool AddressBookTask::OpenOutput(const std::string& path) {
+    if (options.dryRun) {
+        writer.Init(platform::kNoFile, outputBuffer.data(), bufferSize);
+        writer.Redirect(&discard);
+        return true;
+    }
     const std::string folder = core::FolderOfTarget(path);
     if (!folder.empty() && !core::MakeDirectory(folder, false)) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
@@ -250,6 +287,8 @@ bool AddressBookTask::OpenOutput(const std::string& path) {
 
 // The finished address book takes its target's place.
 bool AddressBookTask::CommitOutput() {
+    if (options.dryRun)
+        return true;
     outputHandle = platform::kNoFile;
     return output.Commit();
 }
@@ -301,12 +340,15 @@ bool AddressBookTask::ConvertBuffer() {
     if (!fileDone) {
         return true;
     }
+    CountEntries();
     if (!singleFile) {
         if (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput()) {
             ReportWriteFailure();
             CloseEverything();
             return false;
         }
+        if (options.report != nullptr)
+            options.report->back().entries += collector.RecordsWritten();
     }
     CloseInput();
     state = State::openNextFile;
@@ -320,6 +362,8 @@ bool AddressBookTask::Finish(bool& done) {
         CloseEverything();
         return false;
     }
+    if (singleFile && options.report != nullptr)
+        options.report->back().entries += collector.RecordsWritten();
     done = true;
     CloseEverything();
     return true;

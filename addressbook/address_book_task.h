@@ -60,6 +60,9 @@ class AddressBookTask final : public core::ProgressTask {
 
     bool OpenNextFile();
     bool OpenOutputFor(const std::string& inputPath, bool& skipped);
+    // Adds an output file to the report, when there is one.
+    void Report(std::string_view source, const std::string& target, bool existed, bool skipped);
+    void CountEntries();
     std::string ChooseOutputName(const std::string& inputPath);
     bool OpenInput(const std::string& inputPath);
     bool ConvertBuffer();
@@ -84,6 +87,7 @@ class AddressBookTask final : public core::ProgressTask {
     core::TemporaryTarget output;                           // renamed over its target once whole
     std::string cleanedFolder;  // where stale temporary files were removed last
     platform::FileHandle inputHandle = platform::kNoFile;
+    core::DiscardingSink discard;  // a dry run's output
     core::TextFileWriter writer;
     size_t nextFile = 0;    // index of the next entry of job.nicknameFiles
     int filesOpened = 0;    // input files opened so far

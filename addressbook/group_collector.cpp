@@ -87,6 +87,7 @@ bool WriteMemberPeople(core::TextFileWriter& writer, GroupCollector& collector,
         if (!WriteLineEnd(writer) || !WritePersonLines(writer, person)) {
             return false;
         }
+        collector.CountRecord();
         collector.RecordDn(person.name, mail);
         return true;
     });
@@ -103,7 +104,7 @@ bool WriteGroupHeader(core::TextFileWriter& writer, std::string_view nickname) {
 // Pass 2: the header at the first member, then a member line for each
 // member whose mail has a DN, once: two nicknames of one address name the
 // same entry, and a directory server refuses a group that lists it twice.
-bool WriteGroupRecord(core::TextFileWriter& writer, const GroupCollector& collector,
+bool WriteGroupRecord(core::TextFileWriter& writer, GroupCollector& collector,
                       std::string_view nickname, std::string_view members) {
     bool headerWritten = false;
     std::set<const std::string*> listed;
@@ -111,6 +112,8 @@ bool WriteGroupRecord(core::TextFileWriter& writer, const GroupCollector& collec
         if (!headerWritten && !WriteGroupHeader(writer, nickname)) {
             return false;
         }
+        if (!headerWritten)
+            collector.CountRecord();
         headerWritten = true;
         const Member member = ResolveMember(text, collector);
         if (member.mail.empty()) {
@@ -141,6 +144,7 @@ const std::string* Find(const std::map<std::string, std::string, std::less<>>& m
 }  // namespace
 
 void GroupCollector::Clear() {
+    recordsWritten = 0;
     mailToDn.clear();
     nicknameToMail.clear();
     groups.clear();

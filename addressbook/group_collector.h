@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +38,10 @@ class GroupCollector {
     const std::string* FindMail(std::string_view nickname) const;
 
     size_t GroupCount() const { return groups.size() / 2; }
+    // Records WriteGroups wrote since the last Clear: group headers and the
+    // person records of members that had none.
+    uint32_t RecordsWritten() const { return recordsWritten; }
+    void CountRecord() { ++recordsWritten; }
     std::string_view GroupNickname(size_t i) const { return groups[2 * i]; }
     std::string_view GroupMembers(size_t i) const { return groups[2 * i + 1]; }
 
@@ -44,6 +49,7 @@ class GroupCollector {
     std::map<std::string, std::string, std::less<>> mailToDn;
     std::map<std::string, std::string, std::less<>> nicknameToMail;
     std::vector<std::string> groups;  // pairs: group nickname, group address text
+    uint32_t recordsWritten = 0;
 };
 
 // Writes the collected groups in order. For each group, a person record

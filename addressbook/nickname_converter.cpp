@@ -264,6 +264,7 @@ void NicknameConverter::Attach(platform::FileHandle input, char* inputBuffer, ui
     addressText = {};
     entryCount = 0;
     recordCount = 0;
+    personsWritten = 0;
     aliasPending = false;
     aliasOpen = false;
     skipLine = false;
@@ -608,6 +609,7 @@ NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts pa
         return AliasResult::writeFailed;
     }
     ++recordCount;
+    ++personsWritten;
     return AliasResult::person;
 }
 

@@ -80,6 +80,8 @@ class NicknameConverter : public core::TextFileReader {
     // rest skipped. False when a write failed.
     bool ProcessBuffer(bool& done) override;
 
+    // Person records written for this input file.
+    uint32_t PersonsWritten() const { return personsWritten; }
     // Input bytes consumed over all files of the run.
     uint64_t BytesDone() const { return bytesDone; }
     // A write failed since the last Attach (also one whose result the reader
@@ -124,6 +126,7 @@ class NicknameConverter : public core::TextFileReader {
     std::string_view addressText;  // of the pending alias, in the buffer
     uint32_t entryCount = 0;       // 1: a person; more: a group
     uint32_t recordCount = 0;      // aliases handled in this input file
+    uint32_t personsWritten = 0;   // person records of this input file
     bool aliasPending = false;     // read and not yet written
     bool aliasOpen = false;        // its note is still accepted
     bool skipLine = false;         // the rest of the current line is skipped

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/run_summary.h"
 #include "app/suite_detection.h"
 #include "app/terminal_progress.h"
 #include "app/unattended_run.h"
@@ -52,6 +53,19 @@ int UsageError(std::string_view problem) {
 
 int InterruptedStatus() {
     return kExitSignalBase + platform::InterruptSignal();
+}
+
+// What the run did, on standard output.
+void WriteSummary(const UnattendedRun& run, bool succeeded, bool json) {
+    RunEnd end;
+    end.succeeded = succeeded;
+    end.cancelled = !succeeded && platform::InterruptRequested();
+    if (!succeeded) {
+        end.failedStep = run.failedStep();
+        end.failureReason = run.failureReason();
+    }
+    platform::WriteStandardOutput(json ? SummaryJson(run.report(), end)
+                                       : SummaryText(run.report(), end));
 }
 
 // Says why the run failed; returns its exit status.
@@ -133,10 +147,12 @@ int Application::RunUnattended(const ProgramOptions& options) {
     if (const int waited = WaitForSuite(options); waited != kExitSuccess)
         return waited;
     std::optional<TerminalProgress> progressLine;
-    if (platform::StandardErrorIsTerminal())
+    if (!options.quiet && platform::StandardErrorIsTerminal())
         progressLine.emplace();
     const bool succeeded = run.RunSteps();
     progressLine.reset();
+    if (!options.quiet)
+        WriteSummary(run, succeeded, options.json);
     return succeeded ? kExitSuccess : Failed(run);
 }
 

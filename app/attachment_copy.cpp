@@ -25,27 +25,44 @@ constexpr uint32_t kCopyBufferSize = 16384;
 constexpr std::string_view kListNameStem = "primport-attachments";
 constexpr std::string_view kListNameExtension = ".lst";
 
+}  // namespace
+
 // Copies one attachment file. False only when the step cannot go on (a
 // failed write or create in the destination); a source that cannot be
-// opened or read is reported and passed over.
+// opened or read is reported and passed over. A dry run opens the source
+// and creates nothing.
 class FileCopier {
   public:
-    FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer)
-        : destination_(destination), answer_(answer), buffer_(buffer) {}
+    FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer,
+               bool dryRun, std::vector<core::AttachmentCopyReport>* report)
+        : destination_(destination),
+          answer_(answer),
+          buffer_(buffer),
+          dryRun_(dryRun),
+          report_(report) {}
 
     bool Copy(std::string_view source) {
         if (!FirstTimeOf(source))
             return true;
         std::string target = destination_;
         core::AppendPathComponent(target, FreeName(core::FileNameOf(source, false)));
+        const bool exists = core::FileExists(target);
         // A copy onto its own source would empty an Eudora attachment.
-        if (core::FileExists(target) &&
+        if (exists &&
             (core::IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {
+            Report(source, target, core::TargetAction::skipped);
             return true;
         }
         core::FileHandle input = core::FileOpenRead(source);
         if (input == core::kNoFile) {
             core::ShowMessage(core::TextId::kAttachmentOpenError, source);
+            return true;
+        }
+        const core::TargetAction action =
+            exists ? core::TargetAction::replaced : core::TargetAction::created;
+        if (dryRun_) {
+            core::FileClose(input);
+            Report(source, target, action);
             return true;
         }
         // The copy replaces an older one only once it is whole.
@@ -61,6 +78,8 @@ class FileCopier {
             core::ShowMessage(core::TextId::kAttachmentDiskError, source);
             return false;
         }
+        if (transferComplete_)
+            Report(source, target, action);
         return ok;
     }
 
@@ -97,6 +116,11 @@ class FileCopier {
         return name;
     }
 
+    void Report(std::string_view source, const std::string& target, core::TargetAction action) {
+        if (report_ != nullptr)
+            report_->push_back({std::string(source), target, action});
+    }
+
     // Streams input into output; sets transferComplete_ when all bytes went.
     bool Transfer(core::FileHandle input, core::FileHandle output, std::string_view source) {
         transferComplete_ = false;
@@ -121,7 +145,11 @@ class FileCopier {
     bool transferComplete_ = false;
     std::set<std::pair<uint64_t, uint64_t>> copiedSources_;  // device and inode of each source
     std::unordered_set<std::string> usedNames_;              // upper-cased names given so far
+    bool dryRun_;
+    std::vector<core::AttachmentCopyReport>* report_;
 };
+
+namespace {
 
 // Reads the list file line by line and copies each listed file.
 class ListReader : public core::LineReader {
@@ -150,6 +178,8 @@ AttachmentCopy::~AttachmentCopy() {
 }
 
 bool AttachmentCopy::StartList() {
+    if (dryRun_)
+        return true;
     if (!core::AllocateBuffer(listBuffer_, kListWriteBufferSize)) {
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
         return false;
@@ -167,6 +197,10 @@ bool AttachmentCopy::StartList() {
 }
 
 void AttachmentCopy::OnAttachmentFile(std::string_view path) {
+    if (dryRun_) {
+        dryRunList_.emplace_back(path);
+        return;
+    }
     if (listHandle_ == core::kNoFile || listFailed_)
         return;
     listFailed_ = !listWriter_.WriteBytes(path) || !listWriter_.WriteBytes("\r\n");
@@ -187,11 +221,11 @@ bool AttachmentCopy::FinishList() {
 }
 
 bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer answer) {
-    if (!FinishList())
+    if (!dryRun_ && !FinishList())
         return false;
     std::string directory(destination);
     core::AddTrailingBackslash(directory);
-    if (!core::MakeDirectory(directory, false)) {
+    if (!dryRun_ && !core::MakeDirectory(directory, false)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return false;
     }
@@ -201,7 +235,19 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
         return false;
     }
-    FileCopier copier(directory, answer, copyBuffer.data());
+    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, report_);
+    if (dryRun_) {
+        for (const std::string& source : dryRunList_) {
+            if (platform::InterruptRequested())
+                return false;
+            (void)copier.Copy(source);
+        }
+        return true;
+    }
+    return ReadList(copier);
+}
+
+bool AttachmentCopy::ReadList(FileCopier& copier) {
     ListReader reader(copier);
     if (!reader.Open(listPath_, kListReadBufferSize)) {
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);

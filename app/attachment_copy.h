@@ -2,22 +2,29 @@
 // imported mailboxes named (and that was found on this machine) into the
 // attachment destination. While the mailboxes are imported the files are
 // listed in a temporary file, so a large archive does not grow memory; the
-// copies are made from that list afterwards.
+// copies are made from that list afterwards. A dry run keeps the list in
+// memory and copies nothing.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/collision.h"
+#include "core/run_report.h"
 #include "core/text_file_writer.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/memory.h"
 
 namespace app {
 
+class FileCopier;
+
 class AttachmentCopy : public mailbox::AttachmentFileSink {
   public:
-    AttachmentCopy() = default;
+    // With report, each copy (made, replaced or passed over) is added there.
+    AttachmentCopy(bool dryRun, std::vector<core::AttachmentCopyReport>* report)
+        : dryRun_(dryRun), report_(report) {}
     // Deletes the list file.
     ~AttachmentCopy() override;
     AttachmentCopy(const AttachmentCopy&) = delete;
@@ -46,7 +53,11 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
 
   private:
     bool FinishList();
+    bool ReadList(FileCopier& copier);
 
+    bool dryRun_;
+    std::vector<core::AttachmentCopyReport>* report_;
+    std::vector<std::string> dryRunList_;
     std::string listPath_;
     platform::FileHandle listHandle_ = platform::kNoFile;
     platform::ByteBlock listBuffer_;

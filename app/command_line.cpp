@@ -29,6 +29,26 @@ bool ReadSeconds(std::string_view text, unsigned& seconds) {
     return error == std::errc() && stop == end && seconds <= kLongestWait;
 }
 
+struct FlagOption {
+    std::string_view name;
+    bool ProgramOptions::*flag;
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {kModernOption, &ProgramOptions::modernForm},
+    {"--quiet", &ProgramOptions::quiet},
+    {"--json", &ProgramOptions::json},
+};
+
+// The flag an option sets, or nullptr when it is no flag option.
+bool ProgramOptions::*FlagOf(std::string_view argument) {
+    for (const FlagOption& option : kFlagOptions) {
+        if (option.name == argument)
+            return option.flag;
+    }
+    return nullptr;
+}
+
 class OptionReader {
   public:
     OptionReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
@@ -61,8 +81,8 @@ class OptionReader {
             SetRequest(ProgramOptions::Request::help);
         } else if (argument == "--version") {
             SetRequest(ProgramOptions::Request::version);
-        } else if (argument == kModernOption) {
-            options_.modernForm = true;
+        } else if (bool ProgramOptions::*flag = FlagOf(argument)) {
+            options_.*flag = true;
         } else if (argument == kWaitOption) {
             if (index + 1 >= argc_) {
                 options_.usageError = "the option --wait needs a number of seconds";

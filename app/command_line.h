@@ -15,6 +15,8 @@ struct ProgramOptions {
     Request request = Request::run;
     std::optional<unsigned> waitSeconds;  // --wait: nothing waits as long as the suite runs
     bool modernForm = false;              // --modern: mailboxes written for today's readers
+    bool quiet = false;                   // --quiet: no summary, no progress line
+    bool json = false;                    // --json: the summary as one JSON document
     std::string commandLine;              // the arguments after the options, joined
     std::string usageError;               // the first mistake in the options; empty for none
 };

@@ -191,6 +191,7 @@ bool UnattendedRun::LocateProfileOnce() {
     }
     target.profileDirectory = location.profileDirectory;
     target.mailDirectory = location.mailDirectory;
+    report_.profileName = target.profileName;
     profileLocated = true;
     return true;
 }
@@ -223,7 +224,8 @@ bool UnattendedRun::ImportMailboxesStep() {
     }
 
     if (!attachmentDir.empty()) {
-        attachmentCopy = std::make_unique<AttachmentCopy>();
+        attachmentCopy =
+            std::make_unique<AttachmentCopy>(report_.dryRun, &report_.attachmentCopies);
         attachmentListFailed = !attachmentCopy->StartList();
     }
     mailbox::MailboxImportOptions options;
@@ -232,6 +234,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     options.mailDirectory = target.mailDirectory;
     options.attachments = attachmentListFailed ? nullptr : attachmentCopy.get();
     options.modern = modernCounts_ ? &*modernCounts_ : nullptr;
+    options.report = &report_.mailboxes;
     if (!mailbox::ImportMailboxes(target, options)) {
         return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
     }
@@ -295,7 +298,8 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     }
     foundNicknameFiles.clear();
     bool finished = false;
-    const addressbook::AddressBookOptions options{core::RunMode::unattended, answers.addressBook};
+    const addressbook::AddressBookOptions options{core::RunMode::unattended, answers.addressBook,
+                                                  report_.dryRun, &report_.addressBooks};
     if (!addressbook::ConvertAddressBooks(addressBookDir, options, finished, target)) {
         return Fail("address books",
                     std::string("the conversion stopped") + std::string(kEngineStopped));
@@ -312,7 +316,8 @@ bool UnattendedRun::ImportSettingsStep() {
         return false;
     settingValues = settings::PrefsValues{};
     eudora::ReadEudoraSettings(catalogue.rootDir, *this);
-    if (!settings::UpdatePrefs(job().profileDirectory, settingValues)) {
+    const settings::PrefsUpdateOptions options{report_.dryRun, &report_.settings};
+    if (!settings::UpdatePrefs(job().profileDirectory, settingValues, options)) {
         return Fail("settings",
                     core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/control_file_reader.h"
+#include "core/run_report.h"
 #include "core/sinks.h"
 #include "eudora/eudora_catalogue.h"
 #include "mailbox/modern_counts.h"
@@ -42,6 +43,10 @@ class UnattendedRun : public core::ControlFileReader,
     void UseModernForm() { modernCounts_.emplace(); }
     // What the modern form's rewrites touched; nothing without it.
     const std::optional<mailbox::ModernCounts>& modernCounts() const { return modernCounts_; }
+    // Everything is read as in a real run and nothing is written.
+    void UseDryRun() { report_.dryRun = true; }
+    // What the run did (or would do), so far.
+    const core::RunReport& report() const { return report_; }
 
     // The steps; each locates the profile first where it needs one.
     bool LocateProfile();
@@ -79,6 +84,7 @@ class UnattendedRun : public core::ControlFileReader,
     std::string failedStep_;
     std::string failureReason_;
     std::optional<mailbox::ModernCounts> modernCounts_;
+    core::RunReport report_;
 };
 
 }  // namespace app

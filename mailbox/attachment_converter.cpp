@@ -221,6 +221,7 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
     const std::string_view path = line.substr(pathStart_, pathLength_);
     std::string found = LocateAttachmentFile(path);
     if (found.empty()) {
+        ++filesNotFound_;
         return output_.WriteBytes(core::Texts().attachmentNotFound) && output_.WriteBytes(path);
     }
     if (sink_ != nullptr)

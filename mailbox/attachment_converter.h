@@ -101,6 +101,8 @@ class AttachmentConverter {
     void SetMimeMode(MimeMode mode) { mimeMode_ = mode; }
     const std::string& boundary() const { return boundary_; }
     const std::vector<std::string>& attachmentQueue() const { return attachmentQueue_; }
+    // Attachment lines whose file was not found, over the whole run.
+    uint32_t filesNotFound() const { return filesNotFound_; }
 
   private:
     HeaderLine AnalyseContentType(std::string_view line);
@@ -125,6 +127,7 @@ class AttachmentConverter {
     size_t attachmentIndex_ = 0;                // next queued file to encode
     size_t pathStart_ = 0;                      // the path of the last attachment line
     size_t pathLength_ = 0;
+    uint32_t filesNotFound_ = 0;
 };
 
 }  // namespace mailbox

@@ -56,7 +56,7 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
     }
     MailboxImportTask* task = MailboxImportTask::Create(
         job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), options.collision,
-        options.attachments, options.modern);
+        options.attachments, options.modern, options.report);
     if (task == nullptr) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;

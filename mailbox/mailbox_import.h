@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "core/collision.h"
 #include "core/import_job.h"
+#include "core/run_report.h"
 #include "mailbox/modern_counts.h"
 
 namespace mailbox {
@@ -31,6 +34,9 @@ struct MailboxImportOptions {
     std::string mailDirectory;                  // the profile's, where the folder goes
     AttachmentFileSink* attachments = nullptr;  // told about the attachment files found
     ModernCounts* modern = nullptr;             // the modern form: what its rewrites touched
+    // Told each mailbox: its target, what became of it, its messages and
+    // attachment files.
+    std::vector<core::MailboxReport>* report = nullptr;
 };
 
 // Imports job.mailboxes (name to file path; an entry without a path is

@@ -55,22 +55,25 @@ MailboxImportTask* MailboxImportTask::Create(const core::StringPairList& mailbox
                                              std::string_view eudoraDir,
                                              std::string_view folderRoot, uint64_t totalWork,
                                              core::CollisionAnswer collision,
-                                             AttachmentFileSink* sink, ModernCounts* modern) {
-    return new (std::nothrow)
-        MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork, collision, sink, modern);
+                                             AttachmentFileSink* sink, ModernCounts* modern,
+                                             std::vector<core::MailboxReport>* report) {
+    return new (std::nothrow) MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork,
+                                                collision, sink, modern, report);
 }
 
 MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
                                      uint64_t totalWork, core::CollisionAnswer collision,
-                                     AttachmentFileSink* sink, ModernCounts* modern)
+                                     AttachmentFileSink* sink, ModernCounts* modern,
+                                     std::vector<core::MailboxReport>* report)
     : mailboxes_(mailboxes),
       eudoraDir_(eudoraDir),
       folderRoot_(folderRoot),
       sink_(sink),
       collision_(collision),
       totalWork_(totalWork),
-      modernCounts_(modern) {}
+      modernCounts_(modern),
+      report_(report) {}
 
 MailboxImportTask::~MailboxImportTask() = default;
 
@@ -229,6 +232,7 @@ bool MailboxImportTask::Convert() {
 bool MailboxImportTask::FinishMailbox() {
     state_ = RunState::nextMailbox;
     const bool flushed = writer().Flush() && (modern_ == nullptr || modern_->Finish());
+    CountMailbox();
     if (!flushed) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         CloseMailbox();
@@ -273,6 +277,8 @@ bool MailboxImportTask::NextAttachment() {
     if (!core::IsPlainFile(path))
         return true;
     totalWork_ += core::FileSize(path);
+    if (report_ != nullptr && !report_->empty())
+        ++report_->back().attachmentsEmbedded;
     encoder_.BeginAttachment(path, writer(), attachments().boundary(), mimeTypes_);
     state_ = RunState::encoding;
     return true;
@@ -310,12 +316,16 @@ bool MailboxImportTask::PrepareMailbox() {
         if (!OpenExistingTarget(target, skipped))
             return false;
         if (skipped) {
+            Report(target, core::TargetAction::skipped);
             CloseMailbox();
             state_ = RunState::nextMailbox;
             return true;
         }
+        Report(target, appending_ ? core::TargetAction::appended : core::TargetAction::replaced);
     } else if (!CreateTarget(target)) {
         return false;
+    } else {
+        Report(target, core::TargetAction::created);
     }
     StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, target_,
                     writeBlock_.data(), blockSize_);
@@ -419,6 +429,25 @@ void MailboxImportTask::AddMailboxWork() {
         AddWork(processed - mailboxWorkAdded_);
         mailboxWorkAdded_ = processed;
     }
+}
+
+void MailboxImportTask::Report(const std::string& target, core::TargetAction action) {
+    messagesBefore_ = messagesBegun();
+    notFoundBefore_ = attachments().filesNotFound();
+    if (report_ == nullptr)
+        return;
+    core::MailboxReport entry;
+    entry.name = mailboxName_;
+    entry.target = target;
+    entry.action = action;
+    report_->push_back(std::move(entry));
+}
+
+void MailboxImportTask::CountMailbox() {
+    if (report_ == nullptr || report_->empty())
+        return;
+    report_->back().messages = messagesBegun() - messagesBefore_;
+    report_->back().attachmentsMissing = attachments().filesNotFound() - notFoundBefore_;
 }
 
 }  // namespace mailbox

@@ -10,9 +10,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/collision.h"
 #include "core/progress_task.h"
+#include "core/run_report.h"
 #include "core/string_pair_list.h"
 #include "core/temporary_target.h"
 #include "core/write_guard.h"
@@ -38,7 +40,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     static MailboxImportTask* Create(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
                                      uint64_t totalWork, core::CollisionAnswer collision,
-                                     AttachmentFileSink* sink, ModernCounts* modern = nullptr);
+                                     AttachmentFileSink* sink, ModernCounts* modern = nullptr,
+                                     std::vector<core::MailboxReport>* report = nullptr);
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and
@@ -78,7 +81,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,
                       std::string_view folderRoot, uint64_t totalWork,
                       core::CollisionAnswer collision, AttachmentFileSink* sink,
-                      ModernCounts* modern);
+                      ModernCounts* modern, std::vector<core::MailboxReport>* report);
     ~MailboxImportTask() override;
 
     bool NextMailbox();
@@ -136,6 +139,12 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     MimeTypeMap mimeTypes_;
     ModernCounts* modernCounts_;              // null: the text goes out as converted
     std::unique_ptr<ModernRewriter> modern_;  // made by Start when asked for
+    std::vector<core::MailboxReport>* report_;
+    // The converter's counts when the mailbox in hand began.
+    uint32_t messagesBefore_ = 0;
+    uint32_t notFoundBefore_ = 0;
+    void Report(const std::string& target, core::TargetAction action);
+    void CountMailbox();
 };
 
 }  // namespace mailbox

@@ -354,6 +354,7 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
     }
     if (!Emit(NormalisedSeparator(separator)))
         return StepResult::writeFailed;
+    ++messagesBegun_;
     inHeader_ = true;
     attachments_.StartMessage();
     return EndLine(line);

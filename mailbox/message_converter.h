@@ -57,6 +57,8 @@ class MessageConverter : public core::TextFileReader {
     // closing boundary start on a line of their own.
     bool FinishMessage(bool& handover);
 
+    // Messages begun (their separator lines written) over the whole run.
+    uint32_t messagesBegun() const { return messagesBegun_; }
     core::TextFileWriter& writer() { return writer_; }
     AttachmentConverter& attachments() { return attachments_; }
 
@@ -112,6 +114,7 @@ class MessageConverter : public core::TextFileReader {
     bool inHeader_ = false;         // between a separator and the first empty line after it
     bool lineOpen_ = false;         // the last text written has no line break after it yet
     bool handoverPending_ = false;  // stopped before a separator for attachment encoding
+    uint32_t messagesBegun_ = 0;
     // Bytes that can begin a line the rules treat specially ("From ", an
     // attachment line, a marker line) or a line break; indexed as unsigned.
     std::array<bool, 256> specialFirstByte_ = {};

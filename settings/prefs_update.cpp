@@ -132,18 +132,29 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
 
 }  // namespace
 
-bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values) {
+bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values,
+                 const PrefsUpdateOptions& options) {
     PrefsUpdate update;
-    return update.Update(profileDirectory, values);
+    return update.Update(profileDirectory, values, options);
 }
 
-bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& newValues) {
+bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& newValues,
+                         const PrefsUpdateOptions& options) {
+    options_ = options;
     PrepareUpdate(newValues);
     const std::string path = quillpost::PrefsPathOf(profileDirectory);
     if (!core::FileExists(path)) {
         core::ShowMessage(core::TextId::kPrefsFileNotFound, path);
         return false;
     }
+    std::string oldPath = path;
+    core::ReplaceExtension(oldPath, kOldExtension);
+    if (options_.report != nullptr) {
+        options_.report->prefsPath = path;
+        options_.report->backupPath = oldPath;
+    }
+    if (options_.dryRun)
+        return DryRun(path);
     std::string temporaryPath;
     if (!FindTemporaryName(path, temporaryPath)) {
         core::ShowMessageId(core::TextId::kPrefsTemporaryError);
@@ -154,12 +165,34 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
     if (!scanned)
         return false;
 
-    std::string oldPath = path;
-    core::ReplaceExtension(oldPath, kOldExtension);
     if (result)
         result = SwapInNewFile(path, temporaryPath, oldPath);
     if (!result)
         core::FileDelete(temporaryPath);
+    if (result && options_.report != nullptr)
+        options_.report->written = true;
+    return result;
+}
+
+// The same scan with the copy sent nowhere: no temporary file, no rename.
+bool PrefsUpdate::DryRun(const std::string& path) {
+    platform::ByteBlock outputBuffer;
+    if (!core::AllocateBuffer(outputBuffer, kOutputBufferSize)) {
+        core::ShowMessageId(core::TextId::kNoMemory);
+        return false;
+    }
+    output.Init(platform::kNoFile, outputBuffer.data(), kOutputBufferSize);
+    output.Redirect(&discard_);
+    bool result = Open(path, kReaderBufferSize) && handle != platform::kNoFile;
+    if (!result) {
+        Close();
+        core::ShowMessage(core::TextId::kPrefsReadError, path);
+    }
+    result = result && ScanForUpdate(path, path) && WriteMissingPreferences(path) && output.Flush();
+    output.Redirect(nullptr);
+    output.Init(platform::kNoFile, nullptr, 0);
+    if (result && options_.report != nullptr)
+        options_.report->written = true;
     return result;
 }
 
@@ -288,6 +321,8 @@ bool PrefsUpdate::OnPreference(uint32_t key, LineOutcome& outcome) {
             written[imported] = true;
             break;
         case KeyMatch::serverType:
+            if (options_.report != nullptr)
+                ++options_.report->serverTypeLinesRemoved;
             break;
     }
     outcome = LineOutcome::replaced;
@@ -329,6 +364,8 @@ bool PrefsUpdate::WritePreferenceLine(size_t imported) {
         line += '"';
     }
     line += ");";
+    if (options_.report != nullptr)
+        options_.report->lines.push_back(line);
     line += core::kCrLf;
     if (!output.WriteBytes(line))
         return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_report.h"
 #include "core/sinks.h"
 #include "core/text_file_writer.h"
 #include "quillpost/prefs_scanner.h"
@@ -20,18 +21,26 @@ namespace settings {
 // server as "true" or "false"); nothing for a setting that is not imported.
 using PrefsValues = std::array<std::optional<std::string>, core::kSettingKinds>;
 
+// How one update runs.
+struct PrefsUpdateOptions {
+    bool dryRun = false;                     // read prefs.js, write nothing
+    core::SettingsReport* report = nullptr;  // told the lines written and removed
+};
+
 // Rewrites "prefs.js" of profileDirectory with the given values, keeping the
 // previous file as "prefs.old": imported lines replaced in place,
 // "mail.server_type" lines removed, missing ones appended, every other byte
-// copied as it is. True when "prefs.js" was replaced. Every failure is shown
-// and leaves "prefs.js" as it was (an older "prefs.old" is gone once the copy
-// has begun).
-bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values);
+// copied as it is. True when "prefs.js" was replaced (in a dry run: would
+// be). Every failure is shown and leaves "prefs.js" as it was (an older
+// "prefs.old" is gone once the copy has begun).
+bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values,
+                 const PrefsUpdateOptions& options = {});
 
 class PrefsUpdate : public quillpost::PrefsScanner {
   public:
     // See UpdatePrefs.
-    bool Update(std::string_view profileDirectory, const PrefsValues& values);
+    bool Update(std::string_view profileDirectory, const PrefsValues& values,
+                const PrefsUpdateOptions& options = {});
 
   protected:
     bool OnPreference(uint32_t key, LineOutcome& outcome) override;
@@ -77,13 +86,17 @@ class PrefsUpdate : public quillpost::PrefsScanner {
                               bool& copied);
     bool ScanForUpdate(const std::string& path, const std::string& temporaryPath);
     bool FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath);
+    bool DryRun(const std::string& path);
 
+#include "core/run_report.h"
     // Per entry of kImportedKeys: its name, null when its value is not
     // imported; the value; whether its line has been written.
     std::array<const char*, kImportedCount> keyNames{};
     std::array<std::string, kImportedCount> values;
     std::array<bool, kImportedCount> written{};
     bool writeFailed = false;  // the scan failed writing, not reading
+    PrefsUpdateOptions options_;
+    core::DiscardingSink discard_;  // a dry run's copy
     char lastCopied = '\n';    // the last byte written to the copy so far
     core::TextFileWriter output;
 };

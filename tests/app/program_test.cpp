@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/app/import_checks.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/python_checks.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -21,8 +23,8 @@ class ProgramTest : public ::testing::Test {
     TempDrive drive;
 };
 
-TEST_F(ProgramTest, SuccessExitsZeroAndWritesNothing) {
-    Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -iset");
+TEST_F(ProgramTest, SuccessExitsZeroAndQuietSaysNothing) {
+    Outcome outcome = RunProgram(drive, "--quiet -c -eSrc 'C:\\EUDORA' -iset");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
@@ -144,7 +146,7 @@ TEST_F(ProgramTest, AnInclListThatMatchesNothingFails) {
 
 TEST_F(ProgramTest, ControlFileWarningsNameTheLine) {
     drive.Write("CTL.TXT", "Bob's import\r\n-eSrc C:\\EUDORA -iset -verbose\r\n");
-    Outcome outcome = RunProgram(drive, "-c -file 'C:\\CTL.TXT'");
+    Outcome outcome = RunProgram(drive, "--quiet -c -file 'C:\\CTL.TXT'");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output,
               "postrider-import: warning: C:\\CTL.TXT line 2: no key '-verbose'; it was passed "

@@ -1,0 +1,235 @@
+#include "app/run_summary.h"
+
+#include <cstdio>
+
+#include "platform/code_page.h"
+#include "platform/dos_path.h"
+#include "platform/drive_map.h"
+
+namespace app {
+namespace {
+
+std::string HostPathOf(const std::string& dosPath) {
+    std::string hostPath;
+    if (platform::ResolveDosPath(platform::CurrentDriveMap(), dosPath, hostPath) !=
+        platform::FsResult::ok) {
+        return dosPath;
+    }
+    return hostPath;
+}
+
+// "C:\X (/srv/c/X)", or the one path when both are the same.
+std::string BothPaths(const std::string& dosPath) {
+    const std::string hostPath = HostPathOf(dosPath);
+    if (hostPath == dosPath)
+        return platform::ForDisplay(dosPath);
+    return platform::ForDisplay(dosPath) + " (" + platform::ForDisplay(hostPath) + ")";
+}
+
+const char* ActionWord(core::TargetAction action, bool dryRun) {
+    switch (action) {
+        case core::TargetAction::created:
+            return dryRun ? "would be written" : "written";
+        case core::TargetAction::replaced:
+            return dryRun ? "would be replaced" : "replaced";
+        case core::TargetAction::appended:
+            return dryRun ? "would be appended to" : "appended to";
+        case core::TargetAction::skipped:
+            return dryRun ? "would be skipped (it exists)" : "skipped (it exists)";
+    }
+    return "";
+}
+
+const char* ActionName(core::TargetAction action) {
+    switch (action) {
+        case core::TargetAction::created:
+            return "created";
+        case core::TargetAction::replaced:
+            return "replaced";
+        case core::TargetAction::appended:
+            return "appended";
+        case core::TargetAction::skipped:
+            return "skipped";
+    }
+    return "";
+}
+
+std::string Count(uint32_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void AddMailboxes(std::string& text, const core::RunReport& report) {
+    if (report.mailboxes.empty())
+        return;
+    text += "Mailboxes:\n";
+    for (const core::MailboxReport& box : report.mailboxes) {
+        text += "  " + platform::ForDisplay(box.name) + " -> " + BothPaths(box.target) + ": " +
+                ActionWord(box.action, report.dryRun);
+        if (box.action != core::TargetAction::skipped) {
+            text += ", " + Count(box.messages, "message", "messages") + ", " +
+                    Count(box.attachmentsEmbedded, "attachment", "attachments") + " embedded, " +
+                    std::to_string(box.attachmentsMissing) + " not found";
+        }
+        text += "\n";
+    }
+}
+
+void AddAttachmentCopies(std::string& text, const core::RunReport& report) {
+    if (report.attachmentCopies.empty())
+        return;
+    text += "Attachment copies:\n";
+    for (const core::AttachmentCopyReport& copy : report.attachmentCopies) {
+        text += "  " + BothPaths(copy.source) + " -> " + BothPaths(copy.target) + ": " +
+                ActionWord(copy.action, report.dryRun) + "\n";
+    }
+}
+
+void AddAddressBooks(std::string& text, const core::RunReport& report) {
+    if (report.addressBooks.empty())
+        return;
+    text += "Address books:\n";
+    for (const core::AddressBookReport& book : report.addressBooks) {
+        text += "  " + BothPaths(book.target) + ": " + ActionWord(book.action, report.dryRun);
+        if (book.action != core::TargetAction::skipped)
+            text += ", " + Count(book.entries, "entry", "entries");
+        if (!book.source.empty())
+            text += ", from " + BothPaths(book.source);
+        text += "\n";
+    }
+}
+
+void AddSettings(std::string& text, const core::RunReport& report) {
+    const core::SettingsReport& settings = report.settings;
+    if (!settings.written)
+        return;
+    text += std::string("Settings ") + (report.dryRun ? "that would be written" : "written") +
+            " into " + BothPaths(settings.prefsPath) + ":\n";
+    for (const std::string& line : settings.lines)
+        text += "  " + platform::ForDisplay(line) + "\n";
+    text +=
+        "  " +
+        Count(settings.serverTypeLinesRemoved, "mail.server_type line", "mail.server_type lines") +
+        " removed; the previous file " + (report.dryRun ? "would be" : "is") + " kept as " +
+        BothPaths(settings.backupPath) + "\n";
+}
+
+std::string EndLine(const core::RunReport& report, const RunEnd& end) {
+    if (end.succeeded)
+        return report.dryRun ? "Dry run: nothing was written.\n" : "Import finished.\n";
+    // Why it failed stands on standard error, said once.
+    std::string line = end.cancelled ? "Cancelled" : "Stopped";
+    line += " at the " + end.failedStep + " step";
+    line += report.dryRun ? "; nothing was written.\n" : "; what is listed above stays.\n";
+    return line;
+}
+
+// ---- JSON ----
+
+std::string JsonString(const std::string& bytes) {
+    const std::string text = platform::TextAsUtf8(bytes, platform::CodePage::windows1252);
+    std::string json = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string JsonPath(const char* name, const std::string& dosPath) {
+    return "\"" + std::string(name) + "\": " + JsonString(dosPath) + ", \"" + name +
+           "_host\": " + JsonString(HostPathOf(dosPath));
+}
+
+template <typename Item, typename Write>
+std::string JsonList(const std::vector<Item>& items, Write&& write) {
+    std::string json = "[";
+    for (size_t i = 0; i < items.size(); ++i)
+        json += (i > 0 ? ",\n    " : "\n    ") + write(items[i]);
+    return json + (items.empty() ? "]" : "\n  ]");
+}
+
+std::string JsonSettings(const core::SettingsReport& settings) {
+    if (!settings.written)
+        return "null";
+    std::string lines = "[";
+    for (size_t i = 0; i < settings.lines.size(); ++i)
+        lines += (i > 0 ? ", " : "") + JsonString(settings.lines[i]);
+    lines += "]";
+    return "{" + JsonPath("prefs", settings.prefsPath) + ", " +
+           JsonPath("backup", settings.backupPath) + ", \"lines\": " + lines +
+           ", \"server_type_lines_removed\": " + std::to_string(settings.serverTypeLinesRemoved) +
+           "}";
+}
+
+}  // namespace
+
+std::string SummaryText(const core::RunReport& report, const RunEnd& end) {
+    std::string text;
+    if (!report.profileName.empty()) {
+        text += std::string(report.dryRun ? "Dry run, nothing written: the import would go into "
+                                          : "Imported into ") +
+                "the profile \"" + platform::ForDisplay(report.profileName) + "\"\n";
+    }
+    AddMailboxes(text, report);
+    AddAttachmentCopies(text, report);
+    AddAddressBooks(text, report);
+    AddSettings(text, report);
+    return text + EndLine(report, end);
+}
+
+std::string SummaryJson(const core::RunReport& report, const RunEnd& end) {
+    const auto boolean = [](bool value) { return value ? "true" : "false"; };
+    std::string json = "{\n";
+    json += std::string("  \"dry_run\": ") + boolean(report.dryRun) + ",\n";
+    json += std::string("  \"succeeded\": ") + boolean(end.succeeded) + ",\n";
+    json += std::string("  \"cancelled\": ") + boolean(end.cancelled) + ",\n";
+    json += "  \"failed_step\": " + (end.succeeded ? "null" : JsonString(end.failedStep)) + ",\n";
+    json += "  \"failure_reason\": " +
+            (end.succeeded || end.cancelled ? "null" : JsonString(end.failureReason)) + ",\n";
+    json += "  \"profile\": " + JsonString(report.profileName) + ",\n";
+    json +=
+        "  \"mailboxes\": " +
+        JsonList(
+            report.mailboxes,
+            [](const core::MailboxReport& box) {
+                return "{\"name\": " + JsonString(box.name) + ", " +
+                       JsonPath("target", box.target) + ", \"action\": \"" +
+                       ActionName(box.action) +
+                       "\", \"messages\": " + std::to_string(box.messages) +
+                       ", \"attachments_embedded\": " + std::to_string(box.attachmentsEmbedded) +
+                       ", \"attachments_not_found\": " + std::to_string(box.attachmentsMissing) +
+                       "}";
+            }) +
+        ",\n";
+    json += "  \"attachment_copies\": " +
+            JsonList(report.attachmentCopies,
+                     [](const core::AttachmentCopyReport& copy) {
+                         return "{" + JsonPath("source", copy.source) + ", " +
+                                JsonPath("target", copy.target) + ", \"action\": \"" +
+                                ActionName(copy.action) + "\"}";
+                     }) +
+            ",\n";
+    json +=
+        "  \"address_books\": " +
+        JsonList(report.addressBooks,
+                 [](const core::AddressBookReport& book) {
+                     return "{" + JsonPath("target", book.target) + ", \"source\": " +
+                            (book.source.empty() ? std::string("null") : JsonString(book.source)) +
+                            ", \"action\": \"" + ActionName(book.action) +
+                            "\", \"entries\": " + std::to_string(book.entries) + "}";
+                 }) +
+        ",\n";
+    json += "  \"settings\": " + JsonSettings(report.settings) + "\n}\n";
+    return json;
+}
+
+}  // namespace app

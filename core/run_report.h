@@ -1,0 +1,64 @@
+// What an unattended run did, or in a dry run would do, item by item: the
+// engines add to it as they go, and the summary at the end is written from
+// it. A dry run reads everything and writes nothing: its writers send their
+// bytes to a DiscardingSink, so every count is what the real run gets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/byte_sink.h"
+
+namespace core {
+
+// What happened to one target.
+enum class TargetAction { created, replaced, appended, skipped };
+
+struct MailboxReport {
+    std::string name;    // the Eudora mailbox name (WORK\BUDGET)
+    std::string target;  // the DOS path of the Postrider mailbox
+    TargetAction action = TargetAction::created;
+    uint32_t messages = 0;             // messages converted
+    uint32_t attachmentsEmbedded = 0;  // attachment files put back into their message
+    uint32_t attachmentsMissing = 0;   // attachment lines whose file was not found
+};
+
+struct AddressBookReport {
+    std::string source;  // the nickname file
+    std::string target;  // the .ldi file
+    TargetAction action = TargetAction::created;
+    uint32_t entries = 0;  // person and group records written
+};
+
+struct AttachmentCopyReport {
+    std::string source;
+    std::string target;
+    TargetAction action = TargetAction::created;
+};
+
+struct SettingsReport {
+    bool written = false;            // prefs.js was (or would be) replaced
+    std::string prefsPath;           // the profile's prefs.js
+    std::string backupPath;          // the previous file, kept
+    std::vector<std::string> lines;  // each preference line written, without its line end
+    uint32_t serverTypeLinesRemoved = 0;
+};
+
+struct RunReport {
+    bool dryRun = false;
+    std::string profileName;
+    std::string mailFolder;  // the Postrider mail folder's DOS path (its .sbd directory)
+    std::vector<MailboxReport> mailboxes;
+    std::vector<AttachmentCopyReport> attachmentCopies;
+    std::vector<AddressBookReport> addressBooks;
+    SettingsReport settings;
+};
+
+// Takes every byte and keeps none.
+class DiscardingSink : public ByteSink {
+  public:
+    bool Take(const char* /*bytes*/, uint32_t /*count*/) override { return true; }
+};
+
+}  // namespace core

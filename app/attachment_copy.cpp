@@ -184,9 +184,12 @@ bool AttachmentCopy::StartList() {
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
         return false;
     }
+    const std::string directory = platform::TemporaryDirectory();
+    // Lists that killed runs left behind go first.
+    core::RemoveStaleTemporaryFiles(directory, kListNameStem, kListNameExtension);
     std::string candidate;
-    listHandle_ = core::CreateTemporaryFile(platform::TemporaryDirectory(), kListNameStem,
-                                            kListNameExtension, candidate);
+    listHandle_ =
+        core::CreateTemporaryFile(directory, kListNameStem, kListNameExtension, candidate);
     if (listHandle_ == core::kNoFile) {
         core::ShowMessage(core::TextId::kAttachmentListBuildError, candidate);
         return false;

@@ -58,4 +58,28 @@ bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::st
            std::all_of(letters.begin(), letters.end(), IsLetterOrDigit);
 }
 
+void RemoveStaleTemporaryFiles(std::string_view directory, std::string_view stem,
+                               std::string_view extension) {
+    std::string folder(directory);
+    AddTrailingBackslash(folder);
+    if (folder.empty())
+        folder = ".\\";
+    platform::FileSystem& files = platform::Files();
+    platform::ListingHandle listing = platform::kNoListing;
+    const std::string pattern = std::string(stem) + "-*" + std::string(extension);
+    if (files.OpenListing(folder, pattern, platform::kListNormalEntries | platform::kAttrHidden,
+                          listing) != platform::FsResult::ok) {
+        return;
+    }
+    platform::DirEntry entry;
+    while (files.NextEntry(listing, entry) == platform::FsResult::ok) {
+        unsigned long writer = 0;
+        if (WriterOfTemporaryFile(entry.name, stem, extension, writer) &&
+            !platform::IsProcessRunning(writer)) {
+            (void)files.Delete(folder + entry.name);
+        }
+    }
+    files.CloseListing(listing);
+}
+
 }  // namespace core

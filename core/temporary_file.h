@@ -23,4 +23,10 @@ platform::FileHandle CreateTemporaryFile(std::string_view directory, std::string
 bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::string_view extension,
                            unsigned long& processId);
 
+// Deletes the files in directory that CreateTemporaryFile made with stem and
+// extension and whose writing process no longer runs; those of a live writer
+// (another run at the same time) stay, and so does everything else.
+void RemoveStaleTemporaryFiles(std::string_view directory, std::string_view stem,
+                               std::string_view extension);
+
 }  // namespace core

@@ -54,26 +54,7 @@ std::string FolderOfTarget(std::string_view target) {
 }
 
 void RemoveStaleTemporaryTargets(std::string_view directory) {
-    std::string folder(directory);
-    AddTrailingBackslash(folder);
-    if (folder.empty())
-        folder = ".\\";
-    platform::FileSystem& files = platform::Files();
-    platform::ListingHandle listing = platform::kNoListing;
-    const std::string pattern = std::string(kStem) + "-*" + std::string(kExtension);
-    if (files.OpenListing(folder, pattern, platform::kListNormalEntries | platform::kAttrHidden,
-                          listing) != platform::FsResult::ok) {
-        return;
-    }
-    platform::DirEntry entry;
-    while (files.NextEntry(listing, entry) == platform::FsResult::ok) {
-        unsigned long writer = 0;
-        if (WriterOfTemporaryFile(entry.name, kStem, kExtension, writer) &&
-            !platform::IsProcessRunning(writer)) {
-            FileDelete(folder + entry.name);
-        }
-    }
-    files.CloseListing(listing);
+    RemoveStaleTemporaryFiles(directory, kStem, kExtension);
 }
 
 }  // namespace core

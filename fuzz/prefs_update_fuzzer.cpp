@@ -2,8 +2,9 @@
 // settings are imported and their values, whether an older "prefs.old" and a
 // stray "prefs.js0" lie beside the file, the read-chunk limit, and then the
 // profile's "prefs.js". Whatever happens, the profile keeps its preferences:
-// replaced, the previous file is "prefs.old"; not replaced, "prefs.js" is
-// as it was; and no temporary copy is left.
+// replaced, the previous file is "prefs.old" and an older "prefs.old" is
+// "prefs.old.1"; not replaced, "prefs.js" and "prefs.old" are as they were;
+// and no temporary copy is left.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kPrefs = "C:\\PROFILE\\prefs.js";
 constexpr const char* kOld = "C:\\PROFILE\\prefs.old";
+constexpr const char* kOlder = "C:\\PROFILE\\prefs.old.1";
+constexpr const char* kOldBytes = "older preferences";
 constexpr const char* kStray = "C:\\PROFILE\\prefs.js0";
 constexpr const char* kStrayBytes = "not ours";
 constexpr size_t kLongestValue = 80;
@@ -37,8 +40,9 @@ settings::PrefsValues ValuesFrom(FuzzedDataProvider& input) {
     return values;
 }
 
-bool IsOneOf(const std::string& name, bool strayPresent) {
-    return name == "prefs.js" || name == "prefs.old" || (strayPresent && name == "prefs.js0");
+bool IsOneOf(const std::string& name, bool strayPresent, bool olderKept) {
+    return name == "prefs.js" || name == "prefs.old" || (strayPresent && name == "prefs.js0") ||
+           (olderKept && name == "prefs.old.1");
 }
 
 }  // namespace
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string prefsBytes = input.ConsumeRemainingBytesAsString();
     scope.AddFile(kPrefs, prefsBytes);
     if (oldPresent)
-        scope.AddFile(kOld, "older preferences");
+        scope.AddFile(kOld, kOldBytes);
     if (strayPresent)
         scope.AddFile(kStray, kStrayBytes);
     scope.files().SetReadChunkLimit(chunkLimit);
@@ -72,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strayPresent)
         testing_support::Require(scope.files().Contents(kStray) == kStrayBytes,
                                  "a file the update did not make is left alone");
+    if (oldPresent)
+        testing_support::Require(scope.files().Contents(replaced ? kOlder : kOld) == kOldBytes,
+                                 "an earlier prefs.old is kept");
     for (const std::string& name : scope.files().List("C:\\PROFILE"))
-        testing_support::Require(IsOneOf(name, strayPresent), "no temporary copy is left");
+        testing_support::Require(IsOneOf(name, strayPresent, oldPresent && replaced),
+                                 "no temporary copy is left");
     return 0;
 }

@@ -238,10 +238,16 @@ std::optional<std::string> FindCloseMatch(const std::string& directory, std::str
 // matches, and the component keeps its spelling.
 std::string MatchComponent(const std::string& directory, std::string_view component, bool& found,
                            ListingCache* cache) {
-    struct stat status;
+    const std::string joined = JoinHost(directory, component);
     found = true;
-    if (lstat(JoinHost(directory, component).c_str(), &status) == 0)
+    if (cache != nullptr && cache->IsKnownDirectory(joined))
         return std::string(component);
+    struct stat status;
+    if (lstat(joined.c_str(), &status) == 0) {
+        if (cache != nullptr && S_ISDIR(status.st_mode))
+            cache->NoteDirectory(joined);
+        return std::string(component);
+    }
     if (errno == ENOENT) {
         if (std::optional<std::string> match = FindCloseMatch(directory, component, cache))
             return *match;

@@ -74,11 +74,22 @@ void ListingCache::NoteCreated(std::string_view hostPath) {
         listing->Add(name);
 }
 
+// A directory renamed away takes the directories below it along.
 void ListingCache::NoteRemoved(std::string_view hostPath) {
     std::string_view directory, name;
     SplitHostPath(hostPath, directory, name);
     if (CachedListing* listing = Find(directory))
         listing->Remove(name);
+    const std::string_view removed = DirectoryKey(hostPath);
+    std::erase_if(directories_, [removed](const std::string& known) {
+        return known.starts_with(removed) &&
+               (known.size() == removed.size() || known[removed.size()] == '/');
+    });
+}
+
+void ListingCache::Clear() {
+    listings_.clear();
+    directories_.clear();
 }
 
 }  // namespace platform

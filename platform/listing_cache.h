@@ -1,11 +1,14 @@
 // What the case-insensitive name lookup of the host's file system has
 // listed during a run, with the names the run itself has created and
-// removed since, so that each directory is listed at most once per run.
+// removed since, so that each directory is listed at most once per run; and
+// the directories a path went through, so that they are not looked at again
+// on every path below them.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -26,13 +29,20 @@ class ListingCache {
     // The listing of a host directory; nullptr when it was not listed.
     CachedListing* Find(std::string_view directory);
     CachedListing& Store(std::string_view directory, CachedListing listing);
-    // A file or directory this run has made, or removed, by its host path.
+    // A file or directory this run has made, or removed (or renamed away),
+    // by its host path.
     void NoteCreated(std::string_view hostPath);
     void NoteRemoved(std::string_view hostPath);
-    void Clear() { listings_.clear(); }
+    // A host path found to be a directory (not a link to one).
+    void NoteDirectory(std::string_view hostPath) { directories_.emplace(hostPath); }
+    bool IsKnownDirectory(const std::string& hostPath) const {
+        return directories_.count(hostPath) != 0;
+    }
+    void Clear();
 
   private:
     std::unordered_map<std::string, CachedListing> listings_;
+    std::unordered_set<std::string> directories_;
 };
 
 // ASCII letters in lower case, every other byte as it is.

@@ -99,4 +99,24 @@ TEST(ListingCacheTest, TheListingChoosesLikeTheDirectory) {
     EXPECT_FALSE(Exists(drive, "D\\cafe"));
 }
 
+// Directories a path went through are known for the run, until the run
+// removes or renames them (with what lies below).
+TEST(ListingCacheTest, KnownDirectoriesGoWithWhatTheRunRemoves) {
+    platform::ListingCache cache;
+    for (const char* path : {"/a/b", "/a/b/c", "/ab"})
+        cache.NoteDirectory(path);
+    cache.NoteRemoved("/a/b");
+    EXPECT_FALSE(cache.IsKnownDirectory("/a/b"));
+    EXPECT_FALSE(cache.IsKnownDirectory("/a/b/c"));
+    EXPECT_TRUE(cache.IsKnownDirectory("/ab"));
+
+    TempDrive drive;
+    drive.MakeDirectory("OLD/SUB");
+    platform::ListingCacheScope run;
+    EXPECT_TRUE(Exists(drive, "OLD\\SUB"));
+    ASSERT_EQ(Files().Rename(drive.Dos("OLD"), drive.Dos("NEW")), FsResult::ok);
+    EXPECT_FALSE(Exists(drive, "OLD\\SUB"));
+    EXPECT_TRUE(Exists(drive, "NEW\\SUB"));
+}
+
 }  // namespace

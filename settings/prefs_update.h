@@ -97,7 +97,7 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     bool writeFailed = false;  // the scan failed writing, not reading
     PrefsUpdateOptions options_;
     core::DiscardingSink discard_;  // a dry run's copy
-    char lastCopied = '\n';    // the last byte written to the copy so far
+    char lastCopied = '\n';         // the last byte written to the copy so far
     core::TextFileWriter output;
 };
 

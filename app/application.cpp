@@ -139,6 +139,8 @@ int Application::RunUnattended(const ProgramOptions& options) {
     UnattendedRun run(options.commandLine, job);
     if (options.modernForm)
         run.UseModernForm();
+    if (options.dryRun)
+        run.UseDryRun();
     const bool keysChecked = run.CheckKeys();
     for (const std::string& warning : run.warnings())
         WriteLine("warning: " + warning);

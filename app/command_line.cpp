@@ -38,6 +38,8 @@ constexpr FlagOption kFlagOptions[] = {
     {kModernOption, &ProgramOptions::modernForm},
     {"--quiet", &ProgramOptions::quiet},
     {"--json", &ProgramOptions::json},
+    {"--dry-run", &ProgramOptions::dryRun},
+    {"-n", &ProgramOptions::dryRun},
 };
 
 // The flag an option sets, or nullptr when it is no flag option.
@@ -71,7 +73,7 @@ class OptionReader {
 
   private:
     static bool IsOption(std::string_view argument) {
-        return argument.starts_with("--") || argument == "-h";
+        return argument.starts_with("--") || argument == "-h" || argument == "-n";
     }
 
     // Reads the option at index; returns the index after it (and its value).

@@ -17,6 +17,7 @@ struct ProgramOptions {
     bool modernForm = false;              // --modern: mailboxes written for today's readers
     bool quiet = false;                   // --quiet: no summary, no progress line
     bool json = false;                    // --json: the summary as one JSON document
+    bool dryRun = false;                  // --dry-run, -n: read everything, write nothing
     std::string commandLine;              // the arguments after the options, joined
     std::string usageError;               // the first mistake in the options; empty for none
 };

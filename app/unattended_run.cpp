@@ -235,6 +235,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     options.attachments = attachmentListFailed ? nullptr : attachmentCopy.get();
     options.modern = modernCounts_ ? &*modernCounts_ : nullptr;
     options.report = &report_.mailboxes;
+    options.dryRun = report_.dryRun;
     if (!mailbox::ImportMailboxes(target, options)) {
         return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
     }

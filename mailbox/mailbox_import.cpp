@@ -50,13 +50,13 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         }
     }
     // Without a mail directory the folder would land wherever the process runs.
-    if (mailDirectory.empty() || !core::MakeDirectory(folderRoot, true)) {
+    if (mailDirectory.empty() || (!options.dryRun && !core::MakeDirectory(folderRoot, true))) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
         return false;
     }
     MailboxImportTask* task = MailboxImportTask::Create(
         job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), options.collision,
-        options.attachments, options.modern, options.report);
+        options.attachments, options.modern, options.report, options.dryRun);
     if (task == nullptr) {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;

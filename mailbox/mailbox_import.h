@@ -37,6 +37,8 @@ struct MailboxImportOptions {
     // Told each mailbox: its target, what became of it, its messages and
     // attachment files.
     std::vector<core::MailboxReport>* report = nullptr;
+    // Read and convert everything, create nothing: the text goes nowhere.
+    bool dryRun = false;
 };
 
 // Imports job.mailboxes (name to file path; an entry without a path is

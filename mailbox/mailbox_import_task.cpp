@@ -51,21 +51,19 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
 
 }  // namespace
 
-MailboxImportTask* MailboxImportTask::Create(const core::StringPairList& mailboxes,
-                                             std::string_view eudoraDir,
-                                             std::string_view folderRoot, uint64_t totalWork,
-                                             core::CollisionAnswer collision,
-                                             AttachmentFileSink* sink, ModernCounts* modern,
-                                             std::vector<core::MailboxReport>* report) {
+MailboxImportTask* MailboxImportTask::Create(
+    const core::StringPairList& mailboxes, std::string_view eudoraDir, std::string_view folderRoot,
+    uint64_t totalWork, core::CollisionAnswer collision, AttachmentFileSink* sink,
+    ModernCounts* modern, std::vector<core::MailboxReport>* report, bool dryRun) {
     return new (std::nothrow) MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork,
-                                                collision, sink, modern, report);
+                                                collision, sink, modern, report, dryRun);
 }
 
 MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
                                      std::string_view eudoraDir, std::string_view folderRoot,
                                      uint64_t totalWork, core::CollisionAnswer collision,
                                      AttachmentFileSink* sink, ModernCounts* modern,
-                                     std::vector<core::MailboxReport>* report)
+                                     std::vector<core::MailboxReport>* report, bool dryRun)
     : mailboxes_(mailboxes),
       eudoraDir_(eudoraDir),
       folderRoot_(folderRoot),
@@ -73,7 +71,8 @@ MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
       collision_(collision),
       totalWork_(totalWork),
       modernCounts_(modern),
-      report_(report) {}
+      report_(report),
+      dryRun_(dryRun) {}
 
 MailboxImportTask::~MailboxImportTask() = default;
 
@@ -246,6 +245,8 @@ bool MailboxImportTask::FinishMailbox() {
 // A replacement takes the target's place; an appended target is done. The
 // old summary file goes only with the mailbox it described.
 bool MailboxImportTask::CommitTarget() {
+    if (dryRun_)
+        return true;
     if (appending_) {
         core::FileClose(target_);
         target_ = platform::kNoFile;
@@ -311,6 +312,8 @@ bool MailboxImportTask::PrepareMailbox() {
     }
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
     targetPath_ = target;
+    if (dryRun_)
+        return PrepareDryRun(target);
     if (core::FileExists(target)) {
         bool skipped = false;
         if (!OpenExistingTarget(target, skipped))
@@ -448,6 +451,37 @@ void MailboxImportTask::CountMailbox() {
         return;
     report_->back().messages = messagesBegun() - messagesBefore_;
     report_->back().attachmentsMissing = attachments().filesNotFound() - notFoundBefore_;
+}
+
+// What the real run would do with the target, and the conversion into
+// nothing: every count comes out as the real run's.
+bool MailboxImportTask::PrepareDryRun(const std::string& target) {
+    core::TargetAction action = core::TargetAction::created;
+    if (core::FileExists(target)) {
+        switch (core::AskMailboxCollision(collision_, mailboxName_)) {
+            case core::CollisionAnswer::replace:
+                action = core::TargetAction::replaced;
+                break;
+            case core::CollisionAnswer::append:
+                action = core::TargetAction::appended;
+                break;
+            case core::CollisionAnswer::skip:
+                Report(target, core::TargetAction::skipped);
+                CloseMailbox();
+                state_ = RunState::nextMailbox;
+                return true;
+            case core::CollisionAnswer::cancel:
+            case core::CollisionAnswer::ask:
+                return false;
+        }
+    }
+    Report(target, action);
+    StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, platform::kNoFile,
+                    writeBlock_.data(), blockSize_);
+    writer().Redirect(&discard_);
+    attachments().SetOutputPath(target);
+    state_ = RunState::converting;
+    return true;
 }
 
 }  // namespace mailbox

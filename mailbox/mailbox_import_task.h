@@ -41,7 +41,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
                                      std::string_view eudoraDir, std::string_view folderRoot,
                                      uint64_t totalWork, core::CollisionAnswer collision,
                                      AttachmentFileSink* sink, ModernCounts* modern = nullptr,
-                                     std::vector<core::MailboxReport>* report = nullptr);
+                                     std::vector<core::MailboxReport>* report = nullptr,
+                                     bool dryRun = false);
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and
@@ -81,7 +82,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,
                       std::string_view folderRoot, uint64_t totalWork,
                       core::CollisionAnswer collision, AttachmentFileSink* sink,
-                      ModernCounts* modern, std::vector<core::MailboxReport>* report);
+                      ModernCounts* modern, std::vector<core::MailboxReport>* report, bool dryRun);
     ~MailboxImportTask() override;
 
     bool NextMailbox();
@@ -94,6 +95,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool EncodeAttachment();
 
     bool PrepareMailbox();
+    bool PrepareDryRun(const std::string& target);
     bool OpenExistingTarget(const std::string& target, bool& skipped);
     bool CreateTarget(const std::string& target);
     bool OpenReplacement(const std::string& target);
@@ -140,6 +142,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     ModernCounts* modernCounts_;              // null: the text goes out as converted
     std::unique_ptr<ModernRewriter> modern_;  // made by Start when asked for
     std::vector<core::MailboxReport>* report_;
+    bool dryRun_;  // nothing is created; the text goes to discard_
+    core::DiscardingSink discard_;
     // The converter's counts when the mailbox in hand began.
     uint32_t messagesBefore_ = 0;
     uint32_t notFoundBefore_ = 0;

@@ -274,4 +274,80 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
               "From ???@??? Mon Jan 5 09:03:00 1998\r\n");
 }
 
+// The demo's drive, copied; its files before the run listed for the check.
+class DemoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::copy(PRIMPORT_SOURCE_DIR "/demo/drive-c", drive.root(),
+                              std::filesystem::copy_options::recursive);
+        std::string before;
+        for (const auto& [path, digest] : testing_support::DigestTree(drive.root()))
+            before += path + "\n";
+        scratch.Write("before", before);
+    }
+
+    // The JSON summary checked against the disk by Python; false when
+    // Python is missing.
+    bool CheckSummary(const std::string& json) {
+        const std::string python = testing_support::PythonWith("json, mailbox");
+        if (python.empty())
+            return false;
+        scratch.Write("summary.json", json);
+        const std::string command =
+            python + " '" PRIMPORT_SOURCE_DIR "/tests/app/check_summary.py' '" +
+            scratch.Host("summary.json") + "' '" + drive.root() + "' '" + scratch.Host("before") +
+            "' >'" + scratch.Host("report") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << scratch.Read("report");
+        return true;
+    }
+
+    static constexpr char kDemoKeys[] =
+        "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\Attachments' -bDst 'C:\\AddrBks\\' -iset";
+    TempDrive scratch{'D'};  // beside the drive, never walked with it
+    TempDrive drive;
+};
+
+// The summary names exactly what the run put on the disk, in JSON that
+// Python reads back, with each mailbox's message count right.
+TEST_F(DemoTest, TheSummaryListsWhatIsOnDisk) {
+    Outcome outcome = RunProgram(drive, std::string("--json ") + kDemoKeys);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    if (!CheckSummary(outcome.output))
+        GTEST_SKIP() << "Python 3 with its json and mailbox modules is missing";
+}
+
+// A dry run reads all and touches nothing, and its summary is the real
+// run's, word for word.
+TEST_F(DemoTest, ADryRunTouchesNothingAndSaysWhatTheRunDoes) {
+    const testing_support::TreeDigest before = testing_support::DigestTree(drive.root());
+    const std::vector<std::string> entries = testing_support::EntriesBelow(drive.root());
+    Outcome dry = RunProgram(drive, std::string("--dry-run --json ") + kDemoKeys);
+    ASSERT_EQ(dry.status, 0) << dry.output;
+    EXPECT_EQ(testing_support::DigestTree(drive.root()), before);
+    EXPECT_EQ(testing_support::EntriesBelow(drive.root()), entries);
+    Outcome real = RunProgram(drive, std::string("--json ") + kDemoKeys);
+    ASSERT_EQ(real.status, 0) << real.output;
+    const std::string dryFlag = "\"dry_run\": true";
+    ASSERT_NE(dry.output.find(dryFlag), std::string::npos) << dry.output;
+    dry.output.replace(dry.output.find(dryFlag), dryFlag.size(), "\"dry_run\": false");
+    EXPECT_EQ(dry.output, real.output);
+
+    Outcome text = RunProgram(drive, std::string("-n ") + kDemoKeys);
+    EXPECT_NE(text.output.find("would be replaced, 2 messages"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Dry run: nothing was written.\n"), std::string::npos);
+}
+
+TEST_F(DemoTest, TheTextSummarySaysWhatWasDone) {
+    Outcome outcome = RunProgram(drive, kDemoKeys);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* line :
+         {"Imported into the profile \"demo\"\n", "Mailboxes:\n",
+          "  In -> C:\\Quillpost\\Users\\demo\\Mail\\Eudora.sbd\\In (",
+          "): written, 2 messages, 2 attachments embedded, 1 not found\n", "Attachment copies:\n",
+          "Address books:\n", "  user_pref(\"mail.pop_name\", \"ann\");\n",
+          "1 mail.server_type line removed", "Import finished.\n"}) {
+        EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
+    }
+}
+
 }  // namespace

@@ -135,8 +135,11 @@ PageAnswer CAddressBookPage::OnNext() {
     job.addressBookDir = choice.destination;
     job.addressBooksDone = true;
     bool finished = false;
-    const addressbook::AddressBookOptions options{core::RunMode::interactive,
-                                                  core::CollisionAnswer::ask};
+    frame.report().addressBooks.clear();
+    addressbook::AddressBookOptions options;
+    options.mode = core::RunMode::interactive;
+    options.collision = core::CollisionAnswer::ask;
+    options.report = &frame.report().addressBooks;
     if (!addressbook::ConvertAddressBooks(choice.destination, options, finished, job))
         return kStay;
     return finished ? kGoOn : kStay;

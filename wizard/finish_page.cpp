@@ -5,7 +5,9 @@
 #include "core/import_job.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/run_report.h"
 #include "core/text_ids.h"
+#include "platform/message_box.h"
 #include "wizard/ansi_text.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/wizard_frame.h"
@@ -17,6 +19,8 @@ constexpr uint16_t kProfileLine = 1025;
 constexpr uint16_t kMailboxLine = 1026;
 constexpr uint16_t kFinalLine = 1027;
 constexpr uint16_t kAddressBookLine = 1028;
+constexpr char kSkippedHeading[] =
+    "These items were not imported because their target already existed and was skipped:";
 
 }  // namespace
 
@@ -32,6 +36,21 @@ FinishLines FinishLinesOf(const core::ImportJob& job) {
     return lines;
 }
 
+std::string SkippedItemsText(const core::RunReport& report) {
+    std::string lines;
+    for (const core::MailboxReport& box : report.mailboxes) {
+        if (box.action == core::TargetAction::skipped)
+            lines += "  Mailbox " + box.name + " (" + box.target + ")\r\n";
+    }
+    for (const core::AddressBookReport& book : report.addressBooks) {
+        if (book.action == core::TargetAction::skipped)
+            lines += "  Address book " + book.target + "\r\n";
+    }
+    if (lines.empty())
+        return lines;
+    return std::string(kSkippedHeading) + "\r\n" + lines;
+}
+
 CFinishPage::CFinishPage(WizardFrame& owner)
     : CBasePage(owner, PageId::done, core::DialogId::kFinishPage),
       finalLine(core::LoadText(core::TextId::kOriginalsUnchanged)) {
@@ -43,6 +62,9 @@ void CFinishPage::OnEnterPage(PageId from) {
     CBasePage::OnEnterPage(from);
     lines = FinishLinesOf(frame.job());
     LoadControls();
+    const std::string skipped = SkippedItemsText(frame.report());
+    if (!skipped.empty())
+        platform::PresentMessage(core::kApplicationName, skipped);
 }
 
 void CFinishPage::LoadControls() {

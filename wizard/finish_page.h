@@ -1,5 +1,6 @@
 // Page "6. Done": what the import did, from the job: the profile, the mail
-// folder, where the address books went. Recomputed on every entry.
+// folder, where the address books went. Recomputed on every entry; when an
+// import skipped items, a message after the page names them.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace core {
 struct ImportJob;
-}
+struct RunReport;
+}  // namespace core
 
 namespace wizard {
 
@@ -19,6 +21,10 @@ struct FinishLines {
     std::string addressBooks;
 };
 FinishLines FinishLinesOf(const core::ImportJob& job);
+
+// What the summary of an unattended run would point out: the mailboxes and
+// address books skipped because their target existed. Empty when none was.
+std::string SkippedItemsText(const core::RunReport& report);
 
 class CFinishPage : public CBasePage {
   public:

@@ -122,6 +122,8 @@ bool CMailboxPage::StartImport() {
     options.mode = core::RunMode::interactive;
     options.collision = core::CollisionAnswer::ask;
     options.mailDirectory = job.mailDirectory;
+    frame.report().mailboxes.clear();
+    options.report = &frame.report().mailboxes;
     return mailbox::ImportMailboxes(job, options);
 }
 

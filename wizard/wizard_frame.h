@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <array>
 
+#include "core/run_report.h"
+
 #include "wizard/page_navigation.h"
 
 namespace core {
@@ -56,6 +58,8 @@ class WizardFrame : public QWidget {
     core::ImportJob& job() const { return importJob; }
     IdleProcessing& idle() const { return idleProcessing; }
     UiPalette& palette() const { return uiPalette; }
+    // What the imports of the pages did, item by item, for the done page.
+    core::RunReport& report() { return runReport; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +73,7 @@ class WizardFrame : public QWidget {
     core::ImportJob& importJob;
     IdleProcessing& idleProcessing;
     UiPalette& uiPalette;
+    core::RunReport runReport;
     std::array<CBasePage*, kPageCount> pages{};
     CBasePage* current = nullptr;
     CBasePage* previous = nullptr;

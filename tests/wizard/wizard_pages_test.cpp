@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/import_job.h"
 #include "core/resources.h"
@@ -13,6 +15,8 @@
 #include "tests/support/temp_drive.h"
 #include "wizard/address_book_page.h"
 #include "wizard/check_list_box.h"
+#include "wizard/collision_dialogs.h"
+#include "wizard/engine_hooks.h"
 #include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
@@ -153,6 +157,48 @@ TEST_F(WizardPagesTest, SettingsAreShownAndImportedOnlyWhenChosen) {
     EXPECT_NE(prefs.find("smtp.example.org"), std::string::npos);
     EXPECT_NE(prefs.find("pop.example.org"), std::string::npos);
     EXPECT_TRUE(drive.Exists("P/prefs.old"));
+}
+
+// A clock that moves a second on every reading: no real wait for the bar.
+class RacingClock : public wizard::SecondsClock {
+  public:
+    int64_t NowSeconds() override { return ++now; }
+    int64_t now = 0;
+};
+
+TEST_F(WizardPagesTest, ExistingMailboxIsAskedAboutAndASkipIsNamedAfterTheDonePage) {
+    drive.Write("P/Mail/Eudora.sbd/In", "kept\r\n");
+    RacingClock clock;
+    const wizard::EngineHooks hooks(*frame, clock);
+    frame->show();
+    auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
+    // The question comes from a later slice of the run: answer it when it is up.
+    std::string asked;
+    QTimer answering;
+    answering.setInterval(10);
+    QObject::connect(&answering, &QTimer::timeout, [&asked, &answering] {
+        auto* question = qobject_cast<wizard::CollisionDialog*>(QApplication::activeModalWidget());
+        if (question == nullptr)
+            return;
+        answering.stop();
+        asked = question->windowTitle().toStdString();
+        question->ButtonFor(core::CollisionAnswer::skip)->click();
+    });
+    answering.start();
+    EXPECT_EQ(page.OnNext(), wizard::kStay);
+    wizard::RunUntilIdle(idle, 10000);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, "Mailbox already exists");
+    EXPECT_EQ(frame->currentPage()->pageId(), PageId::addressBooks);
+    EXPECT_EQ(drive.Read("P/Mail/Eudora.sbd/In"), "kept\r\n");
+    EXPECT_TRUE(drive.Exists("P/Mail/Eudora.sbd/A.sbd/B.sbd/C.sbd/Mail"));
+
+    messages.Clear();
+    Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+              "These items were not imported because their target already existed and was "
+              "skipped:\r\n  Mailbox In (C:\\P\\Mail\\Eudora.sbd\\In)\r\n");
 }
 
 TEST_F(WizardPagesTest, DonePageSaysWhatWasImportedAndWhatWasNot) {

@@ -64,8 +64,9 @@ void WriteSummary(const UnattendedRun& run, bool succeeded, bool json) {
         end.failedStep = run.failedStep();
         end.failureReason = run.failureReason();
     }
-    platform::WriteStandardOutput(json ? SummaryJson(run.report(), end)
-                                       : SummaryText(run.report(), end));
+    const mailbox::ModernCounts* modern = run.modernCounts() ? &*run.modernCounts() : nullptr;
+    platform::WriteStandardOutput(json ? SummaryJson(run.report(), end, modern)
+                                       : SummaryText(run.report(), end, modern));
 }
 
 // Says why the run failed; returns its exit status.

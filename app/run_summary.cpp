@@ -74,6 +74,49 @@ void AddMailboxes(std::string& text, const core::RunReport& report) {
     }
 }
 
+// The rewrites of the modern form, by their JSON name and their line.
+struct ModernRewrite {
+    const char* name;
+    const char* line;
+    uint64_t mailbox::ModernCounts::*count;
+};
+constexpr ModernRewrite kModernRewrites[] = {
+    {"html", "<x-html> body made text/html", &mailbox::ModernCounts::html},
+    {"enriched", "<x-rich> body made text/enriched", &mailbox::ModernCounts::enriched},
+    {"flowed", "<x-flowed> body made format=flowed", &mailbox::ModernCounts::flowed},
+    {"charset", "8-bit text labelled windows-1252", &mailbox::ModernCounts::charset},
+    {"signed_to_mixed", "signed without its signature made mixed",
+     &mailbox::ModernCounts::signedToMixed},
+    {"lengths_dropped", "stale Content-Length: or Lines: dropped",
+     &mailbox::ModernCounts::lengthDropped},
+    {"embedded_images", "Embedded Content images attached", &mailbox::ModernCounts::embedded},
+    {"sender_filled", "???@??? separator given the From: address",
+     &mailbox::ModernCounts::senderFilled},
+    {"date_added", "Date: added from the separator", &mailbox::ModernCounts::dateAdded},
+    {"line_ends", "CR LF line ends made LF", &mailbox::ModernCounts::lineEnds},
+    {"spaced", "followed by an empty line", &mailbox::ModernCounts::spaced},
+};
+
+void AddModernForm(std::string& text, const mailbox::ModernCounts* modern) {
+    if (modern == nullptr)
+        return;
+    text += "Modern form, messages touched by each rewrite:\n";
+    for (const ModernRewrite& rewrite : kModernRewrites)
+        text +=
+            "  " + std::string(rewrite.line) + ": " + std::to_string(modern->*rewrite.count) + "\n";
+}
+
+std::string JsonModernForm(const mailbox::ModernCounts* modern) {
+    if (modern == nullptr)
+        return "null";
+    std::string json = "{";
+    for (const ModernRewrite& rewrite : kModernRewrites) {
+        json += (json.size() > 1 ? ", \"" : "\"") + std::string(rewrite.name) +
+                "\": " + std::to_string(modern->*rewrite.count);
+    }
+    return json + "}";
+}
+
 void AddAttachmentCopies(std::string& text, const core::RunReport& report) {
     if (report.attachmentCopies.empty())
         return;
@@ -172,7 +215,8 @@ std::string JsonSettings(const core::SettingsReport& settings) {
 
 }  // namespace
 
-std::string SummaryText(const core::RunReport& report, const RunEnd& end) {
+std::string SummaryText(const core::RunReport& report, const RunEnd& end,
+                        const mailbox::ModernCounts* modern) {
     std::string text;
     if (!report.profileName.empty()) {
         text += std::string(report.dryRun ? "Dry run, nothing written: the import would go into "
@@ -180,13 +224,15 @@ std::string SummaryText(const core::RunReport& report, const RunEnd& end) {
                 "the profile \"" + platform::ForDisplay(report.profileName) + "\"\n";
     }
     AddMailboxes(text, report);
+    AddModernForm(text, modern);
     AddAttachmentCopies(text, report);
     AddAddressBooks(text, report);
     AddSettings(text, report);
     return text + EndLine(report, end);
 }
 
-std::string SummaryJson(const core::RunReport& report, const RunEnd& end) {
+std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
+                        const mailbox::ModernCounts* modern) {
     const auto boolean = [](bool value) { return value ? "true" : "false"; };
     std::string json = "{\n";
     json += std::string("  \"dry_run\": ") + boolean(report.dryRun) + ",\n";
@@ -210,6 +256,7 @@ std::string SummaryJson(const core::RunReport& report, const RunEnd& end) {
                        "}";
             }) +
         ",\n";
+    json += "  \"modern_form\": " + JsonModernForm(modern) + ",\n";
     json += "  \"attachment_copies\": " +
             JsonList(report.attachmentCopies,
                      [](const core::AttachmentCopyReport& copy) {

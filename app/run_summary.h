@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/run_report.h"
+#include "mailbox/modern_counts.h"
 
 namespace app {
 
@@ -17,9 +18,13 @@ struct RunEnd {
     std::string failureReason;
 };
 
-std::string SummaryText(const core::RunReport& report, const RunEnd& end);
+// With modern (the mailboxes in the modern form), how many messages each of
+// its rewrites touched.
+std::string SummaryText(const core::RunReport& report, const RunEnd& end,
+                        const mailbox::ModernCounts* modern = nullptr);
 // The same as a JSON object; every text in UTF-8 (bytes that are not are read
 // as Windows-1252).
-std::string SummaryJson(const core::RunReport& report, const RunEnd& end);
+std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
+                        const mailbox::ModernCounts* modern = nullptr);
 
 }  // namespace app

@@ -256,8 +256,9 @@ TEST_F(RunningSuiteTest, HelpAndMistakesNeverWait) {
 
 namespace {
 
-// --modern before -c writes the mailboxes in the modern form; without it
-// they stay as the suite reads them.
+// --modern before -c writes the mailboxes in the modern form, and the
+// summary says what each rewrite touched; without it they stay as the suite
+// reads them.
 TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
     drive.Write("EUDORA/IN.MBX",
                 "From ???@??? Mon Jan 05 09:03:00 1998\r\nFrom: Bob <bob@example.org>\r\n"
@@ -268,8 +269,23 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
               "From bob@example.org Mon Jan 5 09:03:00 1998\nFrom: Bob <bob@example.org>\n"
               "Subject: hi\nDate: Mon, 5 Jan 1998 09:03:00 -0000\nMIME-Version: 1.0\n"
               "Content-Type: text/html; charset=\"us-ascii\"\n\n<b>hi</b>\n\n");
-    Outcome plain = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora");
+    for (const char* line :
+         {"Modern form, messages touched by each rewrite:\n", "  <x-html> body made text/html: 1\n",
+          "  <x-rich> body made text/enriched: 0\n",
+          "  ???@??? separator given the From: address: 1\n",
+          "  Date: added from the separator: 1\n"}) {
+        EXPECT_NE(modern.output.find(line), std::string::npos) << line << modern.output;
+    }
+    Outcome json = RunProgram(drive, "--modern --json -c -eSrc 'C:\\EUDORA' -fldr Eudora");
+    EXPECT_NE(json.output.find("\"modern_form\": {\"html\": 1, \"enriched\": 0, \"flowed\": 0, "
+                               "\"charset\": 0, \"signed_to_mixed\": 0, \"lengths_dropped\": 0, "
+                               "\"embedded_images\": 0, \"sender_filled\": 1, \"date_added\": 1, "
+                               "\"line_ends\": 1, \"spaced\": 1},"),
+              std::string::npos)
+        << json.output;
+    Outcome plain = RunProgram(drive, "--json -c -eSrc 'C:\\EUDORA' -fldr Eudora");
     EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("\"modern_form\": null,"), std::string::npos) << plain.output;
     EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN").substr(0, 38),
               "From ???@??? Mon Jan 5 09:03:00 1998\r\n");
 }

@@ -53,7 +53,6 @@ struct TextSlot {
 constexpr TextSlot kStringTableSlots[] = {
     {TextId::kLdiExtension, &ProgramTexts::ldiExtension},
     {TextId::kTocExtension, &ProgramTexts::tocExtension},
-    {TextId::kMbzExtension, &ProgramTexts::mbzExtension},
     {TextId::kDescmapName, &ProgramTexts::descmapName},
     {TextId::kMailboxPattern, &ProgramTexts::mailboxPattern},
     {TextId::kFolderPattern, &ProgramTexts::folderPattern},

@@ -29,7 +29,6 @@ struct ProgramTexts {
     // String-table texts loaded at start.
     std::string ldiExtension;         // 303 ".ldi"
     std::string tocExtension;         // 307 ".toc"
-    std::string mbzExtension;         // 308 ".mbz"
     std::string descmapName;          // 309 "descmap.pce"
     std::string mailboxPattern;       // 310 "*.mbx"
     std::string folderPattern;        // 311 "*.fol"

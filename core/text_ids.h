@@ -89,7 +89,6 @@ inline constexpr uint16_t kAddressBookFilter = 304;
 inline constexpr uint16_t kDesktopAttachments = 305;
 inline constexpr uint16_t kDefaultAttachments = 306;
 inline constexpr uint16_t kTocExtension = 307;
-inline constexpr uint16_t kMbzExtension = 308;
 inline constexpr uint16_t kDescmapName = 309;
 inline constexpr uint16_t kMailboxPattern = 310;
 inline constexpr uint16_t kFolderPattern = 311;

@@ -372,7 +372,6 @@ TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
     const Slot slots[] = {
         {303, &ProgramTexts::ldiExtension},
         {307, &ProgramTexts::tocExtension},
-        {308, &ProgramTexts::mbzExtension},
         {309, &ProgramTexts::descmapName},
         {310, &ProgramTexts::mailboxPattern},
         {311, &ProgramTexts::folderPattern},
@@ -648,7 +647,7 @@ TEST_F(LoaderTest, ProgramTextsWithoutTheOptionalMarkers) {
     }
     EXPECT_EQ(texts.attachmentMarkers[5], "last");
     EXPECT_EQ(texts.tocExtension, "") << "a missing string-table text leaves its slot empty";
-    EXPECT_EQ(texts.mbzExtension, ".mbz");
+    EXPECT_EQ(texts.descmapName, "descmap.pce");
 }
 
 TEST_F(LoaderTest, EveryRequiredResourceIsRequired) {

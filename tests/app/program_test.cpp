@@ -2,7 +2,6 @@
 // conventions of --help and --version, and the wait for a running suite.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -186,13 +185,11 @@ TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
 
 // A copy of sleep named as the suite's program stands for a running suite;
 // where the host allows, it runs in a process namespace with the program, out
-// of sight of every other test on the machine.
+// of sight of every other test on the machine. It is gone when the run
+// returns: it ends with the namespace, or else the run reads its output to
+// the end.
 class RunningSuiteTest : public ProgramTest {
   protected:
-    void TearDown() override {
-        std::string stop = "pkill -f '" + drive.Host("lumivard.exe") + "' 2>/dev/null";
-        EXPECT_GE(std::system(stop.c_str()), 0);
-    }
     // Runs the program with arguments, after the shell commands of before,
     // while a suite runs for seconds.
     Outcome RunWhileSuiteRuns(int seconds, const std::string& arguments,

@@ -74,6 +74,34 @@ std::string ProfileCatalogueFile() {
            core::LoadText(core::TextId::kProfileCatalogueFile);
 }
 
+bool HasMappedDrives() {
+    for (const platform::Drive& drive : platform::CurrentDriveMap().drives()) {
+        if (drive.letter != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// Why the catalogue gave no profile: no drives, no file, a file that cannot
+// be read, or one that lists none.
+std::string NoProfileListedReason() {
+    const std::string file = ProfileCatalogueFile();
+    if (!HasMappedDrives()) {
+        return "no drive is mapped (PRIMPORT_DRIVES is not set and there is no Wine prefix), so "
+               "the profile catalogue " +
+               file + " cannot be found";
+    }
+    if (!core::FileExists(file)) {
+        return "the profile catalogue " + file +
+               " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
+    }
+    const platform::FileHandle handle = core::FileOpenRead(file);
+    if (handle == platform::kNoFile)
+        return "the profile catalogue " + file + " cannot be read";
+    core::FileClose(handle);
+    return file + " lists no profile";
+}
+
 }  // namespace
 
 UnattendedRun::UnattendedRun(std::string_view commandLine, core::ImportJob& job)
@@ -165,7 +193,7 @@ bool UnattendedRun::LocateProfileOnce() {
     quillpost::EnumerateProfiles(*this);
     if (target.profileName.empty()) {
         if (profilesListed == 0)
-            return FailProfile(ProfileCatalogueFile() + " lists no profile");
+            return FailProfile(NoProfileListedReason());
         if (!userName.empty()) {
             return FailProfile("no profile named " + Quoted(userName) + " is listed in " +
                                ProfileCatalogueFile());

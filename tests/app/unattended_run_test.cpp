@@ -11,6 +11,7 @@
 #include "core/import_job.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
+#include "platform/drive_map.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
@@ -155,8 +156,28 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileFailure{"NoMailDirectory", "-c -eSrc C:\\EUDORA -fldr Eudora", "PROFILES/BOB/Mail",
                        "mail directory"},
         ProfileFailure{"NoCatalogue", "-c -eSrc C:\\EUDORA -iset", "WINDOWS/lmvd.ini",
-                       "lists no profile"}),
+                       "the profile catalogue C:\\WINDOWS\\lmvd.ini does not exist"}),
     [](const ::testing::TestParamInfo<ProfileFailure>& tested) { return tested.param.name; });
+
+// The reason names the cause: a catalogue that cannot be read, one that
+// lists no profile, or no drives at all.
+TEST_F(UnattendedRunTest, NoProfileSaysWhy) {
+    std::filesystem::remove(drive.Host("WINDOWS/lmvd.ini"));
+    drive.MakeDirectory("WINDOWS/lmvd.ini");
+    EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA -iset"));
+    EXPECT_EQ(failureReason, "the profile catalogue C:\\WINDOWS\\lmvd.ini cannot be read");
+    std::filesystem::remove(drive.Host("WINDOWS/lmvd.ini"));
+    drive.Write("WINDOWS/lmvd.ini", "[Users]\r\n");
+    EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA -iset"));
+    EXPECT_EQ(failureReason, "C:\\WINDOWS\\lmvd.ini lists no profile");
+    platform::InstallDriveMap(platform::DriveMap::FromDrives({}, "C:\\WINDOWS\\"));
+    EXPECT_FALSE(Run("-c -eSrc " + drive.Host("EUDORA") + " -iset"));
+    EXPECT_NE(failureReason.find("no drive is mapped (PRIMPORT_DRIVES is not set and there is no "
+                                 "Wine prefix)"),
+              std::string::npos)
+        << failureReason;
+    platform::ReloadDriveMap();
+}
 
 TEST_F(UnattendedRunTest, NothingRequestedLocatesNothing) {
     drive.Write("WINDOWS/lmvd.ini", "");

@@ -114,7 +114,7 @@ void CAddressBookPage::ChooseFile() {
 void CAddressBookPage::ChooseDirectory() {
     DirectoriesDialog chooser(core::LoadText(core::TextId::kSaveAddressBooksIn), choice.destination,
                               this);
-    if (chooser.exec() != QDialog::Accepted)
+    if (chooser.exec() != QDialog::Accepted || chooser.currentPath().empty())
         return;
     choice.destination = chooser.currentPath();
     core::AddTrailingBackslash(choice.destination);

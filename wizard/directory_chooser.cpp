@@ -224,7 +224,10 @@ DirectoriesDialog::DirectoriesDialog(std::string_view title, std::string_view in
     if (currentPath_.empty() || !driveCombo_->SelectDrive(currentPath_[0])) {
         currentPath_ = std::string(1, driveCombo_->SelectFirstFixedDrive()) + ":\\";
     }
-    directoryList_->SetPath(currentPath_);
+    // A path that does not exist yet (the default C:\AddrBks\ before the
+    // first conversion) opens the chooser at its drive's root, not empty.
+    if (!directoryList_->SetPath(currentPath_))
+        directoryList_->SetPath(currentPath_.substr(0, 3));
     currentPath_ = directoryList_->GetCurrent();
 
     connect(FindControl<QPushButton>(*this, kOkButton), &QPushButton::clicked, this,

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "core/import_job.h"
 #include "core/resources.h"
@@ -16,6 +18,7 @@
 #include "wizard/address_book_page.h"
 #include "wizard/check_list_box.h"
 #include "wizard/collision_dialogs.h"
+#include "wizard/directory_chooser.h"
 #include "wizard/engine_hooks.h"
 #include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
@@ -130,6 +133,44 @@ TEST_F(WizardPagesTest, OneAddressBookGoesToAFileNamedAfterIt) {
     EXPECT_EQ(job.nicknameFiles, std::vector<std::string>{"C:\\EUDORA\\nndbase.txt"});
     EXPECT_TRUE(drive.Exists("AddrBks/Nickname.ldi"));
     EXPECT_FALSE(drive.Exists("AddrBks/Family.ldi"));
+}
+
+TEST_F(WizardPagesTest, ChooseOffersTheDirectoryChooserOrTheFileSaveDialog) {
+    drive.Write("EUDORA/Nickname/Family.txt", "alias bob bob@example.org\r\n");
+    drive.MakeDirectory("BOOKS");
+    auto& page = Enter<wizard::CAddressBookPage>(PageId::addressBooks, PageId::mailboxes);
+    ASSERT_EQ(page.destination(), "C:\\AddrBks\\");
+    std::string openedAt;
+    QTimer::singleShot(0, [&openedAt] {
+        auto* chooser = qobject_cast<wizard::DirectoriesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        openedAt = chooser->currentPath();  // C:\AddrBks\ does not exist yet
+        wizard::DirectoryListBox& list = *chooser->directoryList();
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.lines().lines()[static_cast<size_t>(i)].text == "BOOKS")
+                list.setCurrentRow(i);
+        }
+        chooser->OnDirectoryDoubleClicked();
+        chooser->accept();
+    });
+    page.chooseButton()->click();
+    EXPECT_EQ(openedAt, "C:\\");
+    EXPECT_EQ(page.destination(), "C:\\BOOKS\\");
+    EXPECT_EQ(page.destinationEdit()->text().toStdString(), "C:\\BOOKS\\");
+
+    // One book left: the chosen directory does not fit, and Choose offers a file.
+    std::filesystem::remove(drive.Host("EUDORA/Nickname/Family.txt"));
+    Enter<wizard::CAddressBookPage>(PageId::addressBooks, PageId::mailboxes);
+    EXPECT_EQ(page.destination(), "C:\\Nickname.ldi");
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectFile(QString::fromStdString(drive.Host("BOOKS/Mine.ldi")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    page.chooseButton()->click();
+    EXPECT_EQ(page.destination(), "C:\\BOOKS\\Mine.ldi");
 }
 
 TEST_F(WizardPagesTest, SettingsAreShownAndImportedOnlyWhenChosen) {

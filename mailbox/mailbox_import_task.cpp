@@ -332,13 +332,9 @@ bool MailboxImportTask::PrepareMailbox() {
     }
     StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, target_,
                     writeBlock_.data(), blockSize_);
-    attachments().SetOutputPath(appending_ ? target : replacement_.temporaryPath());
-    if (modern_ != nullptr) {
-        std::string embedded = eudoraDir_;
-        core::AppendPathComponent(embedded, kEmbeddedFolder);
-        modern_->Start(target_, embedded, target);
-        writer().Redirect(modern_.get());
-    }
+    const std::string outputPath = appending_ ? target : replacement_.temporaryPath();
+    attachments().SetOutputPath(outputPath);
+    StartModernForm(outputPath, nullptr);
     if (appending_ && !writer().WriteBytes(core::kCrLf)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
@@ -480,8 +476,21 @@ bool MailboxImportTask::PrepareDryRun(const std::string& target) {
                     writeBlock_.data(), blockSize_);
     writer().Redirect(&discard_);
     attachments().SetOutputPath(target);
+    StartModernForm(target, &discard_);
     state_ = RunState::converting;
     return true;
+}
+
+// The converted text goes through the modern form's rewriter on its way to
+// the target (or to discard, in a dry run, so that its counts are the real
+// run's).
+void MailboxImportTask::StartModernForm(const std::string& outputPath, core::ByteSink* discard) {
+    if (modern_ == nullptr)
+        return;
+    std::string embedded = eudoraDir_;
+    core::AppendPathComponent(embedded, kEmbeddedFolder);
+    modern_->Start(target_, embedded, outputPath, discard);
+    writer().Redirect(modern_.get());
 }
 
 }  // namespace mailbox

@@ -100,6 +100,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool CreateTarget(const std::string& target);
     bool OpenReplacement(const std::string& target);
     bool CommitTarget();
+    void StartModernForm(const std::string& outputPath, core::ByteSink* discard);
     bool FailConversion();
     void CloseMailbox();
     void AddWork(uint64_t bytes) { workDone_ += bytes; }

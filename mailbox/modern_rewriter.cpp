@@ -260,8 +260,9 @@ bool ModernRewriter::Allocate() {
 }
 
 void ModernRewriter::Start(platform::FileHandle target, std::string_view embeddedFolder,
-                           std::string_view outputPath) {
+                           std::string_view outputPath, core::ByteSink* sink) {
     out_.Init(target, outBlock_.data(), kOutputSize);
+    out_.Redirect(sink);
     embeddedFolder_ = embeddedFolder;
     outputPath_ = outputPath;
     used_ = 0;

@@ -44,10 +44,11 @@ class ModernRewriter : public core::ByteSink {
 
     // The window and the output buffers; false when memory is short.
     [[nodiscard]] bool Allocate();
-    // A new mailbox written to target (the caller's handle). Images are
-    // looked for in embeddedFolder, never at outputPath.
+    // A new mailbox written to target (the caller's handle), or to sink
+    // when one is given. Images are looked for in embeddedFolder, never at
+    // outputPath.
     void Start(platform::FileHandle target, std::string_view embeddedFolder,
-               std::string_view outputPath);
+               std::string_view outputPath, core::ByteSink* sink = nullptr);
     // Takes the converted text; false when a write or an image read fails.
     [[nodiscard]] bool Take(const char* bytes, uint32_t count) override;
     // The end of the mailbox: the last message and the pending output go out.

@@ -254,12 +254,16 @@ TEST_F(RunningSuiteTest, HelpAndMistakesNeverWait) {
 namespace {
 
 // --modern before -c writes the mailboxes in the modern form, and the
-// summary says what each rewrite touched; without it they stay as the suite
-// reads them.
+// summary says what each rewrite touched (a dry run counts the same without
+// writing); without it they stay as the suite reads them.
 TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
     drive.Write("EUDORA/IN.MBX",
                 "From ???@??? Mon Jan 05 09:03:00 1998\r\nFrom: Bob <bob@example.org>\r\n"
                 "Subject: hi\r\n\r\n<x-html>\r\n<b>hi</b>\r\n</x-html>\r\n");
+    Outcome dry = RunProgram(drive, "--dry-run --modern --json -c -eSrc 'C:\\EUDORA' -fldr Eudora");
+    EXPECT_EQ(dry.status, 0) << dry.output;
+    EXPECT_NE(dry.output.find("\"modern_form\": {\"html\": 1,"), std::string::npos) << dry.output;
+    EXPECT_FALSE(drive.Exists("BOB/Mail/Eudora.sbd/IN"));
     Outcome modern = RunProgram(drive, "--modern -c -eSrc 'C:\\EUDORA' -fldr Eudora");
     EXPECT_EQ(modern.status, 0) << modern.output;
     EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN"),

@@ -6,7 +6,9 @@
 // located fails silently), leave Eudora's files as they were, leave no open
 // handle and no temporary file behind (unless deleting that very file was
 // what failed), and leave prefs.js the old one after a failure and a whole
-// new one after a success.
+// new one after a success. Half of the targets exist before the run: under
+// faults of the writing side every target is its old bytes or its complete
+// new ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +42,9 @@ constexpr const char* kCommandLine =
 constexpr std::string_view kEudoraDirectory = "EUDORA";
 constexpr std::string_view kTemporaryDirectory = "TMP";
 constexpr std::string_view kPrefsPath = "Quillpost/Users/demo/prefs.js";
+// Where the import writes its targets.
+constexpr std::string_view kTargetFolders[] = {"Quillpost/Users/demo/Mail", "AddrBks",
+                                               "Attachments"};
 // Far above what one import of the demo data needs: a run that gets here
 // would never have ended.
 constexpr size_t kRunawayCalls = 200000;
@@ -209,7 +214,23 @@ struct Baseline {
     testing_support::TreeDigest eudora;
     std::string oldPrefs;
     std::string newPrefs;
+    testing_support::TreeDigest newTargets;  // every target of a clean import, below the drive
 };
+
+// Every target file below the drive, by its path from the drive root.
+testing_support::TreeDigest DigestTargets(const testing_support::TempDrive& drive) {
+    testing_support::TreeDigest targets;
+    for (std::string_view folder : kTargetFolders) {
+        for (const auto& [relative, digest] : testing_support::DigestTree(drive.Host(folder)))
+            targets[std::string(folder) + "/" + relative] = digest;
+    }
+    return targets;
+}
+
+// The bytes a target had before the run, for the targets that existed.
+std::string OldBytesOf(const std::string& relative) {
+    return "old " + relative + "\r\n";
+}
 
 class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation, bool>> {
   protected:
@@ -227,12 +248,21 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
         ASSERT_TRUE(clean.messages.empty()) << clean.messages.front();
         baseline.newPrefs = drive.Read(kPrefsPath);
         ASSERT_NE(baseline.newPrefs, baseline.oldPrefs);
+        baseline.newTargets = DigestTargets(drive);
+        ASSERT_FALSE(baseline.newTargets.empty());
     }
 
     // Lays out a copy of the demo drive and runs the import on it through
     // faults, with the temporary directory on the drive; then checks the rules.
     static RunOutcome RunImport(const testing_support::TempDrive& drive, FaultFileSystem& faults) {
         testing_support::CopyTree(PRIMPORT_SOURCE_DIR "/demo/drive-c", drive.root());
+        // Every other target exists already (and is replaced), the rest is new.
+        bool existing = true;
+        for (const auto& [relative, digest] : baseline.newTargets) {
+            if (existing)
+                drive.Write(relative, OldBytesOf(relative));
+            existing = !existing;
+        }
         drive.MakeDirectory(kTemporaryDirectory);
         testing_support::ScopedEnvironment temporary("TMPDIR", drive.Host(kTemporaryDirectory));
         WatchingFileSystem watcher(faults);
@@ -290,6 +320,8 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
             if (testing_support::EqualsIgnoringCase(path.substr(0, eudoraDos.size()), eudoraDos))
                 problem("created beside Eudora's files: " + path);
         }
+        if (exactTargets)
+            CheckTargets(drive, problem);
         if (testing_support::DigestTree(drive.Host(kEudoraDirectory)) != baseline.eudora)
             problem("Eudora's files changed");
 
@@ -301,6 +333,27 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
             problem("a failed run changed prefs.js");
         } else if (outcome.succeeded && !IsWholeUpdate(*prefs)) {
             problem("prefs.js is not a whole update");
+        }
+    }
+
+    // Each target is its old bytes or its complete new ones, never a half; a
+    // target that did not exist may still not exist.
+    template <typename Problem>
+    static void CheckTargets(const testing_support::TempDrive& drive, Problem& problem) {
+        const testing_support::TreeDigest now = DigestTargets(drive);
+        bool existing = true;
+        for (const auto& [relative, digest] : baseline.newTargets) {
+            const bool hadOldBytes = existing;
+            existing = !existing;
+            const auto found = now.find(relative);
+            if (found == now.end()) {
+                if (hadOldBytes)
+                    problem("a target that existed is gone: " + relative);
+                continue;
+            }
+            if (found->second != digest &&
+                !(hadOldBytes && drive.Read(relative) == OldBytesOf(relative)))
+                problem("a target is neither its old bytes nor its new ones: " + relative);
         }
     }
 
@@ -360,12 +413,22 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
     }
 
     static Baseline baseline;
+    // Whether every target must be its old or its new bytes exactly: not
+    // under faults of the reading side, which the import may pass over on
+    // purpose (an attachment it cannot open is "NOT Found").
+    static bool exactTargets;
 };
 
 Baseline FaultSweepTest::baseline;
+bool FaultSweepTest::exactTargets = true;
 
 TEST_P(FaultSweepTest, EveryRunEndsCleanly) {
     const auto& [swept, persistent] = GetParam();
+    const FsOperation readingSide[] = {
+        FsOperation::open,      FsOperation::read,   FsOperation::seek, FsOperation::listing,
+        FsOperation::nextEntry, FsOperation::status, FsOperation::atEnd};
+    exactTargets = std::find(std::begin(readingSide), std::end(readingSide), swept.operation) ==
+                   std::end(readingSide);
     int failuresShown = 0;
     for (size_t n = 1;; ++n) {
         FaultFileSystem faults(platform::HostFiles());

@@ -9,6 +9,7 @@
 #include "core/file_utils.h"
 #include "core/messages.h"
 #include "core/path_utils.h"
+#include "core/progress_task.h"
 #include "core/temporary_file.h"
 #include "core/temporary_target.h"
 #include "core/text_file_reader.h"
@@ -34,14 +35,17 @@ constexpr std::string_view kListNameExtension = ".lst";
 class FileCopier {
   public:
     FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer,
-               bool dryRun, std::vector<core::AttachmentCopyReport>* report)
-        : destination_(destination),
+               bool dryRun, std::vector<core::AttachmentCopyReport>* report, uint64_t total)
+        : total_(total),
+          destination_(destination),
           answer_(answer),
           buffer_(buffer),
           dryRun_(dryRun),
           report_(report) {}
 
     bool Copy(std::string_view source) {
+        core::ReportProgress(core::TextId::kCopyingAttachments,
+                             core::PercentOf(handled_++, total_));
         if (!FirstTimeOf(source))
             return true;
         std::string target = destination_;
@@ -139,6 +143,8 @@ class FileCopier {
         return true;
     }
 
+    uint64_t total_;  // files listed
+    uint64_t handled_ = 0;
     std::string destination_;
     core::CollisionAnswer answer_;
     char* buffer_;
@@ -200,6 +206,7 @@ bool AttachmentCopy::StartList() {
 }
 
 void AttachmentCopy::OnAttachmentFile(std::string_view path) {
+    ++listed_;
     if (dryRun_) {
         dryRunList_.emplace_back(path);
         return;
@@ -238,16 +245,22 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
         return false;
     }
-    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, report_);
+    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, report_, listed_);
+    bool copied = true;
     if (dryRun_) {
         for (const std::string& source : dryRunList_) {
-            if (platform::InterruptRequested())
-                return false;
+            copied = !platform::InterruptRequested();
+            if (!copied)
+                break;
             (void)copier.Copy(source);
         }
-        return true;
+    } else {
+        copied = ReadList(copier);
     }
-    return ReadList(copier);
+    if (copied)
+        core::ReportProgress(core::TextId::kCopyingAttachments, 100);
+    core::FinishProgress();
+    return copied;
 }
 
 bool AttachmentCopy::ReadList(FileCopier& copier) {

@@ -6,6 +6,7 @@
 // memory and copies nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,7 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     bool dryRun_;
     std::vector<core::AttachmentCopyReport>* report_;
     std::vector<std::string> dryRunList_;
+    uint64_t listed_ = 0;  // files listed, for the progress
     std::string listPath_;
     platform::FileHandle listHandle_ = platform::kNoFile;
     platform::ByteBlock listBuffer_;

@@ -19,6 +19,10 @@ TerminalProgress::~TerminalProgress() {
 }
 
 void TerminalProgress::Show(uint16_t titleId, int percent) {
+    if (titleId == highestTitle_ && percent < highestPercent_)
+        percent = highestPercent_;
+    highestTitle_ = titleId;
+    highestPercent_ = percent;
     if (titleId == shownTitle_ && percent == shownPercent_)
         return;
     std::string line = "\r";

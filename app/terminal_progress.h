@@ -1,6 +1,7 @@
 // The percentage of an unattended run on one updating line of a terminal.
 // While it is installed, engine messages first clear the line, so each
-// message stands on a line of its own.
+// message stands on a line of its own. The percentage of a job never goes
+// back.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,10 @@ class TerminalProgress : public core::ProgressMeter, public platform::MessagePre
     platform::MessagePresenter* previousPresenter_;
     uint16_t shownTitle_ = 0;
     int shownPercent_ = -1;  // -1: no line shown
+    // The highest percentage of the job in hand: shown again rather than a
+    // lower one (an estimate may grow its total as it goes).
+    uint16_t highestTitle_ = 0;
+    int highestPercent_ = 0;
     size_t lineLength_ = 0;
 };
 

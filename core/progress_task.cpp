@@ -81,6 +81,8 @@ bool DriveTask(ProgressTask* task, uint16_t titleId, RunMode mode, bool& finishe
         // still closes its files and deletes its temporary copies.
         const bool succeeded = !(unattended && platform::InterruptRequested()) && task->Step(done);
         if (!succeeded || done) {
+            if (unattended && succeeded)
+                ReportProgress(titleId, 100);
             if (unattended)
                 FinishProgress();
             task->Release();

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(TerminalProgressTest, OneUpdatingLineThatMessagesClearFirst) {
+TEST(TerminalProgressTest, OneUpdatingLineThatMessagesClearFirstAndNeverGoesBack) {
     platform::InstallResources(&resources::ProgramResources());
     ASSERT_TRUE(core::LoadProgramTexts());
     testing_support::ScopedStandardError standardError;
@@ -21,6 +21,7 @@ TEST(TerminalProgressTest, OneUpdatingLineThatMessagesClearFirst) {
         core::ReportProgress(core::TextId::kImportingMailboxes, 5);
         core::ReportProgress(core::TextId::kImportingMailboxes, 42);
         core::ShowMessage(core::TextId::kUnableToOpenFile, "C:\\X");
+        core::ReportProgress(core::TextId::kImportingMailboxes, 40);  // never back
         core::ReportProgress(core::TextId::kConvertingAddressBooks, 100);
     }
     core::ReportProgress(core::TextId::kImportingMailboxes, 7);
@@ -29,6 +30,7 @@ TEST(TerminalProgressTest, OneUpdatingLineThatMessagesClearFirst) {
               "\rImporting Mailboxes... 42%"
               "\r                          \r"
               "postrider-import: Unable to open file: C:\\X\n"
+              "\rImporting Mailboxes... 42%"
               "\rConverting address books... 100%"
               "\r                                \r");
 }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/import_job.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/drive_map.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/resource_store.h"
@@ -177,6 +179,31 @@ TEST_F(UnattendedRunTest, NoProfileSaysWhy) {
               std::string::npos)
         << failureReason;
     platform::ReloadDriveMap();
+}
+
+// Each step's percentage reaches 100, the attachment copies included.
+TEST(UnattendedProgressTest, EveryStepReachesOneHundred) {
+    struct RecordingMeter : core::ProgressMeter {
+        void Show(uint16_t titleId, int percent) override { last[titleId] = percent; }
+        void Finish() override {}
+        std::map<uint16_t, int> last;
+    };
+    platform::InstallResources(&resources::ProgramResources());
+    ASSERT_TRUE(core::LoadProgramTexts());
+    TempDrive drive;
+    std::filesystem::copy(PRIMPORT_SOURCE_DIR "/demo/drive-c", drive.root(),
+                          std::filesystem::copy_options::recursive);
+    RecordingMeter meter;
+    core::ProgressMeter* previous = core::SetProgressMeter(&meter);
+    core::ImportJob job;
+    app::UnattendedRun run(
+        "-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\Attachments -bDst C:\\AddrBks\\", job);
+    EXPECT_TRUE(run.RunUnattended()) << run.failureReason();
+    core::SetProgressMeter(previous);
+    for (uint16_t title : {core::TextId::kImportingMailboxes, core::TextId::kCopyingAttachments,
+                           core::TextId::kConvertingAddressBooks}) {
+        EXPECT_EQ(meter.last[title], 100) << title;
+    }
 }
 
 TEST_F(UnattendedRunTest, NothingRequestedLocatesNothing) {

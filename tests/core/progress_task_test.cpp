@@ -127,7 +127,8 @@ TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(task.stepped, 3);
     EXPECT_EQ(task.released, 1);
-    EXPECT_EQ(meter.shown, (std::vector<std::pair<uint16_t, int>>{{118, 33}, {118, 66}}));
+    EXPECT_EQ(meter.shown,
+              (std::vector<std::pair<uint16_t, int>>{{118, 33}, {118, 66}, {118, 100}}));
     EXPECT_EQ(meter.finished, 1);
 
     CountingTask failing(3, 2);

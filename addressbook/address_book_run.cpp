@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addressbook/address_book_task.h"
@@ -44,13 +45,13 @@ bool ConvertAddressBooks(std::string_view destination, const AddressBookOptions&
     }
     const bool singleFile = !EndsWithBackslash(destination) && !core::IsDirectory(destination);
     job.addressBooksDone = true;
-    AddressBookTask* task =
+    core::TaskPtr<AddressBookTask> task =
         AddressBookTask::Create(job, destination, totalBytes, singleFile, options);
     if (task == nullptr) {
         core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
         return false;
     }
-    return task->Run(finished);
+    return AddressBookTask::Run(std::move(task), finished);
 }
 
 }  // namespace addressbook

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "addressbook/ldif_writer.h"
@@ -90,10 +91,12 @@ bool HoldsName(const std::vector<std::string>& names, std::string_view name) {
 
 }  // namespace
 
-AddressBookTask* AddressBookTask::Create(core::ImportJob& job, std::string_view destination,
-                                         uint64_t totalBytes, bool singleFile,
-                                         const AddressBookOptions& options) {
-    return new (std::nothrow) AddressBookTask(job, destination, totalBytes, singleFile, options);
+core::TaskPtr<AddressBookTask> AddressBookTask::Create(core::ImportJob& job,
+                                                       std::string_view destination,
+                                                       uint64_t totalBytes, bool singleFile,
+                                                       const AddressBookOptions& options) {
+    return core::TaskPtr<AddressBookTask>(
+        new (std::nothrow) AddressBookTask(job, destination, totalBytes, singleFile, options));
 }
 
 AddressBookTask::AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total,
@@ -104,30 +107,39 @@ AddressBookTask::AddressBookTask(core::ImportJob& runJob, std::string_view targe
       options(runOptions),
       destination(target) {}
 
-bool AddressBookTask::Run(bool& finished) {
+bool AddressBookTask::Run(core::TaskPtr<AddressBookTask> task, bool& finished) {
     finished = false;
+    switch (task->Prepare()) {
+        case Prepared::ready:
+            break;
+        case Prepared::skipped:
+            finished = true;
+            return true;
+        case Prepared::failed:
+            return false;
+    }
+    const core::RunMode mode = task->options.mode;
+    return core::DriveTask(std::move(task), core::TextId::kConvertingAddressBooks, mode, finished);
+}
+
+AddressBookTask::Prepared AddressBookTask::Prepare() {
     bufferSize = core::AllocateBufferPair(inputBuffer, outputBuffer);
     if (bufferSize == 0) {
         core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
-        Release();
-        return false;
+        return Prepared::failed;
     }
     collector.Clear();
     if (singleFile) {
         const Prepared prepared = PrepareSingleFile();
-        if (prepared != Prepared::ready) {
-            finished = prepared == Prepared::skipped;
-            Release();
-            return prepared == Prepared::skipped;
-        }
+        if (prepared != Prepared::ready)
+            return prepared;
     } else if (Guard().Forbids(destination) ||
                (!options.dryRun && !core::MakeDirectory(destination, false))) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, destination);
-        Release();
-        return false;
+        return Prepared::failed;
     }
     state = State::openNextFile;
-    return core::DriveTask(this, core::TextId::kConvertingAddressBooks, options.mode, finished);
+    return Prepared::ready;
 }
 
 // Nothing is written inside the Eudora directory or onto a nickname file

@@ -26,9 +26,9 @@ namespace addressbook {
 class AddressBookTask final : public core::ProgressTask {
   public:
     // The task, or nullptr when there is no memory for it.
-    static AddressBookTask* Create(core::ImportJob& job, std::string_view destination,
-                                   uint64_t totalBytes, bool singleFile,
-                                   const AddressBookOptions& options);
+    static core::TaskPtr<AddressBookTask> Create(core::ImportJob& job, std::string_view destination,
+                                                 uint64_t totalBytes, bool singleFile,
+                                                 const AddressBookOptions& options);
 
     // Allocates the buffers, prepares the destination and runs the first
     // step; in the wizard then hands the task to the progress window,
@@ -36,7 +36,7 @@ class AddressBookTask final : public core::ProgressTask {
     // over; true with finished clear: the progress window has the task;
     // false: the run failed or was cancelled (any message shown). The task is
     // released on every path except the hand-over.
-    bool Run(bool& finished);
+    static bool Run(core::TaskPtr<AddressBookTask> task, bool& finished);
 
     // One slice: opening the next input file (and in directory mode its
     // output), converting one buffer, or finishing the output.
@@ -54,6 +54,7 @@ class AddressBookTask final : public core::ProgressTask {
     ~AddressBookTask() override = default;
 
     enum class Prepared { ready, skipped, failed };
+    Prepared Prepare();
     Prepared PrepareSingleFile();
     // True when path is one of the job's nickname files.
     core::WriteGuard Guard() const;

@@ -1,6 +1,7 @@
 #include "core/progress_task.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/system.h"
 
@@ -12,7 +13,7 @@ ProgressMeter* currentMeter = nullptr;
 
 // Steps a task to its end as the progress window would, showing the
 // percentage on the meter after each unfinished step, and releases it.
-bool StepToEnd(ProgressTask* task, uint16_t titleId) {
+bool StepToEnd(TaskPtr<> task, uint16_t titleId) {
     bool done = false;
     bool succeeded = true;
     while (!done) {
@@ -24,7 +25,7 @@ bool StepToEnd(ProgressTask* task, uint16_t titleId) {
             ReportProgress(titleId, task->GetPercent());
     }
     FinishProgress();
-    task->Release();
+    task.reset();
     return succeeded;
 }
 
@@ -40,12 +41,12 @@ ProgressRunner* CurrentProgressRunner() {
     return currentRunner;
 }
 
-bool RunWithProgress(ProgressTask* task, uint16_t titleId) {
+bool RunWithProgress(TaskPtr<> task, uint16_t titleId) {
     if (task == nullptr)
         return false;
     if (currentRunner != nullptr)
-        return currentRunner->RunWithProgress(task, titleId);
-    return StepToEnd(task, titleId);
+        return currentRunner->RunWithProgress(std::move(task), titleId);
+    return StepToEnd(std::move(task), titleId);
 }
 
 ProgressMeter* SetProgressMeter(ProgressMeter* meter) {
@@ -72,7 +73,7 @@ int PercentOf(uint64_t done, uint64_t total) {
     return static_cast<int>(std::min<uint64_t>(percent, 100));
 }
 
-bool DriveTask(ProgressTask* task, uint16_t titleId, RunMode mode, bool& finished) {
+bool DriveTask(TaskPtr<> task, uint16_t titleId, RunMode mode, bool& finished) {
     finished = false;
     const bool unattended = mode == RunMode::unattended;
     bool done = false;
@@ -85,13 +86,13 @@ bool DriveTask(ProgressTask* task, uint16_t titleId, RunMode mode, bool& finishe
                 ReportProgress(titleId, 100);
             if (unattended)
                 FinishProgress();
-            task->Release();
+            task.reset();
             finished = succeeded;
             return succeeded;
         }
         if (!unattended) {
             const bool windowTakesOver = currentRunner != nullptr;
-            const bool ok = RunWithProgress(task, titleId);
+            const bool ok = RunWithProgress(std::move(task), titleId);
             finished = !windowTakesOver;
             return ok;
         }

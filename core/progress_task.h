@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/collision.h"
 
@@ -26,12 +27,19 @@ class ProgressTask {
     virtual ~ProgressTask() = default;
 };
 
+// Releases its task when it goes, on every path.
+struct TaskReleaser {
+    void operator()(ProgressTask* task) const { task->Release(); }
+};
+template <typename Task = ProgressTask>
+using TaskPtr = std::unique_ptr<Task, TaskReleaser>;
+
 // Shows the progress window for a task and from then on owns it (steps it
 // from idle processing, releases it at the end).
 class ProgressRunner {
   public:
     virtual ~ProgressRunner() = default;
-    virtual bool RunWithProgress(ProgressTask* task, uint16_t titleId) = 0;
+    virtual bool RunWithProgress(TaskPtr<> task, uint16_t titleId) = 0;
 };
 
 ProgressRunner* SetProgressRunner(ProgressRunner* runner);
@@ -40,7 +48,7 @@ ProgressRunner* CurrentProgressRunner();
 // Hands a task that has more slices to the progress runner. Without one the
 // task is stepped here to its end and released; the result is then whether
 // every step succeeded.
-bool RunWithProgress(ProgressTask* task, uint16_t titleId);
+bool RunWithProgress(TaskPtr<> task, uint16_t titleId);
 
 // Where an unattended run's loop reports its percentage (a terminal line).
 class ProgressMeter {
@@ -67,6 +75,6 @@ int PercentOf(uint64_t done, uint64_t total);
 // (RunWithProgress). The task is released here unless a runner took it;
 // finished tells whether the work is over when this returns. False when a
 // slice failed, or when an unattended run was interrupted (SIGINT, SIGTERM).
-bool DriveTask(ProgressTask* task, uint16_t titleId, RunMode mode, bool& finished);
+bool DriveTask(TaskPtr<> task, uint16_t titleId, RunMode mode, bool& finished);
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "mailbox/mailbox_import.h"
 
+#include <utility>
+
 #include "core/collision.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
@@ -54,7 +56,7 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
         return false;
     }
-    MailboxImportTask* task = MailboxImportTask::Create(
+    core::TaskPtr<MailboxImportTask> task = MailboxImportTask::Create(
         job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), options.collision,
         options.attachments, options.modern, options.report, options.dryRun);
     if (task == nullptr) {
@@ -62,12 +64,11 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         return false;
     }
     task->SetWriteGuard(std::move(guard));
-    if (!task->Start()) {
-        task->Release();
+    if (!task->Start())
         return false;
-    }
     bool finished = false;
-    return core::DriveTask(task, core::TextId::kImportingMailboxes, options.mode, finished);
+    return core::DriveTask(std::move(task), core::TextId::kImportingMailboxes, options.mode,
+                           finished);
 }
 
 }  // namespace mailbox

@@ -51,12 +51,12 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
 
 }  // namespace
 
-MailboxImportTask* MailboxImportTask::Create(
+core::TaskPtr<MailboxImportTask> MailboxImportTask::Create(
     const core::StringPairList& mailboxes, std::string_view eudoraDir, std::string_view folderRoot,
     uint64_t totalWork, core::CollisionAnswer collision, AttachmentFileSink* sink,
     ModernCounts* modern, std::vector<core::MailboxReport>* report, bool dryRun) {
-    return new (std::nothrow) MailboxImportTask(mailboxes, eudoraDir, folderRoot, totalWork,
-                                                collision, sink, modern, report, dryRun);
+    return core::TaskPtr<MailboxImportTask>(new (std::nothrow) MailboxImportTask(
+        mailboxes, eudoraDir, folderRoot, totalWork, collision, sink, modern, report, dryRun));
 }
 
 MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,

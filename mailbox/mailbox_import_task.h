@@ -37,12 +37,11 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // answer for existing targets. nullptr when memory is short. With modern,
     // the text is written in the modern form, and what its rewrites touched
     // is added there.
-    static MailboxImportTask* Create(const core::StringPairList& mailboxes,
-                                     std::string_view eudoraDir, std::string_view folderRoot,
-                                     uint64_t totalWork, core::CollisionAnswer collision,
-                                     AttachmentFileSink* sink, ModernCounts* modern = nullptr,
-                                     std::vector<core::MailboxReport>* report = nullptr,
-                                     bool dryRun = false);
+    static core::TaskPtr<MailboxImportTask> Create(
+        const core::StringPairList& mailboxes, std::string_view eudoraDir,
+        std::string_view folderRoot, uint64_t totalWork, core::CollisionAnswer collision,
+        AttachmentFileSink* sink, ModernCounts* modern = nullptr,
+        std::vector<core::MailboxReport>* report = nullptr, bool dryRun = false);
 
     // Loads the MIME types and finds the attachment folder from the Eudora
     // settings file (none: no types, the "attach" folder of eudoraDir), and

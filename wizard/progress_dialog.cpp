@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <utility>
 
 #include "core/resources.h"
 #include "core/text_ids.h"
@@ -18,10 +19,10 @@ constexpr uint16_t kBarPlaceHolder = 1035;
 
 }  // namespace
 
-ProgressDialog::ProgressDialog(core::ProgressTask* job, const std::string& title,
-                               IdleProcessing& idle, JobFinished jobFinished, SecondsClock& clock)
+ProgressDialog::ProgressDialog(core::TaskPtr<> job, const std::string& title, IdleProcessing& idle,
+                               JobFinished jobFinished, SecondsClock& clock)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      pacing_(job, clock),
+      pacing_(std::move(job), clock),
       idle_(idle),
       jobFinished_(std::move(jobFinished)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -96,10 +97,11 @@ WizardProgressRunner::WizardProgressRunner(IdleProcessing& idle,
                                            QWidget* mainWindow, SecondsClock& clock)
     : idle_(idle), jobFinished_(std::move(jobFinished)), mainWindow_(mainWindow), clock_(clock) {}
 
-bool WizardProgressRunner::RunWithProgress(core::ProgressTask* task, uint16_t titleId) {
+bool WizardProgressRunner::RunWithProgress(core::TaskPtr<> task, uint16_t titleId) {
     if (task == nullptr)
         return false;
-    auto* dialog = new ProgressDialog(task, core::LoadText(titleId), idle_, jobFinished_, clock_);
+    auto* dialog =
+        new ProgressDialog(std::move(task), core::LoadText(titleId), idle_, jobFinished_, clock_);
     ShowModelessOverMain(*dialog, mainWindow_);
     idle_.SetIdleTask(dialog);
     return true;

@@ -26,7 +26,7 @@ class ProgressDialog : public QDialog, public IdleTask {
 
     // A window of its own, not a child of the main window: Qt disables the
     // children of a disabled window, and this one must stay usable.
-    ProgressDialog(core::ProgressTask* job, const std::string& title, IdleProcessing& idle,
+    ProgressDialog(core::TaskPtr<> job, const std::string& title, IdleProcessing& idle,
                    JobFinished jobFinished, SecondsClock& clock);
     ~ProgressDialog() override;
 
@@ -63,7 +63,7 @@ class WizardProgressRunner : public core::ProgressRunner {
     WizardProgressRunner(IdleProcessing& idle, ProgressDialog::JobFinished jobFinished,
                          QWidget* mainWindow, SecondsClock& clock = MonotonicSeconds());
 
-    bool RunWithProgress(core::ProgressTask* task, uint16_t titleId) override;
+    bool RunWithProgress(core::TaskPtr<> task, uint16_t titleId) override;
 
   private:
     IdleProcessing& idle_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "core/progress_task.h"
 
@@ -23,8 +24,8 @@ SecondsClock& MonotonicSeconds() {
     return clock;
 }
 
-ProgressPacing::ProgressPacing(core::ProgressTask* job, SecondsClock& clock)
-    : job_(job), clock_(clock) {}
+ProgressPacing::ProgressPacing(core::TaskPtr<> job, SecondsClock& clock)
+    : job_(std::move(job)), clock_(clock) {}
 
 ProgressPacing::~ProgressPacing() {
     ReleaseJob();
@@ -36,11 +37,7 @@ int ProgressPacing::TimeCap(int64_t now) const {
 }
 
 void ProgressPacing::ReleaseJob() {
-    if (job_ == nullptr)
-        return;
-    core::ProgressTask* job = job_;
-    job_ = nullptr;
-    job->Release();
+    job_.reset();
 }
 
 // The bar catches up with the job before the job runs again, so a slow

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-namespace core {
-class ProgressTask;
-}
+#include "core/progress_task.h"
 
 namespace wizard {
 
@@ -32,7 +30,7 @@ class ProgressPacing {
     };
 
     // Takes the job over; it is released exactly once, here or at the end.
-    ProgressPacing(core::ProgressTask* job, SecondsClock& clock);
+    ProgressPacing(core::TaskPtr<> job, SecondsClock& clock);
     ~ProgressPacing();
     ProgressPacing(const ProgressPacing&) = delete;
     ProgressPacing& operator=(const ProgressPacing&) = delete;
@@ -51,7 +49,7 @@ class ProgressPacing {
     int TimeCap(int64_t now) const;
     void ReleaseJob();
 
-    core::ProgressTask* job_;
+    core::TaskPtr<> job_;
     SecondsClock& clock_;
     bool stopped_ = false;
     bool started_ = false;

@@ -52,12 +52,12 @@ class RecordingMeter : public core::ProgressMeter {
 
 class KeepingRunner : public core::ProgressRunner {
   public:
-    bool RunWithProgress(core::ProgressTask* handed, uint16_t titleId) override {
-        task = handed;
+    bool RunWithProgress(core::TaskPtr<> handed, uint16_t titleId) override {
+        task = std::move(handed);
         title = titleId;
         return true;
     }
-    core::ProgressTask* task = nullptr;
+    core::TaskPtr<> task;
     uint16_t title = 0;
 };
 
@@ -372,7 +372,7 @@ TEST_F(AddressBookRunTest, TheWizardHandsTheTaskToTheProgressWindow) {
         ASSERT_TRUE(runner.task->Step(done));
     }
     EXPECT_EQ(runner.task->GetPercent(), 100);
-    runner.task->Release();
+    runner.task.reset();
     EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
     EXPECT_TRUE(meter.percents.empty());
 

@@ -45,13 +45,13 @@ class RecordingMeter : public core::ProgressMeter {
 
 class RecordingRunner : public core::ProgressRunner {
   public:
-    bool RunWithProgress(core::ProgressTask* task, uint16_t titleId) override {
-        received = task;
+    bool RunWithProgress(core::TaskPtr<> task, uint16_t titleId) override {
+        received = task.release();
         title = titleId;
         return true;
     }
 
-    core::ProgressTask* received = nullptr;
+    core::ProgressTask* received = nullptr;  // kept, not released
     uint16_t title = 0;
 };
 
@@ -72,7 +72,7 @@ TEST_F(ProgressTaskTest, RunnerTakesTheTaskOver) {
     EXPECT_EQ(core::SetProgressRunner(&runner), nullptr);
     EXPECT_EQ(core::CurrentProgressRunner(), &runner);
     CountingTask task(3, 0);
-    EXPECT_TRUE(core::RunWithProgress(&task, 118));
+    EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), 118));
     EXPECT_EQ(runner.received, &task);
     EXPECT_EQ(runner.title, 118);
     EXPECT_EQ(task.stepped, 0);
@@ -81,7 +81,7 @@ TEST_F(ProgressTaskTest, RunnerTakesTheTaskOver) {
 
 TEST_F(ProgressTaskTest, WithoutRunnerTheTaskIsSteppedToItsEndAndReleasedOnce) {
     CountingTask task(4, 0);
-    EXPECT_TRUE(core::RunWithProgress(&task, 122));
+    EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), 122));
     EXPECT_EQ(task.stepped, 4);
     EXPECT_EQ(task.released, 1);
     EXPECT_EQ(meter.shown,
@@ -91,7 +91,7 @@ TEST_F(ProgressTaskTest, WithoutRunnerTheTaskIsSteppedToItsEndAndReleasedOnce) {
 
 TEST_F(ProgressTaskTest, FailedStepEndsTheRunAndStillReleases) {
     CountingTask task(5, 2);
-    EXPECT_FALSE(core::RunWithProgress(&task, 118));
+    EXPECT_FALSE(core::RunWithProgress(core::TaskPtr<>(&task), 118));
     EXPECT_EQ(task.stepped, 2);
     EXPECT_EQ(task.released, 1);
     EXPECT_EQ(meter.finished, 1);
@@ -123,7 +123,7 @@ TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
     const core::RunMode mode = core::RunMode::unattended;
     CountingTask task(3, 0);
     bool finished = false;
-    EXPECT_TRUE(core::DriveTask(&task, 118, mode, finished));
+    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&task), 118, mode, finished));
     EXPECT_TRUE(finished);
     EXPECT_EQ(task.stepped, 3);
     EXPECT_EQ(task.released, 1);
@@ -132,7 +132,7 @@ TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
     EXPECT_EQ(meter.finished, 1);
 
     CountingTask failing(3, 2);
-    EXPECT_FALSE(core::DriveTask(&failing, 118, mode, finished));
+    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&failing), 118, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(failing.released, 1);
 }
@@ -143,14 +143,14 @@ TEST_F(DriveTaskTest, InteractivelyTheRunnerTakesOverAfterTheFirstSlice) {
     core::SetProgressRunner(&runner);
     CountingTask task(3, 0);
     bool finished = true;
-    EXPECT_TRUE(core::DriveTask(&task, 122, mode, finished));
+    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&task), 122, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(task.stepped, 1);
     EXPECT_EQ(task.released, 0);
     EXPECT_EQ(runner.received, &task);
 
     CountingTask quick(1, 0);
-    EXPECT_TRUE(core::DriveTask(&quick, 122, mode, finished));
+    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&quick), 122, mode, finished));
     EXPECT_TRUE(finished);
     EXPECT_EQ(quick.released, 1);
 }
@@ -168,7 +168,7 @@ TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
         }
     } task;
     bool finished = true;
-    EXPECT_FALSE(core::DriveTask(&task, 118, mode, finished));
+    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&task), 118, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(task.stepped, 2);
     EXPECT_EQ(task.released, 1);

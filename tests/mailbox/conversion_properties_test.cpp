@@ -191,7 +191,7 @@ class ConversionPropertiesTest : public ::testing::Test {
         memory.SetReadChunkLimit(split.readChunk);
 
         ImportResult result;
-        mailbox::MailboxImportTask* task =
+        core::TaskPtr<mailbox::MailboxImportTask> task =
             mailbox::MailboxImportTask::Create(list, "C:\\EUDORA", "C:\\MAIL\\", totalWork,
                                                core::CollisionAnswer::replace, nullptr, modern);
         const size_t modernBytes = modern != nullptr ? mailbox::ModernRewriter::kBufferBytes : 0;
@@ -202,7 +202,7 @@ class ConversionPropertiesTest : public ::testing::Test {
         bool stepped = started;
         for (size_t steps = 0; stepped && !done && steps < kStepLimit; ++steps)
             stepped = task->Step(done);
-        task->Release();
+        task.reset();
 
         result.succeeded = started && stepped && done;
         result.shown = messages.texts();

@@ -129,11 +129,10 @@ class RecordingMeter : public core::ProgressMeter {
 class StoppingRunner : public core::ProgressRunner {
   public:
     explicit StoppingRunner(int steps) : steps_(steps) {}
-    bool RunWithProgress(core::ProgressTask* task, uint16_t /*titleId*/) override {
+    bool RunWithProgress(core::TaskPtr<> task, uint16_t /*titleId*/) override {
         bool done = false;
         for (int i = 0; i < steps_ && !done && task->Step(done); ++i) {
         }
-        task->Release();
         return true;
     }
 

@@ -65,7 +65,7 @@ class ProgressDialogTest : public ::testing::Test {
 TEST_F(ProgressDialogTest, JobDoneAtOnceKeepsTheWindowUpWhileTheBarFills) {
     OneSliceJob job;
     wizard::WizardProgressRunner runner = Runner();
-    ASSERT_TRUE(runner.RunWithProgress(&job, core::TextId::kImportingMailboxes));
+    ASSERT_TRUE(runner.RunWithProgress(core::TaskPtr<>(&job), core::TextId::kImportingMailboxes));
     auto* dialog = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask());
     ASSERT_NE(dialog, nullptr);
     QPointer<wizard::ProgressDialog> watched(dialog);
@@ -86,7 +86,8 @@ TEST_F(ProgressDialogTest, JobDoneAtOnceKeepsTheWindowUpWhileTheBarFills) {
 TEST_F(ProgressDialogTest, StopTellsThePageOfAFailureAndReleasesTheJobOnce) {
     OneSliceJob job(100);
     wizard::WizardProgressRunner runner = Runner();
-    ASSERT_TRUE(runner.RunWithProgress(&job, core::TextId::kConvertingAddressBooks));
+    ASSERT_TRUE(
+        runner.RunWithProgress(core::TaskPtr<>(&job), core::TextId::kConvertingAddressBooks));
     auto* dialog = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask());
     ASSERT_NE(dialog, nullptr);
     idle.OnIdle();

@@ -62,7 +62,7 @@ std::vector<int> BarValues(wizard::ProgressPacing& pacing, ManualClock& clock, O
 TEST(ProgressPacingTest, JobDoneInItsFirstSliceStillFillsTheBarOverFourSeconds) {
     ManualClock clock;
     ScriptedJob job(1, 0);
-    wizard::ProgressPacing pacing(&job, clock);
+    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
     Outcome outcome = Outcome::working;
     const int64_t start = clock.now;
     EXPECT_EQ(BarValues(pacing, clock, outcome), (std::vector<int>{0, 33, 66, 99, 100}));
@@ -76,7 +76,7 @@ TEST(ProgressPacingTest, JobDoneInItsFirstSliceStillFillsTheBarOverFourSeconds) 
 TEST(ProgressPacingTest, BarFollowsTheJobButNeverRunsAheadOfTheClock) {
     ManualClock clock;
     ScriptedJob job(3, 50);
-    wizard::ProgressPacing pacing(&job, clock);
+    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
     // Second 0: the job reports 50 but the cap is 0.
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
@@ -99,7 +99,7 @@ TEST(ProgressPacingTest, BarNeverGoesBack) {
         FallingJob() : ScriptedJob(10, 0) {}
         int GetPercent() override { return stepped == 1 ? 60 : 10; }
     } job;
-    wizard::ProgressPacing pacing(&job, clock);
+    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
     Outcome outcome = Outcome::working;
     const std::vector<int> bar = BarValues(pacing, clock, outcome);
     for (size_t i = 1; i < bar.size(); ++i)
@@ -111,7 +111,7 @@ TEST(ProgressPacingTest, BarNeverGoesBack) {
 TEST(ProgressPacingTest, FailedSliceEndsAtOnceAndReleasesOnce) {
     ManualClock clock;
     ScriptedJob job(5, 20, 2);
-    wizard::ProgressPacing pacing(&job, clock);
+    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
     clock.now += 1;
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);  // the bar to 20
@@ -124,7 +124,7 @@ TEST(ProgressPacingTest, StopReleasesTheJobOnceAndTheEndIsAFailure) {
     ManualClock clock;
     ScriptedJob job(5, 20);
     {
-        wizard::ProgressPacing pacing(&job, clock);
+        wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
         EXPECT_EQ(pacing.IdleStep(), Outcome::working);
         pacing.Stop();
         EXPECT_EQ(job.released, 1);
@@ -141,7 +141,7 @@ TEST(ProgressPacingTest, StopReleasesTheJobOnceAndTheEndIsAFailure) {
 TEST(ProgressPacingTest, WindowClosedWhileTheJobRunsReleasesIt) {
     ManualClock clock;
     ScriptedJob job(5, 20);
-    { wizard::ProgressPacing pacing(&job, clock); }
+    { wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock); }
     EXPECT_EQ(job.released, 1);
 }
 

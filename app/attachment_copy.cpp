@@ -239,7 +239,9 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return false;
     }
-    core::RemoveStaleTemporaryTargets(directory);
+    // A dry run removes nothing, not even what killed runs left.
+    if (!dryRun_)
+        core::RemoveStaleTemporaryTargets(directory);
     platform::ByteBlock copyBuffer;
     if (!core::AllocateBuffer(copyBuffer, kCopyBufferSize)) {
         core::ShowMessageId(core::TextId::kNoMemoryForAttachments);

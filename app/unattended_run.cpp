@@ -171,6 +171,12 @@ bool UnattendedRun::RunSteps() {
         return false;
     if (importSettings && !ImportSettingsStep())
         return false;
+    // Everything else was done; the run still says that something was not.
+    if (unreadableMailboxes_ > 0) {
+        return Fail("mailboxes", std::to_string(unreadableMailboxes_) +
+                                     " mailbox file(s) could not be read and were passed over"
+                                     " (the messages above say which)");
+    }
     return true;
 }
 
@@ -263,6 +269,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     options.attachments = attachmentListFailed ? nullptr : attachmentCopy.get();
     options.modern = modernCounts_ ? &*modernCounts_ : nullptr;
     options.report = &report_.mailboxes;
+    options.unreadable = &unreadableMailboxes_;
     options.dryRun = report_.dryRun;
     if (!mailbox::ImportMailboxes(target, options)) {
         return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));

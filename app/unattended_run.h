@@ -80,7 +80,8 @@ class UnattendedRun : public core::ControlFileReader,
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
     bool attachmentListFailed = false;
     bool profileLocated = false;
-    int profilesListed = 0;  // profiles the catalogue reported, for the failure reason
+    size_t unreadableMailboxes_ = 0;  // passed over by the mailbox step
+    int profilesListed = 0;           // profiles the catalogue reported, for the failure reason
     std::string failedStep_;
     std::string failureReason_;
     std::optional<mailbox::ModernCounts> modernCounts_;

@@ -64,6 +64,7 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         return false;
     }
     task->SetWriteGuard(std::move(guard));
+    task->SetUnreadableCount(options.unreadable);
     if (!task->Start())
         return false;
     bool finished = false;

@@ -39,6 +39,10 @@ struct MailboxImportOptions {
     std::vector<core::MailboxReport>* report = nullptr;
     // Read and convert everything, create nothing: the text goes nowhere.
     bool dryRun = false;
+    // Unattended: a mailbox file that cannot be read is reported, counted
+    // here and passed over, so the mailboxes after it are still imported
+    // (nullptr: it ends the run).
+    size_t* unreadable = nullptr;
 };
 
 // Imports job.mailboxes (name to file path; an entry without a path is

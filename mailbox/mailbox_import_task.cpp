@@ -308,7 +308,12 @@ bool MailboxImportTask::PrepareMailbox() {
     if (!mailboxSource_.Open()) {
         core::ShowMessage(core::TextId::kUnableToOpenFile,
                           mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
-        return false;
+        if (unreadable_ == nullptr)
+            return false;
+        ++*unreadable_;
+        CloseMailbox();
+        state_ = RunState::nextMailbox;
+        return true;
     }
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
     targetPath_ = target;

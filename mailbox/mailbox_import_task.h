@@ -62,6 +62,9 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // step A\ of the name becomes A.sbd\ (WORK\BUDGET -> WORK.sbd\BUDGET).
     // What the targets must never be: checked again once a target is open.
     void SetWriteGuard(core::WriteGuard guard) { guard_ = std::move(guard); }
+    // Where mailbox files that cannot be read are counted and passed over
+    // (nullptr: such a file ends the run).
+    void SetUnreadableCount(size_t* count) { unreadable_ = count; }
 
     static std::string TargetPathOf(std::string_view folderRoot, std::string_view mailboxName);
 
@@ -127,6 +130,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     uint64_t appendFrom_ = 0;               // the appended target's old length, restored on failure
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
     core::WriteGuard guard_{""};
+    size_t* unreadable_ = nullptr;
 
     RunState state_ = RunState::nextMailbox;
     int64_t entryIndex_ = -1;

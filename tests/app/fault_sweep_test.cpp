@@ -205,6 +205,7 @@ struct RunOutcome {
     bool succeeded = false;
     bool faultFired = false;
     std::string failedStep;
+    std::string failureReason;
     std::vector<std::string> messages;
     std::vector<std::string> problems;  // broken rules, one line each
 };
@@ -275,6 +276,7 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
                 app::UnattendedRun run(kCommandLine, job);
                 outcome.succeeded = run.RunUnattended();
                 outcome.failedStep = run.failedStep();
+                outcome.failureReason = run.failureReason();
             }
             outcome.messages = messages.texts();
         }
@@ -325,13 +327,17 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
         if (testing_support::DigestTree(drive.Host(kEudoraDirectory)) != baseline.eudora)
             problem("Eudora's files changed");
 
+        // A run that only passed over mailbox files it could not read did
+        // every later step, the settings included.
+        const bool allStepsDone =
+            outcome.succeeded || outcome.failureReason.find("passed over") != std::string::npos;
         const std::optional<std::string> prefs =
             testing_support::ReadHostFile(drive.Host(kPrefsPath));
         if (!prefs) {
             problem("prefs.js is gone");
-        } else if (!outcome.succeeded && *prefs != baseline.oldPrefs) {
+        } else if (!allStepsDone && *prefs != baseline.oldPrefs) {
             problem("a failed run changed prefs.js");
-        } else if (outcome.succeeded && !IsWholeUpdate(*prefs)) {
+        } else if (allStepsDone && !IsWholeUpdate(*prefs)) {
             problem("prefs.js is not a whole update");
         }
     }

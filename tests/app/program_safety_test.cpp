@@ -164,6 +164,34 @@ TEST_F(ProgramSafetyTest, EudorasFilesAreNeverWritten) {
     }
 }
 
+// One mailbox file that cannot be read does not stop an unattended run: it
+// is reported, the rest is imported (mailboxes, address books, settings),
+// and the run ends with status 1.
+TEST_F(ProgramSafetyTest, OneBadFileDoesNotStopTheRun) {
+    drive.Write("EUDORA/descmap.pce",
+                "In,In.mbx,S\r\nDir,Dir.mbx,S\r\nPipe,Pipe.mbx,S\r\nZero,Zero.mbx,S\r\n"
+                "Out,Out.mbx,S\r\n");
+    drive.Write("EUDORA/In.mbx", "From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\nin\r\n");
+    drive.Write("EUDORA/Out.mbx", "From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\nout\r\n");
+    drive.MakeDirectory("EUDORA/Dir.mbx");
+    ASSERT_EQ(mkfifo(drive.Host("EUDORA/Pipe.mbx").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", drive.Host("EUDORA/Zero.mbx"));
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    const Outcome outcome =
+        RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -bDst 'C:\\AB\\' -iset");
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    for (const char* bad : {"Dir.mbx", "Pipe.mbx", "Zero.mbx"}) {
+        EXPECT_NE(outcome.output.find(std::string("Unable to open file: C:\\EUDORA\\") + bad),
+                  std::string::npos)
+            << outcome.output;
+    }
+    EXPECT_NE(outcome.output.find("3 mailbox file(s) could not be read"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{"In", "Out"}));
+    EXPECT_TRUE(drive.Exists("AB/Nickname.ldi"));
+    EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
+}
+
 // A reader of standard error that has gone away loses the messages, not the
 // clean-up: the run still ends with status 1 and its list file removed.
 TEST_F(ProgramSafetyTest, StandardErrorWithoutReader) {

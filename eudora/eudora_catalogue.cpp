@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/char_tables.h"
 #include "core/directory_enumerator.h"
@@ -26,6 +27,27 @@ struct EudoraCatalogue::ScanState {
 };
 
 namespace {
+
+// The components of a DOS path as Windows resolves it: empty ones and "."
+// passed over, ".." taking one back but never above the drive.
+std::vector<std::string> NormalComponents(std::string_view path) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (components.size() > 1)
+                components.pop_back();
+        } else if (!part.empty() && part != ".") {
+            components.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return components;
+}
 
 constexpr uint32_t kDescmapBufferSize = 1024;
 constexpr size_t kPatternExtensionLength = 4;  // ".mbx", ".fol"
@@ -183,6 +205,21 @@ bool EudoraCatalogue::FindNicknameFilePath(std::string_view name, std::string& p
     return nicknameFileList.FindByName(name, path);
 }
 
+// An entry whose path climbs out of the Eudora directory ("..\\..\\WINDOWS")
+// counts as missing. The path is compared as written, ".." resolved: a
+// mailbox that is a link to a file elsewhere is still Eudora's.
+bool EudoraCatalogue::IsInsideRoot(std::string_view path) const {
+    if (rootDir.empty())
+        return true;
+    const std::vector<std::string> root = NormalComponents(rootDir);
+    const std::vector<std::string> entry = NormalComponents(path);
+    return entry.size() >= root.size() &&
+           std::equal(root.begin(), root.end(), entry.begin(),
+                      [](const std::string& a, const std::string& b) {
+                          return core::CharTables::EqualsIgnoringCase(a, b);
+                      });
+}
+
 // Puts the directory on the walk path. False, and nothing scanned, for a
 // directory already on it, one beyond the depth bound, or one that does not
 // exist.
@@ -217,6 +254,8 @@ void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& 
     for (size_t i = 0; i < state.pendingFolderFiles.size(); ++i) {
         std::string folderDirectory = JoinPath(directory, state.pendingFolderFiles[i]);
         core::AddTrailingBackslash(folderDirectory);
+        if (!IsInsideRoot(folderDirectory))
+            continue;
         ScanMailboxes(sink, folderDirectory, prefix + state.pendingFolderNames[i] + '\\');
     }
 }
@@ -287,7 +326,7 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
 // from a file field that ends with one, which names no file on Windows.
 void EudoraCatalogue::AddMailbox(core::MailboxSink& sink, const std::string& name,
                                  const std::string& path) {
-    if (name.ends_with('\\') || !core::FileExists(path)) {
+    if (name.ends_with('\\') || !core::FileExists(path) || !IsInsideRoot(path)) {
         return;
     }
     const size_t slash = name.rfind('\\');

@@ -57,6 +57,7 @@ class EudoraCatalogue : public core::LineReader {
     std::vector<platform::EntryIdentity> walkPath;
 
     bool EnterDirectory(std::string_view directory);
+    bool IsInsideRoot(std::string_view path) const;
     void ScanDirectory(core::MailboxSink& sink, const std::string& directory,
                        const std::string& prefix);
     bool ReadDescmap(ScanState& state, const std::string& descmapPath);

@@ -218,9 +218,28 @@ TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {
     drive.Write("OTHER/Z.MBX", "");
     std::filesystem::create_directory_symlink(drive.Host("EUDORA"), drive.Host("OTHER/LOOP.FOL"));
     const Names names = Scan(drive.Dos("EUDORA"));
-    // "..\OTHER" is followed as written; its link back to EUDORA is not.
-    EXPECT_EQ(names, (Names{"IN", "WORK\\", "WORK\\A", "..\\", "..\\OTHER\\", "..\\OTHER\\Z"}));
-    EXPECT_EQ(PathOf("..\\OTHER\\Z"), drive.Dos("EUDORA\\..\\OTHER\\Z.MBX"));
+    // "..\OTHER" climbs out of the Eudora directory: it counts as missing,
+    // and so does the folder "..", which names no folder of Eudora's.
+    EXPECT_EQ(names, (Names{"IN", "WORK\\", "WORK\\A"}));
+    std::string path;
+    EXPECT_FALSE(catalogue.FindMailboxPath("..\\OTHER\\Z", path));
+}
+
+// Entries whose paths climb out of the Eudora directory are skipped like a
+// missing file, also in folders; a mailbox that is a link to a file
+// elsewhere is still listed.
+TEST_F(EudoraCatalogueTest, EntriesThatClimbOutAreSkipped) {
+    drive.Write("WINDOWS/lmvd.ini", "[Users]\r\n");
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("ELSEWHERE/KEPT.MBX", "");
+    std::filesystem::create_symlink(drive.Host("ELSEWHERE/KEPT.MBX"),
+                                    drive.Host("EUDORA/LINK.MBX"));
+    drive.Write("EUDORA/descmap.pce",
+                "In,IN.MBX,S\r\nIni,..\\WINDOWS\\lmvd.ini,S\r\nLink,LINK.MBX,S\r\n"
+                "Work,WORK.FOL,F\r\n");
+    drive.Write("EUDORA/WORK.FOL/descmap.pce", "Up,..\\..\\WINDOWS\\lmvd.ini,S\r\nA,A.MBX,S\r\n");
+    drive.Write("EUDORA/WORK.FOL/A.MBX", "");
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "LINK", "WORK\\", "WORK\\A"}));
 }
 
 TEST_F(EudoraCatalogueTest, LinkLoopInAPatternScanEnds) {

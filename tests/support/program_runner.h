@@ -29,10 +29,9 @@ Outcome RunScript(const std::string& script);
 bool CanRunAlone();
 
 // Runs a script as RunScript does, in a process namespace of its own when
-// CanRunAlone: what it starts is seen by no other program on the machine, no
-// other test's stand-in suite is seen by it, and all of it ends with the
-// script. Elsewhere the script runs as it is.
-Outcome RunScriptAlone(const TempDrive& drive, const std::string& script);
+// CanRunAlone: it sees no process outside it (no other test's stand-in
+// suite), and all it starts ends with it. Elsewhere the script runs as it is.
+Outcome RunScriptAlone(const std::string& script);
 
 // The script that runs the program with arguments after the shell commands
 // of before, standard output and standard error together, then says its
@@ -41,7 +40,7 @@ std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
                           const std::string& before = "");
 
 // Runs the program with arguments (after the shell commands of before),
-// standard output and standard error together.
+// standard output and standard error together, alone as RunScriptAlone.
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
                    const std::string& before = "");
 

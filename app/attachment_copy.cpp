@@ -130,11 +130,11 @@ class FileCopier {
         transferComplete_ = false;
         while (!core::FileAtEnd(input)) {
             uint32_t count = kCopyBufferSize;
-            if (!core::FileReadBlock(input, buffer_, count)) {
+            if (core::FileReadBlock(input, buffer_, count) != platform::FsResult::ok) {
                 core::ShowMessageId(core::TextId::kAttachmentReadError);
                 return true;
             }
-            if (!core::FileWriteBlock(output, buffer_, count)) {
+            if (core::FileWriteBlock(output, buffer_, count) != platform::FsResult::ok) {
                 core::ShowMessage(core::TextId::kAttachmentDiskError, source);
                 return false;
             }

@@ -114,27 +114,26 @@ void FileClose(FileHandle handle) {
     (void)Files().Close(handle);
 }
 
-bool FileSeek(FileHandle handle, uint64_t position) {
-    return Files().Seek(handle, position) == FsResult::ok;
+FsResult FileSeek(FileHandle handle, uint64_t position) {
+    return Files().Seek(handle, position);
 }
 
-bool FileSeekToEnd(FileHandle handle) {
-    return Files().SeekToEnd(handle) == FsResult::ok;
+FsResult FileSeekToEnd(FileHandle handle) {
+    return Files().SeekToEnd(handle);
 }
 
-bool FileReadBlock(FileHandle handle, char* buffer, uint32_t& count) {
+FsResult FileReadBlock(FileHandle handle, char* buffer, uint32_t& count) {
     size_t transferred = 0;
-    const bool read = count > 0 && Files().Read(handle, buffer, count, transferred) == FsResult::ok;
-    if (!read || transferred == 0 || transferred > count) {
-        count = 0;
-        return false;
-    }
-    count = static_cast<uint32_t>(transferred);
-    return true;
+    FsResult read =
+        count > 0 ? Files().Read(handle, buffer, count, transferred) : FsResult::endOfFile;
+    if (read == FsResult::ok && (transferred == 0 || transferred > count))
+        read = transferred == 0 ? FsResult::endOfFile : FsResult::ioError;
+    count = read == FsResult::ok ? static_cast<uint32_t>(transferred) : 0;
+    return read;
 }
 
-bool FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count) {
-    return Files().Write(handle, buffer, count) == FsResult::ok;
+FsResult FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count) {
+    return Files().Write(handle, buffer, count);
 }
 
 bool FileAtEnd(FileHandle handle) {
@@ -144,20 +143,20 @@ bool FileAtEnd(FileHandle handle) {
     return Files().AtEnd(handle, atEnd) == FsResult::ok && atEnd;
 }
 
-bool FileSync(FileHandle handle) {
-    return Files().Sync(handle) == FsResult::ok;
+FsResult FileSync(FileHandle handle) {
+    return Files().Sync(handle);
 }
 
-bool FileTruncate(FileHandle handle, uint64_t length) {
-    return Files().Truncate(handle, length) == FsResult::ok;
+FsResult FileTruncate(FileHandle handle, uint64_t length) {
+    return Files().Truncate(handle, length);
 }
 
-bool FileMatchPermissions(FileHandle handle, std::string_view existing) {
-    return Files().MatchPermissions(handle, existing) == FsResult::ok;
+FsResult FileMatchPermissions(FileHandle handle, std::string_view existing) {
+    return Files().MatchPermissions(handle, existing);
 }
 
-bool FileUsePlainPermissions(FileHandle handle) {
-    return Files().UsePlainPermissions(handle) == FsResult::ok;
+FsResult FileUsePlainPermissions(FileHandle handle) {
+    return Files().UsePlainPermissions(handle);
 }
 
 bool FileExists(std::string_view path) {
@@ -210,11 +209,11 @@ void FileDelete(std::string_view path) {
     (void)Files().Delete(path);
 }
 
-bool FileRename(std::string_view oldPath, std::string_view newPath) {
-    return Files().Rename(oldPath, newPath) == FsResult::ok;
+FsResult FileRename(std::string_view oldPath, std::string_view newPath) {
+    return Files().Rename(oldPath, newPath);
 }
 
-platform::FsResult FileLink(std::string_view existing, std::string_view newName) {
+FsResult FileLink(std::string_view existing, std::string_view newName) {
     return Files().Link(existing, newName);
 }
 

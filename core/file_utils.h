@@ -1,6 +1,8 @@
-// File handles with plain success results, and the file-system queries and
-// changes the engines use. Paths are DOS paths; everything goes through the
-// platform's current FileSystem.
+// File handles and the file-system queries and changes the engines use.
+// What can fail for more than one cause returns the platform's FsResult
+// (which must be looked at), so that the engine that decides sees the cause.
+// Paths are DOS paths; everything goes through the platform's current
+// FileSystem.
 #pragma once
 
 #include <cstdint>
@@ -25,24 +27,24 @@ FileHandle FileCreate(std::string_view path);
 FileHandle FileCreateNew(std::string_view path);
 // Closes the handle unless it is kNoFile.
 void FileClose(FileHandle handle);
-bool FileSeek(FileHandle handle, uint64_t position);
-bool FileSeekToEnd(FileHandle handle);
+platform::FsResult FileSeek(FileHandle handle, uint64_t position);
+platform::FsResult FileSeekToEnd(FileHandle handle);
 // Reads up to count bytes; on success count is the number read. A read error
-// and a read of zero bytes both fail, with count set to 0.
-bool FileReadBlock(FileHandle handle, char* buffer, uint32_t& count);
-// Writes count bytes; fails on any error, a full disk included.
-bool FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count);
+// fails with its cause, a read of zero bytes with endOfFile; count is then 0.
+platform::FsResult FileReadBlock(FileHandle handle, char* buffer, uint32_t& count);
+// Writes count bytes; fails on any error, a full disk (diskFull) included.
+platform::FsResult FileWriteBlock(FileHandle handle, const char* buffer, uint32_t count);
 // True at the end of the file; false also for an invalid handle.
 bool FileAtEnd(FileHandle handle);
 // Forces written data to the disk.
-bool FileSync(FileHandle handle);
+platform::FsResult FileSync(FileHandle handle);
 // Cuts an open file back to length bytes.
-bool FileTruncate(FileHandle handle, uint64_t length);
+platform::FsResult FileTruncate(FileHandle handle, uint64_t length);
 // Gives an open file the permissions (and, for root, the owner) of an
 // existing file that it is about to replace.
-bool FileMatchPermissions(FileHandle handle, std::string_view existing);
+platform::FsResult FileMatchPermissions(FileHandle handle, std::string_view existing);
 // Gives an open file the permissions of a plain create (0666 less the umask).
-bool FileUsePlainPermissions(FileHandle handle);
+platform::FsResult FileUsePlainPermissions(FileHandle handle);
 
 // True for an existing file, directory or drive root. C: and C:\ test the
 // drive; an empty path does not exist.
@@ -67,10 +69,10 @@ uint64_t FileSize(std::string_view path);
 uint32_t GetProductVersion(std::string_view path);
 // Deletes a file; failures are ignored.
 void FileDelete(std::string_view path);
-bool FileRename(std::string_view oldPath, std::string_view newPath);
+platform::FsResult FileRename(std::string_view oldPath, std::string_view newPath);
 // Gives an existing file a second name, which must not exist yet;
 // notSupported where the file system has no hard links.
-[[nodiscard]] platform::FsResult FileLink(std::string_view existing, std::string_view newName);
+platform::FsResult FileLink(std::string_view existing, std::string_view newName);
 // FileCreate, then FileClose.
 bool CreateEmptyFile(std::string_view path);
 // Creates the directory and its missing parents; succeeds at once when the

@@ -28,12 +28,13 @@ bool TemporaryTarget::Open(std::string_view target) {
 bool TemporaryTarget::Commit() {
     if (handle_ == platform::kNoFile)
         return false;
-    const bool permitted = FileExists(target_) ? FileMatchPermissions(handle_, target_)
-                                               : FileUsePlainPermissions(handle_);
-    const bool synced = permitted && FileSync(handle_);
+    const bool permitted = FileExists(target_)
+                               ? FileMatchPermissions(handle_, target_) == platform::FsResult::ok
+                               : FileUsePlainPermissions(handle_) == platform::FsResult::ok;
+    const bool synced = permitted && FileSync(handle_) == platform::FsResult::ok;
     FileClose(handle_);
     handle_ = platform::kNoFile;
-    if (synced && FileRename(temporaryPath_, target_))
+    if (synced && FileRename(temporaryPath_, target_) == platform::FsResult::ok)
         return true;
     FileDelete(temporaryPath_);
     return false;

@@ -110,7 +110,7 @@ bool TextFileReader::Refill() {
     Compact();
     uint32_t count = capacity - filled;
     endAnswer = EndAnswer::unknown;
-    if (!FileReadBlock(handle, buffer + filled, count))
+    if (FileReadBlock(handle, buffer + filled, count) != platform::FsResult::ok)
         return false;
     if (PositionAtEnd())
         endOfFile = true;

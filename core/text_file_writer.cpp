@@ -48,8 +48,9 @@ bool TextFileWriter::Write(const char* text, bool addTerminator) {
 bool TextFileWriter::Flush() {
     if (pending == 0)
         return true;
-    const bool written =
-        sink != nullptr ? sink->Take(buffer, pending) : FileWriteBlock(handle, buffer, pending);
+    const bool written = sink != nullptr
+                             ? sink->Take(buffer, pending)
+                             : FileWriteBlock(handle, buffer, pending) == platform::FsResult::ok;
     if (!written)
         return false;
     pending = 0;

@@ -96,7 +96,7 @@ bool WriteBase64Body(core::TextFileWriter& out, platform::FileHandle file, char*
     uint32_t filled = 0;
     while (!core::FileAtEnd(file)) {
         uint32_t count = chunk - filled;
-        if (!core::FileReadBlock(file, buffer + filled, count))
+        if (core::FileReadBlock(file, buffer + filled, count) != platform::FsResult::ok)
             return false;
         filled += count;
         uint32_t pos = 0;

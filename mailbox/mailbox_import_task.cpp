@@ -361,7 +361,8 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
             // A link to a file the run reads may have been put there since
             // the run checked its targets.
             if (target_ != platform::kNoFile &&
-                (guard_.ForbidsOpen(target_) || !core::FileSeekToEnd(target_))) {
+                (guard_.ForbidsOpen(target_) ||
+                 core::FileSeekToEnd(target_) != platform::FsResult::ok)) {
                 core::FileClose(target_);
                 target_ = platform::kNoFile;
             }

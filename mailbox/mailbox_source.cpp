@@ -37,7 +37,7 @@ uint32_t LittleEndian32(const char* bytes) {
 bool ReadExactly(platform::FileHandle handle, char* buffer, uint64_t count) {
     while (count > 0) {
         uint32_t got = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
-        if (!core::FileReadBlock(handle, buffer, got))
+        if (core::FileReadBlock(handle, buffer, got) != platform::FsResult::ok)
             return false;
         buffer += got;
         count -= got;
@@ -180,7 +180,8 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     if (index < blockFirst_ || index >= blockFirst_ + blockCount_) {
         const uint64_t count = std::min<uint64_t>(tableEntriesPerBlock_, entryCount_ - index);
         blockCount_ = 0;
-        if (!core::FileSeek(tableFile_, kHeaderSize + index * kEntrySize) ||
+        if (core::FileSeek(tableFile_, kHeaderSize + index * kEntrySize) !=
+                platform::FsResult::ok ||
             !ReadExactly(tableFile_, tableBlock_, count * kEntrySize))
             return false;
         blockFirst_ = index;
@@ -217,7 +218,7 @@ bool MailboxSource::SeekMailbox(uint64_t position) {
     if (mailboxPosition_ == position)
         return true;
     mailboxPosition_ = kUnknownPosition;
-    if (!core::FileSeek(mailboxFile_, position))
+    if (core::FileSeek(mailboxFile_, position) != platform::FsResult::ok)
         return false;
     mailboxPosition_ = position;
     return true;
@@ -262,7 +263,7 @@ bool MailboxSource::ReadWholeFile(char* into, uint32_t& count) {
     if (got == 0 || !SeekMailbox(delivered_))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!core::FileReadBlock(mailboxFile_, into, got))
+    if (core::FileReadBlock(mailboxFile_, into, got) != platform::FsResult::ok)
         return false;
     delivered_ += got;
     mailboxPosition_ = delivered_;

@@ -60,10 +60,10 @@ void RestoreByCopy(const std::string& oldPath, const std::string& path) {
     bool copied = true;
     while (copied && !core::FileAtEnd(input)) {
         uint32_t count = kRestoreBufferSize;
-        copied = core::FileReadBlock(input, buffer, count) &&
-                 core::FileWriteBlock(output, buffer, count);
+        copied = core::FileReadBlock(input, buffer, count) == platform::FsResult::ok &&
+                 core::FileWriteBlock(output, buffer, count) == platform::FsResult::ok;
     }
-    copied = copied && core::FileSync(output);
+    copied = copied && core::FileSync(output) == platform::FsResult::ok;
     core::FileClose(input);
     core::FileClose(output);
     if (!copied)
@@ -76,11 +76,11 @@ void RestoreByCopy(const std::string& oldPath, const std::string& path) {
 // is left without its preferences only if the program dies in between.
 bool SwapByRenames(const std::string& path, const std::string& temporaryPath,
                    const std::string& oldPath) {
-    if (!core::FileRename(path, oldPath))
+    if (core::FileRename(path, oldPath) != platform::FsResult::ok)
         return false;
-    if (core::FileRename(temporaryPath, path))
+    if (core::FileRename(temporaryPath, path) == platform::FsResult::ok)
         return true;
-    if (!core::FileRename(oldPath, path))
+    if (core::FileRename(oldPath, path) != platform::FsResult::ok)
         RestoreByCopy(oldPath, path);
     return false;
 }
@@ -96,7 +96,7 @@ bool KeepEarlierBackup(const std::string& oldPath, std::string& keptAs) {
         std::string candidate = oldPath + "." + std::to_string(number);
         if (core::FileExists(candidate))
             continue;
-        if (!core::FileRename(oldPath, candidate))
+        if (core::FileRename(oldPath, candidate) != platform::FsResult::ok)
             return false;
         keptAs = std::move(candidate);
         return true;
@@ -115,10 +115,10 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
         return false;
     }
     const platform::FsResult linked = core::FileLink(path, oldPath);
-    const bool swapped =
-        linked == platform::FsResult::notSupported
-            ? SwapByRenames(path, temporaryPath, oldPath)
-            : linked == platform::FsResult::ok && core::FileRename(temporaryPath, path);
+    const bool swapped = linked == platform::FsResult::notSupported
+                             ? SwapByRenames(path, temporaryPath, oldPath)
+                             : linked == platform::FsResult::ok &&
+                                   core::FileRename(temporaryPath, path) == platform::FsResult::ok;
     if (swapped)
         return true;
     core::ShowMessage(core::TextId::kPrefsSaveError, path);
@@ -300,7 +300,7 @@ bool PrefsUpdate::EndLastLine() {
 // The copy goes to the disk before it replaces prefs.js, so that a crash
 // cannot leave an empty or partial prefs.js behind.
 bool PrefsUpdate::FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath) {
-    if (output.Flush() && core::FileSync(file))
+    if (output.Flush() && core::FileSync(file) == platform::FsResult::ok)
         return true;
     core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
     return false;

@@ -129,7 +129,7 @@ TEST_P(FileUtilsTest, FileWithoutVersionResourceHasVersionZero) {
 TEST_P(FileUtilsTest, CreateMakesTheDirectoryPartAndEmptiesAnExistingFile) {
     platform::FileHandle handle = core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"));
     ASSERT_NE(handle, platform::kNoFile);
-    EXPECT_TRUE(core::FileWriteBlock(handle, "abc", 3));
+    EXPECT_EQ(core::FileWriteBlock(handle, "abc", 3), platform::FsResult::ok);
     core::FileClose(handle);
     EXPECT_EQ(Read("NEW\\DEEP\\OUT.TXT"), "abc");
     EXPECT_EQ(List("NEW"), std::vector<std::string>{"DEEP"});
@@ -170,22 +170,22 @@ TEST_P(FileUtilsTest, OpenReadSeekAndReadBlocks) {
     ASSERT_NE(handle, platform::kNoFile);
     char buffer[16];
     uint32_t count = 4;
-    ASSERT_TRUE(core::FileReadBlock(handle, buffer, count));
+    ASSERT_EQ(core::FileReadBlock(handle, buffer, count), platform::FsResult::ok);
     EXPECT_EQ(std::string(buffer, count), "0123");
     EXPECT_FALSE(core::FileAtEnd(handle));
-    ASSERT_TRUE(core::FileSeek(handle, 8));
+    ASSERT_EQ(core::FileSeek(handle, 8), platform::FsResult::ok);
     count = sizeof buffer;
-    ASSERT_TRUE(core::FileReadBlock(handle, buffer, count));
+    ASSERT_EQ(core::FileReadBlock(handle, buffer, count), platform::FsResult::ok);
     EXPECT_EQ(std::string(buffer, count), "89");
     EXPECT_TRUE(core::FileAtEnd(handle));
     count = sizeof buffer;
-    EXPECT_FALSE(core::FileReadBlock(handle, buffer, count));
+    EXPECT_EQ(core::FileReadBlock(handle, buffer, count), platform::FsResult::endOfFile);
     EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(core::FileWriteBlock(handle, "x", 1));
+    EXPECT_NE(core::FileWriteBlock(handle, "x", 1), platform::FsResult::ok);
     core::FileClose(handle);
 
     count = sizeof buffer;
-    EXPECT_FALSE(core::FileReadBlock(handle, buffer, count));
+    EXPECT_EQ(core::FileReadBlock(handle, buffer, count), platform::FsResult::badHandle);
     EXPECT_EQ(count, 0u);
     EXPECT_FALSE(core::FileAtEnd(platform::kNoFile));
     core::FileClose(platform::kNoFile);
@@ -195,10 +195,10 @@ TEST_P(FileUtilsTest, OpenUpdateOverwritesTruncatesOrAppends) {
     Write("LOG.TXT", "abcdef");
     platform::FileHandle handle = core::FileOpenUpdate(Dos("LOG.TXT"), false);
     ASSERT_NE(handle, platform::kNoFile);
-    EXPECT_TRUE(core::FileWriteBlock(handle, "XY", 2));
-    EXPECT_TRUE(core::FileSeekToEnd(handle));
-    EXPECT_TRUE(core::FileWriteBlock(handle, "!", 1));
-    EXPECT_TRUE(core::FileSync(handle));
+    EXPECT_EQ(core::FileWriteBlock(handle, "XY", 2), platform::FsResult::ok);
+    EXPECT_EQ(core::FileSeekToEnd(handle), platform::FsResult::ok);
+    EXPECT_EQ(core::FileWriteBlock(handle, "!", 1), platform::FsResult::ok);
+    EXPECT_EQ(core::FileSync(handle), platform::FsResult::ok);
     core::FileClose(handle);
     EXPECT_EQ(Read("LOG.TXT"), "XYcdef!");
 
@@ -212,10 +212,10 @@ TEST_P(FileUtilsTest, OpenUpdateOverwritesTruncatesOrAppends) {
 TEST_P(FileUtilsTest, RenameAndDelete) {
     Write("A.TXT", "a");
     Write("B.TXT", "b");
-    EXPECT_TRUE(core::FileRename(Dos("A.TXT"), Dos("B.TXT")));
+    EXPECT_EQ(core::FileRename(Dos("A.TXT"), Dos("B.TXT")), platform::FsResult::ok);
     EXPECT_EQ(Read("B.TXT"), "a");
     EXPECT_FALSE(core::FileExists(Dos("A.TXT")));
-    EXPECT_FALSE(core::FileRename(Dos("A.TXT"), Dos("C.TXT")));
+    EXPECT_EQ(core::FileRename(Dos("A.TXT"), Dos("C.TXT")), platform::FsResult::notFound);
 
     core::FileDelete(Dos("B.TXT"));
     EXPECT_FALSE(core::FileExists(Dos("B.TXT")));
@@ -301,11 +301,11 @@ TEST_F(FileUtilsFaultTest, FailedCallsGiveFailedResults) {
     faults.FailCall(FsOperation::sync, 1, platform::FsResult::ioError);
     faults.FailCall(FsOperation::rename, 1, platform::FsResult::accessDenied);
     faults.FailCall(FsOperation::status, 1, platform::FsResult::ioError);
-    EXPECT_FALSE(core::FileSeek(handle, 1));
-    EXPECT_FALSE(core::FileSeekToEnd(handle));
+    EXPECT_EQ(core::FileSeek(handle, 1), platform::FsResult::ioError);
+    EXPECT_EQ(core::FileSeekToEnd(handle), platform::FsResult::ioError);
     EXPECT_FALSE(core::FileAtEnd(handle));
-    EXPECT_FALSE(core::FileSync(handle));
-    EXPECT_FALSE(core::FileRename("C:\\F.TXT", "C:\\G.TXT"));
+    EXPECT_EQ(core::FileSync(handle), platform::FsResult::ioError);
+    EXPECT_EQ(core::FileRename("C:\\F.TXT", "C:\\G.TXT"), platform::FsResult::accessDenied);
     EXPECT_FALSE(core::FileExists("C:\\F.TXT"));
     core::FileClose(handle);
     EXPECT_EQ(files.OpenHandleCount(), 0u);

@@ -323,8 +323,7 @@ std::string AddressBookTask::ChooseOutputName(const std::string& input) {
 }
 
 bool AddressBookTask::OpenInput(const std::string& input) {
-    inputHandle = core::FileOpenRead(input);
-    if (inputHandle == platform::kNoFile) {
+    if (core::FileOpenRead(input, inputHandle) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToOpenFile, input);
         return false;
     }

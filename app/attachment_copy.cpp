@@ -57,8 +57,8 @@ class FileCopier {
             Report(source, target, core::TargetAction::skipped);
             return true;
         }
-        core::FileHandle input = core::FileOpenRead(source);
-        if (input == core::kNoFile) {
+        core::FileHandle input = core::kNoFile;
+        if (core::FileOpenRead(source, input) != platform::FsResult::ok) {
             core::ShowMessage(core::TextId::kAttachmentOpenError, source);
             return true;
         }

@@ -95,8 +95,8 @@ std::string NoProfileListedReason() {
         return "the profile catalogue " + file +
                " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
     }
-    const platform::FileHandle handle = core::FileOpenRead(file);
-    if (handle == platform::kNoFile)
+    platform::FileHandle handle = platform::kNoFile;
+    if (core::FileOpenRead(file, handle) != platform::FsResult::ok)
         return "the profile catalogue " + file + " cannot be read";
     core::FileClose(handle);
     return file + " lists no profile";

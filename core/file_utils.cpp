@@ -76,36 +76,31 @@ void MakeFolderMailboxFile(std::string_view directory) {
         (void)CreateEmptyFile(mailbox);
 }
 
+// The host may leave the handle set on a failure; the callers test it.
+FsResult Opened(FsResult result, FileHandle& handle) {
+    if (result != FsResult::ok)
+        handle = kNoFile;
+    return result;
+}
+
 }  // namespace
 
-FileHandle FileOpenRead(std::string_view path) {
-    FileHandle handle = kNoFile;
-    if (Files().OpenRead(path, handle) != FsResult::ok)
-        return kNoFile;
-    return handle;
+FsResult FileOpenRead(std::string_view path, FileHandle& handle) {
+    return Opened(Files().OpenRead(path, handle), handle);
 }
 
-FileHandle FileOpenUpdate(std::string_view path, bool truncate) {
-    FileHandle handle = kNoFile;
-    if (Files().OpenUpdate(path, truncate, handle) != FsResult::ok)
-        return kNoFile;
-    return handle;
+FsResult FileOpenUpdate(std::string_view path, bool truncate, FileHandle& handle) {
+    return Opened(Files().OpenUpdate(path, truncate, handle), handle);
 }
 
-FileHandle FileCreate(std::string_view path) {
+FsResult FileCreate(std::string_view path, FileHandle& handle) {
     MakeDirectoryPartOf(path);
-    FileHandle handle = kNoFile;
-    if (Files().Create(path, handle) != FsResult::ok)
-        return kNoFile;
-    return handle;
+    return Opened(Files().Create(path, handle), handle);
 }
 
-FileHandle FileCreateNew(std::string_view path) {
+FsResult FileCreateNew(std::string_view path, FileHandle& handle) {
     MakeDirectoryPartOf(path);
-    FileHandle handle = kNoFile;
-    if (Files().CreateNew(path, handle) != FsResult::ok)
-        return kNoFile;
-    return handle;
+    return Opened(Files().CreateNew(path, handle), handle);
 }
 
 void FileClose(FileHandle handle) {
@@ -218,8 +213,8 @@ FsResult FileLink(std::string_view existing, std::string_view newName) {
 }
 
 bool CreateEmptyFile(std::string_view path) {
-    const FileHandle handle = FileCreate(path);
-    if (handle == kNoFile)
+    FileHandle handle = kNoFile;
+    if (FileCreate(path, handle) != FsResult::ok)
         return false;
     FileClose(handle);
     return true;

@@ -15,16 +15,17 @@ namespace core {
 using platform::FileHandle;
 using platform::kNoFile;
 
-// An existing file for reading; kNoFile when it cannot be opened.
-FileHandle FileOpenRead(std::string_view path);
+// The opens set handle, or kNoFile with the cause of the failure returned.
+// An existing file for reading.
+platform::FsResult FileOpenRead(std::string_view path, FileHandle& handle);
 // An existing file for reading and writing, at its start; truncate empties it.
-FileHandle FileOpenUpdate(std::string_view path, bool truncate);
+platform::FsResult FileOpenUpdate(std::string_view path, bool truncate, FileHandle& handle);
 // Makes sure the directory part exists (MakeDirectory without the folder-
 // mailbox rule), then creates the file or empties an existing one.
-FileHandle FileCreate(std::string_view path);
+platform::FsResult FileCreate(std::string_view path, FileHandle& handle);
 // Like FileCreate, but fails when the file already exists, so that a file of
 // that name is never emptied.
-FileHandle FileCreateNew(std::string_view path);
+platform::FsResult FileCreateNew(std::string_view path, FileHandle& handle);
 // Closes the handle unless it is kNoFile.
 void FileClose(FileHandle handle);
 platform::FsResult FileSeek(FileHandle handle, uint64_t position);

@@ -35,8 +35,7 @@ bool TextFileReader::Open(std::string_view path, uint32_t bufferSize) {
         }
     }
     buffer = ownBuffer.data();
-    handle = FileOpenRead(path);
-    if (handle == kNoFile) {
+    if (FileOpenRead(path, handle) != platform::FsResult::ok) {
         ownBuffer.Reset();
         buffer = nullptr;
     }

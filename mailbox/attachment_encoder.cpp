@@ -117,8 +117,8 @@ bool AttachmentEncoder::StartPart() {
     if (types == nullptr || !types->LookupMimeType(extension, type)) {
         type = core::Texts().octetStream;
     }
-    platform::FileHandle file = core::FileOpenRead(fullPath);
-    if (file == platform::kNoFile) {
+    platform::FileHandle file = platform::kNoFile;
+    if (core::FileOpenRead(fullPath, file) != platform::FsResult::ok) {
         state = State::idle;
         core::ShowMessage(core::TextId::kUnableToOpenFile, fullPath);
         return false;

@@ -145,8 +145,8 @@ void CollectContentIds(std::string_view line, std::vector<std::string>& cids) {
 
 bool WriteInlineImage(core::TextFileWriter& out, std::string_view boundary,
                       const EmbeddedImage& image, char* buffer, uint32_t bufferSize) {
-    const platform::FileHandle file = core::FileOpenRead(image.path);
-    if (file == platform::kNoFile)
+    platform::FileHandle file = platform::kNoFile;
+    if (core::FileOpenRead(image.path, file) != platform::FsResult::ok)
         return false;
     std::string header = "--" + std::string(boundary) + "\nContent-Type: ";
     header += TypeOf(image.name);

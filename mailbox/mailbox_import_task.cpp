@@ -357,10 +357,9 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
             break;
         case core::CollisionAnswer::append:
             appendFrom_ = core::FileSize(target);
-            target_ = core::FileOpenUpdate(target, false);
             // A link to a file the run reads may have been put there since
             // the run checked its targets.
-            if (target_ != platform::kNoFile &&
+            if (core::FileOpenUpdate(target, false, target_) == platform::FsResult::ok &&
                 (guard_.ForbidsOpen(target_) ||
                  core::FileSeekToEnd(target_) != platform::FsResult::ok)) {
                 core::FileClose(target_);

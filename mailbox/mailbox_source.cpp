@@ -103,9 +103,8 @@ void MailboxSource::CheckStep(bool& done) {
 
 bool MailboxSource::Open() {
     if (mailboxFile_ == platform::kNoFile) {
-        mailboxFile_ = core::FileOpenRead(mailboxPath_);
         mailboxPosition_ = 0;
-        if (mailboxFile_ == platform::kNoFile)
+        if (core::FileOpenRead(mailboxPath_, mailboxFile_) != platform::FsResult::ok)
             return false;
     }
     if (mode_ == Mode::wholeFile)
@@ -157,8 +156,7 @@ bool MailboxSource::OpenFiles() {
         return false;
     if (!Open())
         return false;
-    tableFile_ = core::FileOpenRead(tablePath_);
-    return tableFile_ != platform::kNoFile;
+    return core::FileOpenRead(tablePath_, tableFile_) == platform::FsResult::ok;
 }
 
 // One table block: each entry must lie inside the mailbox, the lengths so

@@ -243,9 +243,10 @@ bool HasEightBit(std::string_view text) {
 // An image that cannot be read is left to its line, rather than failing
 // the run once its line is gone.
 bool CanOpen(const std::string& path) {
-    const platform::FileHandle file = core::FileOpenRead(path);
+    platform::FileHandle file = platform::kNoFile;
+    const bool opened = core::FileOpenRead(path, file) == platform::FsResult::ok;
     core::FileClose(file);
-    return file != platform::kNoFile;
+    return opened;
 }
 
 }  // namespace

@@ -46,11 +46,11 @@ bool FindTemporaryName(const std::string& path, std::string& temporaryPath) {
 // copy that cannot be finished is deleted again: prefs.old still holds the
 // old contents, and no half file passes for the preferences.
 void RestoreByCopy(const std::string& oldPath, const std::string& path) {
-    const platform::FileHandle input = core::FileOpenRead(oldPath);
-    if (input == platform::kNoFile)
+    platform::FileHandle input = platform::kNoFile;
+    if (core::FileOpenRead(oldPath, input) != platform::FsResult::ok)
         return;
-    const platform::FileHandle output = core::FileCreateNew(path);
-    if (output == platform::kNoFile) {
+    platform::FileHandle output = platform::kNoFile;
+    if (core::FileCreateNew(path, output) != platform::FsResult::ok) {
         core::FileClose(input);
         return;
     }
@@ -223,8 +223,8 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::strin
         core::ShowMessageId(core::TextId::kNoMemory);
         return false;
     }
-    const platform::FileHandle file = core::FileCreateNew(temporaryPath);
-    if (file == platform::kNoFile) {
+    platform::FileHandle file = platform::kNoFile;
+    if (core::FileCreateNew(temporaryPath, file) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, temporaryPath);
         return false;
     }

@@ -65,8 +65,10 @@ inline ConversionResult ConvertNicknames(std::string_view nicknames,
 
     platform::ByteBlock input = platform::AllocateBlock(options.bufferSize);
     platform::ByteBlock output = platform::AllocateBlock(options.writerSize);
-    const platform::FileHandle in = core::FileOpenRead("C:\\IN.TXT");
-    const platform::FileHandle out = core::FileCreate("C:\\OUT.LDI");
+    platform::FileHandle in = platform::kNoFile;
+    EXPECT_EQ(core::FileOpenRead("C:\\IN.TXT", in), platform::FsResult::ok);
+    platform::FileHandle out = platform::kNoFile;
+    EXPECT_EQ(core::FileCreate("C:\\OUT.LDI", out), platform::FsResult::ok);
     core::TextFileWriter writer;
     writer.Init(out, output.data(), options.writerSize);
     addressbook::GroupCollector collector;

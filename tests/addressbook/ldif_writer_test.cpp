@@ -32,7 +32,8 @@ std::optional<std::string> WrittenLine(std::string_view prefix,
     files.SetCapacity(capacity);
     char buffer[8];
     core::TextFileWriter writer;
-    const platform::FileHandle out = core::FileCreate("C:\\OUT.LDI");
+    platform::FileHandle out = platform::kNoFile;
+    EXPECT_EQ(core::FileCreate("C:\\OUT.LDI", out), platform::FsResult::ok);
     writer.Init(out, buffer, sizeof buffer);
     const bool written = addressbook::WriteLdifAttribute(writer, prefix, pieces) && writer.Flush();
     core::FileClose(out);

@@ -418,12 +418,14 @@ TEST_F(NicknameConverterTest, BytesDoneCountsEveryFileOfTheRun) {
     platform::ByteBlock input = platform::AllocateBlock(512);
     platform::ByteBlock output = platform::AllocateBlock(512);
     core::TextFileWriter writer;
-    const platform::FileHandle out = core::FileCreate("C:\\OUT.LDI");
+    platform::FileHandle out = platform::kNoFile;
+    EXPECT_EQ(core::FileCreate("C:\\OUT.LDI", out), platform::FsResult::ok);
     writer.Init(out, output.data(), 512);
     addressbook::GroupCollector collector;
     addressbook::NicknameConverter converter;
     for (const char* path : {"C:\\A.TXT", "C:\\B.TXT"}) {
-        const platform::FileHandle in = core::FileOpenRead(path);
+        platform::FileHandle in = platform::kNoFile;
+        EXPECT_EQ(core::FileOpenRead(path, in), platform::FsResult::ok);
         converter.Attach(in, input.data(), 512, writer);
         converter.SetCollector(collector);
         bool done = false;

@@ -127,15 +127,14 @@ TEST_P(FileUtilsTest, FileWithoutVersionResourceHasVersionZero) {
 }
 
 TEST_P(FileUtilsTest, CreateMakesTheDirectoryPartAndEmptiesAnExistingFile) {
-    platform::FileHandle handle = core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"));
-    ASSERT_NE(handle, platform::kNoFile);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"), handle), platform::FsResult::ok);
     EXPECT_EQ(core::FileWriteBlock(handle, "abc", 3), platform::FsResult::ok);
     core::FileClose(handle);
     EXPECT_EQ(Read("NEW\\DEEP\\OUT.TXT"), "abc");
     EXPECT_EQ(List("NEW"), std::vector<std::string>{"DEEP"});
 
-    handle = core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"));
-    ASSERT_NE(handle, platform::kNoFile);
+    ASSERT_EQ(core::FileCreate(Dos("NEW\\DEEP\\OUT.TXT"), handle), platform::FsResult::ok);
     core::FileClose(handle);
     EXPECT_EQ(Read("NEW\\DEEP\\OUT.TXT"), "");
 
@@ -144,30 +143,38 @@ TEST_P(FileUtilsTest, CreateMakesTheDirectoryPartAndEmptiesAnExistingFile) {
 }
 
 TEST_P(FileUtilsTest, CreateNewNeverEmptiesAnExistingFile) {
+    platform::FileHandle failed = 0;
     Write("KEEP.TXT", "precious");
-    EXPECT_EQ(core::FileCreateNew(Dos("KEEP.TXT")), platform::kNoFile);
+    EXPECT_EQ(core::FileCreateNew(Dos("KEEP.TXT"), failed), platform::FsResult::alreadyExists);
+    EXPECT_EQ(failed, platform::kNoFile);
     EXPECT_EQ(Read("KEEP.TXT"), "precious");
 
-    const platform::FileHandle handle = core::FileCreateNew(Dos("SUB\\FRESH.TXT"));
-    ASSERT_NE(handle, platform::kNoFile);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(core::FileCreateNew(Dos("SUB\\FRESH.TXT"), handle), platform::FsResult::ok);
     core::FileClose(handle);
     EXPECT_EQ(Read("SUB\\FRESH.TXT"), "");
 }
 
 TEST_P(FileUtilsTest, CreateFailsWhereNoFileCanBe) {
+    platform::FileHandle failed = 0;
     MakeDir("DIR");
     Write("FILE", "x");
-    EXPECT_EQ(core::FileCreate(Dos("DIR")), platform::kNoFile);
-    EXPECT_EQ(core::FileCreate(Dos("FILE\\INSIDE.TXT")), platform::kNoFile);
-    EXPECT_EQ(core::FileCreate("D:\\OUT.TXT"), platform::kNoFile);
+    EXPECT_EQ(core::FileCreate(Dos("DIR"), failed), platform::FsResult::isDirectory);
+    EXPECT_EQ(failed, platform::kNoFile);
+    EXPECT_NE(core::FileCreate(Dos("FILE\\INSIDE.TXT"), failed), platform::FsResult::ok);
+    EXPECT_EQ(failed, platform::kNoFile);
+    EXPECT_EQ(core::FileCreate("D:\\OUT.TXT", failed), platform::FsResult::notFound);
+    EXPECT_EQ(failed, platform::kNoFile);
     EXPECT_FALSE(core::CreateEmptyFile(Dos("DIR")));
 }
 
 TEST_P(FileUtilsTest, OpenReadSeekAndReadBlocks) {
+    platform::FileHandle failed = 0;
     Write("DATA.BIN", "0123456789");
-    EXPECT_EQ(core::FileOpenRead(Dos("MISSING.BIN")), platform::kNoFile);
-    const platform::FileHandle handle = core::FileOpenRead(Dos("DATA.BIN"));
-    ASSERT_NE(handle, platform::kNoFile);
+    EXPECT_EQ(core::FileOpenRead(Dos("MISSING.BIN"), failed), platform::FsResult::notFound);
+    EXPECT_EQ(failed, platform::kNoFile);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(core::FileOpenRead(Dos("DATA.BIN"), handle), platform::FsResult::ok);
     char buffer[16];
     uint32_t count = 4;
     ASSERT_EQ(core::FileReadBlock(handle, buffer, count), platform::FsResult::ok);
@@ -192,9 +199,10 @@ TEST_P(FileUtilsTest, OpenReadSeekAndReadBlocks) {
 }
 
 TEST_P(FileUtilsTest, OpenUpdateOverwritesTruncatesOrAppends) {
+    platform::FileHandle failed = 0;
     Write("LOG.TXT", "abcdef");
-    platform::FileHandle handle = core::FileOpenUpdate(Dos("LOG.TXT"), false);
-    ASSERT_NE(handle, platform::kNoFile);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(core::FileOpenUpdate(Dos("LOG.TXT"), false, handle), platform::FsResult::ok);
     EXPECT_EQ(core::FileWriteBlock(handle, "XY", 2), platform::FsResult::ok);
     EXPECT_EQ(core::FileSeekToEnd(handle), platform::FsResult::ok);
     EXPECT_EQ(core::FileWriteBlock(handle, "!", 1), platform::FsResult::ok);
@@ -202,11 +210,12 @@ TEST_P(FileUtilsTest, OpenUpdateOverwritesTruncatesOrAppends) {
     core::FileClose(handle);
     EXPECT_EQ(Read("LOG.TXT"), "XYcdef!");
 
-    handle = core::FileOpenUpdate(Dos("LOG.TXT"), true);
-    ASSERT_NE(handle, platform::kNoFile);
+    ASSERT_EQ(core::FileOpenUpdate(Dos("LOG.TXT"), true, handle), platform::FsResult::ok);
     core::FileClose(handle);
     EXPECT_EQ(Read("LOG.TXT"), "");
-    EXPECT_EQ(core::FileOpenUpdate(Dos("MISSING.TXT"), false), platform::kNoFile);
+    EXPECT_EQ(core::FileOpenUpdate(Dos("MISSING.TXT"), false, failed),
+              platform::FsResult::notFound);
+    EXPECT_EQ(failed, platform::kNoFile);
 }
 
 TEST_P(FileUtilsTest, RenameAndDelete) {
@@ -294,8 +303,8 @@ TEST_F(FileUtilsFaultTest, MailboxFileThatCannotBeCreatedIsPassedOver) {
 
 TEST_F(FileUtilsFaultTest, FailedCallsGiveFailedResults) {
     files.AddFile("C:\\F.TXT", "data");
-    const platform::FileHandle handle = core::FileOpenRead("C:\\F.TXT");
-    ASSERT_NE(handle, platform::kNoFile);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(core::FileOpenRead("C:\\F.TXT", handle), platform::FsResult::ok);
     faults.FailCall(FsOperation::seek, 1, platform::FsResult::ioError, true);
     faults.FailCall(FsOperation::atEnd, 1, platform::FsResult::ioError);
     faults.FailCall(FsOperation::sync, 1, platform::FsResult::ioError);

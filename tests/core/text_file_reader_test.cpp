@@ -307,8 +307,8 @@ TEST_F(TextFileReaderTest, OpenAgainStartsCleanWithoutLeaking) {
 
 TEST_F(TextFileReaderTest, AttachedFileAndBufferStayTheCallers) {
     files.AddFile(kPath, "one\r\ntwo\r\n");
-    const platform::FileHandle handle = core::FileOpenRead(kPath);
-    ASSERT_NE(handle, platform::kNoFile);
+    platform::FileHandle handle = platform::kNoFile;
+    ASSERT_EQ(core::FileOpenRead(kPath, handle), platform::FsResult::ok);
     std::vector<char> buffer(8);
     {
         CollectingReader reader;
@@ -332,8 +332,8 @@ TEST_F(TextFileReaderTest, AReaderAttachedAgainAfterTheEndReadsTheNextFileWhole)
     CollectingReader reader;
     for (const char* path : {"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}) {
         SCOPED_TRACE(path);
-        const platform::FileHandle handle = core::FileOpenRead(path);
-        ASSERT_NE(handle, platform::kNoFile);
+        platform::FileHandle handle = platform::kNoFile;
+        ASSERT_EQ(core::FileOpenRead(path, handle), platform::FsResult::ok);
         reader.Attach(handle, buffer.data(), static_cast<uint32_t>(buffer.size()));
         EXPECT_TRUE(RunLoop(reader).done);
         core::FileClose(handle);
@@ -345,7 +345,8 @@ TEST_F(TextFileReaderTest, AttachAfterOpenReleasesTheReadersOwnFile) {
     files.AddFile(kPath, "one\r\n");
     CollectingReader reader;
     ASSERT_TRUE(reader.Open(kPath, 64));
-    const platform::FileHandle handle = core::FileOpenRead(kPath);
+    platform::FileHandle handle = platform::kNoFile;
+    EXPECT_EQ(core::FileOpenRead(kPath, handle), platform::FsResult::ok);
     std::vector<char> buffer(64);
     reader.Attach(handle, buffer.data(), static_cast<uint32_t>(buffer.size()));
     EXPECT_EQ(files.OpenHandleCount(), 1u);

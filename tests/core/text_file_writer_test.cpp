@@ -20,10 +20,7 @@ constexpr char kPath[] = "C:\\OUT\\FILE.TXT";
 
 class TextFileWriterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        handle = core::FileCreate(kPath);
-        ASSERT_NE(handle, platform::kNoFile);
-    }
+    void SetUp() override { ASSERT_EQ(core::FileCreate(kPath, handle), platform::FsResult::ok); }
     void TearDown() override { core::FileClose(handle); }
 
     void Init(uint32_t capacity) {

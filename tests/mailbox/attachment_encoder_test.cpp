@@ -118,9 +118,10 @@ class AttachmentEncoderTest : public ::testing::Test {
                    uint32_t writerSize = 1024, bool readOnlyTarget = false) {
         Outcome outcome;
         drive.Write("OUT.TXT", "");
-        platform::FileHandle target = readOnlyTarget ? core::FileOpenRead(drive.Dos("OUT.TXT"))
-                                                     : core::FileCreate(drive.Dos("OUT.TXT"));
-        EXPECT_NE(target, platform::kNoFile);
+        platform::FileHandle target = platform::kNoFile;
+        EXPECT_EQ(readOnlyTarget ? core::FileOpenRead(drive.Dos("OUT.TXT"), target)
+                                 : core::FileCreate(drive.Dos("OUT.TXT"), target),
+                  platform::FsResult::ok);
         std::vector<char> buffer(writerSize);
         core::TextFileWriter writer;
         writer.Init(target, buffer.data(), writerSize);

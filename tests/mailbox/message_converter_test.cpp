@@ -48,7 +48,8 @@ class MessageConverterTest : public ::testing::Test {
         while (!checked)
             source.CheckStep(checked);
         EXPECT_TRUE(source.Open());
-        platform::FileHandle target = core::FileCreate(drive.Dos("OUT"));
+        platform::FileHandle target = platform::kNoFile;
+        EXPECT_EQ(core::FileCreate(drive.Dos("OUT"), target), platform::FsResult::ok);
         std::vector<char> readBuffer(capacity), writeBuffer(capacity);
         MessageConverter converter;
         converter.StartConversion(source, readBuffer.data(), capacity,

@@ -277,11 +277,8 @@ bool UnattendedRun::ImportMailboxesStep() {
     return true;
 }
 
-void UnattendedRun::OnMailbox(std::string_view name) {
-    if (name.empty() || name.back() == '\\')
-        return;
-    job().mailboxes.Add(name, "");
-}
+// The catalogue's own list is taken by position once the scan is over.
+void UnattendedRun::OnMailbox(std::string_view /*name*/) {}
 
 bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
     if (!includeList.empty() && !Contains(name, includeList))
@@ -289,18 +286,13 @@ bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
     return excludeList.empty() || !Contains(name, excludeList);
 }
 
+// Folder nodes (names ending with a backslash) are not imported themselves.
 void UnattendedRun::SelectMailboxes() {
-    core::StringPairList& mailboxes = job().mailboxes;
-    for (size_t i = 0; i < mailboxes.Count(); ++i) {
-        std::string path;
-        if (IsWantedMailbox(mailboxes.NameAt(i)) &&
-            catalogue.FindMailboxPath(mailboxes.NameAt(i), path)) {
-            mailboxes.SetValue(i, path);
-        }
-    }
-    for (size_t i = mailboxes.Count(); i-- > 0;) {
-        if (mailboxes.ValueAt(i).empty())
-            mailboxes.RemoveAt(i);
+    const core::StringPairList& found = catalogue.mailboxList;
+    for (size_t i = 0; i < found.Count(); ++i) {
+        const std::string& name = found.NameAt(i);
+        if (!name.empty() && !name.ends_with('\\') && IsWantedMailbox(name))
+            job().mailboxes.Add(name, found.ValueAt(i));
     }
 }
 
@@ -324,15 +316,14 @@ bool UnattendedRun::ConvertAddressBooksStep() {
         return Fail("address books", "no destination was given (key -bDst)");
     core::ImportJob& target = job();
     target.addressBookDir = addressBookDir;
-    foundNicknameFiles.clear();
     target.nicknameFiles.clear();
     eudora::ListNicknameFiles(catalogue, *this);
-    for (const std::string& name : foundNicknameFiles) {
-        std::string path;
-        if (catalogue.FindNicknameFilePath(name, path))
-            target.nicknameFiles.push_back(path);
+    // By position: display names repeat ("Nickname" for nndbase.txt and
+    // Nickname\Nickname.txt).
+    const core::StringPairList& found = catalogue.nicknameFileList;
+    for (size_t i = 0; i < found.Count(); ++i) {
+        target.nicknameFiles.push_back(found.ValueAt(i));
     }
-    foundNicknameFiles.clear();
     bool finished = false;
     const addressbook::AddressBookOptions options{core::RunMode::unattended, answers.addressBook,
                                                   report_.dryRun, &report_.addressBooks};
@@ -343,9 +334,7 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     return true;
 }
 
-void UnattendedRun::OnNicknameFile(std::string_view displayName) {
-    foundNicknameFiles.emplace_back(displayName);
-}
+void UnattendedRun::OnNicknameFile(std::string_view /*displayName*/) {}
 
 bool UnattendedRun::ImportSettingsStep() {
     if (!LocateProfile())

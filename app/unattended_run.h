@@ -75,7 +75,6 @@ class UnattendedRun : public core::ControlFileReader,
     bool IsWantedMailbox(std::string_view name) const;
 
     eudora::EudoraCatalogue catalogue;               // of the Eudora directory, once located
-    std::vector<std::string> foundNicknameFiles;     // working list of the address-book step
     settings::PrefsValues settingValues;             // found by the settings step
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
     bool attachmentListFailed = false;

@@ -1,6 +1,8 @@
 #include "eudora/eudora_catalogue.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,15 +17,23 @@
 
 namespace eudora {
 
+// A mailbox or folder of one directory, as the directory lists it.
+struct ListedEntry {
+    std::string ownName;
+    std::string file;  // the file or directory name the entry was listed under
+    std::string path;
+};
+
 // What one directory's scan carries into the line handler: where the
-// "descmap.pce" lies, the name prefix of its mailboxes, and the folders it
-// lists, visited after the file is closed.
+// "descmap.pce" lies, the name prefix of its mailboxes, and the mailboxes
+// and folders it lists, in file order. They are named once the whole file
+// is read, and the folders visited after that.
 struct EudoraCatalogue::ScanState {
     core::MailboxSink& sink;
     std::string directory;
     std::string prefix;
-    std::vector<std::string> pendingFolderNames;  // own names, in file order
-    std::vector<std::string> pendingFolderFiles;  // directory fields, in file order
+    std::vector<ListedEntry> pendingMailboxes;
+    std::vector<ListedEntry> pendingFolders;
 };
 
 namespace {
@@ -155,6 +165,56 @@ std::string PatternOwnName(std::string_view fileName) {
     return std::string(fileName.substr(0, dot));
 }
 
+// A.B.MBX -> A.B, README -> README, .X -> .X; only the last component counts.
+std::string WithoutLastExtension(std::string_view file) {
+    const size_t componentStart = file.rfind('\\') + 1;  // npos + 1 is 0
+    const size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot <= componentStart) {
+        return std::string(file);
+    }
+    return std::string(file.substr(0, dot));
+}
+
+std::string CaseFolded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = core::CharTables::UpperCase(c);
+    }
+    return folded;
+}
+
+// The names of one directory's entries, in step with them. An own name that
+// no other entry shares (ignoring case, as paths resolve) is kept; entries
+// that share one take their file name without its last extension instead,
+// and " (2)", " (3)", ... after it while that is still taken. Only the
+// listing decides, so every run gives the same names.
+std::vector<std::string> DistinctNames(const std::vector<ListedEntry>& entries) {
+    std::unordered_map<std::string, size_t> ownNameCounts;
+    for (const ListedEntry& entry : entries) {
+        ++ownNameCounts[CaseFolded(entry.ownName)];
+    }
+    std::unordered_set<std::string> taken;
+    for (const auto& [folded, count] : ownNameCounts) {
+        if (count == 1)
+            taken.insert(folded);
+    }
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const ListedEntry& entry : entries) {
+        if (ownNameCounts[CaseFolded(entry.ownName)] == 1) {
+            names.push_back(entry.ownName);
+            continue;
+        }
+        const std::string base = WithoutLastExtension(entry.file);
+        std::string name = base;
+        for (size_t suffix = 2; !taken.insert(CaseFolded(name)).second; ++suffix) {
+            name = base + " (" + std::to_string(suffix) + ")";
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 std::string JoinPath(std::string_view directory, std::string_view name) {
     std::string path(directory);
     core::AppendPathComponent(path, name);
@@ -251,12 +311,23 @@ void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& 
     if (!ReadDescmap(state, descmapPath)) {
         core::ShowMessage(core::TextId::kCatalogueReadError, descmapPath);
     }
-    for (size_t i = 0; i < state.pendingFolderFiles.size(); ++i) {
-        std::string folderDirectory = JoinPath(directory, state.pendingFolderFiles[i]);
-        core::AddTrailingBackslash(folderDirectory);
-        if (!IsInsideRoot(folderDirectory))
-            continue;
-        ScanMailboxes(sink, folderDirectory, prefix + state.pendingFolderNames[i] + '\\');
+    AddMailboxes(sink, prefix, state.pendingMailboxes);
+    ScanFolders(sink, prefix, state.pendingFolders);
+}
+
+void EudoraCatalogue::AddMailboxes(core::MailboxSink& sink, const std::string& prefix,
+                                   const std::vector<ListedEntry>& mailboxes) {
+    const std::vector<std::string> names = DistinctNames(mailboxes);
+    for (size_t i = 0; i < mailboxes.size(); ++i) {
+        AddMailbox(sink, prefix + names[i], mailboxes[i].path);
+    }
+}
+
+void EudoraCatalogue::ScanFolders(core::MailboxSink& sink, const std::string& prefix,
+                                  const std::vector<ListedEntry>& folders) {
+    const std::vector<std::string> names = DistinctNames(folders);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        ScanMailboxes(sink, folders[i].path, prefix + names[i] + '\\');
     }
 }
 
@@ -294,12 +365,16 @@ void EudoraCatalogue::AddEntry(ScanState& state, std::string_view field, char ty
     }
     switch (kind) {
         case EntryKind::mailbox:
-            AddMailbox(state.sink, state.prefix + DescmapOwnName(file), path);
+            if (IsListedMailbox(DescmapOwnName(file), path))
+                state.pendingMailboxes.push_back({DescmapOwnName(file), file, path});
             return;
-        case EntryKind::folder:
-            state.pendingFolderNames.push_back(DescmapOwnName(file));
-            state.pendingFolderFiles.push_back(file);
+        case EntryKind::folder: {
+            std::string folderDirectory = path;
+            core::AddTrailingBackslash(folderDirectory);
+            if (IsInsideRoot(folderDirectory) && core::IsDirectory(path))
+                state.pendingFolders.push_back({DescmapOwnName(file), file, folderDirectory});
             return;
+        }
         case EntryKind::decidedOnDisk:
         case EntryKind::nothing:
             return;
@@ -312,23 +387,29 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
     core::AddTrailingBackslash(listed);
     std::string fullPath;
     std::string name;
-    core::DirectoryEnumerator mailboxes(listed, core::Texts().mailboxPattern, false);
-    while (mailboxes.Next(fullPath, name)) {
-        AddMailbox(sink, prefix + PatternOwnName(name), fullPath);
+    std::vector<ListedEntry> mailboxes;
+    core::DirectoryEnumerator mailboxListing(listed, core::Texts().mailboxPattern, false);
+    while (mailboxListing.Next(fullPath, name)) {
+        if (IsListedMailbox(PatternOwnName(name), fullPath))
+            mailboxes.push_back({PatternOwnName(name), name, fullPath});
     }
-    core::DirectoryEnumerator folders(listed, core::Texts().folderPattern, true);
-    while (folders.Next(fullPath, name)) {
-        ScanMailboxes(sink, fullPath, prefix + PatternOwnName(name) + '\\');
+    AddMailboxes(sink, prefix, mailboxes);
+    std::vector<ListedEntry> folders;
+    core::DirectoryEnumerator folderListing(listed, core::Texts().folderPattern, true);
+    while (folderListing.Next(fullPath, name)) {
+        folders.push_back({PatternOwnName(name), name, fullPath});
     }
+    ScanFolders(sink, prefix, folders);
 }
 
 // A name that ends with a backslash would read as a folder node: it comes
 // from a file field that ends with one, which names no file on Windows.
+bool EudoraCatalogue::IsListedMailbox(std::string_view ownName, const std::string& path) const {
+    return !ownName.ends_with('\\') && core::FileExists(path) && IsInsideRoot(path);
+}
+
 void EudoraCatalogue::AddMailbox(core::MailboxSink& sink, const std::string& name,
                                  const std::string& path) {
-    if (name.ends_with('\\') || !core::FileExists(path) || !IsInsideRoot(path)) {
-        return;
-    }
     const size_t slash = name.rfind('\\');
     if (slash != std::string::npos) {
         EnsureFolderNode(sink, name.substr(0, slash + 1), ParentDirectory(path));

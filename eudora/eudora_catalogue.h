@@ -5,7 +5,7 @@
 // A mailbox name is the mailbox's path in Eudora's folder tree, folder names
 // each followed by a backslash (WORK\PROJECTS\BUDGET); a name ending in a
 // backslash is a folder node, listed before its first mailbox, parents
-// before children, once.
+// before children, once. Two entries of one directory never share a name.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@
 #include "core/text_file_reader.h"
 
 namespace eudora {
+
+struct ListedEntry;
 
 class EudoraCatalogue : public core::LineReader {
   public:
@@ -64,6 +66,11 @@ class EudoraCatalogue : public core::LineReader {
     void AddEntry(ScanState& state, std::string_view file, char typeLetter);
     void ScanByPatterns(core::MailboxSink& sink, const std::string& directory,
                         const std::string& prefix);
+    bool IsListedMailbox(std::string_view ownName, const std::string& path) const;
+    void AddMailboxes(core::MailboxSink& sink, const std::string& prefix,
+                      const std::vector<ListedEntry>& mailboxes);
+    void ScanFolders(core::MailboxSink& sink, const std::string& prefix,
+                     const std::vector<ListedEntry>& folders);
     void AddMailbox(core::MailboxSink& sink, const std::string& name, const std::string& path);
     void EnsureFolderNode(core::MailboxSink& sink, const std::string& name,
                           const std::string& path);

@@ -102,13 +102,21 @@ TEST_F(EudoraCatalogueTest, PatternScanNamesFromTheListing) {
     drive.MakeDirectory("EUDORA/OLD.MBX");  // a directory, not a mailbox
     drive.MakeDirectory("EUDORA/EMPTY.FOL");
     drive.Write("EUDORA/.HIDDEN.MBX", "");
-    EXPECT_EQ(Sorted(Scan(drive.Dos("EUDORA"))), (Names{"A.B", "IN", "In"}));
+    // IN and In would be one target where paths resolve ignoring case: the
+    // one listed second takes a number.
+    const Names names = Sorted(Scan(drive.Dos("EUDORA")));
+    EXPECT_TRUE(names == (Names{"A.B", "IN", "In (2)"}) || names == (Names{"A.B", "IN (2)", "In"}))
+        << testing::PrintToString(names);
 }
 
 TEST_F(EudoraCatalogueTest, DescmapLinesDecideWhatIsListed) {
     drive.Write("EUDORA/IN.MBX", "");
     drive.Write("EUDORA/MYBOX.MBX", "");
     drive.Write("EUDORA/A.B.MBX", "");
+    drive.Write("EUDORA/A.2019.MBX", "");
+    drive.Write("EUDORA/a.2020.mbx", "");
+    drive.Write("EUDORA/IN.OLD", "");
+    drive.Write("EUDORA/STUFF.OLD/Y.MBX", "");
     drive.Write("EUDORA/README", "");
     drive.Write("EUDORA/STUFF.FOL/X.MBX", "");
     drive.Write("EUDORA/MYDIR.MBX/Y.MBX", "");
@@ -152,7 +160,13 @@ TEST_F(EudoraCatalogueTest, DescmapLinesDecideWhatIsListed) {
         {"LF and CR line ends",
          "In,IN.MBX,S\nB,MYBOX.MBX,S\rR,README,S",
          {"IN", "MYBOX", "README"}},
-        {"listed twice", "In,IN.MBX,S\r\nIn,IN.MBX,S", {"IN", "IN"}},
+        {"listed twice", "In,IN.MBX,S\r\nIn,IN.MBX,S", {"IN", "IN (2)"}},
+        {"own names shared",
+         "M,A.2019.MBX,S\r\nM,a.2020.mbx,S\r\nI,IN.MBX,S\r\nO,IN.OLD,S\r\nB,MYBOX.MBX,S",
+         {"A.2019", "a.2020", "IN", "IN (2)", "MYBOX"}},
+        {"own names shared by folders",
+         "S,STUFF.FOL,F\r\nT,STUFF.OLD,F",
+         {"STUFF\\", "STUFF\\X", "STUFF (2)\\", "STUFF (2)\\Y"}},
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {

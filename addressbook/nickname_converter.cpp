@@ -275,13 +275,13 @@ void NicknameConverter::Attach(platform::FileHandle input, char* inputBuffer, ui
 // from its start. A line that needs more bytes ends the loop; it is read
 // again after the refill.
 bool NicknameConverter::ProcessBuffer(bool& /*done*/) {
-    const uint32_t start = consumed;
-    uint32_t cur = consumed;
-    while (cur < filled) {
+    const uint32_t start = consumed();
+    uint32_t cur = consumed();
+    while (cur < filled()) {
         if (skipLine) {
             SkipRestOfLine(cur);
-            consumed = cur;
-            if (cur == filled) {
+            ConsumeTo(cur);
+            if (cur == filled()) {
                 break;
             }
         }
@@ -292,36 +292,36 @@ bool NicknameConverter::ProcessBuffer(bool& /*done*/) {
         if (result == LineResult::needMoreData) {
             break;
         }
-        consumed = cur;
+        ConsumeTo(cur);
         skipLine = true;
     }
     const bool ok = FinishBuffer(cur);
-    bytesDone += consumed - start;
+    bytesDone += consumed() - start;
     return ok;
 }
 
 // Steps over the rest of a line and the line breaks after it.
 void NicknameConverter::SkipRestOfLine(uint32_t& cur) {
-    while (cur < filled && !core::IsLineBreak(buffer[cur])) {
+    while (cur < filled() && !core::IsLineBreak(buffer()[cur])) {
         ++cur;
     }
-    if (cur < filled) {
+    if (cur < filled()) {
         skipLine = false;
     }
-    while (cur < filled && core::IsLineBreak(buffer[cur])) {
+    while (cur < filled() && core::IsLineBreak(buffer()[cur])) {
         ++cur;
     }
 }
 
 void NicknameConverter::SkipBlanks(uint32_t& pos) const {
-    while (pos < filled && core::IsBlankOrTab(buffer[pos])) {
+    while (pos < filled() && core::IsBlankOrTab(buffer()[pos])) {
         ++pos;
     }
 }
 
 // The position of the next CR or LF, or filled.
 uint32_t NicknameConverter::FindLineEnd(uint32_t pos) const {
-    while (pos < filled && !core::IsLineBreak(buffer[pos])) {
+    while (pos < filled() && !core::IsLineBreak(buffer()[pos])) {
         ++pos;
     }
     return pos;
@@ -330,12 +330,12 @@ uint32_t NicknameConverter::FindLineEnd(uint32_t pos) const {
 // One line from its start: an alias line, a note line for the open alias,
 // or a line to ignore. cur ends where the line's handling stopped.
 NicknameConverter::LineResult NicknameConverter::HandleLine(uint32_t& cur) {
-    const uint32_t remaining = filled - cur;
-    if (remaining < kShortestAliasLine && !endOfFile) {
+    const uint32_t remaining = filled() - cur;
+    if (remaining < kShortestAliasLine && !endOfFile()) {
         return LineResult::needMoreData;
     }
     if (remaining >= kShortestAliasLine &&
-        core::CharTables::StartsWithIgnoringCase(buffer + cur, remaining,
+        core::CharTables::StartsWithIgnoringCase(buffer() + cur, remaining,
                                                  core::Texts().aliasKeyword)) {
         return HandleAliasLine(cur);
     }
@@ -352,7 +352,7 @@ NicknameConverter::LineResult NicknameConverter::HandleLine(uint32_t& cur) {
 NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) {
     const uint32_t lineStart = cur;
     cur += static_cast<uint32_t>(core::Texts().aliasKeyword.size());
-    if (!core::IsBlankOrTab(buffer[cur])) {
+    if (!core::IsBlankOrTab(buffer()[cur])) {
         return LineResult::handled;
     }
     aliasLineStart = lineStart;
@@ -360,23 +360,23 @@ NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) 
         return LineResult::writeFailed;
     }
     SkipBlanks(cur);
-    if (cur == filled && !endOfFile) {
+    if (cur == filled() && !endOfFile()) {
         return LineResult::needMoreData;
     }
     std::string_view nick;
-    if (cur < filled && !ParseNickname(cur, nick)) {
+    if (cur < filled() && !ParseNickname(cur, nick)) {
         return LineResult::needMoreData;
     }
     SkipBlanks(cur);
-    if (cur == filled && !endOfFile) {
+    if (cur == filled() && !endOfFile()) {
         return LineResult::needMoreData;
     }
     const uint32_t textEnd = FindLineEnd(cur);
-    if (textEnd == filled && LineCanGrow()) {
+    if (textEnd == filled() && LineCanGrow()) {
         return LineResult::needMoreData;
     }
     nickname = nick;
-    addressText = Range(buffer + cur, buffer + textEnd);
+    addressText = Range(buffer() + cur, buffer() + textEnd);
     cur = textEnd;
     entryCount = CountEntries(addressText);
     aliasPending = true;
@@ -388,27 +388,28 @@ NicknameConverter::LineResult NicknameConverter::HandleAliasLine(uint32_t& cur) 
 // the line when the quote is not closed), or a word. False when the buffer
 // ends first and more input is to come.
 bool NicknameConverter::ParseNickname(uint32_t& cur, std::string_view& nick) const {
-    const char quote = buffer[cur];
+    const char quote = buffer()[cur];
     if (core::IsQuote(quote)) {
         uint32_t end = cur + 1;
-        while (end < filled && buffer[end] != quote && !core::IsLineBreak(buffer[end])) {
+        while (end < filled() && buffer()[end] != quote && !core::IsLineBreak(buffer()[end])) {
             ++end;
         }
-        if (end == filled && !endOfFile) {
+        if (end == filled() && !endOfFile()) {
             return false;
         }
-        nick = Range(buffer + cur + 1, buffer + end);
-        cur = (end < filled && buffer[end] == quote) ? end + 1 : end;
+        nick = Range(buffer() + cur + 1, buffer() + end);
+        cur = (end < filled() && buffer()[end] == quote) ? end + 1 : end;
         return true;
     }
     uint32_t end = cur;
-    while (end < filled && !core::IsBlankOrTab(buffer[end]) && !core::IsLineBreak(buffer[end])) {
+    while (end < filled() && !core::IsBlankOrTab(buffer()[end]) &&
+           !core::IsLineBreak(buffer()[end])) {
         ++end;
     }
-    if (end == filled && !endOfFile) {
+    if (end == filled() && !endOfFile()) {
         return false;
     }
-    nick = Range(buffer + cur, buffer + end);
+    nick = Range(buffer() + cur, buffer() + end);
     cur = end;
     return true;
 }
@@ -416,16 +417,16 @@ bool NicknameConverter::ParseNickname(uint32_t& cur, std::string_view& nick) con
 // "note", a blank, the open alias's nickname and the note text; any other
 // line is passed over.
 NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
-    if (!endOfFile && filled - cur < nickname.size() + kNoteOverhead) {
+    if (!endOfFile() && filled() - cur < nickname.size() + kNoteOverhead) {
         return LineResult::needMoreData;
     }
     const std::string_view keyword = core::Texts().noteKeyword;
     uint32_t pos = cur;
-    if (!core::CharTables::StartsWithIgnoringCase(buffer + pos, filled - pos, keyword)) {
+    if (!core::CharTables::StartsWithIgnoringCase(buffer() + pos, filled() - pos, keyword)) {
         return LineResult::handled;
     }
     pos += static_cast<uint32_t>(keyword.size());
-    if (pos == filled || !core::IsBlankOrTab(buffer[pos])) {
+    if (pos == filled() || !core::IsBlankOrTab(buffer()[pos])) {
         return LineResult::handled;
     }
     SkipBlanks(pos);
@@ -437,11 +438,11 @@ NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
         return LineResult::handled;
     }
     const uint32_t noteEnd = FindLineEnd(pos);
-    if (noteEnd == filled && LineCanGrow()) {
+    if (noteEnd == filled() && LineCanGrow()) {
         return LineResult::needMoreData;
     }
     cur = noteEnd;
-    if (!WriteAliasWithNote(Range(buffer + pos, buffer + noteEnd))) {
+    if (!WriteAliasWithNote(Range(buffer() + pos, buffer() + noteEnd))) {
         return LineResult::writeFailed;
     }
     return LineResult::handled;
@@ -450,31 +451,31 @@ NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
 // The pending alias's nickname at pos, byte for byte, optionally quoted,
 // followed by a blank; pos ends at the note text.
 NicknameConverter::NoteMatch NicknameConverter::MatchNoteNickname(uint32_t& pos) const {
-    const NoteMatch shortInput = endOfFile ? NoteMatch::noMatch : NoteMatch::needMoreData;
+    const NoteMatch shortInput = endOfFile() ? NoteMatch::noMatch : NoteMatch::needMoreData;
     char quote = 0;
-    if (pos < filled && core::IsQuote(buffer[pos])) {
-        quote = buffer[pos++];
+    if (pos < filled() && core::IsQuote(buffer()[pos])) {
+        quote = buffer()[pos++];
     }
-    if (filled - pos < nickname.size()) {
+    if (filled() - pos < nickname.size()) {
         return shortInput;
     }
-    if (std::memcmp(buffer + pos, nickname.data(), nickname.size()) != 0) {
+    if (std::memcmp(buffer() + pos, nickname.data(), nickname.size()) != 0) {
         return NoteMatch::noMatch;
     }
     pos += static_cast<uint32_t>(nickname.size());
     if (quote != 0) {
-        if (pos == filled) {
+        if (pos == filled()) {
             return shortInput;
         }
-        if (buffer[pos] != quote) {
+        if (buffer()[pos] != quote) {
             return NoteMatch::noMatch;
         }
         ++pos;
     }
-    if (pos == filled) {
+    if (pos == filled()) {
         return shortInput;
     }
-    if (!core::IsBlankOrTab(buffer[pos])) {
+    if (!core::IsBlankOrTab(buffer()[pos])) {
         return NoteMatch::noMatch;
     }
     SkipBlanks(pos);
@@ -486,14 +487,14 @@ NicknameConverter::NoteMatch NicknameConverter::MatchNoteNickname(uint32_t& pos)
 // other pending alias (at the end of the file, or at the start of a full
 // buffer) is written.
 bool NicknameConverter::FinishBuffer(uint32_t cur) {
-    if (!endOfFile && BufferFullFromStart() && cur > 0) {
-        consumed = cur;
+    if (!endOfFile() && BufferFullFromStart() && cur > 0) {
+        ConsumeTo(cur);
         DropPendingAlias();
         skipLine = true;
         return true;
     }
-    if (aliasPending && !endOfFile && (aliasLineStart != 0 || filled < capacity)) {
-        consumed = aliasLineStart;
+    if (aliasPending && !endOfFile() && (aliasLineStart != 0 || filled() < capacity)) {
+        ConsumeTo(aliasLineStart);
         DropPendingAlias();
         skipLine = false;
         return true;
@@ -507,12 +508,12 @@ bool NicknameConverter::FinishBuffer(uint32_t cur) {
 // The line in hand starts at the buffer's start and fills all of it, so no
 // refill can add to it.
 bool NicknameConverter::BufferFullFromStart() const {
-    return consumed == 0 && filled == capacity;
+    return consumed() == 0 && filled() == capacity;
 }
 
 // More input may still complete the line in hand.
 bool NicknameConverter::LineCanGrow() const {
-    return !endOfFile && !BufferFullFromStart();
+    return !endOfFile() && !BufferFullFromStart();
 }
 
 void NicknameConverter::DropPendingAlias() {

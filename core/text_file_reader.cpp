@@ -29,15 +29,15 @@ bool TextFileReader::Open(std::string_view path, uint32_t bufferSize) {
         ownBuffer.Reset();
         ownBuffer = platform::AllocateBlock(bufferSize);
         if (!ownBuffer) {
-            buffer = nullptr;
+            buffer_ = nullptr;
             isOpen = false;
             return false;
         }
     }
-    buffer = ownBuffer.data();
+    buffer_ = ownBuffer.data();
     if (FileOpenRead(path, handle) != platform::FsResult::ok) {
         ownBuffer.Reset();
-        buffer = nullptr;
+        buffer_ = nullptr;
     }
     isOpen = true;
     capacity = bufferSize;
@@ -50,7 +50,7 @@ void TextFileReader::Attach(platform::FileHandle fileHandle, char* callerBuffer,
     if (isOpen)
         Close();
     handle = fileHandle;
-    buffer = callerBuffer;
+    buffer_ = callerBuffer;
     capacity = bufferSize;
     ResetPositions();
 }
@@ -64,14 +64,14 @@ void TextFileReader::Close() {
     handle = kNoFile;
     endAnswer = EndAnswer::unknown;
     ownBuffer.Reset();
-    buffer = nullptr;
+    buffer_ = nullptr;
     isOpen = false;
 }
 
 void TextFileReader::ResetPositions() {
-    filled = 0;
-    consumed = 0;
-    endOfFile = false;
+    filled_ = 0;
+    consumed_ = 0;
+    endOfFile_ = false;
     endAnswer = EndAnswer::unknown;
 }
 
@@ -91,29 +91,29 @@ bool TextFileReader::PositionAtEnd() {
 }
 
 void TextFileReader::Compact() {
-    const uint32_t rest = filled - consumed;
-    if (consumed > 0 && rest > 0)
-        std::memmove(buffer, buffer + consumed, rest);
-    filled = rest;
-    consumed = 0;
+    const uint32_t rest = filled_ - consumed_;
+    if (consumed_ > 0 && rest > 0)
+        std::memmove(buffer_, buffer_ + consumed_, rest);
+    filled_ = rest;
+    consumed_ = 0;
 }
 
 // A buffer without room (a ProcessBuffer that consumes nothing) reads zero
 // bytes, which counts as a failed read, so such a reader stops instead of
 // spinning.
 bool TextFileReader::Refill() {
-    if (handle == kNoFile || buffer == nullptr)
+    if (handle == kNoFile || buffer_ == nullptr)
         return false;
     if (PositionAtEnd())
         return false;
     Compact();
-    uint32_t count = capacity - filled;
+    uint32_t count = capacity - filled_;
     endAnswer = EndAnswer::unknown;
-    if (FileReadBlock(handle, buffer + filled, count) != platform::FsResult::ok)
+    if (FileReadBlock(handle, buffer_ + filled_, count) != platform::FsResult::ok)
         return false;
     if (PositionAtEnd())
-        endOfFile = true;
-    filled += count;
+        endOfFile_ = true;
+    filled_ += count;
     return true;
 }
 
@@ -123,9 +123,9 @@ bool TextFileReader::Refill() {
 // converted text, say) is never reported as success.
 bool TextFileReader::ReadStep(bool& done) {
     if (PositionAtEnd()) {
-        endOfFile = true;
+        endOfFile_ = true;
         bool processed = true;
-        if (consumed < filled)
+        if (consumed_ < filled_)
             processed = ProcessBuffer(done);
         done = true;
         return processed;
@@ -137,6 +137,15 @@ bool TextFileReader::ReadStep(bool& done) {
 
 bool TextFileReader::ProcessBuffer(bool& /*done*/) {
     return true;
+}
+
+void TextFileReader::ConsumeTo(uint32_t position) {
+    consumed_ = position;
+}
+
+void TextFileReader::AddFilled(uint32_t count, bool last) {
+    filled_ += count;
+    endOfFile_ = last;
 }
 
 void LineReader::ResetPositions() {
@@ -167,39 +176,39 @@ void LineReader::CountLineEnd(char c) {
 // terminator in a later chunk. The final line of the file needs no
 // terminator.
 bool LineReader::ProcessBuffer(bool& done) {
-    uint32_t pos = consumed;
-    const uint32_t end = filled;
+    uint32_t pos = consumed();
+    const uint32_t end = filled();
     while (pos < end) {
         if (skipping) {
-            while (pos < end && !IsLineEnd(buffer[pos]))
+            while (pos < end && !IsLineEnd(buffer()[pos]))
                 ++pos;
-            consumed = pos;
+            ConsumeTo(pos);
             if (pos == end)
                 return true;
             skipping = false;
         }
-        while (pos < end && IsLineEnd(buffer[pos]))
-            CountLineEnd(buffer[pos++]);
-        consumed = pos;
+        while (pos < end && IsLineEnd(buffer()[pos]))
+            CountLineEnd(buffer()[pos++]);
+        ConsumeTo(pos);
         if (pos == end)
             return true;
 
         afterCr = false;
         const uint32_t start = pos;
-        while (pos < end && !IsLineEnd(buffer[pos]))
+        while (pos < end && !IsLineEnd(buffer()[pos]))
             ++pos;
-        if (pos == end && !endOfFile) {
+        if (pos == end && !endOfFile()) {
             const bool fillsWholeBuffer = start == 0 && end == capacity;
             if (!fillsWholeBuffer)
                 return true;
-            consumed = end;
+            ConsumeTo(end);
             skipping = true;
             OnDroppedLine(lineNumber());
             return true;
         }
-        if (!OnLine(buffer + start, pos - start, done))
+        if (!OnLine(buffer() + start, pos - start, done))
             return false;
-        consumed = pos;
+        ConsumeTo(pos);
     }
     return true;
 }

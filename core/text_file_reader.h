@@ -55,15 +55,30 @@ class TextFileReader {
     // step asks once (after its read) and not before every use.
     bool PositionAtEnd();
 
+    // The window on the buffer: its first filled() bytes are buffered, those
+    // before consumed() already processed; endOfFile() when they are the
+    // file's last ones.
+    char* buffer() const { return buffer_; }
+    uint32_t filled() const { return filled_; }
+    uint32_t consumed() const { return consumed_; }
+    bool endOfFile() const { return endOfFile_; }
+    // Marks the bytes before position as processed; never beyond filled().
+    void ConsumeTo(uint32_t position);
+    // For a subclass that fills the buffer itself: count more bytes were put
+    // at buffer() + filled(); last tells whether they end the input.
+    void AddFilled(uint32_t count, bool last);
+    // The buffered bytes are the input's last ones.
+    void MarkEndOfFile() { endOfFile_ = true; }
+
     platform::FileHandle handle = platform::kNoFile;
-    char* buffer = nullptr;
     uint32_t capacity = 0;
-    uint32_t filled = 0;     // valid bytes at the start of buffer
-    uint32_t consumed = 0;   // bytes of those already processed; never above filled
-    bool endOfFile = false;  // the buffered bytes are the file's last ones
-    bool isOpen = false;     // Open provided handle and buffer; Close releases them
+    bool isOpen = false;  // Open provided handle and buffer; Close releases them
 
   private:
+    char* buffer_ = nullptr;
+    uint32_t filled_ = 0;     // valid bytes at the start of buffer_
+    uint32_t consumed_ = 0;   // bytes of those already processed; never above filled_
+    bool endOfFile_ = false;  // the buffered bytes are the file's last ones
     // What the file system last said about the position; unknown after a read.
     enum class EndAnswer { unknown, notAtEnd, atEnd };
 

@@ -81,14 +81,14 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
     assert(output != nullptr && "BeginAttachment comes first");
     constexpr uint32_t kFullLine = kLineLength + static_cast<uint32_t>(core::kCrLf.size());
     char lines[kLinesPerWrite * kFullLine];
-    while (filled - consumed >= 3) {
+    while (filled() - consumed() >= 3) {
         uint32_t used = 0;
-        while (used + kFullLine <= sizeof lines && filled - consumed >= 3) {
+        while (used + kFullLine <= sizeof lines && filled() - consumed() >= 3) {
             const uint32_t groups =
-                std::min((kLineLength - lineLength) / 4, (filled - consumed) / 3);
-            EncodeBase64Groups(buffer + consumed, groups, lines + used);
+                std::min((kLineLength - lineLength) / 4, (filled() - consumed()) / 3);
+            EncodeBase64Groups(buffer() + consumed(), groups, lines + used);
             used += 4 * groups;
-            consumed += 3 * groups;
+            ConsumeTo(consumed() + 3 * groups);
             bytesEncoded += 3 * groups;
             lineLength += 4 * groups;
             if (lineLength == kLineLength) {
@@ -100,7 +100,7 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
         if (!output->WriteBytes(lines, used))
             return false;
     }
-    if (!endOfFile)
+    if (!endOfFile())
         return true;
     return WriteTail();
 }
@@ -163,13 +163,13 @@ bool AttachmentEncoder::EncodeNextBuffer() {
 // The last one or two bytes with their padding, then CR LF; with nothing
 // left, just CR LF (an empty line after a full last line, or for an empty file).
 bool AttachmentEncoder::WriteTail() {
-    uint32_t left = filled - consumed;
+    uint32_t left = filled() - consumed();
     if (left > 0) {
         char group[4];
-        EncodeBase64Group(buffer + consumed, left, group);
+        EncodeBase64Group(buffer() + consumed(), left, group);
         if (!output->WriteBytes(group, 4))
             return false;
-        consumed = filled;
+        ConsumeTo(filled());
         bytesEncoded += left;
     }
     if (!output->WriteBytes(core::kCrLf))

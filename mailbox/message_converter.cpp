@@ -87,8 +87,8 @@ bool MessageConverter::ReadStep(bool& done) {
     if (source_ == nullptr)
         return false;
     if (source_->AtEnd()) {
-        endOfFile = true;
-        if (consumed < filled)
+        MarkEndOfFile();
+        if (consumed() < filled())
             return ProcessBuffer(done);
         if (!WritePendingBreaks())
             return false;
@@ -104,17 +104,16 @@ bool MessageConverter::ReadStep(bool& done) {
 // engine stops instead of spinning.
 bool MessageConverter::RefillFromSource() {
     Compact();
-    uint32_t count = capacity - filled;
-    if (count == 0 || !source_->Read(buffer + filled, count))
+    uint32_t count = capacity - filled();
+    if (count == 0 || !source_->Read(buffer() + filled(), count))
         return false;
-    filled += count;
-    endOfFile = source_->AtEnd();
+    AddFilled(count, source_->AtEnd());
     return true;
 }
 
 bool MessageConverter::ProcessBuffer(bool& /*done*/) {
     StepResult result = StepResult::progressed;
-    while (result == StepResult::progressed && consumed < filled) {
+    while (result == StepResult::progressed && consumed() < filled()) {
         switch (scan_) {
             case ScanState::lineStart:
                 result = TakeLine();
@@ -153,17 +152,17 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
         attachments_.SetMimeMode(MimeMode::preambleWritten);
     }
     if (!inHeader_) {
-        const uint32_t plainEnd = PlainLinesEnd(consumed);
-        if (plainEnd > consumed) {
-            if (!writer_.WriteBytes(buffer + consumed, plainEnd - consumed))
+        const uint32_t plainEnd = PlainLinesEnd(consumed());
+        if (plainEnd > consumed()) {
+            if (!writer_.WriteBytes(buffer() + consumed(), plainEnd - consumed()))
                 return StepResult::writeFailed;
-            consumed = plainEnd;
+            ConsumeTo(plainEnd);
             lineOpen_ = false;
             return StepResult::progressed;
         }
     }
     LineSpan line;
-    if (!FindLine(consumed, line))
+    if (!FindLine(consumed(), line))
         return StepResult::needInput;
     const std::string_view text = TextOf(line);
     if (IsFromLine(text))
@@ -176,7 +175,7 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
         return EndLine(line);
     }
     if (!line.cut && IsMarkerLine(text)) {
-        consumed = line.end;
+        ConsumeTo(line.end);
         scan_ = ScanState::markerBreaks;
         return StepResult::progressed;
     }
@@ -187,11 +186,11 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
 }
 
 MessageConverter::StepResult MessageConverter::ContinueLine() {
-    const uint32_t end = FindLineEnd(consumed, filled);
-    if (!Emit(std::string_view(buffer + consumed, end - consumed)))
+    const uint32_t end = FindLineEnd(consumed(), filled());
+    if (!Emit(std::string_view(buffer() + consumed(), end - consumed())))
         return StepResult::writeFailed;
-    consumed = end;
-    if (end == filled)
+    ConsumeTo(end);
+    if (end == filled())
         return StepResult::needInput;
     if (inHeader_)
         return ContinueFoldedHeader(end);
@@ -204,15 +203,15 @@ MessageConverter::StepResult MessageConverter::ContinueLine() {
 // of the line and is copied as it stands.
 MessageConverter::StepResult MessageConverter::ContinueFoldedHeader(uint32_t lineBreak) {
     const bool crLf =
-        buffer[lineBreak] == '\r' && lineBreak + 1 < filled && buffer[lineBreak + 1] == '\n';
+        buffer()[lineBreak] == '\r' && lineBreak + 1 < filled() && buffer()[lineBreak + 1] == '\n';
     const uint32_t next = lineBreak + (crLf ? 2 : 1);
-    const bool crMayPair = buffer[lineBreak] == '\r' && lineBreak + 1 == filled;
-    if ((next >= filled || crMayPair) && !endOfFile)
+    const bool crMayPair = buffer()[lineBreak] == '\r' && lineBreak + 1 == filled();
+    if ((next >= filled() || crMayPair) && !endOfFile())
         return StepResult::needInput;
-    if (next < filled && core::IsBlankOrTab(buffer[next])) {
-        if (!Emit(std::string_view(buffer + lineBreak, next - lineBreak)))
+    if (next < filled() && core::IsBlankOrTab(buffer()[next])) {
+        if (!Emit(std::string_view(buffer() + lineBreak, next - lineBreak)))
             return StepResult::writeFailed;
-        consumed = next;
+        ConsumeTo(next);
         return StepResult::progressed;
     }
     scan_ = ScanState::lineBreaks;
@@ -222,9 +221,10 @@ MessageConverter::StepResult MessageConverter::ContinueFoldedHeader(uint32_t lin
 // The run is counted as it arrives, so a CR LF split between two reads
 // still counts once.
 MessageConverter::StepResult MessageConverter::CountLineBreaks() {
-    while (consumed < filled && core::IsLineBreak(buffer[consumed]))
-        breaks_.Add(buffer[consumed++]);
-    if (consumed == filled && !endOfFile)
+    for (; consumed() < filled() && core::IsLineBreak(buffer()[consumed()]);
+         ConsumeTo(consumed() + 1))
+        breaks_.Add(buffer()[consumed()]);
+    if (consumed() == filled() && !endOfFile())
         return StepResult::needInput;
     if (!WritePendingBreaks())
         return StepResult::writeFailed;
@@ -233,9 +233,9 @@ MessageConverter::StepResult MessageConverter::CountLineBreaks() {
 }
 
 MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
-    while (consumed < filled && core::IsLineBreak(buffer[consumed]))
-        ++consumed;
-    if (consumed == filled && !endOfFile)
+    while (consumed() < filled() && core::IsLineBreak(buffer()[consumed()]))
+        ConsumeTo(consumed() + 1);
+    if (consumed() == filled() && !endOfFile())
         return StepResult::needInput;
     scan_ = ScanState::lineStart;
     return StepResult::progressed;
@@ -248,10 +248,10 @@ MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
 // the line there needs the rules).
 uint32_t MessageConverter::PlainLinesEnd(uint32_t from) const {
     uint32_t pos = from;
-    while (pos < filled && !specialFirstByte_[static_cast<unsigned char>(buffer[pos])]) {
-        const uint32_t end = FindLineEnd(pos, filled);
-        const bool singleCrLf = filled - end >= 3 && buffer[end] == '\r' &&
-                                buffer[end + 1] == '\n' && !core::IsLineBreak(buffer[end + 2]);
+    while (pos < filled() && !specialFirstByte_[static_cast<unsigned char>(buffer()[pos])]) {
+        const uint32_t end = FindLineEnd(pos, filled());
+        const bool singleCrLf = filled() - end >= 3 && buffer()[end] == '\r' &&
+                                buffer()[end + 1] == '\n' && !core::IsLineBreak(buffer()[end + 2]);
         if (!singleCrLf)
             break;
         pos = end + 2;
@@ -288,15 +288,15 @@ bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
     const uint32_t window = WindowEnd(start);
     uint32_t end = FindLineEnd(start, window);
     while (inHeader_ && end < window) {
-        const bool crLf = buffer[end] == '\r' && end + 1 < window && buffer[end + 1] == '\n';
+        const bool crLf = buffer()[end] == '\r' && end + 1 < window && buffer()[end + 1] == '\n';
         const uint32_t next = end + (crLf ? 2 : 1);
         if (next >= window) {
             if (CanReadMore(start))
                 return false;
-            line.foldUndecided = window < filled || !endOfFile;
+            line.foldUndecided = window < filled() || !endOfFile();
             break;
         }
-        if (!core::IsBlankOrTab(buffer[next]))
+        if (!core::IsBlankOrTab(buffer()[next]))
             break;
         end = FindLineEnd(next, window);
     }
@@ -304,32 +304,32 @@ bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
         return false;
     line.start = start;
     line.end = end;
-    line.cut = end == window && (window < filled || !endOfFile);
+    line.cut = end == window && (window < filled() || !endOfFile());
     return true;
 }
 
 // The position of the next CR or LF from from, else limit.
 uint32_t MessageConverter::FindLineEnd(uint32_t from, uint32_t limit) const {
-    return static_cast<uint32_t>(FindLineBreak(buffer + from, buffer + limit) - buffer);
+    return static_cast<uint32_t>(FindLineBreak(buffer() + from, buffer() + limit) - buffer());
 }
 
 // The bytes a line that starts at lineStart is judged by: the line limit's
 // worth, or what is buffered of it.
 uint32_t MessageConverter::WindowEnd(uint32_t lineStart) const {
-    return lineStart + std::min(lineLimit_, filled - lineStart);
+    return lineStart + std::min(lineLimit_, filled() - lineStart);
 }
 
 // A read can bring more of the bytes a line that starts at lineStart is
 // judged by: the source goes on and they do not fill the line limit yet.
 bool MessageConverter::CanReadMore(uint32_t lineStart) const {
-    return !endOfFile && filled - lineStart < lineLimit_;
+    return !endOfFile() && filled() - lineStart < lineLimit_;
 }
 
 MessageConverter::StepResult MessageConverter::TakeFromLine(const LineSpan& line) {
     SeparatorLine separator;
     if (ParseSeparatorLine(TextOf(line), separator)) {
         const LookAhead ahead =
-            LookAheadAfter(std::string_view(buffer + line.end, WindowEnd(line.start) - line.end));
+            LookAheadAfter(std::string_view(buffer() + line.end, WindowEnd(line.start) - line.end));
         if (IsUndecided(ahead) && CanReadMore(line.start))
             return StepResult::needInput;
         if (FollowedByHeader(ahead))
@@ -369,7 +369,7 @@ MessageConverter::StepResult MessageConverter::WriteLine(const LineSpan& line, b
 }
 
 MessageConverter::StepResult MessageConverter::EndLine(const LineSpan& line) {
-    consumed = line.end;
+    ConsumeTo(line.end);
     scan_ = line.cut || line.foldUndecided ? ScanState::continuingLine : ScanState::lineBreaks;
     return StepResult::progressed;
 }
@@ -408,7 +408,7 @@ bool MessageConverter::WritePendingBreaks() {
 }
 
 std::string_view MessageConverter::TextOf(const LineSpan& line) const {
-    return std::string_view(buffer + line.start, line.end - line.start);
+    return std::string_view(buffer() + line.start, line.end - line.start);
 }
 
 }  // namespace mailbox

@@ -52,23 +52,23 @@ bool PrefsFile::MatchMailDirectory(uint32_t cur) {
         return false;
     uint32_t pos = SkipWhiteSpace(cur + static_cast<uint32_t>(kMailDirectoryKey.size()));
     pos = SkipWhiteSpace(pos + 1);
-    if (pos == filled || buffer[pos] != ',')
+    if (pos == filled() || buffer()[pos] != ',')
         return false;
     pos = SkipWhiteSpace(pos + 1);
-    if (pos == filled || core::CharTables::IsAlphanumeric(buffer[pos]))
+    if (pos == filled() || core::CharTables::IsAlphanumeric(buffer()[pos]))
         return false;
-    const char delimiter = buffer[pos];
+    const char delimiter = buffer()[pos];
     const uint32_t valueStart = pos + 1;
     uint32_t valueEnd = valueStart;
-    while (valueEnd < filled && buffer[valueEnd] != delimiter &&
-           !core::IsLineBreak(buffer[valueEnd])) {
+    while (valueEnd < filled() && buffer()[valueEnd] != delimiter &&
+           !core::IsLineBreak(buffer()[valueEnd])) {
         ++valueEnd;
     }
-    if (valueEnd == filled && !endOfFile)
+    if (valueEnd == filled() && !endOfFile())
         return false;
     // The file doubles the backslashes of a path.
     mailDirectory =
-        platform::AcceptPath(std::string_view(buffer + valueStart, valueEnd - valueStart));
+        platform::AcceptPath(std::string_view(buffer() + valueStart, valueEnd - valueStart));
     core::CollapseDoubleBackslashes(mailDirectory);
     core::AddTrailingBackslash(mailDirectory);
     return true;

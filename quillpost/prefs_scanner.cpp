@@ -22,8 +22,8 @@ void PrefsScanner::ResetPositions() {
 }
 
 bool PrefsScanner::ProcessBuffer(bool& done) {
-    uint32_t cur = consumed;
-    while (cur < filled) {
+    uint32_t cur = consumed();
+    while (cur < filled()) {
         if (pendingLine != PendingLine::none) {
             if (!ContinuePendingLine(cur))
                 return false;
@@ -32,8 +32,9 @@ bool PrefsScanner::ProcessBuffer(bool& done) {
         const uint32_t lineStart = SkipLineBreaks(cur);
         if (!PassThrough(cur, lineStart))
             return false;
-        cur = consumed = lineStart;
-        if (cur == filled)
+        ConsumeTo(lineStart);
+        cur = lineStart;
+        if (cur == filled())
             return true;
         if (!LineIsComplete(cur))
             return true;
@@ -58,22 +59,25 @@ bool PrefsScanner::ContinuePendingLine(uint32_t& cur) {
             const uint32_t end = FindLineEnd(cur);
             if (!PassThrough(cur, end))
                 return false;
-            cur = consumed = end;
-            if (end < filled)
+            ConsumeTo(end);
+            cur = end;
+            if (end < filled())
                 pendingLine = PendingLine::none;
             return true;
         }
         case PendingLine::drop: {
             const uint32_t end = FindLineEnd(cur);
-            cur = consumed = end;
-            if (end < filled)
+            ConsumeTo(end);
+            cur = end;
+            if (end < filled())
                 pendingLine = PendingLine::dropBreaks;
             return true;
         }
         case PendingLine::dropBreaks: {
             const uint32_t end = SkipLineBreaks(cur);
-            cur = consumed = end;
-            if (end < filled)
+            ConsumeTo(end);
+            cur = end;
+            if (end < filled())
                 pendingLine = PendingLine::none;
             return true;
         }
@@ -84,8 +88,8 @@ bool PrefsScanner::ContinuePendingLine(uint32_t& cur) {
 // A line is scanned once its end is buffered, or at the end of the file, or
 // when it fills the whole buffer and can never be completed.
 bool PrefsScanner::LineIsComplete(uint32_t cur) const {
-    const bool fillsWholeBuffer = consumed == 0 && filled == capacity;
-    return endOfFile || fillsWholeBuffer || FindLineEnd(cur) < filled;
+    const bool fillsWholeBuffer = consumed() == 0 && filled() == capacity;
+    return endOfFile() || fillsWholeBuffer || FindLineEnd(cur) < filled();
 }
 
 // Scans the line at lineStart (its leading blanks included). A line that is
@@ -103,7 +107,8 @@ bool PrefsScanner::ScanLine(uint32_t lineStart, uint32_t& cur, LineOutcome& outc
             return true;
         case LineOutcome::replaced:
             pendingLine = PendingLine::drop;
-            cur = consumed = key;
+            ConsumeTo(key);
+            cur = key;
             return true;
         case LineOutcome::finished:
             return true;
@@ -114,17 +119,17 @@ bool PrefsScanner::ScanLine(uint32_t lineStart, uint32_t& cur, LineOutcome& outc
 // user_pref ( " with any white space between, ignoring case; on success cur
 // is at the key.
 bool PrefsScanner::RecognisePreference(uint32_t& cur) const {
-    if (filled - cur <= kShortestPreference)
+    if (filled() - cur <= kShortestPreference)
         return false;
     const std::string& userPref = core::Texts().userPref;
-    if (!core::CharTables::StartsWithIgnoringCase(buffer + cur, filled - cur, userPref)) {
+    if (!core::CharTables::StartsWithIgnoringCase(buffer() + cur, filled() - cur, userPref)) {
         return false;
     }
     uint32_t pos = SkipWhiteSpace(cur + static_cast<uint32_t>(userPref.size()));
-    if (pos == filled || buffer[pos] != '(')
+    if (pos == filled() || buffer()[pos] != '(')
         return false;
     pos = SkipWhiteSpace(pos + 1);
-    if (pos == filled || buffer[pos] != '"')
+    if (pos == filled() || buffer()[pos] != '"')
         return false;
     cur = SkipWhiteSpace(pos + 1);
     return true;
@@ -132,14 +137,14 @@ bool PrefsScanner::RecognisePreference(uint32_t& cur) const {
 
 bool PrefsScanner::MatchesKey(uint32_t cur, std::string_view key) const {
     const uint32_t length = static_cast<uint32_t>(key.size());
-    if (filled - cur <= length)
+    if (filled() - cur <= length)
         return false;
-    if (!core::CharTables::StartsWithIgnoringCase(buffer + cur, filled - cur, key))
+    if (!core::CharTables::StartsWithIgnoringCase(buffer() + cur, filled() - cur, key))
         return false;
-    if (!IsKeyEnd(buffer[cur + length]))
+    if (!IsKeyEnd(buffer()[cur + length]))
         return false;
     const uint32_t pos = SkipWhiteSpace(cur + length);
-    return pos < filled && buffer[pos] == '"';
+    return pos < filled() && buffer()[pos] == '"';
 }
 
 bool PrefsScanner::PassThrough(uint32_t from, uint32_t to) {
@@ -147,26 +152,26 @@ bool PrefsScanner::PassThrough(uint32_t from, uint32_t to) {
 }
 
 uint32_t PrefsScanner::SkipWhiteSpace(uint32_t pos) const {
-    while (pos < filled && core::CharTables::IsWhiteSpace(buffer[pos]))
+    while (pos < filled() && core::CharTables::IsWhiteSpace(buffer()[pos]))
         ++pos;
     return pos;
 }
 
 // Blanks only: a line of nothing but blanks keeps its own line break.
 uint32_t PrefsScanner::SkipBlanks(uint32_t pos) const {
-    while (pos < filled && core::IsBlankOrTab(buffer[pos]))
+    while (pos < filled() && core::IsBlankOrTab(buffer()[pos]))
         ++pos;
     return pos;
 }
 
 uint32_t PrefsScanner::SkipLineBreaks(uint32_t pos) const {
-    while (pos < filled && core::IsLineBreak(buffer[pos]))
+    while (pos < filled() && core::IsLineBreak(buffer()[pos]))
         ++pos;
     return pos;
 }
 
 uint32_t PrefsScanner::FindLineEnd(uint32_t pos) const {
-    while (pos < filled && !core::IsLineBreak(buffer[pos]))
+    while (pos < filled() && !core::IsLineBreak(buffer()[pos]))
         ++pos;
     return pos;
 }

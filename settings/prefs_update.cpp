@@ -341,11 +341,11 @@ PrefsUpdate::KeyMatch PrefsUpdate::MatchKey(uint32_t cur, size_t& imported) cons
 }
 
 bool PrefsUpdate::PassBytes(uint32_t from, uint32_t to) {
-    if (!output.WriteBytes(buffer + from, to - from)) {
+    if (!output.WriteBytes(buffer() + from, to - from)) {
         writeFailed = true;
         return false;
     }
-    lastCopied = buffer[to - 1];
+    lastCopied = buffer()[to - 1];
     return true;
 }
 

@@ -368,11 +368,11 @@ TEST_F(TextFileReaderTest, ReaderThatConsumesNothingEnds) {
 class ByteReader : public core::TextFileReader {
   public:
     bool ProcessBuffer(bool& /*done*/) override {
-        if (consumed == filled)
+        if (consumed() == filled())
             return true;
-        if (buffer[consumed] == 'X')
+        if (buffer()[consumed()] == 'X')
             return false;
-        ++consumed;
+        ConsumeTo(consumed() + 1);
         return true;
     }
 };

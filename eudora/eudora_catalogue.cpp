@@ -198,6 +198,9 @@ std::vector<std::string> DistinctNames(const std::vector<ListedEntry>& entries) 
         if (count == 1)
             taken.insert(folded);
     }
+    // The number to try next for each base: a file listed many times is
+    // numbered in one pass, not by counting up from 2 each time.
+    std::unordered_map<std::string, size_t> nextSuffix;
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (const ListedEntry& entry : entries) {
@@ -206,9 +209,10 @@ std::vector<std::string> DistinctNames(const std::vector<ListedEntry>& entries) 
             continue;
         }
         const std::string base = WithoutLastExtension(entry.file);
+        size_t& suffix = nextSuffix.try_emplace(CaseFolded(base), 2).first->second;
         std::string name = base;
-        for (size_t suffix = 2; !taken.insert(CaseFolded(name)).second; ++suffix) {
-            name = base + " (" + std::to_string(suffix) + ")";
+        while (!taken.insert(CaseFolded(name)).second) {
+            name = base + " (" + std::to_string(suffix++) + ")";
         }
         names.push_back(std::move(name));
     }

@@ -323,11 +323,11 @@ std::string AddressBookTask::ChooseOutputName(const std::string& input) {
 }
 
 bool AddressBookTask::OpenInput(const std::string& input) {
-    if (core::FileOpenRead(input, inputHandle) != platform::FsResult::ok) {
+    if (core::FileOpenRead(input, inputFile.Reset()) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToOpenFile, input);
         return false;
     }
-    converter.Attach(inputHandle, inputBuffer.data(), bufferSize, writer);
+    converter.Attach(inputFile.get(), inputBuffer.data(), bufferSize, writer);
     converter.SetCollector(collector);
     converter.SetCodePage(eudora::NicknameTextCodePage(input));
     return true;
@@ -395,8 +395,7 @@ void AddressBookTask::CloseOutput() {
 }
 
 void AddressBookTask::CloseInput() {
-    core::FileClose(inputHandle);
-    inputHandle = platform::kNoFile;
+    inputFile.Close();
 }
 
 // Also ends the work: a further step does nothing.

@@ -11,6 +11,7 @@
 #include "addressbook/address_book_run.h"
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
+#include "core/owned_file.h"
 #include "core/progress_task.h"
 #include "core/temporary_target.h"
 #include "core/text_file_writer.h"
@@ -87,7 +88,7 @@ class AddressBookTask final : public core::ProgressTask {
     platform::FileHandle outputHandle = platform::kNoFile;  // the output's temporary file
     core::TemporaryTarget output;                           // renamed over its target once whole
     std::string cleanedFolder;  // where stale temporary files were removed last
-    platform::FileHandle inputHandle = platform::kNoFile;
+    core::OwnedFile inputFile;
     core::DiscardingSink discard;  // a dry run's output
     core::TextFileWriter writer;
     size_t nextFile = 0;    // index of the next entry of job.nicknameFiles

@@ -8,6 +8,7 @@
 #include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/progress_task.h"
 #include "core/temporary_file.h"
@@ -57,27 +58,25 @@ class FileCopier {
             Report(source, target, core::TargetAction::skipped);
             return true;
         }
-        core::FileHandle input = core::kNoFile;
-        if (core::FileOpenRead(source, input) != platform::FsResult::ok) {
+        core::OwnedFile input;
+        if (core::FileOpenRead(source, input.Reset()) != platform::FsResult::ok) {
             core::ShowMessage(core::TextId::kAttachmentOpenError, source);
             return true;
         }
         const core::TargetAction action =
             exists ? core::TargetAction::replaced : core::TargetAction::created;
         if (dryRun_) {
-            core::FileClose(input);
             Report(source, target, action);
             return true;
         }
         // The copy replaces an older one only once it is whole.
         core::TemporaryTarget output;
         if (!output.Open(target)) {
-            core::FileClose(input);
             core::ShowMessage(core::TextId::kUnableToCreateFile, target);
             return false;
         }
-        const bool ok = Transfer(input, output.handle(), source);
-        core::FileClose(input);
+        const bool ok = Transfer(input.get(), output.handle(), source);
+        input.Close();
         if (transferComplete_ && !output.Commit()) {
             core::ShowMessage(core::TextId::kAttachmentDiskError, source);
             return false;

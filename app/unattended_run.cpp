@@ -8,6 +8,7 @@
 #include "core/collision.h"
 #include "core/file_utils.h"
 #include "core/import_job.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
@@ -95,10 +96,9 @@ std::string NoProfileListedReason() {
         return "the profile catalogue " + file +
                " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
     }
-    platform::FileHandle handle = platform::kNoFile;
-    if (core::FileOpenRead(file, handle) != platform::FsResult::ok)
+    core::OwnedFile opened;
+    if (core::FileOpenRead(file, opened.Reset()) != platform::FsResult::ok)
         return "the profile catalogue " + file + " cannot be read";
-    core::FileClose(handle);
     return file + " lists no profile";
 }
 

@@ -21,30 +21,30 @@ TemporaryTarget::~TemporaryTarget() {
 bool TemporaryTarget::Open(std::string_view target) {
     Abandon();
     target_ = target;
-    handle_ = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
-    return handle_ != platform::kNoFile;
+    file_.Reset() = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
+    return file_.isOpen();
 }
 
 bool TemporaryTarget::Commit() {
-    if (handle_ == platform::kNoFile)
+    if (!file_.isOpen())
         return false;
-    const bool permitted = FileExists(target_)
-                               ? FileMatchPermissions(handle_, target_) == platform::FsResult::ok
-                               : FileUsePlainPermissions(handle_) == platform::FsResult::ok;
-    const bool synced = permitted && FileSync(handle_) == platform::FsResult::ok;
-    FileClose(handle_);
-    handle_ = platform::kNoFile;
-    if (synced && FileRename(temporaryPath_, target_) == platform::FsResult::ok)
+    platform::FsResult result = FileExists(target_) ? FileMatchPermissions(file_.get(), target_)
+                                                    : FileUsePlainPermissions(file_.get());
+    if (result == platform::FsResult::ok)
+        result = FileSync(file_.get());
+    file_.Close();
+    if (result == platform::FsResult::ok)
+        result = FileRename(temporaryPath_, target_);
+    if (result == platform::FsResult::ok)
         return true;
     FileDelete(temporaryPath_);
     return false;
 }
 
 void TemporaryTarget::Abandon() {
-    if (handle_ == platform::kNoFile)
+    if (!file_.isOpen())
         return;
-    FileClose(handle_);
-    handle_ = platform::kNoFile;
+    file_.Close();
     FileDelete(temporaryPath_);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/owned_file.h"
 #include "platform/file_system.h"
 
 namespace core {
@@ -24,7 +25,7 @@ class TemporaryTarget {
     // exist; false when it cannot be created (nothing then exists).
     bool Open(std::string_view target);
     // The temporary file, for writing; kNoFile when none is open.
-    platform::FileHandle handle() const { return handle_; }
+    platform::FileHandle handle() const { return file_.get(); }
     const std::string& temporaryPath() const { return temporaryPath_; }
 
     // Gives the written file the permissions of the target it replaces (of
@@ -36,7 +37,7 @@ class TemporaryTarget {
     void Abandon();
 
   private:
-    platform::FileHandle handle_ = platform::kNoFile;
+    OwnedFile file_;
     std::string target_;
     std::string temporaryPath_;
 };

@@ -4,6 +4,7 @@
 
 #include "core/char_tables.h"
 #include "core/file_utils.h"
+#include "core/owned_file.h"
 #include "mailbox/base64.h"
 
 namespace mailbox {
@@ -145,8 +146,8 @@ void CollectContentIds(std::string_view line, std::vector<std::string>& cids) {
 
 bool WriteInlineImage(core::TextFileWriter& out, std::string_view boundary,
                       const EmbeddedImage& image, char* buffer, uint32_t bufferSize) {
-    platform::FileHandle file = platform::kNoFile;
-    if (core::FileOpenRead(image.path, file) != platform::FsResult::ok)
+    core::OwnedFile file;
+    if (core::FileOpenRead(image.path, file.Reset()) != platform::FsResult::ok)
         return false;
     std::string header = "--" + std::string(boundary) + "\nContent-Type: ";
     header += TypeOf(image.name);
@@ -154,9 +155,7 @@ bool WriteInlineImage(core::TextFileWriter& out, std::string_view boundary,
     if (!image.contentId.empty())
         header += "Content-ID: <" + image.contentId + ">\n";
     header += "Content-Disposition: inline; filename=" + Quoted(image.name) + "\n\n";
-    const bool written = out.WriteBytes(header) && WriteBase64Body(out, file, buffer, bufferSize);
-    core::FileClose(file);
-    return written;
+    return out.WriteBytes(header) && WriteBase64Body(out, file.get(), buffer, bufferSize);
 }
 
 }  // namespace mailbox

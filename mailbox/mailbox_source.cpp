@@ -102,9 +102,9 @@ void MailboxSource::CheckStep(bool& done) {
 }
 
 bool MailboxSource::Open() {
-    if (mailboxFile_ == platform::kNoFile) {
+    if (!mailboxFile_.isOpen()) {
         mailboxPosition_ = 0;
-        if (core::FileOpenRead(mailboxPath_, mailboxFile_) != platform::FsResult::ok)
+        if (core::FileOpenRead(mailboxPath_, mailboxFile_.Reset()) != platform::FsResult::ok)
             return false;
     }
     if (mode_ == Mode::wholeFile)
@@ -132,10 +132,8 @@ uint64_t MailboxSource::processed() const {
 }
 
 void MailboxSource::Close() {
-    core::FileClose(mailboxFile_);
-    core::FileClose(tableFile_);
-    mailboxFile_ = platform::kNoFile;
-    tableFile_ = platform::kNoFile;
+    mailboxFile_.Close();
+    tableFile_.Close();
     finished_ = true;
     mode_ = Mode::idle;
 }
@@ -156,7 +154,7 @@ bool MailboxSource::OpenFiles() {
         return false;
     if (!Open())
         return false;
-    return core::FileOpenRead(tablePath_, tableFile_) == platform::FsResult::ok;
+    return core::FileOpenRead(tablePath_, tableFile_.Reset()) == platform::FsResult::ok;
 }
 
 // One table block: each entry must lie inside the mailbox, the lengths so
@@ -178,9 +176,9 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     if (index < blockFirst_ || index >= blockFirst_ + blockCount_) {
         const uint64_t count = std::min<uint64_t>(tableEntriesPerBlock_, entryCount_ - index);
         blockCount_ = 0;
-        if (core::FileSeek(tableFile_, kHeaderSize + index * kEntrySize) !=
+        if (core::FileSeek(tableFile_.get(), kHeaderSize + index * kEntrySize) !=
                 platform::FsResult::ok ||
-            !ReadExactly(tableFile_, tableBlock_, count * kEntrySize))
+            !ReadExactly(tableFile_.get(), tableBlock_, count * kEntrySize))
             return false;
         blockFirst_ = index;
         blockCount_ = count;
@@ -206,7 +204,7 @@ bool MailboxSource::StartsWithSeparatorAt(uint32_t offset) {
     if (!SeekMailbox(offset))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!ReadExactly(mailboxFile_, bytes, kShortestMessage))
+    if (!ReadExactly(mailboxFile_.get(), bytes, kShortestMessage))
         return false;
     mailboxPosition_ = uint64_t{offset} + kShortestMessage;
     return StartsWithSeparator(bytes);
@@ -216,15 +214,14 @@ bool MailboxSource::SeekMailbox(uint64_t position) {
     if (mailboxPosition_ == position)
         return true;
     mailboxPosition_ = kUnknownPosition;
-    if (core::FileSeek(mailboxFile_, position) != platform::FsResult::ok)
+    if (core::FileSeek(mailboxFile_.get(), position) != platform::FsResult::ok)
         return false;
     mailboxPosition_ = position;
     return true;
 }
 
 void MailboxSource::ChooseWholeFile() {
-    core::FileClose(tableFile_);
-    tableFile_ = platform::kNoFile;
+    tableFile_.Close();
     delivered_ = 0;
     mode_ = Mode::wholeFile;
 }
@@ -233,7 +230,8 @@ void MailboxSource::ChooseWholeFile() {
 // (or when it could not be taken) the file itself is asked, so a file that
 // has grown is read to its end.
 void MailboxSource::EndWholeFileWhenRead() {
-    if (delivered_ >= mailboxSize_ && SeekMailbox(delivered_) && core::FileAtEnd(mailboxFile_)) {
+    if (delivered_ >= mailboxSize_ && SeekMailbox(delivered_) &&
+        core::FileAtEnd(mailboxFile_.get())) {
         finished_ = true;
         mode_ = Mode::ended;
     }
@@ -261,7 +259,7 @@ bool MailboxSource::ReadWholeFile(char* into, uint32_t& count) {
     if (got == 0 || !SeekMailbox(delivered_))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (core::FileReadBlock(mailboxFile_, into, got) != platform::FsResult::ok)
+    if (core::FileReadBlock(mailboxFile_.get(), into, got) != platform::FsResult::ok)
         return false;
     delivered_ += got;
     mailboxPosition_ = delivered_;
@@ -374,7 +372,7 @@ uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed
     if (failed)
         return 0;
     mailboxPosition_ = kUnknownPosition;
-    failed = !ReadExactly(mailboxFile_, into, count) ||
+    failed = !ReadExactly(mailboxFile_.get(), into, count) ||
              (partDone_ == 0 && count >= kShortestMessage && !StartsWithSeparator(into));
     if (failed)
         return 0;
@@ -395,7 +393,7 @@ bool MailboxSource::FillAhead(uint64_t position, bool contiguous) {
     if (wanted == 0 || !SeekMailbox(position))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!ReadExactly(mailboxFile_, readBlock_, wanted))
+    if (!ReadExactly(mailboxFile_.get(), readBlock_, wanted))
         return false;
     aheadStart_ = position;
     aheadCount_ = static_cast<uint32_t>(wanted);

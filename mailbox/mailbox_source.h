@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/owned_file.h"
 #include "platform/file_system.h"
 
 namespace mailbox {
@@ -98,8 +99,8 @@ class MailboxSource {
     uint32_t readBlockSize_ = 0;
 
     Mode mode_ = Mode::idle;
-    platform::FileHandle mailboxFile_ = platform::kNoFile;
-    platform::FileHandle tableFile_ = platform::kNoFile;
+    core::OwnedFile mailboxFile_;
+    core::OwnedFile tableFile_;
     uint64_t mailboxSize_ = 0;
     uint64_t entryCount_ = 0;
     uint64_t mailboxPosition_ = 0;  // of the file's handle

@@ -6,6 +6,7 @@
 
 #include "core/char_tables.h"
 #include "core/file_utils.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 
@@ -243,10 +244,8 @@ bool HasEightBit(std::string_view text) {
 // An image that cannot be read is left to its line, rather than failing
 // the run once its line is gone.
 bool CanOpen(const std::string& path) {
-    platform::FileHandle file = platform::kNoFile;
-    const bool opened = core::FileOpenRead(path, file) == platform::FsResult::ok;
-    core::FileClose(file);
-    return opened;
+    core::OwnedFile file;
+    return core::FileOpenRead(path, file.Reset()) == platform::FsResult::ok;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
@@ -46,26 +47,23 @@ bool FindTemporaryName(const std::string& path, std::string& temporaryPath) {
 // copy that cannot be finished is deleted again: prefs.old still holds the
 // old contents, and no half file passes for the preferences.
 void RestoreByCopy(const std::string& oldPath, const std::string& path) {
-    platform::FileHandle input = platform::kNoFile;
-    if (core::FileOpenRead(oldPath, input) != platform::FsResult::ok)
+    core::OwnedFile input;
+    core::OwnedFile output;
+    if (core::FileOpenRead(oldPath, input.Reset()) != platform::FsResult::ok ||
+        core::FileCreateNew(path, output.Reset()) != platform::FsResult::ok)
         return;
-    platform::FileHandle output = platform::kNoFile;
-    if (core::FileCreateNew(path, output) != platform::FsResult::ok) {
-        core::FileClose(input);
-        return;
-    }
     // Where the bits cannot be given, the file stays private: safe, if strict.
-    (void)core::FileMatchPermissions(output, oldPath);
+    (void)core::FileMatchPermissions(output.get(), oldPath);
     char buffer[kRestoreBufferSize];
     bool copied = true;
-    while (copied && !core::FileAtEnd(input)) {
+    while (copied && !core::FileAtEnd(input.get())) {
         uint32_t count = kRestoreBufferSize;
-        copied = core::FileReadBlock(input, buffer, count) == platform::FsResult::ok &&
-                 core::FileWriteBlock(output, buffer, count) == platform::FsResult::ok;
+        copied = core::FileReadBlock(input.get(), buffer, count) == platform::FsResult::ok &&
+                 core::FileWriteBlock(output.get(), buffer, count) == platform::FsResult::ok;
     }
-    copied = copied && core::FileSync(output) == platform::FsResult::ok;
-    core::FileClose(input);
-    core::FileClose(output);
+    copied = copied && core::FileSync(output.get()) == platform::FsResult::ok;
+    input.Close();
+    output.Close();
     if (!copied)
         core::FileDelete(path);
 }

@@ -119,8 +119,7 @@ TEST_F(ProgramSafetyTest, StaleTemporaryFilesOfDeadWritersGo) {
         drive.Write(folder + dead, "left by a killed run");
         drive.Write(folder + live, "a run at work");
     }
-    // In this test's process space, where the live writer runs.
-    const Outcome outcome = RunScript(ProgramScript(drive, kMailboxAndAttachments));
+    const Outcome outcome = RunProgram(drive, kMailboxAndAttachments);
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{live, "In"}));
     EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{live, "big.bin"}));
@@ -309,9 +308,9 @@ TEST_F(ProgramSafetyTest, AnotherUsersSuiteIsNotWaitedFor) {
         GTEST_SKIP() << "needs root, setpriv and unshare to start a process of another user";
     }
     const Outcome outcome = testing_support::RunScriptAlone(
-        ProgramScript(drive, "-c -eSrc 'C:\\EUDORA' -iset",
-                      "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c "
-                      "'exec -a lumivard.exe sleep 3' >/dev/null 2>&1 & sleep 0.3; "));
+        drive, ProgramScript(drive, "-c -eSrc 'C:\\EUDORA' -iset",
+                             "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c "
+                             "'exec -a lumivard.exe sleep 3' >/dev/null 2>&1 & sleep 0.3; "));
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(outcome.output.find("Quillpost is active"), std::string::npos) << outcome.output;
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);

@@ -184,10 +184,10 @@ TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
 }
 
 // A copy of sleep named as the suite's program stands for a running suite;
-// where the host allows, it runs in the program's process namespace, and the
-// program of another test, in a namespace of its own, never sees it. It is
-// gone when the run returns: it ends with the namespace, or else the run
-// reads its output to the end.
+// where the host allows, it runs in a process namespace with the program, out
+// of sight of every other test on the machine. It is gone when the run
+// returns: it ends with the namespace, or else the run reads its output to
+// the end.
 class RunningSuiteTest : public ProgramTest {
   protected:
     // Runs the program with arguments, after the shell commands of before,
@@ -197,7 +197,8 @@ class RunningSuiteTest : public ProgramTest {
         std::string program = drive.Host("lumivard.exe");
         std::string suite = "cp /bin/sleep '" + program + "' && ('" + program + "' " +
                             std::to_string(seconds) + " &) && sleep 0.3 && ";
-        return testing_support::RunProgram(drive, arguments, before + suite);
+        return testing_support::RunScriptAlone(
+            drive, testing_support::ProgramScript(drive, arguments, before + suite));
     }
 };
 

@@ -40,17 +40,14 @@ Outcome RunScript(const std::string& script) {
 }
 
 bool CanRunAlone() {
-    static const bool can = std::system("unshare -fp --mount-proc true >/dev/null 2>&1") == 0;
-    return can;
+    return std::system("unshare -fp --mount-proc true >/dev/null 2>&1") == 0;
 }
 
-Outcome RunScriptAlone(const std::string& script) {
+Outcome RunScriptAlone(const TempDrive& drive, const std::string& script) {
     if (!CanRunAlone())
         return RunScript(script);
-    std::string quoted = "'";
-    for (char c : script)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return RunScript("unshare -fp --mount-proc sh -c " + quoted + "'");
+    drive.Write("alone.sh", script + "\n");
+    return RunScript("unshare -fp --mount-proc sh '" + drive.Host("alone.sh") + "'");
 }
 
 std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
@@ -60,7 +57,7 @@ std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
 
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
                    const std::string& before) {
-    return RunScriptAlone(ProgramScript(drive, arguments, before));
+    return RunScript(ProgramScript(drive, arguments, before));
 }
 
 }  // namespace testing_support

@@ -29,9 +29,10 @@ Outcome RunScript(const std::string& script);
 bool CanRunAlone();
 
 // Runs a script as RunScript does, in a process namespace of its own when
-// CanRunAlone: it sees no process outside it (no other test's stand-in
-// suite), and all it starts ends with it. Elsewhere the script runs as it is.
-Outcome RunScriptAlone(const std::string& script);
+// CanRunAlone: what it starts is seen by no other program on the machine, no
+// other test's stand-in suite is seen by it, and all of it ends with the
+// script. Elsewhere the script runs as it is.
+Outcome RunScriptAlone(const TempDrive& drive, const std::string& script);
 
 // The script that runs the program with arguments after the shell commands
 // of before, standard output and standard error together, then says its
@@ -40,7 +41,7 @@ std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
                           const std::string& before = "");
 
 // Runs the program with arguments (after the shell commands of before),
-// standard output and standard error together, alone as RunScriptAlone.
+// standard output and standard error together.
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,
                    const std::string& before = "");
 

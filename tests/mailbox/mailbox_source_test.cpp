@@ -353,6 +353,31 @@ TEST_F(MailboxSourceTest, AMailboxChangedAfterTheCheckFailsTheRead) {
     }
 }
 
+// A table that is there but cannot be opened, whatever the cause, is passed
+// over as a missing one is: the mailbox itself holds every message.
+TEST_F(MailboxSourceTest, ATableThatCannotBeOpenedGivesTheWholeMailbox) {
+    MailboxBuilder mailbox;
+    std::vector<TocEntry> entries = {mailbox.Message(kMessageA, 0x80)};
+    WriteMailbox(mailbox.text, MakeToc(entries));
+    for (platform::FsResult cause : {platform::FsResult::notFound, platform::FsResult::accessDenied,
+                                     platform::FsResult::ioError}) {
+        SCOPED_TRACE(platform::Describe(cause));
+        FaultFileSystem files(platform::HostFiles());
+        // The mailbox is opened first, the table second.
+        files.FailCall(FsOperation::open, 2, cause);
+        Outcome outcome;
+        {
+            ScopedFileSystem installed(files);
+            outcome = Run();
+        }
+        EXPECT_EQ(files.FaultsFired(), 1u);
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_FALSE(outcome.usesTable);
+        EXPECT_EQ(outcome.stream, mailbox.text);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 // Every file-system call fails in turn: the source gives the table's
 // stream, or the whole mailbox when the fault came during the check, or a
 // failed open or read; it always closes what it opened and writes nothing.

@@ -61,6 +61,7 @@ class FileCopier {
         core::OwnedFile input;
         if (core::FileOpenRead(source, input.Reset()) != platform::FsResult::ok) {
             core::ShowMessage(core::TextId::kAttachmentOpenError, source);
+            ++passedOver_;
             return true;
         }
         const core::TargetAction action =
@@ -85,6 +86,8 @@ class FileCopier {
             Report(source, target, action);
         return ok;
     }
+
+    uint64_t passedOver() const { return passedOver_; }
 
   private:
     // False for a source this run has met before (the same file, under any
@@ -131,6 +134,7 @@ class FileCopier {
             uint32_t count = kCopyBufferSize;
             if (core::FileReadBlock(input, buffer_, count) != platform::FsResult::ok) {
                 core::ShowMessageId(core::TextId::kAttachmentReadError);
+                ++passedOver_;
                 return true;
             }
             if (core::FileWriteBlock(output, buffer_, count) != platform::FsResult::ok) {
@@ -144,6 +148,7 @@ class FileCopier {
 
     uint64_t total_;  // files listed
     uint64_t handled_ = 0;
+    uint64_t passedOver_ = 0;  // sources that could not be opened or read
     std::string destination_;
     core::CollisionAnswer answer_;
     char* buffer_;
@@ -258,6 +263,7 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
     } else {
         copied = ReadList(copier);
     }
+    passedOver_ = copier.passedOver();
     if (copied)
         core::ReportProgress(core::TextId::kCopyingAttachments, 100);
     core::FinishProgress();

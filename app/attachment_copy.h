@@ -46,9 +46,11 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     // be written or read (kAttachmentListBuildError, kAttachmentListReadError), the destination
     // cannot be created (kUnableToCreateDirectory), memory is short (kNoMemoryForAttachments) or a
     // copy cannot be written (kAttachmentDiskError); a source that cannot be opened
-    // (kAttachmentOpenError) or read (kAttachmentReadError) is passed over.
+    // (kAttachmentOpenError) or read (kAttachmentReadError) is passed over and counted.
     bool CopyAll(std::string_view destination, core::CollisionAnswer answer);
 
+    // Sources that CopyAll passed over because they could not be opened or read.
+    uint64_t passedOver() const { return passedOver_; }
     // The list file's path (empty before StartList).
     const std::string& listPath() const { return listPath_; }
 
@@ -65,6 +67,7 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     platform::ByteBlock listBuffer_;
     core::TextFileWriter listWriter_;
     bool listFailed_ = false;
+    uint64_t passedOver_ = 0;
 };
 
 }  // namespace app

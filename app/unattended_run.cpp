@@ -177,6 +177,11 @@ bool UnattendedRun::RunSteps() {
                                      " mailbox file(s) could not be read and were passed over"
                                      " (the messages above say which)");
     }
+    if (unreadableAttachments_ > 0) {
+        return Fail("attachments", std::to_string(unreadableAttachments_) +
+                                       " attachment file(s) could not be read and were passed"
+                                       " over (the messages above say which)");
+    }
     return true;
 }
 
@@ -270,6 +275,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     options.modern = modernCounts_ ? &*modernCounts_ : nullptr;
     options.report = &report_.mailboxes;
     options.unreadable = &unreadableMailboxes_;
+    options.unreadableAttachments = &unreadableAttachments_;
     options.dryRun = report_.dryRun;
     if (!mailbox::ImportMailboxes(target, options)) {
         return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
@@ -302,6 +308,7 @@ bool UnattendedRun::CopyAttachmentsStep() {
                                        std::string(kEngineStopped));
     }
     bool copied = attachmentCopy->CopyAll(attachmentDir, answers.attachment);
+    unreadableAttachments_ += attachmentCopy->passedOver();
     attachmentCopy.reset();
     if (!copied) {
         return Fail("attachments", std::string("copying stopped") + std::string(kEngineStopped));

@@ -79,8 +79,9 @@ class UnattendedRun : public core::ControlFileReader,
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
     bool attachmentListFailed = false;
     bool profileLocated = false;
-    size_t unreadableMailboxes_ = 0;  // passed over by the mailbox step
-    int profilesListed = 0;           // profiles the catalogue reported, for the failure reason
+    size_t unreadableMailboxes_ = 0;    // passed over by the mailbox step
+    size_t unreadableAttachments_ = 0;  // noted "NOT Found" or not copied though they exist
+    int profilesListed = 0;             // profiles the catalogue reported, for the failure reason
     std::string failedStep_;
     std::string failureReason_;
     std::optional<mailbox::ModernCounts> modernCounts_;

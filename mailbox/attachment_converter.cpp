@@ -2,9 +2,11 @@
 
 #include "core/char_tables.h"
 #include "core/file_utils.h"
+#include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
+#include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/dos_path.h"
 #include "platform/drive_map.h"
@@ -219,9 +221,14 @@ bool AttachmentConverter::IsAttachmentLine(std::string_view line) {
 
 bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
     const std::string_view path = line.substr(pathStart_, pathLength_);
-    std::string found = LocateAttachmentFile(path);
+    std::string unreadable;
+    std::string found = LocateAttachmentFile(path, unreadable);
     if (found.empty()) {
         ++filesNotFound_;
+        if (unreadable_ != nullptr && !unreadable.empty()) {
+            ++*unreadable_;
+            core::ShowMessage(core::TextId::kUnableToOpenFile, unreadable);
+        }
         return output_.WriteBytes(core::Texts().attachmentNotFound) && output_.WriteBytes(path);
     }
     if (sink_ != nullptr)
@@ -232,9 +239,14 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
 
 // When the line's path names no file to attach (the mailbox came from
 // another machine), the file's name is looked for in the attachment folder.
-std::string AttachmentConverter::LocateAttachmentFile(std::string_view path) const {
-    if (IsAttachable(path))
+// With none found, unreadable names the first one there that would not open.
+std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
+                                                      std::string& unreadable) const {
+    const Availability own = AvailabilityOf(path);
+    if (own == Availability::attachable)
         return std::string(path);
+    if (own == Availability::unreadable)
+        unreadable = path;
     if (attachmentFolder_.empty())
         return {};
     const std::string name = core::FileNameOf(path, false);
@@ -245,23 +257,36 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path) con
     // directory once more.
     if (candidate == path)
         return {};
-    return IsAttachable(candidate) ? candidate : std::string();
+    const Availability inFolder = AvailabilityOf(candidate);
+    if (inFolder == Availability::attachable)
+        return candidate;
+    if (inFolder == Availability::unreadable && unreadable.empty())
+        unreadable = candidate;
+    return {};
 }
 
-// Only a plain file within reach is attached: a directory, a drive root or a
-// device would give no bytes, or bytes without end, and so would the growing
-// output.
-bool AttachmentConverter::IsAttachable(std::string_view path) const {
-    if (!core::IsPlainFile(path) || !IsWithinReach(path))
-        return false;
+// Only a plain file within reach that opens now is attached: a directory, a
+// drive root or a device would give no bytes, or bytes without end, and so
+// would the growing output. What is out of reach counts as absent.
+AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path) const {
+    if (!core::FileExists(path) || !IsWithinReach(path) || IsOutput(path))
+        return Availability::absent;
+    core::FileHandle file = core::kNoFile;
+    if (core::FileOpenRead(path, file) != platform::FsResult::ok)
+        return Availability::unreadable;
+    core::FileClose(file);
+    return Availability::attachable;
+}
+
+bool AttachmentConverter::IsOutput(std::string_view path) const {
     if (outputPath_.empty())
-        return true;
+        return false;
     const platform::DriveMap& drives = platform::CurrentDriveMap();
     std::string file;
     std::string output;
-    return platform::ResolveDosPath(drives, path, file) != platform::FsResult::ok ||
-           platform::ResolveDosPath(drives, outputPath_, output) != platform::FsResult::ok ||
-           file != output;
+    return platform::ResolveDosPath(drives, path, file) == platform::FsResult::ok &&
+           platform::ResolveDosPath(drives, outputPath_, output) == platform::FsResult::ok &&
+           file == output;
 }
 
 // Attachment lines come from received mail and may name any file of the

@@ -58,6 +58,10 @@ class AttachmentConverter {
     // Told every attachment file found and queued, by the path it was found
     // at (nullptr: nobody).
     void SetSink(AttachmentFileSink* sink) { sink_ = sink; }
+    // Where attachment files that exist but cannot be read are counted and
+    // reported, each on its own message line (nullptr: they get the note
+    // only, like a missing file).
+    void SetUnreadableCount(size_t* count) { unreadable_ = count; }
     // The file the converted text goes to: never attached, since reading it
     // while it grows would never end.
     void SetOutputPath(std::string_view path) { outputPath_ = path; }
@@ -83,8 +87,8 @@ class AttachmentConverter {
     bool IsAttachmentLine(std::string_view line);
     // Writes the note that stands for the attachment line (the path as the
     // line gives it, "NOT Found" when no plain file within reach other than
-    // the output is found for it, at its path or in the attachment folder)
-    // and queues the file found. False on a failed write.
+    // the output opens for reading now, at its path or in the attachment
+    // folder) and queues the file found. False on a failed write.
     bool ReplaceAttachmentLine(std::string_view line);
 
     // Ends the current message: no rebuild any more; with files queued,
@@ -107,8 +111,12 @@ class AttachmentConverter {
   private:
     HeaderLine AnalyseContentType(std::string_view line);
     HeaderLine ReadBoundaryParameter(std::string_view line, size_t pos);
-    std::string LocateAttachmentFile(std::string_view path) const;
-    bool IsAttachable(std::string_view path) const;
+    // What an attachment line's file is to the converter.
+    enum class Availability { attachable, absent, unreadable };
+
+    std::string LocateAttachmentFile(std::string_view path, std::string& unreadable) const;
+    Availability AvailabilityOf(std::string_view path) const;
+    bool IsOutput(std::string_view path) const;
     bool IsWithinReach(std::string_view path) const;
     bool WriteLine(std::string_view text);
 
@@ -117,6 +125,7 @@ class AttachmentConverter {
     std::string attachmentFolder_;  // with a trailing backslash; empty: none
     std::string eudoraDirectory_;
     std::string outputPath_;
+    size_t* unreadable_ = nullptr;
 
     bool mimeVersionSeen_ = false;  // "Mime-Version:" 1 or more seen in this header
     bool contentTypeSeen_ = false;  // this message's first "Content-Type:" analysed

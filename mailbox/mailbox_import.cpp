@@ -65,6 +65,7 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
     }
     task->SetWriteGuard(std::move(guard));
     task->SetUnreadableCount(options.unreadable);
+    task->attachments().SetUnreadableCount(options.unreadableAttachments);
     if (!task->Start())
         return false;
     bool finished = false;

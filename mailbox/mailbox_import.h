@@ -43,6 +43,9 @@ struct MailboxImportOptions {
     // here and passed over, so the mailboxes after it are still imported
     // (nullptr: it ends the run).
     size_t* unreadable = nullptr;
+    // Unattended: attachment files that exist but cannot be read are
+    // reported and counted here; they get the note a missing file gets.
+    size_t* unreadableAttachments = nullptr;
 };
 
 // Imports job.mailboxes (name to file path; an entry without a path is

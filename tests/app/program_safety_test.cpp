@@ -192,6 +192,57 @@ TEST_F(ProgramSafetyTest, OneBadFileDoesNotStopTheRun) {
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
 }
 
+// An attachment that exists but cannot be read when its line is met gets
+// the note a missing file gets and its own message; the run does the rest
+// (other attachments, address books, settings) and ends with status 1. Once
+// the file is readable, the next run attaches it.
+TEST_F(ProgramSafetyTest, UnreadableAttachmentIsNotedAndTheRunGoesOn) {
+    drive.Write("EUDORA/In.mbx",
+                "From ???@??? Mon Jan 05 09:03:00 1998\r\n"
+                "Mime-Version: 1.0\r\n"
+                "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n"
+                "\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\dir.txt\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\pipe.txt\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\link.txt\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\good.txt\r\n");
+    fs::remove(drive.Host("EUDORA/attach/big.bin"));
+    drive.Write("EUDORA/attach/good.txt", "good");
+    drive.MakeDirectory("EUDORA/attach/dir.txt");
+    ASSERT_EQ(mkfifo(drive.Host("EUDORA/attach/pipe.txt").c_str(), 0600), 0);
+    fs::create_directory_symlink(drive.Host("EUDORA/attach/dir.txt"),
+                                 drive.Host("EUDORA/attach/link.txt"));
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    const std::string arguments =
+        "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT' -bDst 'C:\\AB\\' -iset";
+    const Outcome outcome = RunProgram(drive, arguments);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    const std::string mailbox = drive.Read("BOB/Mail/Eudora.sbd/In");
+    for (const char* bad : {"dir.txt", "pipe.txt", "link.txt"}) {
+        const std::string path = std::string("C:\\EUDORA\\attach\\") + bad;
+        EXPECT_NE(outcome.output.find("Unable to open file: " + path), std::string::npos)
+            << outcome.output;
+        EXPECT_NE(mailbox.find("Original Eudora Attachment File NOT Found: " + path),
+                  std::string::npos)
+            << mailbox;
+    }
+    EXPECT_NE(outcome.output.find("3 attachment file(s) could not be read"), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(mailbox.find("name=\"good.txt\""), std::string::npos) << mailbox;
+    EXPECT_EQ(drive.List("ATT"), std::vector<std::string>{"good.txt"});
+    EXPECT_TRUE(drive.Exists("AB/Nickname.ldi"));
+    EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
+
+    fs::remove(drive.Host("EUDORA/attach/pipe.txt"));
+    fs::remove(drive.Host("EUDORA/attach/link.txt"));
+    fs::remove(drive.Host("EUDORA/attach/dir.txt"));
+    drive.Write("EUDORA/attach/dir.txt", "now a file");
+    const Outcome rerun = RunProgram(drive, arguments + " -mcol replace -bCol replace");
+    EXPECT_EQ(rerun.status, 0) << rerun.output;
+    EXPECT_NE(drive.Read("BOB/Mail/Eudora.sbd/In").find("name=\"dir.txt\""), std::string::npos);
+    EXPECT_EQ(drive.Read("ATT/dir.txt"), "now a file");
+}
+
 // A reader of standard error that has gone away loses the messages, not the
 // clean-up: the run still ends with status 1 and its list file removed.
 TEST_F(ProgramSafetyTest, StandardErrorWithoutReader) {

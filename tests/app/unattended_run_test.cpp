@@ -348,4 +348,52 @@ TEST_F(UnattendedRunTest, DirectoriesMadeByAnotherRunCountAsMade) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// Turns one attachment file into a directory the moment the attachment
+// copy starts reading its list: the file was readable when its line was met.
+class ListOpenSwapsAttachment : public platform::ForwardingFileSystem {
+  public:
+    ListOpenSwapsAttachment(platform::FileSystem& target, std::string hostPath)
+        : ForwardingFileSystem(target), hostPath_(std::move(hostPath)) {}
+    platform::FsResult OpenRead(std::string_view path, platform::FileHandle& handle) override {
+        if (path.find("primport-attachments") != std::string_view::npos &&
+            std::filesystem::remove(hostPath_)) {
+            std::filesystem::create_directory(hostPath_);
+        }
+        return target().OpenRead(path, handle);
+    }
+
+  private:
+    std::string hostPath_;
+};
+
+// An attachment that cannot be read when it is copied is reported on its own
+// line; the others are copied, the address books and settings are done, and
+// the run fails at the end.
+TEST_F(UnattendedRunTest, AttachmentThatCannotBeCopiedIsPassedOver) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        drive.Write(std::string("EUDORA/attach/") + name, name);
+    drive.Write("EUDORA/Attach.mbx",
+                "From joe Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\B.TXT\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\C.TXT\r\n");
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    ListOpenSwapsAttachment swapping(platform::HostFiles(), drive.Host("EUDORA/attach/B.TXT"));
+    testing_support::ScopedFileSystem installed(swapping);
+    EXPECT_FALSE(
+        Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES "
+            "-bDst C:\\AB\\ -iset"));
+    EXPECT_EQ(failedStep, "attachments");
+    EXPECT_NE(failureReason.find("1 attachment file(s) could not be read"), std::string::npos)
+        << failureReason;
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts().front().find(
+                  "original attachment file for copying: \"C:\\EUDORA\\attach\\B.TXT\""),
+              std::string::npos)
+        << messages.texts().front();
+    EXPECT_EQ(drive.List("COPIES"), (std::vector<std::string>{"A.TXT", "C.TXT"}));
+    EXPECT_NE(drive.Read("AB/Nickname.ldi").find("mail: kim@h1"), std::string::npos);
+    EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kUpdatedPrefs);
+}
+
 }  // namespace

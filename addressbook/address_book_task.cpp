@@ -134,7 +134,8 @@ AddressBookTask::Prepared AddressBookTask::Prepare() {
         if (prepared != Prepared::ready)
             return prepared;
     } else if (Guard().Forbids(destination) ||
-               (!options.dryRun && !core::MakeDirectory(destination, false))) {
+               (!options.dryRun &&
+                core::MakeDirectory(destination, false) != platform::FsResult::ok)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, destination);
         return Prepared::failed;
     }
@@ -280,7 +281,7 @@ bool AddressBookTask::OpenOutput(const std::string& path) {
         return true;
     }
     const std::string folder = core::FolderOfTarget(path);
-    if (!folder.empty() && !core::MakeDirectory(folder, false)) {
+    if (!folder.empty() && core::MakeDirectory(folder, false) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
     }

@@ -239,7 +239,7 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
         return false;
     std::string directory(destination);
     core::AddTrailingBackslash(directory);
-    if (!dryRun_ && !core::MakeDirectory(directory, false)) {
+    if (!dryRun_ && core::MakeDirectory(directory, false) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return false;
     }

@@ -212,32 +212,32 @@ FsResult FileLink(std::string_view existing, std::string_view newName) {
     return Files().Link(existing, newName);
 }
 
-bool CreateEmptyFile(std::string_view path) {
+FsResult CreateEmptyFile(std::string_view path) {
     FileHandle handle = kNoFile;
-    if (FileCreate(path, handle) != FsResult::ok)
-        return false;
+    const FsResult created = FileCreate(path, handle);
     FileClose(handle);
-    return true;
+    return created;
 }
 
 // Parents first, so that each directory of the path is made (and, in
 // folder-mailbox mode, given its mailbox file) from the top down.
-bool MakeDirectory(std::string_view path, bool folderMailbox) {
+FsResult MakeDirectory(std::string_view path, bool folderMailbox) {
     if (FileExists(path))
-        return true;
+        return FsResult::ok;
     const std::string_view directory = WithoutTrailingBackslash(path);
     if (directory.empty())
-        return true;
+        return FsResult::ok;
     const size_t slash = directory.rfind('\\');
-    if (slash != std::string_view::npos &&
-        !MakeDirectory(directory.substr(0, slash), folderMailbox)) {
-        return false;
+    if (slash != std::string_view::npos) {
+        const FsResult parent = MakeDirectory(directory.substr(0, slash), folderMailbox);
+        if (parent != FsResult::ok)
+            return parent;
     }
     if (folderMailbox)
         MakeFolderMailboxFile(directory);
     // Another run into the same profile may have made it a moment ago.
     const FsResult made = Files().MakeDirectory(directory);
-    return made == FsResult::ok || (made == FsResult::alreadyExists && IsDirectory(directory));
+    return made == FsResult::alreadyExists && IsDirectory(directory) ? FsResult::ok : made;
 }
 
 }  // namespace core

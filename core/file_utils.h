@@ -75,12 +75,12 @@ platform::FsResult FileRename(std::string_view oldPath, std::string_view newPath
 // notSupported where the file system has no hard links.
 platform::FsResult FileLink(std::string_view existing, std::string_view newName);
 // FileCreate, then FileClose.
-bool CreateEmptyFile(std::string_view path);
+platform::FsResult CreateEmptyFile(std::string_view path);
 // Creates the directory and its missing parents; succeeds at once when the
 // path exists. With folderMailbox, every directory created whose name ends
 // in ".sbd" (string-table text 318, so the resources must be installed) gets
 // an empty file beside it named without that extension (WORK.sbd -> WORK)
 // when none exists; a failure to create that file is ignored.
-bool MakeDirectory(std::string_view path, bool folderMailbox);
+platform::FsResult MakeDirectory(std::string_view path, bool folderMailbox);
 
 }  // namespace core

@@ -52,7 +52,8 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         }
     }
     // Without a mail directory the folder would land wherever the process runs.
-    if (mailDirectory.empty() || (!options.dryRun && !core::MakeDirectory(folderRoot, true))) {
+    if (mailDirectory.empty() ||
+        (!options.dryRun && core::MakeDirectory(folderRoot, true) != platform::FsResult::ok)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
         return false;
     }

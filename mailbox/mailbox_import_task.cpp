@@ -383,7 +383,7 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
 bool MailboxImportTask::CreateTarget(const std::string& target) {
     std::string directory = target;
     core::DirectoryOf(directory);
-    if (!core::MakeDirectory(directory, true)) {
+    if (core::MakeDirectory(directory, true) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return false;
     }

@@ -190,7 +190,8 @@ void NewFolderDialog::accept() {
     std::string directory = parentPath_ + newFolderName();
     core::AddTrailingBackslash(directory);
     // A file of that name is no folder to move into.
-    if (!core::MakeDirectory(directory, false) || !core::IsDirectory(directory)) {
+    if (core::MakeDirectory(directory, false) != platform::FsResult::ok ||
+        !core::IsDirectory(directory)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return;
     }

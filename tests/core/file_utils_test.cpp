@@ -138,7 +138,7 @@ TEST_P(FileUtilsTest, CreateMakesTheDirectoryPartAndEmptiesAnExistingFile) {
     core::FileClose(handle);
     EXPECT_EQ(Read("NEW\\DEEP\\OUT.TXT"), "");
 
-    EXPECT_TRUE(core::CreateEmptyFile(Dos("OTHER\\EMPTY")));
+    EXPECT_EQ(core::CreateEmptyFile(Dos("OTHER\\EMPTY")), platform::FsResult::ok);
     EXPECT_EQ(Read("OTHER\\EMPTY"), "");
 }
 
@@ -165,7 +165,7 @@ TEST_P(FileUtilsTest, CreateFailsWhereNoFileCanBe) {
     EXPECT_EQ(failed, platform::kNoFile);
     EXPECT_EQ(core::FileCreate("D:\\OUT.TXT", failed), platform::FsResult::notFound);
     EXPECT_EQ(failed, platform::kNoFile);
-    EXPECT_FALSE(core::CreateEmptyFile(Dos("DIR")));
+    EXPECT_NE(core::CreateEmptyFile(Dos("DIR")), platform::FsResult::ok);
 }
 
 TEST_P(FileUtilsTest, OpenReadSeekAndReadBlocks) {
@@ -232,26 +232,28 @@ TEST_P(FileUtilsTest, RenameAndDelete) {
 }
 
 TEST_P(FileUtilsTest, FolderMailboxFilesGoBesideEverySbdDirectory) {
-    ASSERT_TRUE(core::MakeDirectory(Dos("P\\MAIL\\EUDORA.sbd\\"), true));
+    ASSERT_EQ(core::MakeDirectory(Dos("P\\MAIL\\EUDORA.sbd\\"), true), platform::FsResult::ok);
     EXPECT_EQ(List("P"), std::vector<std::string>{"MAIL"});
     EXPECT_EQ(List("P\\MAIL"), (std::vector<std::string>{"EUDORA", "EUDORA.sbd"}));
     EXPECT_EQ(Read("P\\MAIL\\EUDORA"), "");
 
-    ASSERT_TRUE(core::MakeDirectory(Dos("P\\MAIL\\EUDORA.sbd\\WORK.sbd\\OLD.SBD"), true));
+    ASSERT_EQ(core::MakeDirectory(Dos("P\\MAIL\\EUDORA.sbd\\WORK.sbd\\OLD.SBD"), true),
+              platform::FsResult::ok);
     EXPECT_EQ(List("P\\MAIL\\EUDORA.sbd"), (std::vector<std::string>{"WORK", "WORK.sbd"}));
     EXPECT_EQ(List("P\\MAIL\\EUDORA.sbd\\WORK.sbd"), (std::vector<std::string>{"OLD", "OLD.SBD"}));
 }
 
 TEST_P(FileUtilsTest, ExistingMailboxFileKeepsItsMessages) {
     Write("M\\INBOX", "From a\r\n");
-    ASSERT_TRUE(core::MakeDirectory(Dos("M\\INBOX.sbd"), true));
+    ASSERT_EQ(core::MakeDirectory(Dos("M\\INBOX.sbd"), true), platform::FsResult::ok);
     EXPECT_EQ(Read("M\\INBOX"), "From a\r\n");
 }
 
 // Cutting four characters off a name that does not end in ".sbd" would
 // leave stray files (PROFILES\JOH beside PROFILES\JOHNDOE).
 TEST_P(FileUtilsTest, OnlySbdDirectoriesGetAMailboxFile) {
-    ASSERT_TRUE(core::MakeDirectory(Dos("PROFILES\\JOHNDOE\\MAIL\\IN.sbd"), true));
+    ASSERT_EQ(core::MakeDirectory(Dos("PROFILES\\JOHNDOE\\MAIL\\IN.sbd"), true),
+              platform::FsResult::ok);
     EXPECT_EQ(List(""), std::vector<std::string>{"PROFILES"});
     EXPECT_EQ(List("PROFILES"), std::vector<std::string>{"JOHNDOE"});
     EXPECT_EQ(List("PROFILES\\JOHNDOE"), std::vector<std::string>{"MAIL"});
@@ -259,19 +261,19 @@ TEST_P(FileUtilsTest, OnlySbdDirectoriesGetAMailboxFile) {
 }
 
 TEST_P(FileUtilsTest, WithoutTheFlagOnlyDirectoriesAreMade) {
-    ASSERT_TRUE(core::MakeDirectory(Dos("Q\\A.sbd\\B.sbd\\"), false));
+    ASSERT_EQ(core::MakeDirectory(Dos("Q\\A.sbd\\B.sbd\\"), false), platform::FsResult::ok);
     EXPECT_EQ(List("Q"), std::vector<std::string>{"A.sbd"});
     EXPECT_EQ(List("Q\\A.sbd"), std::vector<std::string>{"B.sbd"});
-    EXPECT_TRUE(core::MakeDirectory(Dos("Q\\A.sbd"), false));
-    EXPECT_TRUE(core::MakeDirectory("C:\\", true));
-    EXPECT_TRUE(core::MakeDirectory("", true));
+    EXPECT_EQ(core::MakeDirectory(Dos("Q\\A.sbd"), false), platform::FsResult::ok);
+    EXPECT_EQ(core::MakeDirectory("C:\\", true), platform::FsResult::ok);
+    EXPECT_EQ(core::MakeDirectory("", true), platform::FsResult::ok);
 }
 
 TEST_P(FileUtilsTest, MakeDirectoryFailsBelowAFileOrOnAMissingDrive) {
     Write("P\\MAIL", "a file");
-    EXPECT_FALSE(core::MakeDirectory(Dos("P\\MAIL\\F.sbd"), true));
+    EXPECT_NE(core::MakeDirectory(Dos("P\\MAIL\\F.sbd"), true), platform::FsResult::ok);
     EXPECT_EQ(Read("P\\MAIL"), "a file");
-    EXPECT_FALSE(core::MakeDirectory("D:\\X\\Y", false));
+    EXPECT_NE(core::MakeDirectory("D:\\X\\Y", false), platform::FsResult::ok);
 }
 
 class FileUtilsFaultTest : public ::testing::Test {
@@ -288,7 +290,7 @@ class FileUtilsFaultTest : public ::testing::Test {
 
 TEST_F(FileUtilsFaultTest, RefusedDirectoryFailsMakeDirectory) {
     faults.FailCall(FsOperation::makeDirectory, 2, platform::FsResult::accessDenied);
-    EXPECT_FALSE(core::MakeDirectory("C:\\A\\B\\C", false));
+    EXPECT_EQ(core::MakeDirectory("C:\\A\\B\\C", false), platform::FsResult::accessDenied);
     EXPECT_TRUE(files.Exists("C:\\A"));
     EXPECT_FALSE(files.Exists("C:\\A\\B"));
     EXPECT_EQ(faults.Calls(FsOperation::makeDirectory), 2u);
@@ -296,7 +298,7 @@ TEST_F(FileUtilsFaultTest, RefusedDirectoryFailsMakeDirectory) {
 
 TEST_F(FileUtilsFaultTest, MailboxFileThatCannotBeCreatedIsPassedOver) {
     faults.FailCall(FsOperation::create, 1, platform::FsResult::diskFull);
-    EXPECT_TRUE(core::MakeDirectory("C:\\M\\F.sbd", true));
+    EXPECT_EQ(core::MakeDirectory("C:\\M\\F.sbd", true), platform::FsResult::ok);
     EXPECT_TRUE(files.Exists("C:\\M\\F.sbd"));
     EXPECT_FALSE(files.Exists("C:\\M\\F"));
 }

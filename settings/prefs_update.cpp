@@ -221,16 +221,16 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::strin
         core::ShowMessageId(core::TextId::kNoMemory);
         return false;
     }
-    platform::FileHandle file = platform::kNoFile;
-    if (core::FileCreateNew(temporaryPath, file) != platform::FsResult::ok) {
+    core::OwnedFile file;
+    if (core::FileCreateNew(temporaryPath, file.Reset()) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, temporaryPath);
         return false;
     }
-    output.Init(file, outputBuffer.data(), kOutputBufferSize);
+    output.Init(file.get(), outputBuffer.data(), kOutputBufferSize);
     if (!Open(path, kReaderBufferSize) || handle == platform::kNoFile) {
         Close();
         core::ShowMessage(core::TextId::kPrefsReadError, path);
-        core::FileClose(file);
+        file.Close();
         core::FileDelete(temporaryPath);
         return false;
     }
@@ -241,10 +241,10 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::strin
     // The new file is as readable as the old one, no more (a failure leaves
     // it private).
     if (result)
-        (void)core::FileMatchPermissions(file, path);
+        (void)core::FileMatchPermissions(file.get(), path);
     if (result)
-        result = FinishTemporaryFile(file, temporaryPath);
-    core::FileClose(file);
+        result = FinishTemporaryFile(file.get(), temporaryPath);
+    file.Close();
     output.Init(platform::kNoFile, nullptr, 0);
     return result;
 }

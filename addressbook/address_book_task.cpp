@@ -172,7 +172,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
                 return Prepared::failed;
         }
     }
-    if (!OpenOutput(destination))
+    if (!OpenOutput(destination, {}))
         return Prepared::failed;
     Report("", destination, existed, false);
     return Prepared::ready;
@@ -266,7 +266,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
                 return false;
         }
     }
-    if (!OpenOutput(outputPath))
+    if (!OpenOutput(outputPath, input))
         return false;
     Report(input, outputPath, existed, false);
     return true;
@@ -274,7 +274,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
 
 // An address book is written beside its target and renamed in once whole;
 // temporary files that killed runs left in that folder go first.
-bool AddressBookTask::OpenOutput(const std::string& path) {
+bool AddressBookTask::OpenOutput(const std::string& path, std::string_view source) {
     if (options.dryRun) {
         writer.Init(platform::kNoFile, outputBuffer.data(), bufferSize);
         writer.Redirect(&discard);
@@ -289,7 +289,7 @@ bool AddressBookTask::OpenOutput(const std::string& path) {
         cleanedFolder = folder;
         core::RemoveStaleTemporaryTargets(folder);
     }
-    if (!output.Open(path)) {
+    if (!output.Open(path, source)) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
     }

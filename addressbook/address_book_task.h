@@ -70,7 +70,8 @@ class AddressBookTask final : public core::ProgressTask {
     bool ConvertBuffer();
     bool Finish(bool& done);
     void ReportWriteFailure();
-    bool OpenOutput(const std::string& path);
+    // source: the nickname file it is made from (empty: several).
+    bool OpenOutput(const std::string& path, std::string_view source);
     bool CommitOutput();
     void CloseOutput();
     void CloseInput();

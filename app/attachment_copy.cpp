@@ -72,7 +72,7 @@ class FileCopier {
         }
         // The copy replaces an older one only once it is whole.
         core::TemporaryTarget output;
-        if (!output.Open(target)) {
+        if (!output.Open(target, source)) {
             core::ShowMessage(core::TextId::kUnableToCreateFile, target);
             return false;
         }

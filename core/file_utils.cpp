@@ -150,8 +150,8 @@ FsResult FileMatchPermissions(FileHandle handle, std::string_view existing) {
     return Files().MatchPermissions(handle, existing);
 }
 
-FsResult FileUsePlainPermissions(FileHandle handle) {
-    return Files().UsePlainPermissions(handle);
+FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source) {
+    return Files().UsePlainPermissions(handle, source);
 }
 
 bool FileExists(std::string_view path) {

@@ -45,7 +45,7 @@ platform::FsResult FileTruncate(FileHandle handle, uint64_t length);
 // existing file that it is about to replace.
 platform::FsResult FileMatchPermissions(FileHandle handle, std::string_view existing);
 // Gives an open file the permissions of a plain create (0666 less the umask).
-platform::FsResult FileUsePlainPermissions(FileHandle handle);
+platform::FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source);
 
 // True for an existing file, directory or drive root. C: and C:\ test the
 // drive; an empty path does not exist.

@@ -18,9 +18,10 @@ TemporaryTarget::~TemporaryTarget() {
     Abandon();
 }
 
-bool TemporaryTarget::Open(std::string_view target) {
+bool TemporaryTarget::Open(std::string_view target, std::string_view source) {
     Abandon();
     target_ = target;
+    source_ = source;
     file_.Reset() = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
     return file_.isOpen();
 }
@@ -29,7 +30,7 @@ bool TemporaryTarget::Commit() {
     if (!file_.isOpen())
         return false;
     platform::FsResult result = FileExists(target_) ? FileMatchPermissions(file_.get(), target_)
-                                                    : FileUsePlainPermissions(file_.get());
+                                                    : FileUsePlainPermissions(file_.get(), source_);
     if (result == platform::FsResult::ok)
         result = FileSync(file_.get());
     file_.Close();

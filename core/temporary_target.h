@@ -22,14 +22,16 @@ class TemporaryTarget {
     TemporaryTarget& operator=(const TemporaryTarget&) = delete;
 
     // Creates the temporary file for target in target's folder, which must
-    // exist; false when it cannot be created (nothing then exists).
-    bool Open(std::string_view target);
+    // exist; false when it cannot be created (nothing then exists). source
+    // is the file the target is made from (empty: none or several).
+    bool Open(std::string_view target, std::string_view source);
     // The temporary file, for writing; kNoFile when none is open.
     platform::FileHandle handle() const { return file_.get(); }
     const std::string& temporaryPath() const { return temporaryPath_; }
 
     // Gives the written file the permissions of the target it replaces (of
-    // a plain create when there is none), forces it to the disk and renames
+    // a plain create, kept from whoever cannot read the source, when there is
+    // none), forces it to the disk and renames
     // it over the target. False when any of that fails: the temporary file
     // is then gone and the target as it was.
     bool Commit();
@@ -40,6 +42,7 @@ class TemporaryTarget {
     OwnedFile file_;
     std::string target_;
     std::string temporaryPath_;
+    std::string source_;
 };
 
 // The folder a target lies in, with its trailing backslash; empty for a bare

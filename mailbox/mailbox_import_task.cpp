@@ -396,7 +396,7 @@ bool MailboxImportTask::OpenReplacement(const std::string& target) {
     const std::string folder = core::FolderOfTarget(target);
     if (cleanedFolders_.insert(folder).second)
         core::RemoveStaleTemporaryTargets(folder);
-    if (replacement_.Open(target)) {
+    if (replacement_.Open(target, mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)))) {
         target_ = replacement_.handle();
         return true;
     }

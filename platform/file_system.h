@@ -110,8 +110,9 @@ class FileSystem {
     // this process may, its owner and group), before it replaces that entry.
     virtual FsResult MatchPermissions(FileHandle handle, std::string_view existing) = 0;
     // Gives an open file the permission bits a plain Create gives (0666 less
-    // the umask).
-    virtual FsResult UsePlainPermissions(FileHandle handle) = 0;
+    // the umask), less the group's or others' access when source (empty:
+    // none) is not readable by them or cannot be examined.
+    virtual FsResult UsePlainPermissions(FileHandle handle, std::string_view source) = 0;
     virtual FsResult Close(FileHandle handle) = 0;
 
     // Deletes a file (not a directory).

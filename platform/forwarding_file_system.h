@@ -40,8 +40,8 @@ class ForwardingFileSystem : public FileSystem {
     FsResult MatchPermissions(FileHandle handle, std::string_view existing) override {
         return target_.MatchPermissions(handle, existing);
     }
-    FsResult UsePlainPermissions(FileHandle handle) override {
-        return target_.UsePlainPermissions(handle);
+    FsResult UsePlainPermissions(FileHandle handle, std::string_view source) override {
+        return target_.UsePlainPermissions(handle, source);
     }
     FsResult Close(FileHandle handle) override { return target_.Close(handle); }
     FsResult Delete(std::string_view path) override { return target_.Delete(path); }

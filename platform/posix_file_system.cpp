@@ -414,11 +414,23 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
-    FsResult UsePlainPermissions(FileHandle handle) override {
+    FsResult UsePlainPermissions(FileHandle handle, std::string_view source) override {
         const int descriptor = DescriptorOf(handle);
         if (descriptor < 0)
             return FsResult::badHandle;
-        if (fchmod(descriptor, kPlainMode & ~CurrentUmask()) != 0)
+        mode_t mode = kPlainMode & ~CurrentUmask();
+        if (!source.empty()) {
+            // A private source stays private in its copy.
+            std::string hostPath;
+            struct stat status;
+            const bool examined =
+                Resolve(source, hostPath) == FsResult::ok && stat(hostPath.c_str(), &status) == 0;
+            if (!examined || (status.st_mode & S_IRGRP) == 0)
+                mode &= ~static_cast<mode_t>(S_IRWXG);
+            if (!examined || (status.st_mode & S_IROTH) == 0)
+                mode &= ~static_cast<mode_t>(S_IRWXO);
+        }
+        if (fchmod(descriptor, mode) != 0)
             return FromErrno(errno);
         return FsResult::ok;
     }

@@ -8,10 +8,13 @@
 // what failed), and leave prefs.js the old one after a failure and a whole
 // new one after a success. Half of the targets exist before the run: under
 // faults of the writing side every target is its old bytes or its complete
-// new ones.
+// new ones. Eudora's files are private: no file the run creates is readable
+// by others.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -257,6 +260,12 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
     // faults, with the temporary directory on the drive; then checks the rules.
     static RunOutcome RunImport(const testing_support::TempDrive& drive, FaultFileSystem& faults) {
         testing_support::CopyTree(PRIMPORT_SOURCE_DIR "/demo/drive-c", drive.root());
+        for (const auto& [relative, digest] :
+             testing_support::DigestTree(drive.Host(kEudoraDirectory))) {
+            std::filesystem::permissions(
+                drive.Host(std::string(kEudoraDirectory) + "/" + relative),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
         // Every other target exists already (and is replaced), the rest is new.
         bool existing = true;
         for (const auto& [relative, digest] : baseline.newTargets) {
@@ -264,6 +273,7 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
                 drive.Write(relative, OldBytesOf(relative));
             existing = !existing;
         }
+        const testing_support::TreeDigest before = DigestTargets(drive);
         drive.MakeDirectory(kTemporaryDirectory);
         testing_support::ScopedEnvironment temporary("TMPDIR", drive.Host(kTemporaryDirectory));
         WatchingFileSystem watcher(faults);
@@ -282,6 +292,15 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
         }
         outcome.faultFired = faults.FaultsFired() > 0;
         CheckRules(drive, watcher, outcome);
+        for (const auto& [relative, digest] : DigestTargets(drive)) {
+            struct stat status;
+            // An empty file holds nothing to keep private (a folder's mailbox
+            // file stands for a directory, which is not private).
+            if (before.count(relative) == 0 && stat(drive.Host(relative).c_str(), &status) == 0 &&
+                status.st_size > 0 && (status.st_mode & S_IROTH) != 0)
+                outcome.problems.push_back("readable by others, from a private source: " +
+                                           relative);
+        }
         return outcome;
     }
 

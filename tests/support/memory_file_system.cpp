@@ -383,7 +383,7 @@ FsResult MemoryFileSystem::MatchPermissions(FileHandle handle, std::string_view 
     return Lookup(existing, path, node);
 }
 
-FsResult MemoryFileSystem::UsePlainPermissions(FileHandle handle) {
+FsResult MemoryFileSystem::UsePlainPermissions(FileHandle handle, std::string_view /*source*/) {
     return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
 

@@ -71,7 +71,8 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult Truncate(platform::FileHandle handle, uint64_t length) override;
     platform::FsResult MatchPermissions(platform::FileHandle handle,
                                         std::string_view existing) override;
-    platform::FsResult UsePlainPermissions(platform::FileHandle handle) override;
+    platform::FsResult UsePlainPermissions(platform::FileHandle handle,
+                                           std::string_view source) override;
     platform::FsResult Close(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;
     platform::FsResult Rename(std::string_view from, std::string_view to) override;

@@ -23,7 +23,7 @@ bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDriveSpec(std::string_view path) {
+bool IsDriveOnly(std::string_view path) {
     return path.size() == 2 && path[1] == ':';
 }
 
@@ -156,7 +156,7 @@ FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source) {
 
 bool FileExists(std::string_view path) {
     const std::string_view entry = WithoutTrailingBackslash(path);
-    if (IsDriveSpec(entry))
+    if (IsDriveOnly(entry))
         return DriveExists(entry[0]);
     platform::EntryStatus status;
     return GetStatus(entry, status);

@@ -33,14 +33,7 @@ CAddressBookPage::CAddressBookPage(WizardFrame& owner)
     : CBasePage(owner, PageId::addressBooks, core::DialogId::kAddressBookPage) {
     fontControlIds = {1006, 1007, kDestinationEdit, kChooseButton};
     visible = enabled = Button::kNext | Button::kCancel | Button::kSkip | Button::kBack;
-    list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
-    list->setObjectName(QString::number(kBookListId));
-    if (QWidget* placeHolder = control(kListPlaceHolder))
-        list->setGeometry(placeHolder->geometry());
-    list->setFrameShape(QFrame::Box);
-    list->SetCheckStyle(CCheckListBox::kAutoCheckBox);
-    if (frame.palette().HasPageFonts())
-        list->setFont(frame.palette().BoldFont());
+    list = CreateCheckList(kBookListId, kListPlaceHolder);
     if (QPushButton* choose = chooseButton())
         connect(choose, &QPushButton::clicked, this, &CAddressBookPage::Choose);
 }

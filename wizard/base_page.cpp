@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "wizard/check_list_box.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/ui_helpers.h"
 #include "wizard/ui_palette.h"
@@ -19,6 +20,18 @@ CBasePage::CBasePage(WizardFrame& owner, PageId page, uint16_t templateId)
 
 QWidget* CBasePage::control(int controlId) const {
     return FindControl(*this, static_cast<uint16_t>(controlId));
+}
+
+CCheckListBox* CBasePage::CreateCheckList(int objectId, uint16_t placeHolderId) {
+    auto* list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
+    list->setObjectName(QString::number(objectId));
+    if (QWidget* placeHolder = control(placeHolderId))
+        list->setGeometry(placeHolder->geometry());
+    list->setFrameShape(QFrame::Box);
+    list->SetCheckStyle(CCheckListBox::kAutoCheckBox);
+    if (frame.palette().HasPageFonts())
+        list->setFont(frame.palette().BoldFont());
+    return list;
 }
 
 void CBasePage::OnInitialUpdate() {

@@ -12,6 +12,7 @@
 
 namespace wizard {
 
+class CCheckListBox;
 class WizardFrame;
 
 class CBasePage : public QWidget {
@@ -49,6 +50,10 @@ class CBasePage : public QWidget {
   protected:
     // Fills the controls from the page's fields (data exchange, load).
     virtual void LoadControls() {}
+
+    // A check list of boxes in the place of a template's place-holder, named
+    // by its object id, in the bold page font.
+    CCheckListBox* CreateCheckList(int objectId, uint16_t placeHolderId);
 
     void paintEvent(QPaintEvent* event) override;
 

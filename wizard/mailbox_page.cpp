@@ -31,14 +31,7 @@ CMailboxPage::CMailboxPage(WizardFrame& owner)
       folderName(core::LoadText(core::TextId::kEudora)) {
     fontControlIds = {1006, 1007, kFolderNameEdit};
     visible = enabled = Button::kNext | Button::kCancel | Button::kSkip | Button::kBack;
-    list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
-    list->setObjectName(QString::number(kMailboxListId));
-    if (QWidget* placeHolder = control(kListPlaceHolder))
-        list->setGeometry(placeHolder->geometry());
-    list->setFrameShape(QFrame::Box);
-    list->SetCheckStyle(CCheckListBox::kAutoCheckBox);
-    if (frame.palette().HasPageFonts())
-        list->setFont(frame.palette().BoldFont());
+    list = CreateCheckList(kMailboxListId, kListPlaceHolder);
 }
 
 QLineEdit* CMailboxPage::folderEdit() const {

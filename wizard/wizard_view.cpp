@@ -16,7 +16,7 @@ namespace {
 constexpr int kEtchedLineX = 14;
 constexpr int kEtchedLineY = 5;
 
-struct ButtonSpec {
+struct ButtonLayout {
     ButtonMask bit;
     uint16_t caption;    // string-table text
     uint16_t rectangle;  // layout value, in bar coordinates
@@ -24,7 +24,7 @@ struct ButtonSpec {
 };
 
 // In mask-bit order.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonLayout kButtons[] = {
     {Button::kNext, core::TextId::kNextButton, core::LayoutId::kNextButton, 1},
     {Button::kCancel, core::TextId::kCancelButton, core::LayoutId::kCancelButton, 3},
     {Button::kSkip, core::TextId::kSkip, core::LayoutId::kSkipButton, 4},
@@ -43,9 +43,9 @@ QRect LayoutRect(uint16_t id) {
 WizardView::WizardView(QWidget* parent, const UiPalette& uiPalette, Commands commands)
     : QWidget(parent), palette(uiPalette) {
     for (size_t i = 0; i < buttons.size(); ++i) {
-        const ButtonSpec& spec = kButtons[i];
-        auto* push = new QPushButton(ToQString(core::LoadText(spec.caption)), this);
-        push->setGeometry(LayoutRect(spec.rectangle));
+        const ButtonLayout& layout = kButtons[i];
+        auto* push = new QPushButton(ToQString(core::LoadText(layout.caption)), this);
+        push->setGeometry(LayoutRect(layout.rectangle));
         push->setFont(palette.NormalFont());
         push->setFocusPolicy(Qt::StrongFocus);
         push->setAutoDefault(false);

@@ -14,21 +14,12 @@
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/wizard/no_disk_in_d.h"
 #include "tests/wizard/ui_events.h"
 
 namespace {
 
-// Drive D is a CD drive without a disk.
-class NoDiskInD : public platform::ForwardingFileSystem {
-  public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,
-                                   uint8_t mask, platform::ListingHandle& listing) override {
-        if (!directory.empty() && (directory[0] == 'd' || directory[0] == 'D'))
-            return platform::FsResult::notFound;
-        return ForwardingFileSystem::OpenListing(directory, pattern, mask, listing);
-    }
-};
+using testing_support::NoDiskInD;
 
 class DirectoryChooserTest : public ::testing::Test {
   protected:

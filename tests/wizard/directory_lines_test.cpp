@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "platform/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/wizard/no_disk_in_d.h"
 #include "wizard/drive_list.h"
 
 namespace {
@@ -13,17 +13,7 @@ using platform::DriveType;
 
 class DirectoryChooserModelTest : public ::testing::Test {
   protected:
-    // Drive D is a CD drive without a disk: it exists, but cannot be listed.
-    class NoDiskInD : public platform::ForwardingFileSystem {
-      public:
-        using ForwardingFileSystem::ForwardingFileSystem;
-        platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,
-                                       uint8_t mask, platform::ListingHandle& listing) override {
-            if (!directory.empty() && (directory[0] == 'd' || directory[0] == 'D'))
-                return platform::FsResult::notFound;
-            return ForwardingFileSystem::OpenListing(directory, pattern, mask, listing);
-        }
-    };
+    using NoDiskInD = testing_support::NoDiskInD;
 
     void SetUp() override {
         files.AddDirectory("C:\\Mail\\Eudora\\zeta");

@@ -248,11 +248,9 @@ bool MailboxImportTask::CommitTarget() {
     if (dryRun_)
         return true;
     if (appending_) {
-        core::FileClose(target_);
-        target_ = platform::kNoFile;
+        appended_.Close();
         return true;
     }
-    target_ = platform::kNoFile;
     if (!replacement_.Commit()) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
@@ -335,7 +333,7 @@ bool MailboxImportTask::PrepareMailbox() {
     } else {
         Report(target, core::TargetAction::created);
     }
-    StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, target_,
+    StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, targetFile(),
                     writeBlock_.data(), blockSize_);
     const std::string outputPath = appending_ ? target : replacement_.temporaryPath();
     attachments().SetOutputPath(outputPath);
@@ -359,11 +357,10 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
             appendFrom_ = core::FileSize(target);
             // A link to a file the run reads may have been put there since
             // the run checked its targets.
-            if (core::FileOpenUpdate(target, false, target_) == platform::FsResult::ok &&
-                (guard_.ForbidsOpen(target_) ||
-                 core::FileSeekToEnd(target_) != platform::FsResult::ok)) {
-                core::FileClose(target_);
-                target_ = platform::kNoFile;
+            if (core::FileOpenUpdate(target, false, appended_.Reset()) == platform::FsResult::ok &&
+                (guard_.ForbidsOpen(appended_.get()) ||
+                 core::FileSeekToEnd(appended_.get()) != platform::FsResult::ok)) {
+                appended_.Close();
             }
             appending_ = true;
             break;
@@ -374,7 +371,7 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
         case core::CollisionAnswer::ask:
             return false;
     }
-    if (target_ != platform::kNoFile)
+    if (appended_.isOpen())
         return true;
     core::ShowMessage(core::TextId::kUnableToOpenFile, target);
     return false;
@@ -396,10 +393,8 @@ bool MailboxImportTask::OpenReplacement(const std::string& target) {
     const std::string folder = core::FolderOfTarget(target);
     if (cleanedFolders_.insert(folder).second)
         core::RemoveStaleTemporaryTargets(folder);
-    if (replacement_.Open(target, mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)))) {
-        target_ = replacement_.handle();
+    if (replacement_.Open(target, mailboxes_.ValueAt(static_cast<size_t>(entryIndex_))))
         return true;
-    }
     core::ShowMessage(core::TextId::kUnableToCreateFile, target);
     return false;
 }
@@ -419,12 +414,10 @@ void MailboxImportTask::CloseMailbox() {
     AddMailboxWork();
     // Unless it was committed, a mailbox that did not end well leaves its
     // target as it was.
-    if (appending_ && target_ != platform::kNoFile)
-        (void)core::FileTruncate(target_, appendFrom_);
-    if (appending_)
-        core::FileClose(target_);
+    if (appended_.isOpen())
+        (void)core::FileTruncate(appended_.get(), appendFrom_);
+    appended_.Close();
     replacement_.Abandon();
-    target_ = platform::kNoFile;
 }
 
 void MailboxImportTask::AddMailboxWork() {
@@ -494,7 +487,7 @@ void MailboxImportTask::StartModernForm(const std::string& outputPath, core::Byt
         return;
     std::string embedded = eudoraDir_;
     core::AppendPathComponent(embedded, kEmbeddedFolder);
-    modern_->Start(target_, embedded, outputPath, discard);
+    modern_->Start(targetFile(), embedded, outputPath, discard);
     writer().Redirect(modern_.get());
 }
 

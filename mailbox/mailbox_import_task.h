@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/collision.h"
+#include "core/owned_file.h"
 #include "core/progress_task.h"
 #include "core/run_report.h"
 #include "core/string_pair_list.h"
@@ -105,6 +106,10 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     void StartModernForm(const std::string& outputPath, core::ByteSink* discard);
     bool FailConversion();
     void CloseMailbox();
+    // Where the mailbox in hand is written: the appended target or the replacement.
+    platform::FileHandle targetFile() const {
+        return appending_ ? appended_.get() : replacement_.handle();
+    }
     void AddWork(uint64_t bytes) { workDone_ += bytes; }
     void AddMailboxWork();
 
@@ -122,9 +127,9 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // there is memory for large blocks.
     platform::ByteBlock aheadBlock_;
     platform::ByteBlock tableBlock_;
-    uint32_t lineLimit_ = 0;                           // the size of the work-buffer pair
-    uint32_t blockSize_ = 0;                           // of the read and write buffers
-    platform::FileHandle target_ = platform::kNoFile;  // the replacement, or the appended target
+    uint32_t lineLimit_ = 0;                // the size of the work-buffer pair
+    uint32_t blockSize_ = 0;                // of the read and write buffers
+    core::OwnedFile appended_;              // an existing target appended to
     core::TemporaryTarget replacement_;     // a new or replaced target, renamed in once whole
     std::string targetPath_;                // of the mailbox in hand
     uint64_t appendFrom_ = 0;               // the appended target's old length, restored on failure

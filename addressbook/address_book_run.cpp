@@ -22,7 +22,7 @@ bool EndsWithBackslash(std::string_view path) {
 uint64_t SumOfSizes(const std::vector<std::string>& paths) {
     uint64_t total = 0;
     for (const std::string& path : paths) {
-        total += core::FileSize(path);
+        total += core::FileSizeOrZero(path);
     }
     return total;
 }
@@ -43,7 +43,8 @@ bool ConvertAddressBooks(std::string_view destination, const AddressBookOptions&
     if (destination.empty()) {
         return false;
     }
-    const bool singleFile = !EndsWithBackslash(destination) && !core::IsDirectory(destination);
+    const bool singleFile =
+        !EndsWithBackslash(destination) && !core::KnownToBeDirectory(destination);
     job.addressBooksDone = true;
     core::TaskPtr<AddressBookTask> task =
         AddressBookTask::Create(job, destination, totalBytes, singleFile, options);

@@ -158,7 +158,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
         return Prepared::failed;
     }
-    const bool existed = core::FileExists(destination);
+    const bool existed = core::KnownToExist(destination);
     if (existed) {
         switch (core::AskAddressBookCollision(options.collision, destination)) {
             case core::CollisionAnswer::replace:
@@ -251,7 +251,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     std::string outputPath = destination;
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
-    const bool existed = core::FileExists(outputPath);
+    const bool existed = core::KnownToExist(outputPath);
     if (existed) {
         switch (core::AskAddressBookCollision(options.collision, outputPath)) {
             case core::CollisionAnswer::replace:

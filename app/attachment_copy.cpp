@@ -51,7 +51,7 @@ class FileCopier {
             return true;
         std::string target = destination_;
         core::AppendPathComponent(target, FreeName(core::FileNameOf(source, false)));
-        const bool exists = core::FileExists(target);
+        const bool exists = core::KnownToExist(target);
         // A copy onto its own source would empty an Eudora attachment.
         if (exists &&
             (core::IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {

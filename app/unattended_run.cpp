@@ -92,7 +92,7 @@ std::string NoProfileListedReason() {
                "the profile catalogue " +
                file + " cannot be found";
     }
-    if (!core::FileExists(file)) {
+    if (!core::KnownToExist(file)) {
         return "the profile catalogue " + file +
                " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
     }

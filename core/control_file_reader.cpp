@@ -187,7 +187,7 @@ bool ControlFileReader::ReadControlFile() {
     if (controlFilePath.empty()) {
         return true;
     }
-    if (!FileExists(controlFilePath)) {
+    if (!KnownToExist(controlFilePath)) {
         Refuse("the control file " + controlFilePath + " does not exist");
         return false;
     }

@@ -34,10 +34,6 @@ bool DriveExists(char letter) {
     return Files().GetDriveType(index) != platform::DriveType::none;
 }
 
-bool GetStatus(std::string_view path, platform::EntryStatus& status) {
-    return !path.empty() && Files().Status(path, status) == FsResult::ok;
-}
-
 // Makes the directory part of a file path (everything before its last
 // backslash); the file operation that follows reports what still fails.
 void MakeDirectoryPartOf(std::string_view path) {
@@ -47,7 +43,7 @@ void MakeDirectoryPartOf(std::string_view path) {
     (void)MakeDirectory(path.substr(0, slash), false);
 }
 
-// The ".sbd" extension (string-table text 318), from the loaded texts or,
+// The ".sbd" extension (TextId::kSbdExtension), from the loaded texts or,
 // before they are loaded, from the string table itself.
 std::string FolderExtension() {
     const ProgramTexts& texts = Texts();
@@ -72,7 +68,8 @@ void MakeFolderMailboxFile(std::string_view directory) {
     const std::string_view mailbox = directory.substr(0, directory.size() - extension.size());
     if (mailbox.empty() || mailbox.back() == '\\' || mailbox.back() == ':')
         return;
-    if (!FileExists(mailbox))
+    platform::EntryStatus status;
+    if (FileStatus(mailbox, status) == FsResult::notFound)
         (void)CreateEmptyFile(mailbox);
 }
 
@@ -154,22 +151,42 @@ FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source) {
     return Files().UsePlainPermissions(handle, source);
 }
 
-bool FileExists(std::string_view path) {
+FsResult FileStatus(std::string_view path, platform::EntryStatus& status) {
+    status = {};
     const std::string_view entry = WithoutTrailingBackslash(path);
-    if (IsDriveOnly(entry))
-        return DriveExists(entry[0]);
-    platform::EntryStatus status;
-    return GetStatus(entry, status);
+    if (entry.empty())
+        return FsResult::notFound;
+    if (!IsDriveOnly(entry))
+        return Files().Status(entry, status);
+    if (!DriveExists(entry[0]))
+        return FsResult::notFound;
+    status.isDirectory = true;
+    return FsResult::ok;
 }
 
-bool IsFile(std::string_view path) {
+bool KnownToExist(std::string_view path) {
     platform::EntryStatus status;
-    return GetStatus(WithoutTrailingBackslash(path), status) && !status.isDirectory;
+    return FileStatus(path, status) == FsResult::ok;
 }
 
-bool IsPlainFile(std::string_view path) {
+bool KnownToBeFile(std::string_view path) {
     platform::EntryStatus status;
-    return GetStatus(WithoutTrailingBackslash(path), status) && status.isRegular;
+    return FileStatus(path, status) == FsResult::ok && !status.isDirectory;
+}
+
+bool KnownToBePlainFile(std::string_view path) {
+    platform::EntryStatus status;
+    return FileStatus(path, status) == FsResult::ok && status.isRegular;
+}
+
+bool KnownToBeDirectory(std::string_view path) {
+    platform::EntryStatus status;
+    return FileStatus(path, status) == FsResult::ok && status.isDirectory;
+}
+
+uint64_t FileSizeOrZero(std::string_view path) {
+    platform::EntryStatus status;
+    return FileStatus(path, status) == FsResult::ok ? status.size : 0;
 }
 
 bool IsSameFile(std::string_view first, std::string_view second) {
@@ -182,18 +199,6 @@ bool IsSameFile(std::string_view first, std::string_view second) {
 bool IsWithin(std::string_view directory, std::string_view path) {
     bool inside = false;
     return Files().Contains(directory, path, inside) == FsResult::ok && inside;
-}
-
-bool IsDirectory(std::string_view path) {
-    platform::EntryStatus status;
-    return GetStatus(WithoutTrailingBackslash(path), status) && status.isDirectory;
-}
-
-uint64_t FileSize(std::string_view path) {
-    platform::EntryStatus status;
-    if (!GetStatus(path, status))
-        return 0;
-    return status.size;
 }
 
 uint32_t GetProductVersion(std::string_view path) {
@@ -222,7 +227,7 @@ FsResult CreateEmptyFile(std::string_view path) {
 // Parents first, so that each directory of the path is made (and, in
 // folder-mailbox mode, given its mailbox file) from the top down.
 FsResult MakeDirectory(std::string_view path, bool folderMailbox) {
-    if (FileExists(path))
+    if (KnownToExist(path))
         return FsResult::ok;
     const std::string_view directory = WithoutTrailingBackslash(path);
     if (directory.empty())
@@ -237,7 +242,7 @@ FsResult MakeDirectory(std::string_view path, bool folderMailbox) {
         MakeFolderMailboxFile(directory);
     // Another run into the same profile may have made it a moment ago.
     const FsResult made = Files().MakeDirectory(directory);
-    return made == FsResult::alreadyExists && IsDirectory(directory) ? FsResult::ok : made;
+    return made == FsResult::alreadyExists && KnownToBeDirectory(directory) ? FsResult::ok : made;
 }
 
 }  // namespace core

@@ -47,14 +47,25 @@ platform::FsResult FileMatchPermissions(FileHandle handle, std::string_view exis
 // Gives an open file the permissions of a plain create (0666 less the umask).
 platform::FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source);
 
-// True for an existing file, directory or drive root. C: and C:\ test the
-// drive; an empty path does not exist.
-bool FileExists(std::string_view path);
-// One trailing backslash ignored; an entry that is not a directory.
-bool IsFile(std::string_view path);
-// One trailing backslash ignored; a plain file (not a directory, device,
-// pipe or socket).
-bool IsPlainFile(std::string_view path);
+// The status of a file, directory or drive root, one trailing backslash
+// ignored; C: and C:\ give the drive, as a directory. notFound only for an
+// entry (or drive) that is not there, an empty path included; any other
+// failure keeps its cause, so that an entry that cannot be examined is never
+// taken for a free name.
+[[nodiscard]] platform::FsResult FileStatus(std::string_view path, platform::EntryStatus& status);
+// FileStatus folded into a bool: false both when the entry is not there and
+// when its status cannot be taken. For choosing what to read or show only;
+// where a wrong "absent" could overwrite or lose data, ask FileStatus.
+bool KnownToExist(std::string_view path);
+// An entry that is not a directory.
+bool KnownToBeFile(std::string_view path);
+// A plain file (not a directory, device, pipe or socket).
+bool KnownToBePlainFile(std::string_view path);
+// A directory or drive root.
+bool KnownToBeDirectory(std::string_view path);
+// Size of the entry; 0 when there is none and when it cannot be told: for
+// progress estimates.
+uint64_t FileSizeOrZero(std::string_view path);
 // True when both paths name the same existing entry (through links and other
 // spellings), so that a writer can refuse to overwrite what it reads.
 bool IsSameFile(std::string_view first, std::string_view second);
@@ -62,10 +73,6 @@ bool IsSameFile(std::string_view first, std::string_view second);
 // lies below it (neither needs to exist yet); false also when either cannot
 // be resolved.
 bool IsWithin(std::string_view directory, std::string_view path);
-// One trailing backslash ignored; a directory or drive root.
-bool IsDirectory(std::string_view path);
-// Size of the entry; 0 when there is none.
-uint64_t FileSize(std::string_view path);
 // Product version of a program file (major << 16 | minor); 0 when none.
 uint32_t GetProductVersion(std::string_view path);
 // Deletes a file; failures are ignored.
@@ -78,9 +85,10 @@ platform::FsResult FileLink(std::string_view existing, std::string_view newName)
 platform::FsResult CreateEmptyFile(std::string_view path);
 // Creates the directory and its missing parents; succeeds at once when the
 // path exists. With folderMailbox, every directory created whose name ends
-// in ".sbd" (string-table text 318, so the resources must be installed) gets
+// in ".sbd" (TextId::kSbdExtension, so the resources must be installed) gets
 // an empty file beside it named without that extension (WORK.sbd -> WORK)
-// when none exists; a failure to create that file is ignored.
+// when none exists; a failure to create that file is ignored, and a file
+// whose status cannot be taken is left alone.
 platform::FsResult MakeDirectory(std::string_view path, bool folderMailbox);
 
 }  // namespace core

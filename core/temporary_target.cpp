@@ -29,8 +29,7 @@ bool TemporaryTarget::Open(std::string_view target, std::string_view source) {
 bool TemporaryTarget::Commit() {
     if (!file_.isOpen())
         return false;
-    platform::FsResult result = FileExists(target_) ? FileMatchPermissions(file_.get(), target_)
-                                                    : FileUsePlainPermissions(file_.get(), source_);
+    platform::FsResult result = TakePermissions();
     if (result == platform::FsResult::ok)
         result = FileSync(file_.get());
     file_.Close();
@@ -40,6 +39,18 @@ bool TemporaryTarget::Commit() {
         return true;
     FileDelete(temporaryPath_);
     return false;
+}
+
+// A replaced file's permissions are kept; a target whose status cannot be
+// taken is not replaced, since a private file could come out readable.
+platform::FsResult TemporaryTarget::TakePermissions() {
+    platform::EntryStatus status;
+    const platform::FsResult found = FileStatus(target_, status);
+    if (found == platform::FsResult::ok)
+        return FileMatchPermissions(file_.get(), target_);
+    if (found == platform::FsResult::notFound)
+        return FileUsePlainPermissions(file_.get(), source_);
+    return found;
 }
 
 void TemporaryTarget::Abandon() {

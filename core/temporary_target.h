@@ -31,14 +31,16 @@ class TemporaryTarget {
 
     // Gives the written file the permissions of the target it replaces (of
     // a plain create, kept from whoever cannot read the source, when there is
-    // none), forces it to the disk and renames
-    // it over the target. False when any of that fails: the temporary file
-    // is then gone and the target as it was.
+    // none), forces it to the disk and renames it over the target. False
+    // when any of that fails, a target whose status cannot be taken
+    // included: the temporary file is then gone and the target as it was.
     bool Commit();
     // Closes and deletes the temporary file; the target stays as it was.
     void Abandon();
 
   private:
+    platform::FsResult TakePermissions();
+
     OwnedFile file_;
     std::string target_;
     std::string temporaryPath_;

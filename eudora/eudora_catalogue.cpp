@@ -135,10 +135,10 @@ EntryKind KindOfTypeLetter(char typeLetter) {
 }
 
 EntryKind KindOnDisk(const std::string& path) {
-    if (core::IsPlainFile(path)) {
+    if (core::KnownToBePlainFile(path)) {
         return EntryKind::mailbox;
     }
-    if (core::IsDirectory(path)) {
+    if (core::KnownToBeDirectory(path)) {
         return EntryKind::folder;
     }
     return EntryKind::nothing;
@@ -307,7 +307,7 @@ bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
 void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& directory,
                                     const std::string& prefix) {
     const std::string descmapPath = JoinPath(directory, core::Texts().descmapName);
-    if (!core::FileExists(descmapPath)) {
+    if (!core::KnownToExist(descmapPath)) {
         ScanByPatterns(sink, directory, prefix);
         return;
     }
@@ -375,7 +375,7 @@ void EudoraCatalogue::AddEntry(ScanState& state, std::string_view field, char ty
         case EntryKind::folder: {
             std::string folderDirectory = path;
             core::AddTrailingBackslash(folderDirectory);
-            if (IsInsideRoot(folderDirectory) && core::IsDirectory(path))
+            if (IsInsideRoot(folderDirectory) && core::KnownToBeDirectory(path))
                 state.pendingFolders.push_back({DescmapOwnName(file), file, folderDirectory});
             return;
         }
@@ -409,7 +409,7 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
 // A name that ends with a backslash would read as a folder node: it comes
 // from a file field that ends with one, which names no file on Windows.
 bool EudoraCatalogue::IsListedMailbox(std::string_view ownName, const std::string& path) const {
-    return !ownName.ends_with('\\') && core::FileExists(path) && IsInsideRoot(path);
+    return !ownName.ends_with('\\') && core::KnownToExist(path) && IsInsideRoot(path);
 }
 
 void EudoraCatalogue::AddMailbox(core::MailboxSink& sink, const std::string& name,

@@ -17,10 +17,10 @@ bool HoldsEudoraFile(const std::string& path) {
     const core::ProgramTexts& texts = core::Texts();
     for (const std::string* name :
          {&texts.descmapName, &texts.eudoraIniName, &texts.nicknameFileName}) {
-        if (core::IsPlainFile(path + *name))
+        if (core::KnownToBePlainFile(path + *name))
             return true;
     }
-    if (core::IsDirectory(path + texts.nicknameDirectory))
+    if (core::KnownToBeDirectory(path + texts.nicknameDirectory))
         return true;
     core::DirectoryEnumerator mailboxes(path, texts.mailboxPattern, false);
     std::string fullPath;
@@ -34,14 +34,14 @@ bool IsEudoraDirectory(std::string_view directory, MailboxCheck check) {
     std::string path(directory);
     core::AddTrailingBackslash(path);
     if (check == MailboxCheck::withEudoraFiles)
-        return core::IsDirectory(path) && HoldsEudoraFile(path);
+        return core::KnownToBeDirectory(path) && HoldsEudoraFile(path);
     if (check == MailboxCheck::withMailboxes) {
-        if (!core::FileExists(path + core::Texts().inboxFile))
+        if (!core::KnownToExist(path + core::Texts().inboxFile))
             return false;
-        if (!core::FileExists(path + std::string(kOutboxFile)))
+        if (!core::KnownToExist(path + std::string(kOutboxFile)))
             return false;
     }
-    return core::FileExists(path);
+    return core::KnownToExist(path);
 }
 
 }  // namespace eudora

@@ -96,13 +96,13 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path) {
     std::string directory(eudoraDir);
     core::AddTrailingBackslash(directory);
     path = directory + core::Texts().eudoraIniName;
-    if (core::IsFile(path))
+    if (core::KnownToBeFile(path))
         return true;
     core::DirectoryEnumerator listing(directory, kIniPattern, false);
     std::string name;
     if (!listing.Next(path, name))
         return false;
-    return core::IsFile(path);
+    return core::KnownToBeFile(path);
 }
 
 void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink) {

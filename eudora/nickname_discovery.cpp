@@ -65,7 +65,7 @@ void AddMainFile(core::NicknameFileSink& sink, core::StringPairList& list,
                  const std::string& root) {
     const core::ProgramTexts& texts = core::Texts();
     const std::string path = root + texts.nicknameFileName;
-    if (core::IsPlainFile(path)) {
+    if (core::KnownToBePlainFile(path)) {
         AddFile(sink, list, texts.nicknameDisplayName, path);
     }
 }
@@ -84,7 +84,7 @@ void AddLocalisedFiles(core::NicknameFileSink& sink, core::StringPairList& list,
             continue;
         }
         const std::string path = root + fileName;
-        if (core::IsPlainFile(path)) {
+        if (core::KnownToBePlainFile(path)) {
             AddFile(sink, list, displayName, path);
         }
     }
@@ -92,7 +92,7 @@ void AddLocalisedFiles(core::NicknameFileSink& sink, core::StringPairList& list,
 
 void AddDirectoryFiles(core::NicknameFileSink& sink, core::StringPairList& list,
                        const std::string& directory) {
-    if (!core::IsDirectory(directory)) {
+    if (!core::KnownToBeDirectory(directory)) {
         return;
     }
     core::DirectoryEnumerator files(directory, core::Texts().nicknamePattern, false);

@@ -269,7 +269,7 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
 // drive root or a device would give no bytes, or bytes without end, and so
 // would the growing output. What is out of reach counts as absent.
 AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path) const {
-    if (!core::FileExists(path) || !IsWithinReach(path) || IsOutput(path))
+    if (!core::KnownToExist(path) || !IsWithinReach(path) || IsOutput(path))
         return Availability::absent;
     core::FileHandle file = core::kNoFile;
     if (core::FileOpenRead(path, file) != platform::FsResult::ok)

@@ -19,7 +19,7 @@ namespace {
 uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
     uint64_t total = 0;
     for (size_t i = 0; i < mailboxes.Count(); ++i)
-        total += core::FileSize(mailboxes.ValueAt(i));
+        total += core::FileSizeOrZero(mailboxes.ValueAt(i));
     return total;
 }
 

@@ -40,7 +40,7 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
         const bool whole = length > 0 && length < kFolderValueSize - 1;
         if (whole) {
             const std::string folder = platform::AcceptPath(std::string_view(value, length));
-            if (core::IsDirectory(folder))
+            if (core::KnownToBeDirectory(folder))
                 return folder;
         }
     }
@@ -256,7 +256,7 @@ bool MailboxImportTask::CommitTarget() {
         return false;
     }
     const std::string summary = targetPath_ + std::string(kSummaryExtension);
-    if (core::FileExists(summary))
+    if (core::KnownToExist(summary))
         core::FileDelete(summary);
     return true;
 }
@@ -273,9 +273,9 @@ bool MailboxImportTask::NextAttachment() {
             return FailConversion();
         return true;
     }
-    if (!core::IsPlainFile(path))
+    if (!core::KnownToBePlainFile(path))
         return true;
-    totalWork_ += core::FileSize(path);
+    totalWork_ += core::FileSizeOrZero(path);
     if (report_ != nullptr && !report_->empty())
         ++report_->back().attachmentsEmbedded;
     encoder_.BeginAttachment(path, writer(), attachments().boundary(), mimeTypes_);
@@ -317,7 +317,7 @@ bool MailboxImportTask::PrepareMailbox() {
     targetPath_ = target;
     if (dryRun_)
         return PrepareDryRun(target);
-    if (core::FileExists(target)) {
+    if (core::KnownToExist(target)) {
         bool skipped = false;
         if (!OpenExistingTarget(target, skipped))
             return false;
@@ -350,11 +350,11 @@ bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skip
     switch (core::AskMailboxCollision(collision_, mailboxName_)) {
         case core::CollisionAnswer::replace:
             // Only a file is replaced, never a directory of that name.
-            if (core::IsPlainFile(target))
+            if (core::KnownToBePlainFile(target))
                 return OpenReplacement(target);
             break;
         case core::CollisionAnswer::append:
-            appendFrom_ = core::FileSize(target);
+            appendFrom_ = core::FileSizeOrZero(target);
             // A link to a file the run reads may have been put there since
             // the run checked its targets.
             if (core::FileOpenUpdate(target, false, appended_.Reset()) == platform::FsResult::ok &&
@@ -451,7 +451,7 @@ void MailboxImportTask::CountMailbox() {
 // nothing: every count comes out as the real run's.
 bool MailboxImportTask::PrepareDryRun(const std::string& target) {
     core::TargetAction action = core::TargetAction::created;
-    if (core::FileExists(target)) {
+    if (core::KnownToExist(target)) {
         switch (core::AskMailboxCollision(collision_, mailboxName_)) {
             case core::CollisionAnswer::replace:
                 action = core::TargetAction::replaced;

@@ -142,10 +142,10 @@ void MailboxSource::Close() {
 // whole entry, and no larger than the mailbox could account for.
 bool MailboxSource::OpenFiles() {
     // Taken first: the whole mailbox counts as processed however this ends.
-    mailboxSize_ = core::FileSize(mailboxPath_);
-    if (!core::FileExists(mailboxPath_) || !core::FileExists(tablePath_))
+    mailboxSize_ = core::FileSizeOrZero(mailboxPath_);
+    if (!core::KnownToExist(mailboxPath_) || !core::KnownToExist(tablePath_))
         return false;
-    const uint64_t tableSize = core::FileSize(tablePath_);
+    const uint64_t tableSize = core::FileSizeOrZero(tablePath_);
     if (tableSize < kHeaderSize + kEntrySize || tableSize > kLargestTable ||
         (tableSize - kHeaderSize) % kEntrySize != 0)
         return false;

@@ -593,7 +593,7 @@ void ModernRewriter::PlanImages() {
         const std::string& name = facts_.embeddedNames[i];
         std::string path = embeddedFolder_;
         core::AppendPathComponent(path, name);
-        const bool found = !embeddedFolder_.empty() && core::IsPlainFile(path) &&
+        const bool found = !embeddedFolder_.empty() && core::KnownToBePlainFile(path) &&
                            (outputPath_.empty() || !core::IsSameFile(path, outputPath_)) &&
                            CanOpen(path);
         plan_.attachedLine.push_back(found ? 1 : 0);

@@ -29,7 +29,7 @@ void PrefsFile::FindMailDirectory() {
         core::AddTrailingBackslash(mailDirectory);
     }
     const std::string path = PrefsPathOf(profileDirectory);
-    if (!core::FileExists(path) || !Open(path, kReaderBufferSize))
+    if (!core::KnownToExist(path) || !Open(path, kReaderBufferSize))
         return;
     bool done = false;
     while (!done && ReadStep(done)) {

@@ -14,7 +14,7 @@ ProfileProblem LocateProfile(std::string_view name, ProfileLocation& location) {
     if (!GetProfileDirectory(name, prefsPath))
         return ProfileProblem::noDirectory;
     core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
-    if (!core::FileExists(prefsPath))
+    if (!core::KnownToExist(prefsPath))
         return ProfileProblem::noPrefsFile;
     location.profileDirectory = prefsPath;
     core::DirectoryOf(location.profileDirectory);
@@ -22,7 +22,7 @@ ProfileProblem LocateProfile(std::string_view name, ProfileLocation& location) {
     prefs.SetProfileDirectory(location.profileDirectory);
     prefs.FindMailDirectory();
     prefs.GetMailDirectory(location.mailDirectory);
-    if (!core::FileExists(location.mailDirectory))
+    if (!core::KnownToExist(location.mailDirectory))
         return ProfileProblem::noMailDirectory;
     return ProfileProblem::none;
 }

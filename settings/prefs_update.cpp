@@ -37,7 +37,7 @@ void AppendEscaped(std::string& line, std::string_view value) {
 bool FindTemporaryName(const std::string& path, std::string& temporaryPath) {
     for (char suffix : kTemporarySuffixes) {
         temporaryPath = path + suffix;
-        if (!core::FileExists(temporaryPath))
+        if (!core::KnownToExist(temporaryPath))
             return true;
     }
     return false;
@@ -88,11 +88,11 @@ bool SwapByRenames(const std::string& path, const std::string& temporaryPath,
 // last update replaced.
 bool KeepEarlierBackup(const std::string& oldPath, std::string& keptAs) {
     keptAs.clear();
-    if (!core::FileExists(oldPath))
+    if (!core::KnownToExist(oldPath))
         return true;
     for (unsigned number = 1;; ++number) {
         std::string candidate = oldPath + "." + std::to_string(number);
-        if (core::FileExists(candidate))
+        if (core::KnownToExist(candidate))
             continue;
         if (core::FileRename(oldPath, candidate) != platform::FsResult::ok)
             return false;
@@ -123,7 +123,7 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
     // The link is a second name of prefs.js, which still holds its bytes.
     if (linked == platform::FsResult::ok && core::IsSameFile(path, oldPath))
         core::FileDelete(oldPath);
-    if (!keptAs.empty() && !core::FileExists(oldPath))
+    if (!keptAs.empty() && !core::KnownToExist(oldPath))
         (void)core::FileRename(keptAs, oldPath);
     return false;
 }
@@ -141,7 +141,7 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
     options_ = options;
     PrepareUpdate(newValues);
     const std::string path = quillpost::PrefsPathOf(profileDirectory);
-    if (!core::FileExists(path)) {
+    if (!core::KnownToExist(path)) {
         core::ShowMessage(core::TextId::kPrefsFileNotFound, path);
         return false;
     }

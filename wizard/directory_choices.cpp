@@ -76,8 +76,8 @@ bool IsSixteenBitInstall(std::string_view programDirectory) {
         return false;
     if (CountFiles(d, core::LoadText(core::TextId::kDll32Pattern)) >= 2)
         return false;
-    return core::FileExists(d + core::LoadText(core::TextId::kLdapDll)) ||
-           core::FileExists(d + core::LoadText(core::TextId::kDefaultsMail));
+    return core::KnownToExist(d + core::LoadText(core::TextId::kLdapDll)) ||
+           core::KnownToExist(d + core::LoadText(core::TextId::kDefaultsMail));
 }
 
 void DirectoryChoices::BuildFromCandidates() {
@@ -140,7 +140,7 @@ void DirectoryChoices::AddChosenProgram(std::string_view filePath) {
 
 PageAnswer DirectoryChoices::CheckInto(core::ImportJob& job) const {
     const std::string installDir = WithBackslash(installDirectories.Selected());
-    if (!core::FileExists(installDir)) {
+    if (!core::KnownToExist(installDir)) {
         core::ShowMessageId(core::TextId::kInvalidInstallDirectory);
         return kStay;
     }

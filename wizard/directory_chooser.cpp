@@ -191,7 +191,7 @@ void NewFolderDialog::accept() {
     core::AddTrailingBackslash(directory);
     // A file of that name is no folder to move into.
     if (core::MakeDirectory(directory, false) != platform::FsResult::ok ||
-        !core::IsDirectory(directory)) {
+        !core::KnownToBeDirectory(directory)) {
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
         return;
     }

@@ -112,11 +112,14 @@ TEST_P(FileUtilsTest, QueriesOfFilesDirectoriesAndDrives) {
     };
     for (const QueryCase& c : cases) {
         SCOPED_TRACE(std::string("path \"") + c.path + "\"");
-        EXPECT_EQ(core::FileExists(c.path), c.exists);
-        EXPECT_EQ(core::IsFile(c.path), c.isFile);
-        EXPECT_EQ(core::IsPlainFile(c.path), c.isFile);
-        EXPECT_EQ(core::IsDirectory(c.path), c.isDirectory);
-        EXPECT_EQ(core::FileSize(c.path), c.size);
+        platform::EntryStatus status;
+        EXPECT_EQ(core::FileStatus(c.path, status),
+                  c.exists ? platform::FsResult::ok : platform::FsResult::notFound);
+        EXPECT_EQ(core::KnownToExist(c.path), c.exists);
+        EXPECT_EQ(core::KnownToBeFile(c.path), c.isFile);
+        EXPECT_EQ(core::KnownToBePlainFile(c.path), c.isFile);
+        EXPECT_EQ(core::KnownToBeDirectory(c.path), c.isDirectory);
+        EXPECT_EQ(core::FileSizeOrZero(c.path), c.size);
     }
 }
 
@@ -223,11 +226,11 @@ TEST_P(FileUtilsTest, RenameAndDelete) {
     Write("B.TXT", "b");
     EXPECT_EQ(core::FileRename(Dos("A.TXT"), Dos("B.TXT")), platform::FsResult::ok);
     EXPECT_EQ(Read("B.TXT"), "a");
-    EXPECT_FALSE(core::FileExists(Dos("A.TXT")));
+    EXPECT_FALSE(core::KnownToExist(Dos("A.TXT")));
     EXPECT_EQ(core::FileRename(Dos("A.TXT"), Dos("C.TXT")), platform::FsResult::notFound);
 
     core::FileDelete(Dos("B.TXT"));
-    EXPECT_FALSE(core::FileExists(Dos("B.TXT")));
+    EXPECT_FALSE(core::KnownToExist(Dos("B.TXT")));
     core::FileDelete(Dos("B.TXT"));
 }
 
@@ -311,13 +314,15 @@ TEST_F(FileUtilsFaultTest, FailedCallsGiveFailedResults) {
     faults.FailCall(FsOperation::atEnd, 1, platform::FsResult::ioError);
     faults.FailCall(FsOperation::sync, 1, platform::FsResult::ioError);
     faults.FailCall(FsOperation::rename, 1, platform::FsResult::accessDenied);
-    faults.FailCall(FsOperation::status, 1, platform::FsResult::ioError);
+    faults.FailCall(FsOperation::status, 1, platform::FsResult::ioError, true);
     EXPECT_EQ(core::FileSeek(handle, 1), platform::FsResult::ioError);
     EXPECT_EQ(core::FileSeekToEnd(handle), platform::FsResult::ioError);
     EXPECT_FALSE(core::FileAtEnd(handle));
     EXPECT_EQ(core::FileSync(handle), platform::FsResult::ioError);
     EXPECT_EQ(core::FileRename("C:\\F.TXT", "C:\\G.TXT"), platform::FsResult::accessDenied);
-    EXPECT_FALSE(core::FileExists("C:\\F.TXT"));
+    platform::EntryStatus status;
+    EXPECT_EQ(core::FileStatus("C:\\F.TXT", status), platform::FsResult::ioError);
+    EXPECT_FALSE(core::KnownToExist("C:\\F.TXT"));
     core::FileClose(handle);
     EXPECT_EQ(files.OpenHandleCount(), 0u);
 }

@@ -182,7 +182,7 @@ class ListReader : public core::LineReader {
 }  // namespace
 
 AttachmentCopy::~AttachmentCopy() {
-    core::FileClose(listHandle_);
+    listFile_.Close();
     if (!listPath_.empty())
         core::FileDelete(listPath_);
 }
@@ -198,14 +198,13 @@ bool AttachmentCopy::StartList() {
     // Lists that killed runs left behind go first.
     core::RemoveStaleTemporaryFiles(directory, kListNameStem, kListNameExtension);
     std::string candidate;
-    listHandle_ =
-        core::CreateTemporaryFile(directory, kListNameStem, kListNameExtension, candidate);
-    if (listHandle_ == core::kNoFile) {
+    listFile_ = core::CreateTemporaryFile(directory, kListNameStem, kListNameExtension, candidate);
+    if (!listFile_.isOpen()) {
         core::ShowMessage(core::TextId::kAttachmentListBuildError, candidate);
         return false;
     }
     listPath_ = candidate;
-    listWriter_.Init(listHandle_, listBuffer_.data(), kListWriteBufferSize);
+    listWriter_.Init(listFile_.get(), listBuffer_.data(), kListWriteBufferSize);
     return true;
 }
 
@@ -215,18 +214,17 @@ void AttachmentCopy::OnAttachmentFile(std::string_view path) {
         dryRunList_.emplace_back(path);
         return;
     }
-    if (listHandle_ == core::kNoFile || listFailed_)
+    if (!listFile_.isOpen() || listFailed_)
         return;
     listFailed_ = !listWriter_.WriteBytes(path) || !listWriter_.WriteBytes("\r\n");
 }
 
 bool AttachmentCopy::FinishList() {
-    if (listHandle_ == core::kNoFile)
+    if (!listFile_.isOpen())
         return false;
     if (!listFailed_)
         listFailed_ = !listWriter_.Flush();
-    core::FileClose(listHandle_);
-    listHandle_ = core::kNoFile;
+    listFile_.Close();
     listBuffer_.Reset();
     if (!listFailed_)
         return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/collision.h"
+#include "core/owned_file.h"
 #include "core/run_report.h"
 #include "core/text_file_writer.h"
 #include "mailbox/mailbox_import.h"
@@ -63,7 +64,7 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     std::vector<std::string> dryRunList_;
     uint64_t listed_ = 0;  // files listed, for the progress
     std::string listPath_;
-    platform::FileHandle listHandle_ = platform::kNoFile;
+    core::OwnedFile listFile_;
     platform::ByteBlock listBuffer_;
     core::TextFileWriter listWriter_;
     bool listFailed_ = false;

@@ -20,22 +20,22 @@ bool IsLetterOrDigit(char c) {
 
 }  // namespace
 
-platform::FileHandle CreateTemporaryFile(std::string_view directory, std::string_view stem,
-                                         std::string_view extension, std::string& path) {
+OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
+                              std::string_view extension, std::string& path) {
     const std::string prefix =
         std::string(stem) + "-" + std::to_string(platform::CurrentProcessId()) + "-";
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         path = directory;
         AppendPathComponent(path, prefix + platform::RandomName(kRandomLetters));
         path += extension;
-        platform::FileHandle handle = platform::kNoFile;
-        const platform::FsResult created = platform::Files().CreateNew(path, handle);
+        OwnedFile file;
+        const platform::FsResult created = platform::Files().CreateNew(path, file.Reset());
         if (created == platform::FsResult::ok)
-            return handle;
+            return file;
         if (created != platform::FsResult::alreadyExists)
             break;
     }
-    return platform::kNoFile;
+    return OwnedFile();
 }
 
 bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::string_view extension,

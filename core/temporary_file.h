@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "core/owned_file.h"
 
 namespace core {
 
 // Creates a new file in directory (which must exist) named stem, "-", this
 // process's id, "-", random letters and digits, then extension; path is its
-// DOS path. kNoFile when no such file could be created, path then holding
-// the last name tried.
-platform::FileHandle CreateTemporaryFile(std::string_view directory, std::string_view stem,
-                                         std::string_view extension, std::string& path);
+// DOS path. Holds nothing when no such file could be created, path then
+// holding the last name tried.
+OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
+                              std::string_view extension, std::string& path);
 
 // The process id in a name that CreateTemporaryFile made with stem and
 // extension; false for any other name.

@@ -22,7 +22,7 @@ bool TemporaryTarget::Open(std::string_view target, std::string_view source) {
     Abandon();
     target_ = target;
     source_ = source;
-    file_.Reset() = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
+    file_ = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
     return file_.isOpen();
 }
 

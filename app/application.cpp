@@ -12,11 +12,12 @@
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "platform/code_page.h"
+#include "platform/loadable_module.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "quillpost/running_suite.h"
 #include "resources/program_resources.h"
-#include "wizard/wizard_start.h"
+#include "wizard/wizard_module.h"
 
 namespace app {
 namespace {
@@ -24,6 +25,9 @@ namespace {
 constexpr std::string_view kOneAddressBookOption = "-1addr";
 constexpr std::string_view kAutoImportOption = "-auto";
 constexpr std::string_view kProgramPrefix = "postrider-import: ";
+// Where the wizard's module stands, relative to the program.
+constexpr std::string_view kWizardModulePlaces[] = {
+    PRIMPORT_WIZARD_MODULE, PRIMPORT_WIZARD_INSTALLED "/" PRIMPORT_WIZARD_MODULE};
 constexpr std::string_view kNoDisplay =
     "no display for the wizard window (DISPLAY and WAYLAND_DISPLAY are not set); "
     "-c runs the import without a window";
@@ -90,25 +94,36 @@ void Application::ParseWizardOptions(std::string_view commandLine, core::ImportJ
         job.autoImport = true;
 }
 
-int Application::InitInstance(const ProgramOptions& options) {
-    if (!core::LoadProgramTexts())
-        return kExitFailure;
+int Application::Run(const ProgramOptions& options) {
     const std::string& commandLine = options.commandLine;
     if (!core::IsControlCommandLine(commandLine))
         return RunWizard(commandLine);
+    if (!core::LoadProgramTexts())
+        return kExitFailure;
     platform::InstallInterruptHandler();
     return RunUnattended(options);
 }
 
-// The wizard waits for a running suite in its own dialog.
+// The wizard's module loads its own texts, and waits for a running suite in
+// its own dialog.
 int Application::RunWizard(std::string_view commandLine) {
     if (!HasDisplay())
         return UsageError(kNoDisplay);
     ParseWizardOptions(commandLine, job);
-    switch (wizard::RunWizard(job)) {
+    platform::ModuleLoad load = platform::LoadModuleBesideProgram(kWizardModulePlaces);
+    wizard::ModuleEntry* entry =
+        load.module.loaded()
+            ? load.module.FindFunction<wizard::ModuleEntry>(wizard::kModuleEntryName, load.failure)
+            : nullptr;
+    if (entry == nullptr) {
+        WriteLine("the wizard's module cannot be loaded: " + load.failure);
+        return kExitFailure;
+    }
+    switch (entry(job)) {
         case wizard::WizardEnd::closed:
             return kExitSuccess;
         case wizard::WizardEnd::suiteStillRunning:
+        case wizard::WizardEnd::noTexts:
             return kExitFailure;
         case wizard::WizardEnd::noWindow:
             WriteLine("the wizard's window could not be created");
@@ -175,7 +190,7 @@ int RunProgram(int argc, const char* const* argv) {
     }
     platform::InstallResources(&resources::ProgramResources());
     Application application;
-    return application.InitInstance(options);
+    return application.Run(options);
 }
 
 }  // namespace app

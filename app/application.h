@@ -18,11 +18,11 @@ inline constexpr int kExitSignalBase = 128;
 
 class Application {
   public:
-    // Loads the resource texts, then runs the command line: the keys of a
-    // control command line are checked, the suite waited for and the import
-    // run; otherwise the wizard runs until its window closes (without a
-    // display: a usage error). Returns the exit status.
-    int InitInstance(const ProgramOptions& options);
+    // Runs the command line: for a control command line the resource texts
+    // are loaded, the keys checked, the suite waited for and the import run;
+    // otherwise the wizard's module is loaded and runs until its window
+    // closes (without a display: a usage error). Returns the exit status.
+    int Run(const ProgramOptions& options);
 
     // Sets the job's one-address-book and auto-import flags from plain,
     // case-respecting substring tests of a wizard command line.

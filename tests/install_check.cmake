@@ -1,7 +1,8 @@
 # Installs the build into a scratch prefix and checks what a Linux user finds
-# there: the program, its manual page (which man can show), a bash
-# completion that completes the options and, after -c, the keys, and the
-# desktop entry that starts the wizard with the program's icon.
+# there: the program, which links no Qt, the wizard's module, which exports
+# one entry and which the program finds there, its manual page (which man can
+# show), a bash completion that completes the options and, after -c, the keys,
+# and the desktop entry that starts the wizard with the program's icon.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
     RESULT_VARIABLE status OUTPUT_QUIET)
@@ -23,6 +24,25 @@ execute_process(COMMAND "${PREFIX}/bin/postrider-import" --version RESULT_VARIAB
     OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the installed program does not run")
+endif()
+
+execute_process(COMMAND ldd "${PREFIX}/bin/postrider-import" OUTPUT_VARIABLE libraries)
+if(libraries MATCHES "libQt")
+    message(FATAL_ERROR "the installed program links Qt:\n${libraries}")
+endif()
+set(module "${PREFIX}/${WIZARD_DIR}/postrider-import-wizard.so")
+execute_process(COMMAND nm -D --defined-only "${module}" OUTPUT_VARIABLE exports
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT exports MATCHES "^[0-9a-f]+ T primport_run_wizard\n$")
+    message(FATAL_ERROR "the wizard's module ${module} does not export its entry alone:\n${exports}")
+endif()
+# The wizard runs until it is stopped; without its module it would end at once.
+file(MAKE_DIRECTORY "${PREFIX}/drive")
+execute_process(COMMAND env QT_QPA_PLATFORM=offscreen "PRIMPORT_DRIVES=C=${PREFIX}/drive"
+    timeout 3 "${PREFIX}/bin/postrider-import" RESULT_VARIABLE status OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+if(NOT status EQUAL 124)
+    message(FATAL_ERROR "the installed program does not run the wizard (${status}): ${output}")
 endif()
 
 set(completion "${PREFIX}/share/bash-completion/completions/postrider-import")

@@ -15,6 +15,7 @@ enum class WizardEnd {
     closed,             // the user closed the wizard (Cancel, Finished)
     suiteStillRunning,  // the suite still ran when its dialog closed
     noWindow,           // the main window could not be created
+    noTexts,            // the program's texts could not be loaded
 };
 
 // The look every window of the wizard shares: one style, and light grey

@@ -2,6 +2,7 @@
 // conventions of --help and --version, and the wait for a running suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +68,49 @@ TEST_F(ProgramTest, WizardWithoutADisplayIsAUsageError) {
                   "WAYLAND_DISPLAY are not set); -c runs the import without a window\n" +
                       std::string(kTryHelp));
     }
+}
+
+// The wizard is a module that the program loads only to show it: the running
+// program maps it and Qt's offscreen platform, which its QApplication loads;
+// it runs until it is stopped.
+TEST_F(ProgramTest, WizardRunsFromItsModule) {
+    const std::string script =
+        "QT_QPA_PLATFORM=offscreen " + testing_support::ProgramCommand(drive, "-1addr") +
+        " 2>&1 & pid=$!; for i in $(seq 200); do "
+        "grep -q libqoffscreen /proc/$pid/maps 2>/dev/null && break; sleep 0.1; done; "
+        "grep -o 'postrider-import-wizard.so\\|libqoffscreen.so' "
+        "/proc/$pid/maps | sort -u; kill $pid; wait $pid; echo \"exit=$?\"";
+    Outcome outcome = testing_support::RunScript(script);
+    EXPECT_EQ(outcome.status, 143) << outcome.output;
+    EXPECT_NE(outcome.output.find("libqoffscreen.so\npostrider-import-wizard.so\n"),
+              std::string::npos)
+        << outcome.output;
+}
+
+// A program without its module says so in one line and ends; its unattended
+// run needs no module.
+TEST_F(ProgramTest, WizardWithoutItsModuleSaysWhy) {
+    std::filesystem::create_directories(drive.Host("bin"));
+    const std::string bin = std::filesystem::canonical(drive.Host("bin")).string();
+    const std::string copy = bin + "/postrider-import";
+    std::filesystem::copy_file(testing_support::ProgramPath(), copy);
+    Outcome outcome = testing_support::RunScript("QT_QPA_PLATFORM=offscreen " +
+                                                 testing_support::ProgramCommand(drive, "", copy) +
+                                                 " 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output.rfind("postrider-import: the wizard's module cannot be loaded: " +
+                                       bin + "/postrider-import-wizard.so" +
+                                       ": cannot open shared object file: No such file or "
+                                       "directory; ",
+                                   0),
+              0u)
+        << outcome.output;
+    EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 1);
+    Outcome unattended = testing_support::RunScript(
+        testing_support::ProgramCommand(drive, "--quiet -c -eSrc 'C:\\EUDORA' -iset", copy) +
+        " 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(unattended.status, 0) << unattended.output;
+    EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
 }
 
 // A mistake on the command line or in the control file: exit status 2, the

@@ -14,10 +14,14 @@ void WriteSimpleProfile(const TempDrive& drive) {
     drive.Write("EUDORA/eudora.ini", "[Settings]\r\nRealName=Ann\r\n");
 }
 
-std::string ProgramCommand(const TempDrive& drive, const std::string& arguments) {
-    return "PRIMPORT_DRIVES='C=" + drive.root() +
-           "' PRIMPORT_WINDIR='C:\\WINDOWS' '" PRIMPORT_BINARY_DIR "/postrider-import' " +
-           arguments;
+std::string ProgramPath() {
+    return PRIMPORT_BINARY_DIR "/postrider-import";
+}
+
+std::string ProgramCommand(const TempDrive& drive, const std::string& arguments,
+                           const std::string& program) {
+    return "PRIMPORT_DRIVES='C=" + drive.root() + "' PRIMPORT_WINDIR='C:\\WINDOWS' '" + program +
+           "' " + arguments;
 }
 
 Outcome RunScript(const std::string& script) {

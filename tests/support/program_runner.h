@@ -17,9 +17,14 @@ struct Outcome {
 // and prefs.js, and an Eudora directory with eudora.ini giving a real name.
 void WriteSimpleProfile(const TempDrive& drive);
 
-// The command that starts the program with drive as drive C and
-// C:\WINDOWS as the Windows directory, followed by arguments.
-std::string ProgramCommand(const TempDrive& drive, const std::string& arguments);
+// The built program.
+std::string ProgramPath();
+
+// The command that starts the program (the built one, or a copy at program)
+// with drive as drive C and C:\WINDOWS as the Windows directory, followed
+// by arguments.
+std::string ProgramCommand(const TempDrive& drive, const std::string& arguments,
+                           const std::string& program = ProgramPath());
 
 // Runs a shell script; its last output "exit=N" becomes the status.
 Outcome RunScript(const std::string& script);

@@ -1,0 +1,12 @@
+#include "wizard/wizard_module.h"
+
+#include "core/resources.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+
+extern "C" wizard::WizardEnd primport_run_wizard(core::ImportJob& job) {
+    platform::InstallResources(&resources::ProgramResources());
+    if (!core::LoadProgramTexts())
+        return wizard::WizardEnd::noTexts;
+    return wizard::RunWizard(job);
+}

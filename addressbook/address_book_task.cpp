@@ -12,6 +12,7 @@
 #include "core/file_utils.h"
 #include "core/import_job.h"
 #include "core/messages.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/temporary_target.h"
@@ -293,8 +294,7 @@ bool AddressBookTask::OpenOutput(const std::string& path, std::string_view sourc
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
     }
-    outputHandle = output.handle();
-    writer.Init(outputHandle, outputBuffer.data(), bufferSize);
+    writer.Init(output.handle(), outputBuffer.data(), bufferSize);
     return true;
 }
 
@@ -302,7 +302,6 @@ bool AddressBookTask::OpenOutput(const std::string& path, std::string_view sourc
 bool AddressBookTask::CommitOutput() {
     if (options.dryRun)
         return true;
-    outputHandle = platform::kNoFile;
     return output.Commit();
 }
 
@@ -324,11 +323,12 @@ std::string AddressBookTask::ChooseOutputName(const std::string& input) {
 }
 
 bool AddressBookTask::OpenInput(const std::string& input) {
+    core::OwnedFile inputFile;
     if (core::FileOpenRead(input, inputFile.Reset()) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToOpenFile, input);
         return false;
     }
-    converter.Attach(inputFile.get(), inputBuffer.data(), bufferSize, writer);
+    converter.Attach(std::move(inputFile), inputBuffer.data(), bufferSize, writer);
     converter.SetCollector(collector);
     converter.SetCodePage(eudora::NicknameTextCodePage(input));
     return true;
@@ -392,11 +392,10 @@ void AddressBookTask::ReportWriteFailure() {
 // An output that was not committed leaves its target as it was.
 void AddressBookTask::CloseOutput() {
     output.Abandon();
-    outputHandle = platform::kNoFile;
 }
 
 void AddressBookTask::CloseInput() {
-    inputFile.Close();
+    converter.Close();
 }
 
 // Also ends the work: a further step does nothing.

@@ -11,7 +11,6 @@
 #include "addressbook/address_book_run.h"
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
-#include "core/owned_file.h"
 #include "core/progress_task.h"
 #include "core/temporary_target.h"
 #include "core/text_file_writer.h"
@@ -86,10 +85,8 @@ class AddressBookTask final : public core::ProgressTask {
     platform::ByteBlock inputBuffer;
     platform::ByteBlock outputBuffer;
     uint32_t bufferSize = 0;
-    platform::FileHandle outputHandle = platform::kNoFile;  // the output's temporary file
-    core::TemporaryTarget output;                           // renamed over its target once whole
-    std::string cleanedFolder;  // where stale temporary files were removed last
-    core::OwnedFile inputFile;
+    core::TemporaryTarget output;  // renamed over its target once whole
+    std::string cleanedFolder;     // where stale temporary files were removed last
     core::DiscardingSink discard;  // a dry run's output
     core::TextFileWriter writer;
     size_t nextFile = 0;    // index of the next entry of job.nicknameFiles

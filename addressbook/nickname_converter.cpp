@@ -1,6 +1,7 @@
 #include "addressbook/nickname_converter.h"
 
 #include <cstring>
+#include <utility>
 
 #include "addressbook/group_collector.h"
 #include "addressbook/ldif_writer.h"
@@ -254,9 +255,9 @@ NicknameConverter::NicknameConverter() {
     }
 }
 
-void NicknameConverter::Attach(platform::FileHandle input, char* inputBuffer, uint32_t bufferSize,
+void NicknameConverter::Attach(core::OwnedFile input, char* inputBuffer, uint32_t bufferSize,
                                core::TextFileWriter& writer) {
-    TextFileReader::Attach(input, inputBuffer, bufferSize);
+    TextFileReader::Attach(std::move(input), inputBuffer, bufferSize);
     output = &writer;
     codePage = platform::CodePage::windows1252;
     aliasLineStart = 0;

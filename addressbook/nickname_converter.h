@@ -63,10 +63,11 @@ class NicknameConverter : public core::TextFileReader {
     // Takes the note tags from the loaded program texts.
     NicknameConverter();
 
-    // Starts one input file: the caller's handle and buffer, and the writer
+    // Starts one input file, which the converter now holds, with the
+    // caller's buffer and the writer
     // that receives the records. Clears everything of the previous file but
     // the bytes done.
-    void Attach(platform::FileHandle input, char* inputBuffer, uint32_t bufferSize,
+    void Attach(core::OwnedFile input, char* inputBuffer, uint32_t bufferSize,
                 core::TextFileWriter& writer);
     // The run's collector; set for every input file.
     void SetCollector(GroupCollector& runCollector) { collector = &runCollector; }

@@ -1,6 +1,7 @@
 #include "core/text_file_reader.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/file_utils.h"
 
@@ -13,59 +14,44 @@ bool IsLineEnd(char c) {
 
 }  // namespace
 
-TextFileReader::~TextFileReader() {
-    if (isOpen)
-        Close();
-}
+TextFileReader::~TextFileReader() = default;
 
-// A reader opened again without Close first gives its earlier file back, so
-// no handle leaks; its own buffer is kept when it is large enough. A buffer
-// the caller attached is never reused: the caller frees it.
+// A reader opened again without Close first closes its earlier file; its own
+// buffer is kept when it is large enough. A buffer the caller attached is
+// never reused: the caller frees it.
 bool TextFileReader::Open(std::string_view path, uint32_t bufferSize) {
-    if (isOpen && handle != kNoFile)
-        FileClose(handle);
-    handle = kNoFile;
+    file_.Close();
     if (!ownBuffer || ownBuffer.size() < bufferSize) {
         ownBuffer.Reset();
         ownBuffer = platform::AllocateBlock(bufferSize);
         if (!ownBuffer) {
             buffer_ = nullptr;
-            isOpen = false;
             return false;
         }
     }
     buffer_ = ownBuffer.data();
-    if (FileOpenRead(path, handle) != platform::FsResult::ok) {
+    if (FileOpenRead(path, file_.Reset()) != platform::FsResult::ok) {
         ownBuffer.Reset();
         buffer_ = nullptr;
     }
-    isOpen = true;
     capacity = bufferSize;
     ResetPositions();
     return true;
 }
 
-void TextFileReader::Attach(platform::FileHandle fileHandle, char* callerBuffer,
-                            uint32_t bufferSize) {
-    if (isOpen)
-        Close();
-    handle = fileHandle;
+void TextFileReader::Attach(OwnedFile file, char* callerBuffer, uint32_t bufferSize) {
+    Close();
+    file_ = std::move(file);
     buffer_ = callerBuffer;
     capacity = bufferSize;
     ResetPositions();
 }
 
-// Clears isOpen as well, so that a later Attach is never taken for a file of
-// the reader's own.
 void TextFileReader::Close() {
-    if (!isOpen)
-        return;
-    FileClose(handle);
-    handle = kNoFile;
+    file_.Close();
     endAnswer = EndAnswer::unknown;
     ownBuffer.Reset();
     buffer_ = nullptr;
-    isOpen = false;
 }
 
 void TextFileReader::ResetPositions() {
@@ -79,11 +65,11 @@ void TextFileReader::ResetPositions() {
 // answer stays true until the next read. A question that fails is asked
 // again next time.
 bool TextFileReader::PositionAtEnd() {
-    if (handle == kNoFile)
+    if (!file_.isOpen())
         return false;
     if (endAnswer == EndAnswer::unknown) {
         bool atEnd = false;
-        if (platform::Files().AtEnd(handle, atEnd) != platform::FsResult::ok)
+        if (platform::Files().AtEnd(file_.get(), atEnd) != platform::FsResult::ok)
             return false;
         endAnswer = atEnd ? EndAnswer::atEnd : EndAnswer::notAtEnd;
     }
@@ -102,14 +88,14 @@ void TextFileReader::Compact() {
 // bytes, which counts as a failed read, so such a reader stops instead of
 // spinning.
 bool TextFileReader::Refill() {
-    if (handle == kNoFile || buffer_ == nullptr)
+    if (!file_.isOpen() || buffer_ == nullptr)
         return false;
     if (PositionAtEnd())
         return false;
     Compact();
     uint32_t count = capacity - filled_;
     endAnswer = EndAnswer::unknown;
-    if (FileReadBlock(handle, buffer_ + filled_, count) != platform::FsResult::ok)
+    if (FileReadBlock(file_.get(), buffer_ + filled_, count) != platform::FsResult::ok)
         return false;
     if (PositionAtEnd())
         endOfFile_ = true;

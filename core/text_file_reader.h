@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/owned_file.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
 
@@ -29,12 +30,14 @@ class TextFileReader {
 
     // Allocates the buffer (unless the reader has one from an earlier Open)
     // and opens the file. Fails only when the buffer cannot be allocated; a
-    // file that cannot be opened leaves the handle at kNoFile, and the first
-    // ReadStep fails.
+    // file that cannot be opened leaves the reader without one, and the
+    // first ReadStep fails.
     bool Open(std::string_view path, uint32_t capacity);
-    // Uses a handle and a buffer that the caller owns and will release.
-    void Attach(platform::FileHandle handle, char* buffer, uint32_t capacity);
-    // Closes the handle and frees the buffer, when Open provided them.
+    // Reads file, which the reader now holds, through a buffer that the
+    // caller owns and frees; without a file, the subclass fills the buffer.
+    void Attach(OwnedFile file, char* buffer, uint32_t capacity);
+    // Closes the file, frees the buffer Open allocated and lets go of the
+    // caller's.
     void Close();
 
     // Reads the next chunk and processes it; at the end of the file processes
@@ -69,12 +72,12 @@ class TextFileReader {
     void AddFilled(uint32_t count, bool last);
     // The buffered bytes are the input's last ones.
     void MarkEndOfFile() { endOfFile_ = true; }
+    bool hasFile() const { return file_.isOpen(); }
 
-    platform::FileHandle handle = platform::kNoFile;
     uint32_t capacity = 0;
-    bool isOpen = false;  // Open provided handle and buffer; Close releases them
 
   private:
+    OwnedFile file_;
     char* buffer_ = nullptr;
     uint32_t filled_ = 0;     // valid bytes at the start of buffer_
     uint32_t consumed_ = 0;   // bytes of those already processed; never above filled_

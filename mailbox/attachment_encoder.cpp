@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "core/buffers.h"
 #include "core/file_utils.h"
@@ -20,13 +21,9 @@ constexpr uint32_t kLineLength = 72;     // base64 characters per output line
 constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at once
 }  // namespace
 
-AttachmentEncoder::~AttachmentEncoder() {
-    CloseFile();
-}
-
 void AttachmentEncoder::BeginAttachment(std::string_view path, core::TextFileWriter& writer,
                                         std::string_view partBoundary, const MimeTypeMap& typeMap) {
-    CloseFile();
+    Close();
     fullPath = path;
     fileName = core::FileNameOf(fullPath, false);
     const size_t dot = fileName.rfind('.');
@@ -52,7 +49,7 @@ bool AttachmentEncoder::EncodeAttachmentStep(bool& done) {
         case State::encoding:
             if (EncodeNextBuffer())
                 return true;
-            CloseFile();
+            Close();
             state = State::idle;
             core::ShowMessage(core::TextId::kAttachmentDiskError, fullPath);
             return false;
@@ -70,7 +67,7 @@ uint64_t AttachmentEncoder::TakeBytesEncoded() {
 }
 
 void AttachmentEncoder::Abandon() {
-    CloseFile();
+    Close();
     state = State::idle;
 }
 
@@ -117,15 +114,15 @@ bool AttachmentEncoder::StartPart() {
     if (types == nullptr || !types->LookupMimeType(extension, type)) {
         type = core::Texts().octetStream;
     }
-    platform::FileHandle file = platform::kNoFile;
-    if (core::FileOpenRead(fullPath, file) != platform::FsResult::ok) {
+    core::OwnedFile file;
+    if (core::FileOpenRead(fullPath, file.Reset()) != platform::FsResult::ok) {
         state = State::idle;
         core::ShowMessage(core::TextId::kUnableToOpenFile, fullPath);
         return false;
     }
-    Attach(file, readBuffer.data(), static_cast<uint32_t>(readBuffer.size()));
+    Attach(std::move(file), readBuffer.data(), static_cast<uint32_t>(readBuffer.size()));
     if (!WritePartHeader(type)) {
-        CloseFile();
+        Close();
         state = State::idle;
         core::ShowMessageId(core::TextId::kDiskWriteError);
         return false;
@@ -180,14 +177,9 @@ bool AttachmentEncoder::WriteTail() {
 }
 
 void AttachmentEncoder::FinishPart(bool& done) {
-    CloseFile();
+    Close();
     state = State::idle;
     done = true;
-}
-
-void AttachmentEncoder::CloseFile() {
-    core::FileClose(handle);
-    handle = platform::kNoFile;
 }
 
 }  // namespace mailbox

@@ -18,10 +18,6 @@ class AttachmentEncoder : public core::TextFileReader {
   public:
     static constexpr uint32_t kBufferSize = 8192;
 
-    AttachmentEncoder() = default;
-    // Closes the file if it is still open.
-    ~AttachmentEncoder() override;
-
     // Prepares the encoding of one file into writer, as a part of the
     // multipart body with this boundary; the content type comes from types.
     void BeginAttachment(std::string_view path, core::TextFileWriter& writer,
@@ -47,7 +43,6 @@ class AttachmentEncoder : public core::TextFileReader {
     bool EncodeNextBuffer();
     bool WriteTail();
     void FinishPart(bool& done);
-    void CloseFile();
 
     std::string fullPath;
     std::string fileName;   // the path after its last backslash

@@ -57,7 +57,7 @@ void MessageConverter::StartConversion(MailboxSource& source, char* readBuffer,
                                        uint32_t readCapacity, uint32_t lineLimit,
                                        platform::FileHandle target, char* writeBuffer,
                                        uint32_t writeCapacity) {
-    Attach(platform::kNoFile, readBuffer, readCapacity);
+    Attach(core::OwnedFile(), readBuffer, readCapacity);
     source_ = &source;
     lineLimit_ = std::min(lineLimit, readCapacity);
     writer_.Init(target, writeBuffer, writeCapacity);
@@ -71,7 +71,7 @@ void MessageConverter::StartConversion(MailboxSource& source, char* readBuffer,
 }
 
 void MessageConverter::StopConversion() {
-    Attach(platform::kNoFile, nullptr, 0);
+    Attach(core::OwnedFile(), nullptr, 0);
     source_ = nullptr;
     handoverPending_ = false;
 }

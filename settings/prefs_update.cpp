@@ -181,7 +181,7 @@ bool PrefsUpdate::DryRun(const std::string& path) {
     }
     output.Init(platform::kNoFile, outputBuffer.data(), kOutputBufferSize);
     output.Redirect(&discard_);
-    bool result = Open(path, kReaderBufferSize) && handle != platform::kNoFile;
+    bool result = Open(path, kReaderBufferSize) && hasFile();
     if (!result) {
         Close();
         core::ShowMessage(core::TextId::kPrefsReadError, path);
@@ -227,7 +227,7 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::strin
         return false;
     }
     output.Init(file.get(), outputBuffer.data(), kOutputBufferSize);
-    if (!Open(path, kReaderBufferSize) || handle == platform::kNoFile) {
+    if (!Open(path, kReaderBufferSize) || !hasFile()) {
         Close();
         core::ShowMessage(core::TextId::kPrefsReadError, path);
         file.Close();

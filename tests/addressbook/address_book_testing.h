@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
 #include "core/file_utils.h"
+#include "core/owned_file.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
 #include "platform/memory.h"
@@ -65,15 +67,15 @@ inline ConversionResult ConvertNicknames(std::string_view nicknames,
 
     platform::ByteBlock input = platform::AllocateBlock(options.bufferSize);
     platform::ByteBlock output = platform::AllocateBlock(options.writerSize);
-    platform::FileHandle in = platform::kNoFile;
-    EXPECT_EQ(core::FileOpenRead("C:\\IN.TXT", in), platform::FsResult::ok);
+    core::OwnedFile in;
+    EXPECT_EQ(core::FileOpenRead("C:\\IN.TXT", in.Reset()), platform::FsResult::ok);
     platform::FileHandle out = platform::kNoFile;
     EXPECT_EQ(core::FileCreate("C:\\OUT.LDI", out), platform::FsResult::ok);
     core::TextFileWriter writer;
     writer.Init(out, output.data(), options.writerSize);
     addressbook::GroupCollector collector;
     addressbook::NicknameConverter converter;
-    converter.Attach(in, input.data(), options.bufferSize, writer);
+    converter.Attach(std::move(in), input.data(), options.bufferSize, writer);
     converter.SetCollector(collector);
 
     bool done = false;
@@ -83,7 +85,7 @@ inline ConversionResult ConvertNicknames(std::string_view nicknames,
     }
     ok = ok && !converter.OutputFailed() && addressbook::WriteGroups(writer, collector) &&
          writer.Flush();
-    core::FileClose(in);
+    converter.Close();
     core::FileClose(out);
     return {files.Contents("C:\\OUT.LDI").value_or(""), ok};
 }

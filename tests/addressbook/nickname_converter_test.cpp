@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/addressbook/address_book_testing.h"
@@ -424,15 +425,14 @@ TEST_F(NicknameConverterTest, BytesDoneCountsEveryFileOfTheRun) {
     addressbook::GroupCollector collector;
     addressbook::NicknameConverter converter;
     for (const char* path : {"C:\\A.TXT", "C:\\B.TXT"}) {
-        platform::FileHandle in = platform::kNoFile;
-        EXPECT_EQ(core::FileOpenRead(path, in), platform::FsResult::ok);
-        converter.Attach(in, input.data(), 512, writer);
+        core::OwnedFile in;
+        EXPECT_EQ(core::FileOpenRead(path, in.Reset()), platform::FsResult::ok);
+        converter.Attach(std::move(in), input.data(), 512, writer);
         converter.SetCollector(collector);
         bool done = false;
         while (!done && converter.ReadStep(done)) {
         }
         EXPECT_TRUE(done);
-        core::FileClose(in);
     }
     EXPECT_EQ(converter.BytesDone(), first.size() + second.size());
     core::FileClose(out);

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_utils.h"
+#include "core/owned_file.h"
 #include "platform/memory.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
@@ -305,21 +307,29 @@ TEST_F(TextFileReaderTest, OpenAgainStartsCleanWithoutLeaking) {
     EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 
-TEST_F(TextFileReaderTest, AttachedFileAndBufferStayTheCallers) {
+// The reader closes an attached file once, on Close or when it goes; the
+// buffer stays the caller's.
+TEST_F(TextFileReaderTest, AnAttachedFileIsTheReadersToClose) {
     files.AddFile(kPath, "one\r\ntwo\r\n");
-    platform::FileHandle handle = platform::kNoFile;
-    ASSERT_EQ(core::FileOpenRead(kPath, handle), platform::FsResult::ok);
     std::vector<char> buffer(8);
-    {
-        CollectingReader reader;
-        reader.Attach(handle, buffer.data(), static_cast<uint32_t>(buffer.size()));
-        EXPECT_TRUE(RunLoop(reader).done);
-        EXPECT_EQ(reader.lines, (std::vector<std::string>{"one", "two"}));
-        reader.Close();
-        EXPECT_EQ(files.OpenHandleCount(), 1u);
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst);
+        {
+            core::OwnedFile file;
+            ASSERT_EQ(core::FileOpenRead(kPath, file.Reset()), platform::FsResult::ok);
+            CollectingReader reader;
+            reader.Attach(std::move(file), buffer.data(), static_cast<uint32_t>(buffer.size()));
+            EXPECT_FALSE(file.isOpen());
+            EXPECT_TRUE(RunLoop(reader).done);
+            EXPECT_EQ(reader.lines, (std::vector<std::string>{"one", "two"}));
+            EXPECT_EQ(files.OpenHandleCount(), 1u);
+            if (closeFirst) {
+                reader.Close();
+                EXPECT_EQ(files.OpenHandleCount(), 0u);
+            }
+        }
+        EXPECT_EQ(files.OpenHandleCount(), 0u);
     }
-    EXPECT_EQ(files.OpenHandleCount(), 1u);
-    core::FileClose(handle);
 }
 
 // What the reader knows of the first file's end must not carry over to the
@@ -332,11 +342,11 @@ TEST_F(TextFileReaderTest, AReaderAttachedAgainAfterTheEndReadsTheNextFileWhole)
     CollectingReader reader;
     for (const char* path : {"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}) {
         SCOPED_TRACE(path);
-        platform::FileHandle handle = platform::kNoFile;
-        ASSERT_EQ(core::FileOpenRead(path, handle), platform::FsResult::ok);
-        reader.Attach(handle, buffer.data(), static_cast<uint32_t>(buffer.size()));
+        core::OwnedFile file;
+        ASSERT_EQ(core::FileOpenRead(path, file.Reset()), platform::FsResult::ok);
+        reader.Attach(std::move(file), buffer.data(), static_cast<uint32_t>(buffer.size()));
+        EXPECT_EQ(files.OpenHandleCount(), 1u);
         EXPECT_TRUE(RunLoop(reader).done);
-        core::FileClose(handle);
     }
     EXPECT_EQ(reader.lines, (std::vector<std::string>{"a1", "a2", "c1", "c3"}));
 }
@@ -345,14 +355,15 @@ TEST_F(TextFileReaderTest, AttachAfterOpenReleasesTheReadersOwnFile) {
     files.AddFile(kPath, "one\r\n");
     CollectingReader reader;
     ASSERT_TRUE(reader.Open(kPath, 64));
-    platform::FileHandle handle = platform::kNoFile;
-    EXPECT_EQ(core::FileOpenRead(kPath, handle), platform::FsResult::ok);
+    core::OwnedFile file;
+    EXPECT_EQ(core::FileOpenRead(kPath, file.Reset()), platform::FsResult::ok);
     std::vector<char> buffer(64);
-    reader.Attach(handle, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    reader.Attach(std::move(file), buffer.data(), static_cast<uint32_t>(buffer.size()));
     EXPECT_EQ(files.OpenHandleCount(), 1u);
     EXPECT_TRUE(RunLoop(reader).done);
     EXPECT_EQ(reader.lines, std::vector<std::string>{"one"});
-    core::FileClose(handle);
+    reader.Close();
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 
 // A processing step that never consumes fills the buffer and then fails;

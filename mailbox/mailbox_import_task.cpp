@@ -303,23 +303,26 @@ bool MailboxImportTask::EncodeAttachment() {
 // next one.
 bool MailboxImportTask::PrepareMailbox() {
     appending_ = false;
-    if (!mailboxSource_.Open()) {
-        core::ShowMessage(core::TextId::kUnableToOpenFile,
-                          mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
-        if (unreadable_ == nullptr)
-            return false;
-        ++*unreadable_;
-        CloseMailbox();
-        state_ = RunState::nextMailbox;
-        return true;
-    }
+    if (mailboxSource_.unreadable())
+        return PassOverSource(core::TextId::kMailboxDiskError, mailboxName_);
+    if (!mailboxSource_.Open())
+        return PassOverSource(core::TextId::kUnableToOpenFile,
+                              mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
     targetPath_ = target;
+    // A target that cannot be examined is neither created over nor asked
+    // about: it fails as one that cannot be opened.
+    platform::EntryStatus existing;
+    const platform::FsResult found = core::FileStatus(target, existing);
+    if (found != platform::FsResult::ok && found != platform::FsResult::notFound) {
+        core::ShowMessage(core::TextId::kUnableToOpenFile, target);
+        return false;
+    }
     if (dryRun_)
-        return PrepareDryRun(target);
-    if (core::KnownToExist(target)) {
+        return PrepareDryRun(target, found == platform::FsResult::ok);
+    if (found == platform::FsResult::ok) {
         bool skipped = false;
-        if (!OpenExistingTarget(target, skipped))
+        if (!OpenExistingTarget(target, existing, skipped))
             return false;
         if (skipped) {
             Report(target, core::TargetAction::skipped);
@@ -346,15 +349,29 @@ bool MailboxImportTask::PrepareMailbox() {
     return true;
 }
 
-bool MailboxImportTask::OpenExistingTarget(const std::string& target, bool& skipped) {
+// A mailbox that cannot be read: message is shown, the mailbox counted and
+// passed over, and the run goes on; without a count the run ends.
+bool MailboxImportTask::PassOverSource(uint16_t message, std::string_view argument) {
+    core::ShowMessage(message, argument);
+    if (unreadable_ == nullptr)
+        return false;
+    ++*unreadable_;
+    CloseMailbox();
+    state_ = RunState::nextMailbox;
+    return true;
+}
+
+bool MailboxImportTask::OpenExistingTarget(const std::string& target,
+                                           const platform::EntryStatus& existing, bool& skipped) {
     switch (core::AskMailboxCollision(collision_, mailboxName_)) {
         case core::CollisionAnswer::replace:
             // Only a file is replaced, never a directory of that name.
-            if (core::KnownToBePlainFile(target))
+            if (existing.isRegular)
                 return OpenReplacement(target);
             break;
         case core::CollisionAnswer::append:
-            appendFrom_ = core::FileSizeOrZero(target);
+            // What a failed append is cut back to.
+            appendFrom_ = existing.size;
             // A link to a file the run reads may have been put there since
             // the run checked its targets.
             if (core::FileOpenUpdate(target, false, appended_.Reset()) == platform::FsResult::ok &&
@@ -449,9 +466,9 @@ void MailboxImportTask::CountMailbox() {
 
 // What the real run would do with the target, and the conversion into
 // nothing: every count comes out as the real run's.
-bool MailboxImportTask::PrepareDryRun(const std::string& target) {
+bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
     core::TargetAction action = core::TargetAction::created;
-    if (core::KnownToExist(target)) {
+    if (exists) {
         switch (core::AskMailboxCollision(collision_, mailboxName_)) {
             case core::CollisionAnswer::replace:
                 action = core::TargetAction::replaced;

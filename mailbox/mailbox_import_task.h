@@ -98,8 +98,10 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool EncodeAttachment();
 
     bool PrepareMailbox();
-    bool PrepareDryRun(const std::string& target);
-    bool OpenExistingTarget(const std::string& target, bool& skipped);
+    bool PrepareDryRun(const std::string& target, bool exists);
+    bool PassOverSource(uint16_t message, std::string_view argument);
+    bool OpenExistingTarget(const std::string& target, const platform::EntryStatus& existing,
+                            bool& skipped);
     bool CreateTarget(const std::string& target);
     bool OpenReplacement(const std::string& target);
     bool CommitTarget();

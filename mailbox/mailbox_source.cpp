@@ -33,16 +33,18 @@ uint32_t LittleEndian32(const char* bytes) {
            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
-// Reads exactly count bytes, however the file system cuts the transfer.
-bool ReadExactly(platform::FileHandle handle, char* buffer, uint64_t count) {
+// Reads exactly count bytes, however the file system cuts the transfer;
+// endOfFile when the file ends first.
+platform::FsResult ReadExactly(platform::FileHandle handle, char* buffer, uint64_t count) {
     while (count > 0) {
         uint32_t got = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
-        if (core::FileReadBlock(handle, buffer, got) != platform::FsResult::ok)
-            return false;
+        const platform::FsResult read = core::FileReadBlock(handle, buffer, got);
+        if (read != platform::FsResult::ok)
+            return read;
         buffer += got;
         count -= got;
     }
-    return true;
+    return platform::FsResult::ok;
 }
 
 bool StartsWithSeparator(const char* bytes) {
@@ -80,6 +82,8 @@ void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32
     checkedLength_ = 0;
     finished_ = false;
     opened_ = false;
+    openFailed_ = false;
+    readFailure_ = platform::FsResult::ok;
     tableChosen_ = false;
     mode_ = Mode::checking;
 }
@@ -92,9 +96,9 @@ void MailboxSource::CheckStep(bool& done) {
     if (!opened_) {
         opened_ = true;
         if (!OpenFiles())
-            ChooseWholeFile();
+            PassOverTable();
     } else if (!CheckEntries()) {
-        ChooseWholeFile();
+        PassOverTable();
     } else if (checked_ == entryCount_) {
         StartStreaming();
     }
@@ -102,9 +106,13 @@ void MailboxSource::CheckStep(bool& done) {
 }
 
 bool MailboxSource::Open() {
+    if (mode_ == Mode::unreadable || openFailed_)
+        return false;
     if (!mailboxFile_.isOpen()) {
         mailboxPosition_ = 0;
-        if (core::FileOpenRead(mailboxPath_, mailboxFile_.Reset()) != platform::FsResult::ok)
+        openFailed_ =
+            core::FileOpenRead(mailboxPath_, mailboxFile_.Reset()) != platform::FsResult::ok;
+        if (openFailed_)
             return false;
     }
     if (mode_ == Mode::wholeFile)
@@ -120,6 +128,7 @@ bool MailboxSource::Read(char* into, uint32_t& count) {
             return ReadTable(into, count);
         case Mode::idle:
         case Mode::checking:
+        case Mode::unreadable:
         case Mode::ended:
             break;
     }
@@ -141,11 +150,15 @@ void MailboxSource::Close() {
 // The mailbox and the table, when the table is a header and at least one
 // whole entry, and no larger than the mailbox could account for.
 bool MailboxSource::OpenFiles() {
+    platform::EntryStatus mailbox;
+    platform::EntryStatus table;
     // Taken first: the whole mailbox counts as processed however this ends.
-    mailboxSize_ = core::FileSizeOrZero(mailboxPath_);
-    if (!core::KnownToExist(mailboxPath_) || !core::KnownToExist(tablePath_))
+    if (!Succeeded(core::FileStatus(mailboxPath_, mailbox)))
         return false;
-    const uint64_t tableSize = core::FileSizeOrZero(tablePath_);
+    mailboxSize_ = mailbox.size;
+    if (!Succeeded(core::FileStatus(tablePath_, table)))
+        return false;
+    const uint64_t tableSize = table.size;
     if (tableSize < kHeaderSize + kEntrySize || tableSize > kLargestTable ||
         (tableSize - kHeaderSize) % kEntrySize != 0)
         return false;
@@ -154,7 +167,7 @@ bool MailboxSource::OpenFiles() {
         return false;
     if (!Open())
         return false;
-    return core::FileOpenRead(tablePath_, tableFile_.Reset()) == platform::FsResult::ok;
+    return Succeeded(core::FileOpenRead(tablePath_, tableFile_.Reset()));
 }
 
 // One table block: each entry must lie inside the mailbox, the lengths so
@@ -176,9 +189,8 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     if (index < blockFirst_ || index >= blockFirst_ + blockCount_) {
         const uint64_t count = std::min<uint64_t>(tableEntriesPerBlock_, entryCount_ - index);
         blockCount_ = 0;
-        if (core::FileSeek(tableFile_.get(), kHeaderSize + index * kEntrySize) !=
-                platform::FsResult::ok ||
-            !ReadExactly(tableFile_.get(), tableBlock_, count * kEntrySize))
+        if (!Succeeded(core::FileSeek(tableFile_.get(), kHeaderSize + index * kEntrySize)) ||
+            !Succeeded(ReadExactly(tableFile_.get(), tableBlock_, count * kEntrySize)))
             return false;
         blockFirst_ = index;
         blockCount_ = count;
@@ -204,7 +216,7 @@ bool MailboxSource::StartsWithSeparatorAt(uint32_t offset) {
     if (!SeekMailbox(offset))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!ReadExactly(mailboxFile_.get(), bytes, kShortestMessage))
+    if (!Succeeded(ReadExactly(mailboxFile_.get(), bytes, kShortestMessage)))
         return false;
     mailboxPosition_ = uint64_t{offset} + kShortestMessage;
     return StartsWithSeparator(bytes);
@@ -214,10 +226,32 @@ bool MailboxSource::SeekMailbox(uint64_t position) {
     if (mailboxPosition_ == position)
         return true;
     mailboxPosition_ = kUnknownPosition;
-    if (core::FileSeek(mailboxFile_.get(), position) != platform::FsResult::ok)
+    if (!Succeeded(core::FileSeek(mailboxFile_.get(), position)))
         return false;
     mailboxPosition_ = position;
     return true;
+}
+
+// A missing file, or one that ends early, only means that the table does not
+// fit; any other failure is kept for the check's verdict.
+bool MailboxSource::Succeeded(platform::FsResult result) {
+    if (result != platform::FsResult::ok && result != platform::FsResult::notFound &&
+        result != platform::FsResult::endOfFile && readFailure_ == platform::FsResult::ok)
+        readFailure_ = result;
+    return result == platform::FsResult::ok;
+}
+
+// A table that cannot be read may list fewer messages than the file holds
+// (those the user deleted are still in it): then neither is converted.
+void MailboxSource::PassOverTable() {
+    if (readFailure_ == platform::FsResult::ok) {
+        ChooseWholeFile();
+        return;
+    }
+    mailboxFile_.Close();
+    tableFile_.Close();
+    finished_ = true;
+    mode_ = Mode::unreadable;
 }
 
 void MailboxSource::ChooseWholeFile() {
@@ -372,7 +406,7 @@ uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed
     if (failed)
         return 0;
     mailboxPosition_ = kUnknownPosition;
-    failed = !ReadExactly(mailboxFile_.get(), into, count) ||
+    failed = ReadExactly(mailboxFile_.get(), into, count) != platform::FsResult::ok ||
              (partDone_ == 0 && count >= kShortestMessage && !StartsWithSeparator(into));
     if (failed)
         return 0;
@@ -393,7 +427,7 @@ bool MailboxSource::FillAhead(uint64_t position, bool contiguous) {
     if (wanted == 0 || !SeekMailbox(position))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!ReadExactly(mailboxFile_.get(), readBlock_, wanted))
+    if (ReadExactly(mailboxFile_.get(), readBlock_, wanted) != platform::FsResult::ok)
         return false;
     aheadStart_ = position;
     aheadCount_ = static_cast<uint32_t>(wanted);

@@ -37,13 +37,21 @@ class MailboxSource {
                char* readBlock, uint32_t readBlockSize);
     // Checks one table block's worth of entries; done once the choice is
     // made. A missing, empty or damaged table, or one that does not fit the
-    // mailbox, silently chooses the whole mailbox file.
+    // mailbox, silently chooses the whole mailbox file. A table or mailbox
+    // that is there but cannot be examined or read chooses neither (see
+    // unreadable).
     void CheckStep(bool& done);
     // Opens the mailbox file for reading, when the check has not; false when
-    // it cannot be opened.
+    // it cannot be opened (an open that failed once is not tried again) and
+    // when the check found the files unreadable.
     bool Open();
     // The check chose the table's messages.
     bool usesTable() const { return tableChosen_; }
+    // The check failed to examine or read the table or the mailbox for a
+    // cause other than a missing file or one that ends early: the mailbox
+    // cannot be converted, since the whole file would bring back messages
+    // the table no longer lists.
+    bool unreadable() const { return mode_ == Mode::unreadable; }
 
     // Up to count bytes of the stream; count becomes the number delivered.
     // False at the end, on a failed or short read, and when the files no
@@ -58,11 +66,12 @@ class MailboxSource {
 
   private:
     enum class Mode {
-        idle,       // nothing started
-        checking,   // the table's entries are being checked
-        table,      // streaming the table's messages
-        wholeFile,  // streaming the mailbox file itself
-        ended,      // everything delivered
+        idle,        // nothing started
+        checking,    // the table's entries are being checked
+        table,       // streaming the table's messages
+        wholeFile,   // streaming the mailbox file itself
+        unreadable,  // the check could not read the files; nothing is streamed
+        ended,       // everything delivered
     };
     // Where streaming stands in the entry in hand.
     enum class Part { keyLine, message, lineBreak, next };
@@ -78,6 +87,8 @@ class MailboxSource {
     bool EntryFits(const Entry& entry, uint64_t& lengthSoFar) const;
     bool StartsWithSeparatorAt(uint32_t offset);
     bool SeekMailbox(uint64_t position);
+    bool Succeeded(platform::FsResult result);
+    void PassOverTable();
     void ChooseWholeFile();
     void EndWholeFileWhenRead();
     void StartStreaming();
@@ -106,7 +117,11 @@ class MailboxSource {
     uint64_t mailboxPosition_ = 0;  // of the file's handle
     uint64_t delivered_ = 0;        // mailbox bytes handed out (or read, for the whole file)
     bool opened_ = false;           // the check has opened the files
-    bool finished_ = false;         // delivered to the end, or closed
+    bool openFailed_ = false;       // the mailbox file could not be opened
+    // The first failure of the check that is neither a missing file nor an
+    // early end.
+    platform::FsResult readFailure_ = platform::FsResult::ok;
+    bool finished_ = false;  // delivered to the end, or closed
     bool tableChosen_ = false;
 
     // The table block holds the entries [blockFirst_, blockFirst_ + blockCount_).

@@ -33,7 +33,9 @@ void AppendEscaped(std::string& line, std::string_view value) {
     }
 }
 
-// The first of prefs.js0 ... prefs.jsz that does not exist.
+// The first of prefs.js0 ... prefs.jsz that does not exist. One whose
+// status cannot be taken may be chosen: the file is made with FileCreateNew,
+// which never empties an existing one.
 bool FindTemporaryName(const std::string& path, std::string& temporaryPath) {
     for (char suffix : kTemporarySuffixes) {
         temporaryPath = path + suffix;
@@ -83,16 +85,30 @@ bool SwapByRenames(const std::string& path, const std::string& temporaryPath,
     return false;
 }
 
+// Whether nothing of that name is there; false also when it cannot be told,
+// so that a rename never lands on a backup.
+bool IsFreeName(const std::string& path, bool& free) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(path, status);
+    free = found == platform::FsResult::notFound;
+    return free || found == platform::FsResult::ok;
+}
+
 // An earlier prefs.old moves to the first free prefs.old.1, prefs.old.2, ...
 // (keptAs): no backup is ever deleted, and prefs.old is always the file the
-// last update replaced.
+// last update replaced. False when a name cannot be examined.
 bool KeepEarlierBackup(const std::string& oldPath, std::string& keptAs) {
     keptAs.clear();
-    if (!core::KnownToExist(oldPath))
+    bool free = false;
+    if (!IsFreeName(oldPath, free))
+        return false;
+    if (free)
         return true;
     for (unsigned number = 1;; ++number) {
         std::string candidate = oldPath + "." + std::to_string(number);
-        if (core::KnownToExist(candidate))
+        if (!IsFreeName(candidate, free))
+            return false;
+        if (!free)
             continue;
         if (core::FileRename(oldPath, candidate) != platform::FsResult::ok)
             return false;
@@ -123,7 +139,8 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
     // The link is a second name of prefs.js, which still holds its bytes.
     if (linked == platform::FsResult::ok && core::IsSameFile(path, oldPath))
         core::FileDelete(oldPath);
-    if (!keptAs.empty() && !core::KnownToExist(oldPath))
+    bool free = false;
+    if (!keptAs.empty() && IsFreeName(oldPath, free) && free)
         (void)core::FileRename(keptAs, oldPath);
     return false;
 }

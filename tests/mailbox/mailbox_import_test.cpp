@@ -437,12 +437,42 @@ TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
         AddMailbox("IN", "IN.MBX", {a});
         drive.MakeDirectory("PROFILE/Mail/Eudora.sbd/IN");
     });
+    // Neither the whole mailbox (it would bring deleted mail back) nor
+    // over a target that may exist.
+    run({"table cannot be read", MessageText(TextId::kMailboxDiskError, "IN")}, [&] {
+        AddMailbox("IN", "IN.MBX", {a});
+        faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::ioError);
+    });
+    run({"target cannot be examined", MessageText(TextId::kUnableToOpenFile, root + "IN")}, [&] {
+        AddMailbox("IN", "IN.MBX", {a});
+        faults.FailStatusOf(root + "IN", platform::FsResult::accessDenied);
+    });
     run({"target cannot be created",
          MessageText(TextId::kUnableToCreateFile, root + "WORK.sbd\\BUDGET")},
         [&] {
             AddMailbox("WORK\\BUDGET", "BUDGET.MBX", {a});
             drive.Write("PROFILE/Mail/Eudora.sbd/WORK.sbd", "");
         });
+}
+
+// Where unreadable mailboxes are counted, one whose table cannot be read is
+// passed over like one that cannot be opened, and the run goes on.
+TEST_F(MailboxImportTest, AMailboxWhoseTableCannotBeReadIsPassedOver) {
+    size_t unreadable = 0;
+    options.unreadable = &unreadable;
+    AddMailbox("IN", "IN.MBX", {a, b});
+    AddMailbox("OUT", "OUT.MBX", {c});
+    FaultFileSystem faults(platform::HostFiles());
+    faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::accessDenied);
+    {
+        ScopedFileSystem installed(faults);
+        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+    }
+    EXPECT_EQ(unreadable, 1u);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{MessageText(TextId::kMailboxDiskError, "IN")});
+    EXPECT_FALSE(TargetExists("IN"));
+    EXPECT_EQ(Target("OUT"), c.converted);
 }
 
 TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {

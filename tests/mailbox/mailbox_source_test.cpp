@@ -106,6 +106,7 @@ class MailboxSourceTest : public ::testing::Test {
     struct Outcome {
         bool opened = false;
         bool usesTable = false;
+        bool unreadable = false;
         bool readFailed = false;
         int checkSteps = 0;
         std::string stream;
@@ -122,6 +123,7 @@ class MailboxSourceTest : public ::testing::Test {
         for (bool done = false; !done && outcome.checkSteps < 100000; ++outcome.checkSteps)
             source.CheckStep(done);
         outcome.usesTable = source.usesTable();
+        outcome.unreadable = source.unreadable();
         outcome.opened = source.Open();
         std::vector<char> buffer(reading.room);
         while (outcome.opened && !source.AtEnd()) {
@@ -353,29 +355,74 @@ TEST_F(MailboxSourceTest, AMailboxChangedAfterTheCheckFailsTheRead) {
     }
 }
 
-// A table that is there but cannot be opened, whatever the cause, is passed
-// over as a missing one is: the mailbox itself holds every message.
-TEST_F(MailboxSourceTest, ATableThatCannotBeOpenedGivesTheWholeMailbox) {
+struct CheckFaultCase {
+    const char* name;
+    FsOperation operation;
+    size_t call;
+    platform::FsResult cause;
+    bool unreadable;  // else the whole mailbox is given
+};
+
+// During the check the statuses come mailbox first, the opens likewise; a
+// seek and a read of the table come before those of the mailbox. A table
+// that is not there or ends early is passed over for the whole mailbox; a
+// table or mailbox that is there but cannot be examined or read gives
+// neither, for the whole file would bring back the messages the table no
+// longer lists.
+TEST_F(MailboxSourceTest, ATableThatCannotBeReadGivesNeitherItNorTheWholeMailbox) {
+    const CheckFaultCase cases[] = {
+        {"table gone before its open", FsOperation::open, 2, platform::FsResult::notFound, false},
+        {"table open refused", FsOperation::open, 2, platform::FsResult::accessDenied, true},
+        {"table open fails", FsOperation::open, 2, platform::FsResult::ioError, true},
+        {"table status gone", FsOperation::status, 2, platform::FsResult::notFound, false},
+        {"table status refused", FsOperation::status, 2, platform::FsResult::accessDenied, true},
+        {"mailbox status fails", FsOperation::status, 1, platform::FsResult::ioError, true},
+        {"table seek fails", FsOperation::seek, 1, platform::FsResult::ioError, true},
+        {"mailbox seek fails", FsOperation::seek, 2, platform::FsResult::ioError, true},
+        {"table read fails", FsOperation::read, 1, platform::FsResult::ioError, true},
+        {"table ends early", FsOperation::read, 1, platform::FsResult::endOfFile, false},
+        {"mailbox read fails", FsOperation::read, 2, platform::FsResult::ioError, true},
+    };
     MailboxBuilder mailbox;
+    mailbox.Other("deleted\r\n");
     std::vector<TocEntry> entries = {mailbox.Message(kMessageA, 0x80)};
     WriteMailbox(mailbox.text, MakeToc(entries));
-    for (platform::FsResult cause : {platform::FsResult::notFound, platform::FsResult::accessDenied,
-                                     platform::FsResult::ioError}) {
-        SCOPED_TRACE(platform::Describe(cause));
+    for (const CheckFaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
         FaultFileSystem files(platform::HostFiles());
-        // The mailbox is opened first, the table second.
-        files.FailCall(FsOperation::open, 2, cause);
+        files.FailCall(c.operation, c.call, c.cause);
         Outcome outcome;
         {
             ScopedFileSystem installed(files);
             outcome = Run();
         }
         EXPECT_EQ(files.FaultsFired(), 1u);
-        EXPECT_TRUE(outcome.opened);
+        EXPECT_EQ(outcome.unreadable, c.unreadable);
         EXPECT_FALSE(outcome.usesTable);
-        EXPECT_EQ(outcome.stream, mailbox.text);
+        EXPECT_EQ(outcome.opened, !c.unreadable);
+        EXPECT_EQ(outcome.stream, c.unreadable ? "" : mailbox.text);
+        EXPECT_EQ(files.Calls(FsOperation::close),
+                  files.Calls(FsOperation::open) - (c.operation == FsOperation::open ? 1 : 0));
     }
     EXPECT_TRUE(messages.texts().empty());
+}
+
+// A mailbox that could not be opened during the check is not opened later
+// behind the check's back.
+TEST_F(MailboxSourceTest, AMailboxThatCouldNotBeOpenedIsNotTriedAgain) {
+    MailboxBuilder mailbox;
+    std::vector<TocEntry> entries = {mailbox.Message(kMessageA)};
+    WriteMailbox(mailbox.text, MakeToc(entries));
+    FaultFileSystem files(platform::HostFiles());
+    files.FailCall(FsOperation::open, 1, platform::FsResult::ioError);
+    Outcome outcome;
+    {
+        ScopedFileSystem installed(files);
+        outcome = Run();
+    }
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_FALSE(outcome.unreadable);
+    EXPECT_EQ(files.Calls(FsOperation::open), 1u);
 }
 
 // Every file-system call fails in turn: the source gives the table's

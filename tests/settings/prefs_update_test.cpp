@@ -460,6 +460,35 @@ TEST_F(PrefsUpdateTest, BackupsAreKeptAndPrefsNeverGoesMissing) {
     EXPECT_EQ(drive.Read("PROFILE/prefs.old"), versions[2]);
 }
 
+// A backup name whose status cannot be taken is never taken for a free one:
+// a rename would land on the backup it holds. The update fails instead, with
+// and without hard links, and every file stays as it was.
+TEST_F(PrefsUpdateTest, ABackupNameThatCannotBeExaminedIsNeverRenamedOver) {
+    for (const char* unknown : {"C:\\PROFILE\\prefs.old", "C:\\PROFILE\\prefs.old.1"}) {
+        for (bool links : {true, false}) {
+            SCOPED_TRACE(testing::Message() << unknown << (links ? ", links" : ", no links"));
+            messages.Clear();
+            drive.Write("PROFILE/prefs.js", kPrefs);
+            drive.Write("PROFILE/prefs.old", "older");
+            drive.Write("PROFILE/prefs.old.1", "oldest");
+            testing_support::FaultFileSystem faults(platform::HostFiles());
+            NoLinksFileSystem noLinks(faults);
+            testing_support::ScopedFileSystem installed(
+                links ? static_cast<platform::FileSystem&>(faults) : noLinks);
+            faults.FailStatusOf(unknown, platform::FsResult::accessDenied);
+            EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
+            EXPECT_EQ(Messages(),
+                      std::vector<std::string>{
+                          "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js"});
+            EXPECT_EQ(drive.List("PROFILE"),
+                      (std::vector<std::string>{"prefs.js", "prefs.old", "prefs.old.1"}));
+            EXPECT_EQ(drive.Read("PROFILE/prefs.js"), kPrefs);
+            EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
+            EXPECT_EQ(drive.Read("PROFILE/prefs.old.1"), "oldest");
+        }
+    }
+}
+
 // Every single failing call of the update, in turn: each run ends with the
 // new prefs.js, or with the old one and a message; no handle stays open.
 TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {

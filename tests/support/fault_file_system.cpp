@@ -12,13 +12,19 @@ void FaultFileSystem::FailCall(FsOperation operation, size_t n, FsResult result,
     armed.result = result;
 }
 
+void FaultFileSystem::FailStatusOf(std::string_view path, FsResult result) {
+    failingStatus_[std::string(path)] = result;
+}
+
 void FaultFileSystem::ClearFaults() {
     for (Slot& armed : slots_)
         armed.failAt = 0;
+    failingStatus_.clear();
 }
 
 void FaultFileSystem::Reset() {
     slots_ = {};
+    failingStatus_.clear();
     fired_ = 0;
 }
 
@@ -148,7 +154,14 @@ FsResult FaultFileSystem::Link(std::string_view existing, std::string_view newNa
 
 FsResult FaultFileSystem::Status(std::string_view path, platform::EntryStatus& status) {
     FsResult result = FsResult::ok;
-    if (Fails(FsOperation::status, result)) {
+    bool fails = Fails(FsOperation::status, result);
+    const auto failing = failingStatus_.find(std::string(path));
+    if (!fails && failing != failingStatus_.end()) {
+        result = failing->second;
+        ++fired_;
+        fails = true;
+    }
+    if (fails) {
         status = {};
         return result;
     }

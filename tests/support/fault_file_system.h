@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "platform/forwarding_file_system.h"
 
@@ -48,6 +51,9 @@ class FaultFileSystem : public platform::ForwardingFileSystem {
     // Arming an operation again replaces its fault.
     void FailCall(FsOperation operation, size_t n, platform::FsResult result,
                   bool persistent = false);
+    // Makes every status call for path (spelt as the code under test passes
+    // it) fail with result, counted as a status call and as a fault fired.
+    void FailStatusOf(std::string_view path, platform::FsResult result);
     // Disarms every fault; the counts stay.
     void ClearFaults();
     // Disarms every fault and zeroes the counts.
@@ -97,6 +103,7 @@ class FaultFileSystem : public platform::ForwardingFileSystem {
     const Slot& slot(FsOperation operation) const { return slots_[static_cast<size_t>(operation)]; }
 
     std::array<Slot, kFsOperationCount> slots_{};
+    std::map<std::string, platform::FsResult> failingStatus_;
     size_t fired_ = 0;
 };
 

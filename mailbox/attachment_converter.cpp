@@ -3,6 +3,7 @@
 #include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
@@ -271,10 +272,9 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
 AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path) const {
     if (!core::KnownToExist(path) || !IsWithinReach(path) || IsOutput(path))
         return Availability::absent;
-    core::FileHandle file = core::kNoFile;
-    if (core::FileOpenRead(path, file) != platform::FsResult::ok)
+    core::OwnedFile file;
+    if (core::FileOpenRead(path, file.Reset()) != platform::FsResult::ok)
         return Availability::unreadable;
-    core::FileClose(file);
     return Availability::attachable;
 }
 

@@ -8,10 +8,10 @@
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "platform/drive_map.h"
-#include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 
 namespace testing_support {
 namespace {
@@ -54,11 +54,11 @@ FuzzScope::FuzzScope() : previous_(platform::SetFileSystem(&files_)) {
     core::SetProgressRunner(nullptr);
     core::SetProgressMeter(nullptr);
     core::SetCollisionPrompter(nullptr);
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
 }
 
 FuzzScope::~FuzzScope() {
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
     platform::SetFileSystem(previous_);
 }
 

@@ -18,8 +18,8 @@
 #include "fuzz/fuzz_environment.h"
 #include "mailbox/mailbox_import.h"
 #include "mailbox/modern_rewriter.h"
-#include "platform/memory.h"
 #include "quillpost/prefs_file.h"
+#include "tests/support/allocation_budget.h"
 
 namespace {
 
@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     job.folderName = "Eudora";
     job.mailboxes.Add("IN", kMailbox);
     job.mailboxes.Add("WORK\\", "");
-    platform::SetAllocationBudget(budget);
+    testing_support::SetAllocationBudget(budget);
     mailbox::ImportMailboxes(job, options);
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
 
     scope.RequireAllClosed();
     testing_support::Require(scope.files().Contents(kMailbox) == mailbox,

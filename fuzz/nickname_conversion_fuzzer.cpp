@@ -15,7 +15,7 @@
 #include "addressbook/address_book_run.h"
 #include "core/import_job.h"
 #include "fuzz/fuzz_environment.h"
-#include "platform/memory.h"
+#include "tests/support/allocation_budget.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const addressbook::AddressBookOptions runOptions{core::RunMode::unattended,
                                                      core::CollisionAnswer::replace};
     bool finished = false;
-    platform::SetAllocationBudget(budget);
+    testing_support::SetAllocationBudget(budget);
     addressbook::ConvertAddressBooks(singleFile ? "C:\\BOOKS\\all.ldi" : "C:\\BOOKS\\", runOptions,
                                      finished, job);
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
 
     scope.RequireAllClosed();
     testing_support::Require(scope.files().Contents(kNicknameFile) == nicknames &&

@@ -6,8 +6,8 @@
 namespace platform {
 namespace {
 
-std::optional<size_t> budget;  // bytes blocks may hold at once; nothing: no limit
-size_t outstanding = 0;        // bytes held by live blocks
+AllocationGate gate = nullptr;
+size_t outstanding = 0;  // bytes held by live blocks
 
 }  // namespace
 
@@ -40,7 +40,7 @@ ByteBlock AllocateBlock(size_t size) {
     ByteBlock block;
     if (size == 0)
         return block;
-    if (budget && (outstanding > *budget || size > *budget - outstanding))
+    if (gate != nullptr && !gate(outstanding, size))
         return block;
     block.data_ = new (std::nothrow) char[size];
     if (block.data_ == nullptr)
@@ -50,8 +50,8 @@ ByteBlock AllocateBlock(size_t size) {
     return block;
 }
 
-void SetAllocationBudget(std::optional<size_t> bytes) {
-    budget = bytes;
+void SetAllocationGate(AllocationGate replacement) {
+    gate = replacement;
 }
 
 }  // namespace platform

@@ -1,10 +1,9 @@
-// Work buffers from the heap, with a test budget so that running out of
-// memory can be made to happen at a chosen size.
+// Work buffers from the heap, through a gate that can refuse them, so that
+// running out of memory can be made to happen at a chosen size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace platform {
 
@@ -31,11 +30,12 @@ class ByteBlock {
 };
 
 // Allocates size bytes (uninitialised); an empty block when the heap, or the
-// budget, cannot give them. A size of 0 gives an empty block.
+// gate, cannot give them. A size of 0 gives an empty block.
 ByteBlock AllocateBlock(size_t size);
 
-// Limits the bytes that blocks may hold at one time (nothing: no limit).
-// Blocks already allocated count against the budget.
-void SetAllocationBudget(std::optional<size_t> bytes);
+// Whether a block of size bytes may be had while live blocks hold held bytes.
+using AllocationGate = bool (*)(size_t held, size_t size);
+// Installs a gate (nullptr: the heap alone decides).
+void SetAllocationGate(AllocationGate gate);
 
 }  // namespace platform

@@ -6,7 +6,6 @@ namespace wizard {
 
 UiPalette::UiPalette()
     : lightGrey_(QColor(192, 192, 192)),
-      white_(QColor(255, 255, 255)),
       black_(QColor(0, 0, 0)),
       teal_(QColor(0, 128, 128)),
       whitePen_(QColor(255, 255, 255), 1),

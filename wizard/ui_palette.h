@@ -23,7 +23,6 @@ class UiPalette {
     const QFont& BoldFont() const { return boldFont_; }
 
     const QBrush& LightGreyBrush() const { return lightGrey_; }  // RGB(192, 192, 192)
-    const QBrush& WhiteBrush() const { return white_; }
     const QBrush& BlackBrush() const { return black_; }
     const QBrush& TealBrush() const { return teal_; }  // RGB(0, 128, 128)
     const QPen& WhitePen() const { return whitePen_; }
@@ -34,7 +33,6 @@ class UiPalette {
     QFont boldFont_;
     bool hasPageFonts_ = false;
     QBrush lightGrey_;
-    QBrush white_;
     QBrush black_;
     QBrush teal_;
     QPen whitePen_;

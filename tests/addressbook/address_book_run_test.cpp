@@ -13,8 +13,8 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/code_page.h"
-#include "platform/memory.h"
 #include "tests/addressbook/address_book_testing.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
 
@@ -77,7 +77,7 @@ class AddressBookRunTest : public ::testing::Test {
     void TearDown() override {
         core::SetProgressMeter(previousMeter);
         core::SetCollisionPrompter(previousPrompter);
-        platform::SetAllocationBudget(std::nullopt);
+        testing_support::SetAllocationBudget(std::nullopt);
     }
 
     // Runs the conversion; the result, with finished checked to be set.
@@ -335,12 +335,12 @@ TEST_F(AddressBookRunTest, AFullDiskWhileConvertingStopsWithAMessage) {
 
 TEST_F(AddressBookRunTest, NoMemoryForTheBuffers) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
-    platform::SetAllocationBudget(1000);
+    testing_support::SetAllocationBudget(1000);
     EXPECT_FALSE(Convert("C:\\OUT\\"));
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{
                   "Not enough memory to convert the selected address books to ldif format."}));
-    platform::SetAllocationBudget(2048);
+    testing_support::SetAllocationBudget(2048);
     EXPECT_TRUE(Convert("C:\\OUT\\"));
     EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
 }

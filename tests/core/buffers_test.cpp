@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/allocation_budget.h"
+
 namespace {
 
 struct Pair {
@@ -14,7 +16,7 @@ struct Pair {
 
 class BuffersTest : public ::testing::Test {
   protected:
-    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 };
 
 TEST_F(BuffersTest, PairShrinksToWhatMemoryAllows) {
@@ -28,7 +30,7 @@ TEST_F(BuffersTest, PairShrinksToWhatMemoryAllows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.freeBytes ? std::to_string(*c.freeBytes) + " bytes free" : "no limit");
-        platform::SetAllocationBudget(c.freeBytes);
+        testing_support::SetAllocationBudget(c.freeBytes);
         Pair pair;
         EXPECT_EQ(core::AllocateBufferPair(pair.first, pair.second), c.size);
         EXPECT_EQ(pair.first.size(), c.size);
@@ -42,7 +44,7 @@ TEST_F(BuffersTest, PairShrinksToWhatMemoryAllows) {
 
 // Blocks held from an earlier allocation do not make the new pair smaller.
 TEST_F(BuffersTest, PairReplacesBlocksHeldBefore) {
-    platform::SetAllocationBudget(32768);
+    testing_support::SetAllocationBudget(32768);
     Pair pair;
     ASSERT_EQ(core::AllocateBufferPair(pair.first, pair.second), 16384u);
     EXPECT_EQ(core::AllocateBufferPair(pair.first, pair.second), 16384u);
@@ -52,7 +54,7 @@ TEST_F(BuffersTest, SingleBuffer) {
     platform::ByteBlock block;
     EXPECT_TRUE(core::AllocateBuffer(block, 2048));
     EXPECT_EQ(block.size(), 2048u);
-    platform::SetAllocationBudget(4096);
+    testing_support::SetAllocationBudget(4096);
     platform::ByteBlock other;
     EXPECT_FALSE(core::AllocateBuffer(other, 4096));
     EXPECT_FALSE(other);

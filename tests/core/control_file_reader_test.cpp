@@ -10,9 +10,9 @@
 #include "core/import_job.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -342,9 +342,9 @@ TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
     drive.Write("CTL.TXT", "-user joe\r\n");
     ControlFileReader reader("-c ", job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
-    platform::SetAllocationBudget(100);
+    testing_support::SetAllocationBudget(100);
     EXPECT_FALSE(reader.ReadControlFile());
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
     EXPECT_TRUE(reader.userName.empty());
     EXPECT_TRUE(reader.usageError().empty());
     ASSERT_EQ(messages.texts().size(), 1u);

@@ -11,7 +11,7 @@
 
 #include "core/file_utils.h"
 #include "core/owned_file.h"
-#include "platform/memory.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
 
@@ -91,7 +91,7 @@ std::string ReadHostFile(const std::string& path) {
 
 class TextFileReaderTest : public ::testing::Test {
   protected:
-    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
     std::vector<std::string> ReadLines(std::string_view content, uint32_t capacity,
                                        size_t chunkLimit) {
@@ -248,7 +248,7 @@ TEST_F(TextFileReaderTest, MissingFileOpensButTheFirstStepFails) {
 
 TEST_F(TextFileReaderTest, BufferAllocationFailureFailsOpen) {
     files.AddFile(kPath, "line\r\n");
-    platform::SetAllocationBudget(100);
+    testing_support::SetAllocationBudget(100);
     CollectingReader reader;
     EXPECT_FALSE(reader.Open(kPath, 1024));
     EXPECT_EQ(files.OpenHandleCount(), 0u);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/resources.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -331,9 +331,9 @@ TEST_F(EudoraCatalogueTest, ReadErrorKeepsWhatWasReadBeforeIt) {
 TEST_F(EudoraCatalogueTest, NoMemoryForTheBufferIsReported) {
     drive.Write("EUDORA/descmap.pce", "In,IN.MBX,S\r\n");
     drive.Write("EUDORA/IN.MBX", "");
-    platform::SetAllocationBudget(100);
+    testing_support::SetAllocationBudget(100);
     const Names names = Scan(drive.Dos("EUDORA"));
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
     EXPECT_TRUE(names.empty());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/resources.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -41,7 +41,7 @@ class EudoraSettingsTest : public ::testing::Test {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
     }
-    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
     Lines Read(std::string_view eudoraDir) {
         RecordingSettingSink sink;
@@ -144,7 +144,7 @@ TEST_F(EudoraSettingsTest, NothingWithoutASettingsFile) {
 
 TEST_F(EudoraSettingsTest, NothingWithoutTheWorkBuffer) {
     drive.Write("EUDORA/eudora.ini", "[Settings]\nRealName=Ann\n");
-    platform::SetAllocationBudget(512);
+    testing_support::SetAllocationBudget(512);
     EXPECT_EQ(Read("C:\\EUDORA\\"), Lines{});
 }
 

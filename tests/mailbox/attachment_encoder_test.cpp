@@ -11,9 +11,9 @@
 #include "core/file_utils.h"
 #include "core/resources.h"
 #include "mailbox/mime_type_map.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -102,7 +102,7 @@ class AttachmentEncoderTest : public ::testing::Test {
         types.Map("DOC", "application/msword");
         types.Map("gif", "image/gif");
     }
-    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
     struct Outcome {
         bool ok = false;       // every step succeeded
@@ -242,7 +242,7 @@ TEST_F(AttachmentEncoderTest, OneEncoderServesSeveralFilesWithOneBuffer) {
     Outcome first = Encode(encoder, drive.Dos("A.DOC"));
     ASSERT_TRUE(first.ok);
     // The buffer stays from the first file: no new allocation is needed.
-    platform::SetAllocationBudget(0);
+    testing_support::SetAllocationBudget(0);
     Outcome second = Encode(encoder, drive.Dos("B.gif"));
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(second.output,
@@ -267,10 +267,10 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
     }
     {
         SCOPED_TRACE("no memory for the buffer: kNoMemory");
-        platform::SetAllocationBudget(100);
+        testing_support::SetAllocationBudget(100);
         AttachmentEncoder encoder;
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"));
-        platform::SetAllocationBudget(std::nullopt);
+        testing_support::SetAllocationBudget(std::nullopt);
         EXPECT_FALSE(outcome.ok);
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_EQ(messages.texts()[0], "Not enough memory to complete the operation.");

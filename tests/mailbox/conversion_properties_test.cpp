@@ -20,9 +20,9 @@
 #include "core/resources.h"
 #include "core/string_pair_list.h"
 #include "mailbox/mailbox_import_task.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/eudora_mailbox_generator.h"
 #include "tests/support/fault_file_system.h"
@@ -166,7 +166,7 @@ class ConversionPropertiesTest : public ::testing::Test {
             sourceTexts.markers.push_back(marker);
         sourceTexts.attachmentKey = texts.attachmentKey;
     }
-    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
     // Imports the mailboxes with the files beside them, as the run does.
     // With modern, in the modern form, whose buffers come on top of the run's.
@@ -195,9 +195,9 @@ class ConversionPropertiesTest : public ::testing::Test {
             mailbox::MailboxImportTask::Create(list, "C:\\EUDORA", "C:\\MAIL\\", totalWork,
                                                core::CollisionAnswer::replace, nullptr, modern);
         const size_t modernBytes = modern != nullptr ? mailbox::ModernRewriter::kBufferBytes : 0;
-        platform::SetAllocationBudget(2 * size_t{split.bufferSize} + modernBytes);
+        testing_support::SetAllocationBudget(2 * size_t{split.bufferSize} + modernBytes);
         const bool started = task->Start();
-        platform::SetAllocationBudget(std::nullopt);
+        testing_support::SetAllocationBudget(std::nullopt);
         bool done = false;
         bool stepped = started;
         for (size_t steps = 0; stepped && !done && steps < kStepLimit; ++steps)

@@ -13,10 +13,10 @@
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/message_texts.h"
@@ -414,7 +414,7 @@ TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
             ScopedFileSystem installed(faults);
             EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
         }
-        platform::SetAllocationBudget(std::nullopt);
+        testing_support::SetAllocationBudget(std::nullopt);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{test.expected});
         ExpectNoCopyLeft(eudoraFiles);
     };
@@ -429,7 +429,7 @@ TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
         });
     run({"no memory for the buffers", MessageText(TextId::kNoMemoryForMailboxes)}, [&] {
         AddMailbox("IN", "IN.MBX", {a});
-        platform::SetAllocationBudget(0);
+        testing_support::SetAllocationBudget(0);
     });
     run({"source missing", MessageText(TextId::kUnableToOpenFile, drive.Dos("EUDORA\\GONE.MBX"))},
         [&] { job.mailboxes.Add("GONE", drive.Dos("EUDORA\\GONE.MBX")); });

@@ -15,10 +15,10 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/message_texts.h"
@@ -283,9 +283,9 @@ TEST_F(ModernImportTest, FailuresStopTheRunWithTheirMessage) {
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{MessageText(core::TextId::kMailboxDiskError, "In")});
     messages.Clear();
-    platform::SetAllocationBudget(4 * 16384);
+    testing_support::SetAllocationBudget(4 * 16384);
     EXPECT_FALSE(mailbox::ImportMailboxes(job, runOptions));
-    platform::SetAllocationBudget(std::nullopt);
+    testing_support::SetAllocationBudget(std::nullopt);
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{MessageText(core::TextId::kNoMemoryForMailboxes)});
 }

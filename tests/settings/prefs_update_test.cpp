@@ -8,10 +8,10 @@
 
 #include "core/resources.h"
 #include "platform/forwarding_file_system.h"
-#include "platform/memory.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "settings/prefs_update.h"
+#include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
@@ -49,7 +49,7 @@ class PrefsUpdateTest : public ::testing::Test {
         ASSERT_TRUE(core::LoadProgramTexts());
     }
 
-    void TearDown() override { platform::SetAllocationBudget(std::nullopt); }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
     // Writes prefs.js, runs the update and returns the new prefs.js.
     std::string Update(std::string_view prefs, const PrefsValues& values) {
@@ -292,7 +292,7 @@ TEST_F(PrefsUpdateTest, NoFreeTemporaryName) {
 
 TEST_F(PrefsUpdateTest, NoMemoryForTheOutputBuffer) {
     drive.Write("PROFILE/prefs.js", kPrefs);
-    platform::SetAllocationBudget(1000);
+    testing_support::SetAllocationBudget(1000);
     EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Not enough memory to complete the operation."});
     ExpectUntouched(kPrefs);

@@ -27,7 +27,6 @@ QImage GreyImage(int width, int height) {
 TEST(UiPaletteTest, ColoursAndPageFonts) {
     wizard::UiPalette palette;
     EXPECT_EQ(palette.LightGreyBrush().color(), QColor(192, 192, 192));
-    EXPECT_EQ(palette.WhiteBrush().color(), QColor(255, 255, 255));
     EXPECT_EQ(palette.BlackBrush().color(), QColor(0, 0, 0));
     EXPECT_EQ(palette.TealBrush().color(), QColor(0, 128, 128));
     EXPECT_EQ(palette.WhitePen().color(), QColor(255, 255, 255));

@@ -159,7 +159,9 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
         return Prepared::failed;
     }
-    const bool existed = core::KnownToExist(destination);
+    bool existed = false;
+    if (!ExaminedTarget(destination, existed))
+        return Prepared::failed;
     if (existed) {
         switch (core::AskAddressBookCollision(options.collision, destination)) {
             case core::CollisionAnswer::replace:
@@ -177,6 +179,15 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         return Prepared::failed;
     Report("", destination, existed, false);
     return Prepared::ready;
+}
+
+// Whether an output is there; one that cannot be examined fails as one that
+// cannot be created, never asked about nor written over unasked.
+bool AddressBookTask::ExaminedTarget(const std::string& path, bool& existed) {
+    if (core::FileExistence(path, existed) == platform::FsResult::ok)
+        return true;
+    core::ShowMessage(core::TextId::kUnableToCreateFile, path);
+    return false;
 }
 
 void AddressBookTask::Report(std::string_view source, const std::string& target, bool existed,
@@ -252,7 +263,9 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     std::string outputPath = destination;
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
-    const bool existed = core::KnownToExist(outputPath);
+    bool existed = false;
+    if (!ExaminedTarget(outputPath, existed))
+        return false;
     if (existed) {
         switch (core::AskAddressBookCollision(options.collision, outputPath)) {
             case core::CollisionAnswer::replace:

@@ -51,7 +51,12 @@ class FileCopier {
             return true;
         std::string target = destination_;
         core::AppendPathComponent(target, FreeName(core::FileNameOf(source, false)));
-        const bool exists = core::KnownToExist(target);
+        // A target that cannot be examined fails as one that cannot be made.
+        bool exists = false;
+        if (core::FileExistence(target, exists) != platform::FsResult::ok) {
+            core::ShowMessage(core::TextId::kUnableToCreateFile, target);
+            return false;
+        }
         // A copy onto its own source would empty an Eudora attachment.
         if (exists &&
             (core::IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {

@@ -164,6 +164,13 @@ FsResult FileStatus(std::string_view path, platform::EntryStatus& status) {
     return FsResult::ok;
 }
 
+FsResult FileExistence(std::string_view path, bool& exists) {
+    platform::EntryStatus status;
+    const FsResult found = FileStatus(path, status);
+    exists = found == FsResult::ok;
+    return found == FsResult::notFound ? FsResult::ok : found;
+}
+
 bool KnownToExist(std::string_view path) {
     platform::EntryStatus status;
     return FileStatus(path, status) == FsResult::ok;

@@ -53,6 +53,9 @@ platform::FsResult FileUsePlainPermissions(FileHandle handle, std::string_view s
 // failure keeps its cause, so that an entry that cannot be examined is never
 // taken for a free name.
 [[nodiscard]] platform::FsResult FileStatus(std::string_view path, platform::EntryStatus& status);
+// FileStatus for a caller that only asks whether the entry is there: ok
+// with exists set either way, or the cause when that cannot be told.
+[[nodiscard]] platform::FsResult FileExistence(std::string_view path, bool& exists);
 // FileStatus folded into a bool: false both when the entry is not there and
 // when its status cannot be taken. For choosing what to read or show only;
 // where a wrong "absent" could overwrite or lose data, ask FileStatus.

@@ -85,30 +85,22 @@ bool SwapByRenames(const std::string& path, const std::string& temporaryPath,
     return false;
 }
 
-// Whether nothing of that name is there; false also when it cannot be told,
-// so that a rename never lands on a backup.
-bool IsFreeName(const std::string& path, bool& free) {
-    platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(path, status);
-    free = found == platform::FsResult::notFound;
-    return free || found == platform::FsResult::ok;
-}
-
 // An earlier prefs.old moves to the first free prefs.old.1, prefs.old.2, ...
 // (keptAs): no backup is ever deleted, and prefs.old is always the file the
 // last update replaced. False when a name cannot be examined.
 bool KeepEarlierBackup(const std::string& oldPath, std::string& keptAs) {
     keptAs.clear();
-    bool free = false;
-    if (!IsFreeName(oldPath, free))
+    // A name that cannot be examined is never taken for a free one.
+    bool exists = false;
+    if (core::FileExistence(oldPath, exists) != platform::FsResult::ok)
         return false;
-    if (free)
+    if (!exists)
         return true;
     for (unsigned number = 1;; ++number) {
         std::string candidate = oldPath + "." + std::to_string(number);
-        if (!IsFreeName(candidate, free))
+        if (core::FileExistence(candidate, exists) != platform::FsResult::ok)
             return false;
-        if (!free)
+        if (exists)
             continue;
         if (core::FileRename(oldPath, candidate) != platform::FsResult::ok)
             return false;
@@ -139,8 +131,9 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
     // The link is a second name of prefs.js, which still holds its bytes.
     if (linked == platform::FsResult::ok && core::IsSameFile(path, oldPath))
         core::FileDelete(oldPath);
-    bool free = false;
-    if (!keptAs.empty() && IsFreeName(oldPath, free) && free)
+    bool exists = true;
+    if (!keptAs.empty() && core::FileExistence(oldPath, exists) == platform::FsResult::ok &&
+        !exists)
         (void)core::FileRename(keptAs, oldPath);
     return false;
 }

@@ -226,6 +226,28 @@ TEST_F(AddressBookRunTest, AnExistingSingleFileIsAskedAbout) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// An output whose status cannot be taken may well exist: it is neither
+// asked about nor written over, and fails as one that cannot be created.
+TEST_F(AddressBookRunTest, AnOutputThatCannotBeExaminedIsLeftAlone) {
+    AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
+    for (const auto& [destination, output] : {std::pair{"C:\\OUT\\", "C:\\OUT\\one.ldi"},
+                                              std::pair{"C:\\OUT\\all.ldi", "C:\\OUT\\all.ldi"}}) {
+        SCOPED_TRACE(destination);
+        messages.Clear();
+        prompter.asked.clear();
+        files.AddFile(output, "old");
+        prompter.answers[output] = core::CollisionAnswer::skip;
+        testing_support::FaultFileSystem faults(files);
+        testing_support::ScopedFileSystem scoped(faults);
+        faults.FailStatusOf(output, platform::FsResult::ioError);
+        EXPECT_FALSE(Convert(destination));
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{std::string("Unable to create file: ") + output});
+        EXPECT_TRUE(prompter.asked.empty());
+        EXPECT_EQ(Output(output), "old");
+    }
+}
+
 TEST_F(AddressBookRunTest, ANicknameFileIsNeverTheSingleFileDestination) {
     testing_support::TempDrive drive;
     testing_support::ScopedFileSystem host(platform::HostFiles());

@@ -313,6 +313,24 @@ TEST_F(UnattendedRunTest, AttachmentsAreCopiedOrSkipped) {
     EXPECT_EQ(drive.Read("COPIES/A.TXT"), "new");
 }
 
+// A copy whose status cannot be taken may exist: it is not replaced, and the
+// run fails as when the copy cannot be made.
+TEST_F(UnattendedRunTest, AnAttachmentCopyThatCannotBeExaminedIsLeftAlone) {
+    drive.Write("EUDORA/attach/A.TXT", "new");
+    drive.Write("EUDORA/Attach.mbx",
+                "From joe Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n");
+    drive.Write("COPIES/A.TXT", "kept");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailStatusOf("C:\\COPIES\\A.TXT", platform::FsResult::ioError);
+    EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES"));
+    EXPECT_EQ(failedStep, "attachments");
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Unable to create file: C:\\COPIES\\A.TXT"});
+    EXPECT_EQ(drive.Read("COPIES/A.TXT"), "kept");
+}
+
 TEST_F(UnattendedRunTest, AttachmentCopyNeverEmptiesItsSource) {
     drive.Write("EUDORA/attach/A.TXT", "original");
     drive.Write("EUDORA/Attach.mbx",

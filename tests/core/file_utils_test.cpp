@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "core/temporary_target.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/fault_file_system.h"
@@ -304,6 +305,26 @@ TEST_F(FileUtilsFaultTest, MailboxFileThatCannotBeCreatedIsPassedOver) {
     EXPECT_EQ(core::MakeDirectory("C:\\M\\F.sbd", true), platform::FsResult::ok);
     EXPECT_TRUE(files.Exists("C:\\M\\F.sbd"));
     EXPECT_FALSE(files.Exists("C:\\M\\F"));
+}
+
+// A file whose status cannot be taken may hold data: the folder's mailbox
+// file is not made over it, and a finished target is not renamed over it
+// (its permissions could not be kept).
+TEST_F(FileUtilsFaultTest, NothingReplacesAFileWhoseStatusCannotBeTaken) {
+    files.AddFile("C:\\M\\F", "mail");
+    files.AddFile("C:\\M\\T", "old");
+    faults.FailStatusOf("C:\\M\\F", platform::FsResult::ioError);
+    faults.FailStatusOf("C:\\M\\T", platform::FsResult::accessDenied);
+    EXPECT_EQ(core::MakeDirectory("C:\\M\\F.sbd", true), platform::FsResult::ok);
+    EXPECT_EQ(files.Contents("C:\\M\\F"), "mail");
+
+    core::TemporaryTarget target;
+    ASSERT_TRUE(target.Open("C:\\M\\T", ""));
+    ASSERT_EQ(core::FileWriteBlock(target.handle(), "new", 3), platform::FsResult::ok);
+    EXPECT_FALSE(target.Commit());
+    EXPECT_EQ(files.Contents("C:\\M\\T"), "old");
+    EXPECT_EQ(files.List("C:\\M"), (std::vector<std::string>{"F", "F.sbd", "T"}));
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 
 TEST_F(FileUtilsFaultTest, FailedCallsGiveFailedResults) {

@@ -121,20 +121,21 @@ struct CheckResult {
     std::string report;
 };
 
-// Runs one of the check scripts beside this file on a JSON expectation.
-CheckResult RunCheck(const TempDrive& drive, const std::string& imports, const char* script,
+// Runs the output check beside this file on a JSON expectation; kind names
+// the expectation and report files on the drive.
+CheckResult RunCheck(const TempDrive& drive, const std::string& imports, const std::string& kind,
                      const std::string& expectation) {
     CheckResult result;
     const std::string python = PythonWith(imports);
     if (python.empty())
         return result;
-    const std::string name = std::string(script) + ".json";
+    const std::string name = kind + ".json";
     drive.Write(name, expectation);
-    const std::string report = drive.Host(std::string(script) + ".report");
-    const std::string command = python + " '" PRIMPORT_SOURCE_DIR "/tests/app/" + script + "' '" +
+    const std::string report = drive.Host(kind + ".report");
+    const std::string command = python + " '" PRIMPORT_SOURCE_DIR "/tests/app/check_output.py' '" +
                                 drive.Host(name) + "' >'" + report + "' 2>&1";
     const int status = std::system(command.c_str());
-    result.report = drive.Read(std::string(script) + ".report");
+    result.report = drive.Read(kind + ".report");
     result.ran = !(WIFEXITED(status) && WEXITSTATUS(status) == 2);
     result.passed = status == 0;
     return result;
@@ -184,7 +185,7 @@ class OutputReadersTest : public ::testing::Test {
         written.insert(mailDirectory + "Eudora");
         EXPECT_EQ(written, expected);
         const CheckResult check =
-            RunCheck(*drive, "mailbox, email", "check_mailboxes.py", MailboxJson(*drive, boxes));
+            RunCheck(*drive, "mailbox, email", "mailboxes", MailboxJson(*drive, boxes));
         if (!check.ran)
             GTEST_SKIP() << "Python 3 with its mailbox and email modules is missing";
         EXPECT_TRUE(check.passed) << check.report;
@@ -194,7 +195,7 @@ class OutputReadersTest : public ::testing::Test {
     // checks the expected entries, and Perl's Net::LDAP::LDIF.
     void ReadAddressBooks(const std::vector<ExpectedBook>& books) {
         const CheckResult check =
-            RunCheck(*drive, "ldif, ldap.dn", "check_address_books.py", BookJson(*drive, books));
+            RunCheck(*drive, "ldif, ldap.dn", "address_books", BookJson(*drive, books));
         if (!check.ran)
             GTEST_SKIP() << "python-ldap (Debian package python3-ldap) is missing";
         EXPECT_TRUE(check.passed) << check.report;

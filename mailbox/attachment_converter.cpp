@@ -268,10 +268,15 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
 
 // Only a plain file within reach that opens now is attached: a directory, a
 // drive root or a device would give no bytes, or bytes without end, and so
-// would the growing output. What is out of reach counts as absent.
+// would the growing output. What is out of reach counts as absent; a file
+// whose status cannot be taken is there, but unreadable.
 AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path) const {
-    if (!core::KnownToExist(path) || !IsWithinReach(path) || IsOutput(path))
+    bool exists = false;
+    const platform::FsResult found = core::FileExistence(path, exists);
+    if ((found == platform::FsResult::ok && !exists) || !IsWithinReach(path) || IsOutput(path))
         return Availability::absent;
+    if (found != platform::FsResult::ok)
+        return Availability::unreadable;
     core::OwnedFile file;
     if (core::FileOpenRead(path, file.Reset()) != platform::FsResult::ok)
         return Availability::unreadable;

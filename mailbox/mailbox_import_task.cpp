@@ -256,13 +256,15 @@ bool MailboxImportTask::CommitTarget() {
         return false;
     }
     const std::string summary = targetPath_ + std::string(kSummaryExtension);
-    if (core::KnownToExist(summary))
+    bool exists = true;
+    if (core::FileExistence(summary, exists) != platform::FsResult::ok || exists)
         core::FileDelete(summary);
     return true;
 }
 
 // A queued file that has gone since its line was read is passed
-// over; once all are taken the message gets its closing boundary.
+// over (one whose status cannot be taken is tried: the encoder shows what
+// fails); once all are taken the message gets its closing boundary.
 bool MailboxImportTask::NextAttachment() {
     std::string path;
     if (!attachments().NextQueuedFile(path)) {
@@ -273,9 +275,12 @@ bool MailboxImportTask::NextAttachment() {
             return FailConversion();
         return true;
     }
-    if (!core::KnownToBePlainFile(path))
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(path, status);
+    if (found == platform::FsResult::notFound ||
+        (found == platform::FsResult::ok && !status.isRegular))
         return true;
-    totalWork_ += core::FileSizeOrZero(path);
+    totalWork_ += status.size;
     if (report_ != nullptr && !report_->empty())
         ++report_->back().attachmentsEmbedded;
     encoder_.BeginAttachment(path, writer(), attachments().boundary(), mimeTypes_);

@@ -186,10 +186,12 @@ class ListReader : public core::LineReader {
 
 }  // namespace
 
+// Deleted before it is closed: its lock keeps other runs' sweeps away until
+// then.
 AttachmentCopy::~AttachmentCopy() {
-    listFile_.Close();
     if (!listPath_.empty())
         core::FileDelete(listPath_);
+    listFile_.Close();
 }
 
 bool AttachmentCopy::StartList() {
@@ -219,17 +221,17 @@ void AttachmentCopy::OnAttachmentFile(std::string_view path) {
         dryRunList_.emplace_back(path);
         return;
     }
-    if (!listFile_.isOpen() || listFailed_)
+    if (!listFile_.isOpen() || !listBuffer_ || listFailed_)
         return;
     listFailed_ = !listWriter_.WriteBytes(path) || !listWriter_.WriteBytes("\r\n");
 }
 
+// The list stays open, and so locked, until it has been read.
 bool AttachmentCopy::FinishList() {
-    if (!listFile_.isOpen())
+    if (!listFile_.isOpen() || !listBuffer_)
         return false;
     if (!listFailed_)
         listFailed_ = !listWriter_.Flush();
-    listFile_.Close();
     listBuffer_.Reset();
     if (!listFailed_)
         return true;

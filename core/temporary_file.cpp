@@ -1,7 +1,6 @@
 #include "core/temporary_file.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/path_utils.h"
 #include "platform/system.h"
@@ -18,6 +17,27 @@ bool IsLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Takes a new file's lock, then makes sure that its name is still its own: a
+// sweep of another run may have taken it for a dead writer's file and deleted
+// it between the create and the lock. notFound then, like locked while such
+// a sweep holds it: another name is tried.
+platform::FsResult LockNewFile(const std::string& path, platform::FileHandle handle) {
+    platform::FileSystem& files = platform::Files();
+    platform::FsResult result = files.Lock(handle);
+    // Where no lock can be taken, no sweep can take one either: the file stays.
+    if (result == platform::FsResult::notSupported)
+        return platform::FsResult::ok;
+    platform::EntryIdentity opened;
+    platform::EntryIdentity named;
+    if (result == platform::FsResult::ok)
+        result = files.IdentifyOpen(handle, opened);
+    if (result == platform::FsResult::ok)
+        result = files.Identify(path, named);
+    if (result == platform::FsResult::ok && !(opened == named))
+        result = platform::FsResult::notFound;
+    return result;
+}
+
 }  // namespace
 
 OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
@@ -30,16 +50,25 @@ OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
         path += extension;
         OwnedFile file;
         const platform::FsResult created = platform::Files().CreateNew(path, file.Reset());
-        if (created == platform::FsResult::ok)
+        if (created == platform::FsResult::alreadyExists)
+            continue;
+        if (created != platform::FsResult::ok)
+            break;
+        const platform::FsResult locked = LockNewFile(path, file.get());
+        if (locked == platform::FsResult::ok)
             return file;
-        if (created != platform::FsResult::alreadyExists)
+        const bool sweptAway =
+            locked == platform::FsResult::locked || locked == platform::FsResult::notFound;
+        if (!sweptAway)
+            (void)platform::Files().Delete(path);
+        file.Close();
+        if (!sweptAway)
             break;
     }
     return OwnedFile();
 }
 
-bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::string_view extension,
-                           unsigned long& processId) {
+bool IsTemporaryFileName(std::string_view name, std::string_view stem, std::string_view extension) {
     if (name.size() < stem.size() + extension.size() || !name.starts_with(stem) ||
         !name.ends_with(extension)) {
         return false;
@@ -49,11 +78,10 @@ bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::st
     if (!middle.starts_with('-'))
         return false;
     middle.remove_prefix(1);
-    const char* end = middle.data() + middle.size();
-    const auto [next, error] = std::from_chars(middle.data(), end, processId);
-    if (error != std::errc() || next == middle.data() || next == end || *next != '-')
+    const size_t digits = middle.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos || middle[digits] != '-')
         return false;
-    const std::string_view letters(next + 1, static_cast<size_t>(end - next - 1));
+    const std::string_view letters = middle.substr(digits + 1);
     return letters.size() == kRandomLetters &&
            std::all_of(letters.begin(), letters.end(), IsLetterOrDigit);
 }
@@ -73,11 +101,8 @@ void RemoveStaleTemporaryFiles(std::string_view directory, std::string_view stem
     }
     platform::DirEntry entry;
     while (files.NextEntry(listing, entry) == platform::FsResult::ok) {
-        unsigned long writer = 0;
-        if (WriterOfTemporaryFile(entry.name, stem, extension, writer) &&
-            !platform::IsProcessRunning(writer)) {
-            (void)files.Delete(folder + entry.name);
-        }
+        if (IsTemporaryFileName(entry.name, stem, extension))
+            (void)files.DeleteUnlocked(folder + entry.name);
     }
     files.CloseListing(listing);
 }

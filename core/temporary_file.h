@@ -1,7 +1,7 @@
 // Private temporary files: created exclusively, readable and writable by this
-// user only, and named after the process that writes them, so that a later
-// run can tell the files of a writer that has died from those of one that
-// still runs.
+// user only, and locked for as long as they are open, so that a later run can
+// tell the files of a writer that has died from those of one that still runs,
+// wherever it runs. The writer's process id in the name is for people only.
 #pragma once
 
 #include <string>
@@ -13,19 +13,20 @@ namespace core {
 
 // Creates a new file in directory (which must exist) named stem, "-", this
 // process's id, "-", random letters and digits, then extension; path is its
-// DOS path. Holds nothing when no such file could be created, path then
-// holding the last name tried.
+// DOS path. The file's lock (platform Lock) is held until it is closed.
+// Holds nothing when no such file could be created, path then holding the
+// last name tried.
 OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
                               std::string_view extension, std::string& path);
 
-// The process id in a name that CreateTemporaryFile made with stem and
-// extension; false for any other name.
-bool WriterOfTemporaryFile(std::string_view name, std::string_view stem, std::string_view extension,
-                           unsigned long& processId);
+// Whether name has the form CreateTemporaryFile gives with stem and extension.
+bool IsTemporaryFileName(std::string_view name, std::string_view stem, std::string_view extension);
 
 // Deletes the files in directory that CreateTemporaryFile made with stem and
-// extension and whose writing process no longer runs; those of a live writer
-// (another run at the same time) stay, and so does everything else.
+// extension and that nobody holds locked any more: their writer is gone.
+// Those of a live writer (another run at the same time, here or on another
+// machine) stay, so does a file whose lock cannot be tried, and so does
+// everything else.
 void RemoveStaleTemporaryFiles(std::string_view directory, std::string_view stem,
                                std::string_view extension);
 

@@ -32,13 +32,14 @@ bool TemporaryTarget::Commit() {
     platform::FsResult result = TakePermissions();
     if (result == platform::FsResult::ok)
         result = FileSync(file_.get());
-    file_.Close();
+    // Renamed or deleted while still open, so that its lock keeps other
+    // runs' sweeps away until then.
     if (result == platform::FsResult::ok)
         result = FileRename(temporaryPath_, target_);
-    if (result == platform::FsResult::ok)
-        return true;
-    FileDelete(temporaryPath_);
-    return false;
+    if (result != platform::FsResult::ok)
+        FileDelete(temporaryPath_);
+    file_.Close();
+    return result == platform::FsResult::ok;
 }
 
 // A replaced file's permissions are kept; a target whose status cannot be
@@ -56,8 +57,8 @@ platform::FsResult TemporaryTarget::TakePermissions() {
 void TemporaryTarget::Abandon() {
     if (!file_.isOpen())
         return;
-    file_.Close();
     FileDelete(temporaryPath_);
+    file_.Close();
 }
 
 std::string FolderOfTarget(std::string_view target) {

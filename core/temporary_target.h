@@ -2,7 +2,8 @@
 // private temporary file in the target's own folder, which is renamed over
 // the target once complete and deleted on any failure, so that the target is
 // always either its old bytes or its complete new ones. A killed run leaves
-// only the temporary file, which a later run removes once its writer is gone.
+// only the temporary file, which a later run removes once its writer is gone
+// (nobody holds its lock).
 #pragma once
 
 #include <string>
@@ -51,9 +52,9 @@ class TemporaryTarget {
 // name (the current directory).
 std::string FolderOfTarget(std::string_view target);
 
-// Deletes the temporary files of TemporaryTarget in directory whose writing
-// process no longer runs; those of a live writer (another run at the same
-// time) stay, and so does everything else.
+// Deletes the temporary files of TemporaryTarget in directory that nobody
+// holds locked; those of a live writer (another run at the same time) stay,
+// and so does everything else.
 void RemoveStaleTemporaryTargets(std::string_view directory);
 
 }  // namespace core

@@ -33,6 +33,7 @@ enum class [[nodiscard]] FsResult{
     noMoreEntries,  // NextEntry after the last entry of a listing
     badHandle,      // a handle that is not open
     notSupported,   // the host cannot do this here (hard links on some file systems)
+    locked,         // another open file holds the file's lock
     ioError,        // any other host failure
 };
 
@@ -114,9 +115,19 @@ class FileSystem {
     // none) is not readable by them or cannot be examined.
     virtual FsResult UsePlainPermissions(FileHandle handle, std::string_view source) = 0;
     virtual FsResult Close(FileHandle handle) = 0;
+    // Takes an open file's lock without waiting; it is held until the handle
+    // is closed, so that anyone can tell the file is still being written:
+    // locked when another open file holds it, notSupported where the file
+    // system has no locks.
+    virtual FsResult Lock(FileHandle handle) = 0;
 
     // Deletes a file (not a directory).
     virtual FsResult Delete(std::string_view path) = 0;
+    // Deletes a plain file only when nobody holds its lock (Lock), found out
+    // without waiting: locked when someone does, notSupported where no lock
+    // can be taken; the file then stays. A symbolic link, a directory or
+    // anything else but a plain file is neither opened nor deleted.
+    virtual FsResult DeleteUnlocked(std::string_view path) = 0;
     // Renames or moves a file; an existing target is replaced.
     virtual FsResult Rename(std::string_view from, std::string_view to) = 0;
     // Gives an existing file a second name (a hard link) that must not exist

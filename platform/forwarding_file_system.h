@@ -44,7 +44,9 @@ class ForwardingFileSystem : public FileSystem {
         return target_.UsePlainPermissions(handle, source);
     }
     FsResult Close(FileHandle handle) override { return target_.Close(handle); }
+    FsResult Lock(FileHandle handle) override { return target_.Lock(handle); }
     FsResult Delete(std::string_view path) override { return target_.Delete(path); }
+    FsResult DeleteUnlocked(std::string_view path) override { return target_.DeleteUnlocked(path); }
     FsResult Rename(std::string_view from, std::string_view to) override {
         return target_.Rename(from, to);
     }

@@ -3,6 +3,7 @@
 //   results      errno turned into FsResult
 //   handles      the tables that map file and listing handles to host state
 //   files        opening only plain files, without blocking
+//   locks        open file description locks on temporary files
 //   listings     attributes and the find-first mask rule
 //   host         the FileSystem itself: files, entries, listings over an open DIR*
 //   selection    Files, SetFileSystem, HostFiles, Describe
@@ -197,6 +198,59 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
         return checked;
     }
     handle = AddFile(descriptor);
+    return FsResult::ok;
+}
+
+// ---- locks ----
+
+// Open file description locks belong to the open file, not to the process:
+// another open of the file conflicts with it in this process too, closing
+// some other descriptor of the file keeps it, and only the last close of
+// the description (by this process or a forked child) ends it. The kernel
+// ends it when the holder dies, and NFS and SMB pass it on to the server,
+// so runs on other machines or in other pid namespaces see it as well.
+// Writers hold a write lock; a read lock can be taken only when nobody does.
+FsResult TakeLock(int descriptor, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;  // l_start and l_len 0: the whole file
+    int result;
+    do {
+        result = fcntl(descriptor, F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return FsResult::ok;
+    switch (errno) {
+        case EAGAIN:
+        case EACCES:
+            return FsResult::locked;
+        case ENOLCK:      // NFS without a lock service
+        case EOPNOTSUPP:  // file systems without locks
+        case ENOSYS:
+        case EINVAL:  // a kernel without open file description locks
+            return FsResult::notSupported;
+        default:
+            return FromErrno(errno);
+    }
+}
+
+bool SameEntry(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Deletes hostPath when it is still the plain file open as descriptor, whose
+// lock this process has just taken: the name may have gone to another file
+// since it was opened.
+FsResult DeleteIfStillNamed(const std::string& hostPath, int descriptor) {
+    struct stat opened;
+    struct stat named;
+    if (fstat(descriptor, &opened) != 0 || lstat(hostPath.c_str(), &named) != 0)
+        return FromErrno(errno);
+    if (!S_ISREG(opened.st_mode) || !SameEntry(opened, named))
+        return FsResult::notFound;
+    if (unlink(hostPath.c_str()) != 0)
+        return FromErrno(errno);
+    NoteRemoved(hostPath);
     return FsResult::ok;
 }
 
@@ -447,6 +501,13 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
+    FsResult Lock(FileHandle handle) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        return TakeLock(descriptor, F_WRLCK);
+    }
+
     FsResult Delete(std::string_view path) override {
         std::string hostPath;
         if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
@@ -455,6 +516,29 @@ class PosixFileSystem final : public FileSystem {
             return FromErrno(errno);
         NoteRemoved(hostPath);
         return FsResult::ok;
+    }
+
+    // Opened for reading only, so that a leftover whose bits no longer let
+    // its owner write it can go too; a pipe put in its place is never waited
+    // for, a link never followed.
+    FsResult DeleteUnlocked(std::string_view path) override {
+        std::string hostPath;
+        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
+            return resolved;
+        struct stat status;
+        if (lstat(hostPath.c_str(), &status) != 0)
+            return FromErrno(errno);
+        if (!S_ISREG(status.st_mode))
+            return S_ISDIR(status.st_mode) ? FsResult::isDirectory : FsResult::accessDenied;
+        const int descriptor =
+            OpenRetrying(hostPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+        if (descriptor < 0)
+            return errno == ELOOP ? FsResult::accessDenied : FromErrno(errno);
+        FsResult result = TakeLock(descriptor, F_RDLCK);
+        if (result == FsResult::ok)
+            result = DeleteIfStillNamed(hostPath, descriptor);
+        close(descriptor);
+        return result;
     }
 
     // Both paths are resolved first, so a target that exists in other letter
@@ -668,6 +752,8 @@ const char* Describe(FsResult result) {
             return "bad handle";
         case FsResult::notSupported:
             return "not supported";
+        case FsResult::locked:
+            return "locked";
         case FsResult::ioError:
             return "input/output error";
     }

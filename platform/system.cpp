@@ -143,13 +143,6 @@ unsigned long CurrentProcessId() {
     return static_cast<unsigned long>(getpid());
 }
 
-bool IsProcessRunning(unsigned long processId) {
-    const pid_t id = static_cast<pid_t>(processId);
-    if (id <= 0 || static_cast<unsigned long>(id) != processId)
-        return false;
-    return kill(id, 0) == 0 || errno == EPERM;
-}
-
 // Without a random source the rest of the name stays "0"s: guessable, but the
 // files are created exclusively, so a guessed name can make a creation fail,
 // never expose a file.

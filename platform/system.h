@@ -21,10 +21,8 @@ void ForEachRunningProgram(const std::function<bool(std::string_view programName
 
 void SleepMilliseconds(unsigned milliseconds);
 
-// This process's id, and whether a process of an id still runs (one of
-// another user counts), so that temporary files can name their writer.
+// This process's id, so that temporary files can name their writer.
 unsigned long CurrentProcessId();
-bool IsProcessRunning(unsigned long processId);
 // length letters and digits from the host's random source, for file names
 // nobody can guess.
 std::string RandomName(size_t length);

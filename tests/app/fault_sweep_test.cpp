@@ -184,6 +184,7 @@ constexpr SweptOperation kSweptOperations[] = {
     {"atEnd", FsOperation::atEnd, FsResult::ioError},
     {"sync", FsOperation::sync, FsResult::ioError},
     {"close", FsOperation::close, FsResult::ioError},
+    {"lock", FsOperation::lock, FsResult::ioError},
 };
 
 // The messages a file-system failure can bring up in an import.

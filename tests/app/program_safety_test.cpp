@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/app/import_checks.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_drive.h"
 
@@ -110,19 +113,43 @@ TEST_F(ProgramSafetyTest, InterruptedTargetKeepsItsOldBytes) {
 }
 
 // Temporary files that a killed run left go with the next run, but only
-// those whose writer is gone: a run at the same time keeps its own.
-TEST_F(ProgramSafetyTest, StaleTemporaryFilesOfDeadWritersGo) {
+// those nobody holds locked: a run at the same time keeps its own, whatever
+// its process id says (another machine's, or another pid namespace's), and a
+// dead run's goes even when its id now names a live process.
+TEST_F(ProgramSafetyTest, StaleTemporaryFilesGoOnceNobodyHoldsThem) {
     fs::resize_file(drive.Host("EUDORA/attach/big.bin"), 10);
     const std::string dead = ".primport-999999999-abcdefghij.tmp";
-    const std::string live = ".primport-" + std::to_string(getpid()) + "-abcdefghij.tmp";
-    for (const std::string folder : {"BOB/Mail/Eudora.sbd/", "ATT/"}) {
+    const std::string reused = ".primport-" + std::to_string(getpid()) + "-abcdefghij.tmp";
+    const std::string live = ".primport-999999999-klmnopqrst.tmp";
+    const std::string liveList = "TMP/primport-attachments-999999999-klmnopqrst.lst";
+    const std::string deadList =
+        "TMP/primport-attachments-" + std::to_string(getpid()) + "-abcdefghij.lst";
+    std::vector<std::unique_ptr<testing_support::LockHolder>> writers;
+    for (const std::string folder : {"BOB/Mail/Eudora.sbd/", "ATT/", ""}) {
+        const std::string held = folder.empty() ? liveList : folder + live;
+        drive.Write(held, "a run at work");
+        writers.push_back(std::make_unique<testing_support::LockHolder>(drive.Host(held)));
+        ASSERT_TRUE(writers.back()->holding());
+        if (folder.empty())
+            continue;
         drive.Write(folder + dead, "left by a killed run");
-        drive.Write(folder + live, "a run at work");
+        drive.Write(folder + reused, "left by a killed run");
     }
-    const Outcome outcome = RunProgram(drive, kMailboxAndAttachments);
+    drive.Write(deadList, "left by a killed run");
+    Outcome outcome = RunScript(Program(kMailboxAndAttachments) + " 2>&1; echo \"exit=$?\"");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{live, "In"}));
     EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{live, "big.bin"}));
+    EXPECT_EQ(drive.List("TMP"), std::vector<std::string>{fs::path(liveList).filename()});
+
+    // Once their writers are gone, they go too.
+    writers.clear();
+    outcome = RunScript(Program(kMailboxAndAttachments + std::string(" -mcol replace")) +
+                        " 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), std::vector<std::string>{"In"});
+    EXPECT_EQ(drive.List("ATT"), std::vector<std::string>{"big.bin"});
+    EXPECT_TRUE(drive.List("TMP").empty());
 }
 
 // Eudora's files are only read: a destination inside the Eudora directory,

@@ -131,11 +131,25 @@ FsResult FaultFileSystem::Close(FileHandle handle) {
     return fails ? result : closed;
 }
 
+FsResult FaultFileSystem::Lock(FileHandle handle) {
+    FsResult result = FsResult::ok;
+    if (Fails(FsOperation::lock, result))
+        return result;
+    return ForwardingFileSystem::Lock(handle);
+}
+
 FsResult FaultFileSystem::Delete(std::string_view path) {
     FsResult result = FsResult::ok;
     if (Fails(FsOperation::deleteFile, result))
         return result;
     return ForwardingFileSystem::Delete(path);
+}
+
+FsResult FaultFileSystem::DeleteUnlocked(std::string_view path) {
+    FsResult result = FsResult::ok;
+    if (Fails(FsOperation::deleteFile, result))
+        return result;
+    return ForwardingFileSystem::DeleteUnlocked(path);
 }
 
 FsResult FaultFileSystem::Rename(std::string_view from, std::string_view to) {

@@ -21,8 +21,8 @@ namespace testing_support {
 
 // The operations a fault can be aimed at. open covers OpenRead and
 // OpenUpdate, create covers Create and CreateNew, rename covers Rename and
-// Link, seek covers Seek and SeekToEnd; listing is OpenListing, nextEntry a
-// step of an open listing.
+// Link, seek covers Seek and SeekToEnd, deleteFile covers Delete and
+// DeleteUnlocked; listing is OpenListing, nextEntry a step of an open listing.
 enum class FsOperation {
     open,
     create,
@@ -38,8 +38,9 @@ enum class FsOperation {
     listing,
     nextEntry,
     status,
+    lock,
 };
-inline constexpr size_t kFsOperationCount = static_cast<size_t>(FsOperation::status) + 1;
+inline constexpr size_t kFsOperationCount = static_cast<size_t>(FsOperation::lock) + 1;
 
 class FaultFileSystem : public platform::ForwardingFileSystem {
   public:
@@ -78,7 +79,9 @@ class FaultFileSystem : public platform::ForwardingFileSystem {
     platform::FsResult AtEnd(platform::FileHandle handle, bool& atEnd) override;
     platform::FsResult Sync(platform::FileHandle handle) override;
     platform::FsResult Close(platform::FileHandle handle) override;
+    platform::FsResult Lock(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;
+    platform::FsResult DeleteUnlocked(std::string_view path) override;
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
     platform::FsResult Link(std::string_view existing, std::string_view newName) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;

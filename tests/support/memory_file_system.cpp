@@ -391,6 +391,34 @@ FsResult MemoryFileSystem::Close(FileHandle handle) {
     return handles_.erase(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
 
+bool MemoryFileSystem::IsLocked(uint64_t nodeId, FileHandle except) const {
+    for (const auto& [handle, open] : handles_) {
+        if (handle != except && open.nodeId == nodeId && open.locked)
+            return true;
+    }
+    return false;
+}
+
+FsResult MemoryFileSystem::Lock(FileHandle handle) {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end())
+        return FsResult::badHandle;
+    if (IsLocked(open->second.nodeId, handle))
+        return FsResult::locked;
+    open->second.locked = true;
+    return FsResult::ok;
+}
+
+FsResult MemoryFileSystem::DeleteUnlocked(std::string_view text) {
+    Path path;
+    Node* node = nullptr;
+    if (const FsResult found = Lookup(text, path, node); found != FsResult::ok)
+        return found;
+    if (!node->isDirectory && IsLocked(node->id, platform::kNoFile))
+        return FsResult::locked;
+    return Delete(text);
+}
+
 FsResult MemoryFileSystem::Delete(std::string_view text) {
     Path path;
     Node* node = nullptr;

@@ -74,7 +74,9 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult UsePlainPermissions(platform::FileHandle handle,
                                            std::string_view source) override;
     platform::FsResult Close(platform::FileHandle handle) override;
+    platform::FsResult Lock(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;
+    platform::FsResult DeleteUnlocked(std::string_view path) override;
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
     platform::FsResult Link(std::string_view existing, std::string_view newName) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
@@ -106,6 +108,7 @@ class MemoryFileSystem : public platform::FileSystem {
         uint64_t position = 0;
         bool writable = false;
         uint64_t nodeId = 0;  // the file's identity, as Identify gives it
+        bool locked = false;  // holds the file's lock (Lock)
     };
     struct Listing {
         std::vector<platform::DirEntry> entries;  // matching entries, taken at the start
@@ -123,6 +126,8 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult CreateFile(std::string_view path, bool mustBeNew,
                                   platform::FileHandle& handle);
     platform::FileHandle AddHandle(const Node& node, bool writable);
+    // Whether an open handle other than except holds the lock of a file.
+    bool IsLocked(uint64_t nodeId, platform::FileHandle except) const;
     size_t StoredBytes() const;
 
     std::map<char, std::unique_ptr<Node>> drives_;  // drive letter to its root

@@ -43,6 +43,7 @@ bool ConvertAddressBooks(std::string_view destination, const AddressBookOptions&
     if (destination.empty()) {
         return false;
     }
+    // A directory that cannot be examined fails as a single file would.
     const bool singleFile =
         !EndsWithBackslash(destination) && !core::KnownToBeDirectory(destination);
     job.addressBooksDone = true;

@@ -92,7 +92,8 @@ std::string NoProfileListedReason() {
                "the profile catalogue " +
                file + " cannot be found";
     }
-    if (!core::KnownToExist(file)) {
+    bool exists = true;
+    if (core::FileExistence(file, exists) == platform::FsResult::ok && !exists) {
         return "the profile catalogue " + file +
                " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
     }
@@ -216,7 +217,9 @@ bool UnattendedRun::LocateProfileOnce() {
     catalogue.rootDir = target.eudoraDir;
 
     quillpost::ProfileLocation location;
-    switch (quillpost::LocateProfile(target.profileName, location)) {
+    const quillpost::ProfileProblem problem =
+        quillpost::LocateProfile(target.profileName, location);
+    switch (problem) {
         case quillpost::ProfileProblem::none:
             break;
         case quillpost::ProfileProblem::noDirectory:
@@ -224,9 +227,16 @@ bool UnattendedRun::LocateProfileOnce() {
                                " has no directory in " + ProfileCatalogueFile());
         case quillpost::ProfileProblem::noPrefsFile:
             return FailProfile("the preferences file " + location.prefsPath + " does not exist");
+        case quillpost::ProfileProblem::prefsFileUnexamined:
+            return FailProfile("the preferences file " + location.prefsPath +
+                               " cannot be examined");
         case quillpost::ProfileProblem::noMailDirectory:
+        case quillpost::ProfileProblem::mailDirectoryUnexamined:
             return FailProfile("the mail directory " + location.mailDirectory + " of the profile " +
-                               Quoted(target.profileName) + " does not exist");
+                               Quoted(target.profileName) +
+                               (problem == quillpost::ProfileProblem::noMailDirectory
+                                    ? " does not exist"
+                                    : " cannot be examined"));
     }
     target.profileDirectory = location.profileDirectory;
     target.mailDirectory = location.mailDirectory;

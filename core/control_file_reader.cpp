@@ -187,7 +187,13 @@ bool ControlFileReader::ReadControlFile() {
     if (controlFilePath.empty()) {
         return true;
     }
-    if (!KnownToExist(controlFilePath)) {
+    // Read as empty, one that cannot be examined would lose its keys.
+    bool exists = false;
+    if (FileExistence(controlFilePath, exists) != platform::FsResult::ok) {
+        Refuse("the control file " + controlFilePath + " cannot be examined");
+        return false;
+    }
+    if (!exists) {
         Refuse("the control file " + controlFilePath + " does not exist");
         return false;
     }

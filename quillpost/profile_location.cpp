@@ -14,7 +14,10 @@ ProfileProblem LocateProfile(std::string_view name, ProfileLocation& location) {
     if (!GetProfileDirectory(name, prefsPath))
         return ProfileProblem::noDirectory;
     core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
-    if (!core::KnownToExist(prefsPath))
+    bool exists = false;
+    if (core::FileExistence(prefsPath, exists) != platform::FsResult::ok)
+        return ProfileProblem::prefsFileUnexamined;
+    if (!exists)
         return ProfileProblem::noPrefsFile;
     location.profileDirectory = prefsPath;
     core::DirectoryOf(location.profileDirectory);
@@ -22,7 +25,9 @@ ProfileProblem LocateProfile(std::string_view name, ProfileLocation& location) {
     prefs.SetProfileDirectory(location.profileDirectory);
     prefs.FindMailDirectory();
     prefs.GetMailDirectory(location.mailDirectory);
-    if (!core::KnownToExist(location.mailDirectory))
+    if (core::FileExistence(location.mailDirectory, exists) != platform::FsResult::ok)
+        return ProfileProblem::mailDirectoryUnexamined;
+    if (!exists)
         return ProfileProblem::noMailDirectory;
     return ProfileProblem::none;
 }

@@ -8,7 +8,16 @@
 
 namespace quillpost {
 
-enum class ProfileProblem { none, noDirectory, noPrefsFile, noMailDirectory };
+// The "unexamined" ones: the status could not be taken, so the entry may be
+// there all the same.
+enum class ProfileProblem {
+    none,
+    noDirectory,
+    noPrefsFile,
+    prefsFileUnexamined,
+    noMailDirectory,
+    mailDirectoryUnexamined,
+};
 
 struct ProfileLocation {
     std::string profileDirectory;  // with a trailing backslash

@@ -151,7 +151,12 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
     options_ = options;
     PrepareUpdate(newValues);
     const std::string path = quillpost::PrefsPathOf(profileDirectory);
-    if (!core::KnownToExist(path)) {
+    bool exists = false;
+    if (core::FileExistence(path, exists) != platform::FsResult::ok) {
+        core::ShowMessage(core::TextId::kPrefsReadError, path);
+        return false;
+    }
+    if (!exists) {
         core::ShowMessage(core::TextId::kPrefsFileNotFound, path);
         return false;
     }

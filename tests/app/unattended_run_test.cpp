@@ -118,6 +118,19 @@ TEST_F(UnattendedRunTest, ControlFileCarriesTheKeys) {
     EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kUpdatedPrefs);
 }
 
+// Read as empty, a control file that cannot be examined would lose its keys.
+TEST_F(UnattendedRunTest, AControlFileThatCannotBeExaminedIsRefused) {
+    drive.Write("IMPORT/CTL.TXT", "-eSrc C:\\EUDORA\r\n-user Ann -iset\r\n");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailStatusOf("C:\\IMPORT\\CTL.TXT", platform::FsResult::accessDenied);
+    EXPECT_FALSE(Run("-c -file C:\\IMPORT\\CTL.TXT"));
+    EXPECT_NE(failureReason.find("the control file C:\\IMPORT\\CTL.TXT cannot be examined"),
+              std::string::npos)
+        << failureReason;
+    EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kPrefs);
+}
+
 TEST_F(UnattendedRunTest, HostPathsAreAccepted) {
     std::string line = "-c -eSrc " + drive.Host("EUDORA") + " -iset";
     ASSERT_TRUE(Run(line));
@@ -129,6 +142,7 @@ struct ProfileFailure {
     const char* commandLine;
     const char* removed;  // what is taken away before the run
     const char* reasonPart;
+    const char* unexamined = "";  // a path whose status cannot be taken
 };
 
 class ProfileFailureTest : public UnattendedRunTest,
@@ -138,6 +152,10 @@ TEST_P(ProfileFailureTest, TouchesNothingAndSaysWhy) {
     const ProfileFailure& c = GetParam();
     if (*c.removed != '\0')
         std::filesystem::remove_all(drive.Host(c.removed));
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    if (*c.unexamined != '\0')
+        faults.FailStatusOf(c.unexamined, platform::FsResult::ioError);
     EXPECT_FALSE(Run(c.commandLine));
     EXPECT_EQ(failedStep, "profile");
     EXPECT_NE(failureReason.find(c.reasonPart), std::string::npos) << failureReason;
@@ -157,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileFailure{"NoPrefs", "-c -eSrc C:\\EUDORA -iset", "PROFILES/BOB/prefs.js", "prefs.js"},
         ProfileFailure{"NoMailDirectory", "-c -eSrc C:\\EUDORA -fldr Eudora", "PROFILES/BOB/Mail",
                        "mail directory"},
+        ProfileFailure{"PrefsUnexamined", "-c -eSrc C:\\EUDORA -iset", "",
+                       "C:\\PROFILES\\BOB\\prefs.js cannot be examined",
+                       "C:\\PROFILES\\BOB\\prefs.js"},
+        ProfileFailure{"MailDirectoryUnexamined", "-c -eSrc C:\\EUDORA -fldr Eudora", "",
+                       "C:\\PROFILES\\BOB\\Mail\\ of the profile \"Bob\" cannot be examined",
+                       "C:\\PROFILES\\BOB\\Mail"},
         ProfileFailure{"NoCatalogue", "-c -eSrc C:\\EUDORA -iset", "WINDOWS/lmvd.ini",
                        "the profile catalogue C:\\WINDOWS\\lmvd.ini does not exist"}),
     [](const ::testing::TestParamInfo<ProfileFailure>& tested) { return tested.param.name; });

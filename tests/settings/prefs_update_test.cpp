@@ -276,6 +276,18 @@ TEST_F(PrefsUpdateTest, MissingPrefsFile) {
     EXPECT_FALSE(drive.Exists("PROFILE"));
 }
 
+// One whose status cannot be taken is not reported as missing.
+TEST_F(PrefsUpdateTest, PrefsFileThatCannotBeExamined) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailStatusOf("C:\\PROFILE\\prefs.js", platform::FsResult::ioError);
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Error reading preferences file: C:\\PROFILE\\prefs.js"});
+    EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
+}
+
 TEST_F(PrefsUpdateTest, NoFreeTemporaryName) {
     drive.Write("PROFILE/prefs.js", kPrefs);
     drive.Write("PROFILE/prefs.old", "older");

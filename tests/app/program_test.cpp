@@ -87,8 +87,10 @@ TEST_F(ProgramTest, WizardRunsFromItsModule) {
         << outcome.output;
 }
 
-// A program without its module says so in one line and ends; its unattended
-// run needs no module.
+// A program without its module says so in one line, with the loader's
+// reason for each place it looked, and ends; its unattended run needs no
+// module. A file in the module's place that is no module ends it too, with
+// the reason for that file.
 TEST_F(ProgramTest, WizardWithoutItsModuleSaysWhy) {
     std::filesystem::create_directories(drive.Host("bin"));
     const std::string bin = std::filesystem::canonical(drive.Host("bin")).string();
@@ -111,6 +113,14 @@ TEST_F(ProgramTest, WizardWithoutItsModuleSaysWhy) {
         " 2>&1; echo \"exit=$?\"");
     EXPECT_EQ(unattended.status, 0) << unattended.output;
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
+
+    drive.Write("bin/postrider-import-wizard.so", std::string(4096, 'x'));
+    Outcome broken = testing_support::RunScript("QT_QPA_PLATFORM=offscreen " +
+                                                testing_support::ProgramCommand(drive, "", copy) +
+                                                " 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.output, "postrider-import: the wizard's module cannot be loaded: " + bin +
+                                 "/postrider-import-wizard.so: invalid ELF header\n");
 }
 
 // A mistake on the command line or in the control file: exit status 2, the

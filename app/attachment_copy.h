@@ -32,8 +32,9 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     AttachmentCopy(const AttachmentCopy&) = delete;
     AttachmentCopy& operator=(const AttachmentCopy&) = delete;
 
-    // Creates the list file in the temporary directory; false (with message
-    // 120) when it cannot be created, 132 when there is no memory.
+    // Creates the list file in the temporary directory; false (with
+    // kAttachmentListBuildError) when it cannot be created,
+    // kNoMemoryForAttachments when there is no memory.
     bool StartList();
     // Appends one found attachment file to the list; a failed write is kept
     // and reported once by CopyAll.

@@ -112,7 +112,7 @@ bool LoadRequiredTexts(const TextSlot (&slots)[Count], ProgramTexts& texts) {
     return true;
 }
 
-// 814 is required; the markers after it are optional and stay empty when
+// kAttachmentMarker is required; the markers after it are optional and stay empty when
 // their resource is absent.
 bool LoadAttachmentMarkers(ProgramTexts& texts) {
     if (!LoadResourceString(CustomTextId::kAttachmentMarker, texts.attachmentMarkers[0])) {

@@ -19,60 +19,63 @@ inline constexpr int kLdifAttributeRows = 10;
 inline constexpr int kPreferenceNameRows = 8;
 inline constexpr int kAttachmentMarkerSlots = 6;
 
-// The slots LoadProgramTexts fills. Rows beyond the loaded strings, and
-// markers whose resource is absent, hold empty strings.
+// The slots LoadProgramTexts fills, each from the resource of its own name
+// (ldiExtension from TextId::kLdiExtension, noteKeyword from
+// CustomTextId::kNoteKeyword). Rows beyond the loaded strings, and markers
+// whose resource is absent, hold empty strings.
 struct ProgramTexts {
-    char nicknameTags[kNicknameTagRows][kTextRowSize];      // 12000/500: "<name:", ...
-    char ldifAttributes[kLdifAttributeRows][kTextRowSize];  // 12000/501: "xzephyranickname: ", ...
-    char preferenceNames[kPreferenceNameRows][kTextRowSize];  // 12000/502
+    char nicknameTags[kNicknameTagRows][kTextRowSize];        // "<name:", ...
+    char ldifAttributes[kLdifAttributeRows][kTextRowSize];    // "xzephyranickname: ", ...
+    char preferenceNames[kPreferenceNameRows][kTextRowSize];  // of the imported preferences
 
     // String-table texts loaded at start.
-    std::string ldiExtension;         // 303 ".ldi"
-    std::string tocExtension;         // 307 ".toc"
-    std::string descmapName;          // 309 "descmap.pce"
-    std::string mailboxPattern;       // 310 "*.mbx"
-    std::string folderPattern;        // 311 "*.fol"
-    std::string nicknameDisplayName;  // 312 "Nickname"
-    std::string nicknameFileName;     // 313 "nndbase.txt"
-    std::string nicknameDirectory;    // 314 "Nickname"
-    std::string nicknamePattern;      // 315 "*.txt"
-    std::string eudoraIniName;        // 316 "eudora.ini"
-    std::string nndbaseName;          // 317 "nndbase"
-    std::string sbdExtension;         // 318 ".sbd"
-    std::string prefsFileName;        // 320 "prefs.js"
+    std::string ldiExtension;         // ".ldi"
+    std::string tocExtension;         // ".toc"
+    std::string descmapName;          // "descmap.pce"
+    std::string mailboxPattern;       // "*.mbx"
+    std::string folderPattern;        // "*.fol"
+    std::string nicknameDisplayName;  // "Nickname"
+    std::string nicknameFileName;     // "nndbase.txt"
+    std::string nicknameDirectory;    // "Nickname"
+    std::string nicknamePattern;      // "*.txt"
+    std::string eudoraIniName;        // "eudora.ini"
+    std::string nndbaseName;          // "nndbase"
+    std::string sbdExtension;         // ".sbd"
+    std::string prefsFileName;        // "prefs.js"
 
     // Custom texts, type 13000.
-    std::string noteKeyword;                                // 800
-    std::string aliasKeyword;                               // 801
-    std::string description;                                // 802
-    std::string personClasses;                              // 803
-    std::string mail;                                       // 804
-    std::string commonName;                                 // 805
-    std::string mailInDn;                                   // 806
-    std::string dnPrefix;                                   // 807
-    std::string surname;                                    // 808
-    std::string givenName;                                  // 809
-    std::string ofInside;                                   // 810
-    std::string ofAtStart;                                  // 811
-    std::string groupClasses;                               // 812
-    std::string memberPrefix;                               // 813
-    std::string attachmentMarkers[kAttachmentMarkerSlots];  // 814, 829 to 833
-    std::string originalAttachment;                         // 815
-    std::string attachmentNotFound;                         // 816
-    std::string textPlainType;                              // 817
-    std::string sevenBitEncoding;                           // 818
-    std::string userPref;                                   // 819
-    std::string suiteProgramFile;                           // 820
-    std::string inboxFile;                                  // 821
-    std::string mappingsSection;                            // 822
-    std::string base64Encoding;                             // 823
-    std::string dispositionPrefix;                          // 824
-    std::string contentTypePrefix;                          // 825
-    std::string octetStream;                                // 826
-    std::string nameParameter;                              // 827
-    std::string attachmentKey;                              // 828
-    uint32_t userPrefLength = 0;                            // length of 819 in bytes
-    uint32_t attachmentKeyLength = 0;                       // length of 828 in bytes
+    std::string noteKeyword;
+    std::string aliasKeyword;
+    std::string description;
+    std::string personClasses;
+    std::string mail;
+    std::string commonName;
+    std::string mailInDn;
+    std::string dnPrefix;
+    std::string surname;
+    std::string givenName;
+    std::string ofInside;
+    std::string ofAtStart;
+    std::string groupClasses;
+    std::string memberPrefix;
+    // kAttachmentMarker, then the extra markers from kFirstExtraMarker.
+    std::string attachmentMarkers[kAttachmentMarkerSlots];
+    std::string originalAttachment;
+    std::string attachmentNotFound;
+    std::string textPlainType;
+    std::string sevenBitEncoding;
+    std::string userPref;
+    std::string suiteProgramFile;
+    std::string inboxFile;
+    std::string mappingsSection;
+    std::string base64Encoding;
+    std::string dispositionPrefix;
+    std::string contentTypePrefix;
+    std::string octetStream;
+    std::string nameParameter;
+    std::string attachmentKey;
+    uint32_t userPrefLength = 0;       // of userPref, in bytes
+    uint32_t attachmentKeyLength = 0;  // of attachmentKey, in bytes
 
     bool loaded = false;
 };

@@ -29,20 +29,24 @@ TEST_F(DialogTemplateTest, EveryTemplateHasItsSizeCaptionAndFont) {
         uint16_t style;
         size_t controls;
     } expected[] = {
-        {401, 211, 54, "Searching disks...",
+        {core::DialogId::kSearch, 211, 54, "Searching disks...",
          core::DialogStyle::kModalFrame | core::DialogStyle::kHidden, 3},
-        {403, 214, 57, "Progress", core::DialogStyle::kModalFrame | core::DialogStyle::kHidden, 2},
-        {404, 255, 76, "Mailbox already exists", core::DialogStyle::kModalFrame, 6},
-        {405, 243, 94, "Address book file already exists", core::DialogStyle::kModalFrame, 8},
-        {408, 170, 154, "", core::DialogStyle::kChild, 4},
-        {409, 158, 146, "", core::DialogStyle::kChild, 9},
-        {410, 166, 144, "", core::DialogStyle::kChild, 4},
-        {411, 166, 147, "", core::DialogStyle::kChild, 5},
-        {412, 166, 144, "", core::DialogStyle::kChild, 3},
-        {413, 156, 144, "", core::DialogStyle::kChild, 6},
-        {424, 187, 82, "New Folder", core::DialogStyle::kModalFrame, 5},
-        {425, 177, 172, "Directories", core::DialogStyle::kModalFrame, 8},
-        {426, 187, 68, "Postrider Import Utility", core::DialogStyle::kModalFrame, 2},
+        {core::DialogId::kProgress, 214, 57, "Progress",
+         core::DialogStyle::kModalFrame | core::DialogStyle::kHidden, 2},
+        {core::DialogId::kMailboxExists, 255, 76, "Mailbox already exists",
+         core::DialogStyle::kModalFrame, 6},
+        {core::DialogId::kAddressBookExists, 243, 94, "Address book file already exists",
+         core::DialogStyle::kModalFrame, 8},
+        {core::DialogId::kIntroPage, 170, 154, "", core::DialogStyle::kChild, 4},
+        {core::DialogId::kSearchPage, 158, 146, "", core::DialogStyle::kChild, 9},
+        {core::DialogId::kMailboxPage, 166, 144, "", core::DialogStyle::kChild, 4},
+        {core::DialogId::kAddressBookPage, 166, 147, "", core::DialogStyle::kChild, 5},
+        {core::DialogId::kSettingsPage, 166, 144, "", core::DialogStyle::kChild, 3},
+        {core::DialogId::kFinishPage, 156, 144, "", core::DialogStyle::kChild, 6},
+        {core::DialogId::kNewFolder, 187, 82, "New Folder", core::DialogStyle::kModalFrame, 5},
+        {core::DialogId::kDirectories, 177, 172, "Directories", core::DialogStyle::kModalFrame, 8},
+        {core::DialogId::kSuiteRunning, 187, 68, "Postrider Import Utility",
+         core::DialogStyle::kModalFrame, 2},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.id);
@@ -86,7 +90,7 @@ TEST_F(DialogTemplateTest, ControlsKeepKindFlagsRectangleAndText) {
     core::DialogTemplate searching;
     ASSERT_TRUE(core::LoadDialogTemplate(core::DialogId::kSearch, searching));
     EXPECT_EQ(searching.Find(1018)->kind, ControlKind::icon);
-    EXPECT_EQ(searching.Find(1018)->iconId, 414);
+    EXPECT_EQ(searching.Find(1018)->iconId, core::IconId::kSearchFirst);
     EXPECT_EQ(searching.Find(1)->kind, ControlKind::defaultPushButton);
     EXPECT_EQ(searching.Find(2), nullptr);
 }

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/collision.h"
+#include "core/text_ids.h"
 #include "platform/system.h"
 
 namespace {
+
+constexpr uint16_t kTitle = core::TextId::kImportingMailboxes;
 
 // A task of a fixed number of steps that can fail at one of them.
 class CountingTask : public core::ProgressTask {
@@ -72,9 +75,9 @@ TEST_F(ProgressTaskTest, RunnerTakesTheTaskOver) {
     EXPECT_EQ(core::SetProgressRunner(&runner), nullptr);
     EXPECT_EQ(core::CurrentProgressRunner(), &runner);
     CountingTask task(3, 0);
-    EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), 118));
+    EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), kTitle));
     EXPECT_EQ(runner.received, &task);
-    EXPECT_EQ(runner.title, 118);
+    EXPECT_EQ(runner.title, kTitle);
     EXPECT_EQ(task.stepped, 0);
     EXPECT_EQ(task.released, 0);
 }
@@ -91,20 +94,20 @@ TEST_F(ProgressTaskTest, WithoutRunnerTheTaskIsSteppedToItsEndAndReleasedOnce) {
 
 TEST_F(ProgressTaskTest, FailedStepEndsTheRunAndStillReleases) {
     CountingTask task(5, 2);
-    EXPECT_FALSE(core::RunWithProgress(core::TaskPtr<>(&task), 118));
+    EXPECT_FALSE(core::RunWithProgress(core::TaskPtr<>(&task), kTitle));
     EXPECT_EQ(task.stepped, 2);
     EXPECT_EQ(task.released, 1);
     EXPECT_EQ(meter.finished, 1);
-    EXPECT_FALSE(core::RunWithProgress(nullptr, 118));
+    EXPECT_FALSE(core::RunWithProgress(nullptr, kTitle));
 }
 
 TEST_F(ProgressTaskTest, ReportsGoToTheInstalledMeterOnly) {
-    core::ReportProgress(118, 40);
+    core::ReportProgress(kTitle, 40);
     core::FinishProgress();
-    EXPECT_EQ(meter.shown, (std::vector<std::pair<uint16_t, int>>{{118, 40}}));
+    EXPECT_EQ(meter.shown, (std::vector<std::pair<uint16_t, int>>{{kTitle, 40}}));
     EXPECT_EQ(meter.finished, 1);
     core::SetProgressMeter(nullptr);
-    core::ReportProgress(118, 50);
+    core::ReportProgress(kTitle, 50);
     core::FinishProgress();
     EXPECT_EQ(meter.shown.size(), 1u);
 }
@@ -123,16 +126,16 @@ TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
     const core::RunMode mode = core::RunMode::unattended;
     CountingTask task(3, 0);
     bool finished = false;
-    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&task), 118, mode, finished));
+    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&task), kTitle, mode, finished));
     EXPECT_TRUE(finished);
     EXPECT_EQ(task.stepped, 3);
     EXPECT_EQ(task.released, 1);
     EXPECT_EQ(meter.shown,
-              (std::vector<std::pair<uint16_t, int>>{{118, 33}, {118, 66}, {118, 100}}));
+              (std::vector<std::pair<uint16_t, int>>{{kTitle, 33}, {kTitle, 66}, {kTitle, 100}}));
     EXPECT_EQ(meter.finished, 1);
 
     CountingTask failing(3, 2);
-    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&failing), 118, mode, finished));
+    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&failing), kTitle, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(failing.released, 1);
 }
@@ -168,7 +171,7 @@ TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
         }
     } task;
     bool finished = true;
-    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&task), 118, mode, finished));
+    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&task), kTitle, mode, finished));
     EXPECT_FALSE(finished);
     EXPECT_EQ(task.stepped, 2);
     EXPECT_EQ(task.released, 1);

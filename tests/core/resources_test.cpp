@@ -14,6 +14,11 @@
 
 namespace {
 
+namespace TextId = core::TextId;
+namespace ResourceType = core::ResourceType;
+namespace StringListId = core::StringListId;
+namespace CustomTextId = core::CustomTextId;
+namespace LayoutId = core::LayoutId;
 using Bytes = std::vector<uint8_t>;
 
 struct Text {
@@ -23,156 +28,161 @@ struct Text {
 
 // The string table, byte for byte.
 const Text kStringTable[] = {
-    {102,
+    {TextId::kInvalidInstallDirectory,
      "The selected directory for Quillpost is not valid.  Please select a valid directory in which "
      "Quillpost is installed."},
-    {103,
+    {TextId::kInvalidProfile,
      "The selected user is not a properly configured user for Quillpost.  Please select a "
      "different user or cancel the import and run the Lumivard Quillpost User Profile Manager to "
      "examine and update valid user profiles.."},
-    {104,
+    {TextId::kNoEudoraMailboxes,
      "The select Eudora directory does not contain any valid Eudora mailboxes.  Please select the "
      "directory which contains your Eudora mailboxes."},
-    {105, "Unable to create directory: %1"},
-    {106, "Not enough memory to import mailboxes."},
-    {107, "Unable to open file: %1"},
-    {108, "Unable to create file: %1"},
-    {109, "Unable to find any Eudora settings."},
-    {110,
+    {TextId::kUnableToCreateDirectory, "Unable to create directory: %1"},
+    {TextId::kNoMemoryForMailboxes, "Not enough memory to import mailboxes."},
+    {TextId::kUnableToOpenFile, "Unable to open file: %1"},
+    {TextId::kUnableToCreateFile, "Unable to create file: %1"},
+    {TextId::kNoEudoraSettings, "Unable to find any Eudora settings."},
+    {TextId::kMailboxesImportedInto,
      "Imported Eudora mailboxes and folders can be found in the Postrider mail folder named, "
      "\"%1\"."},
-    {111, "Copied attachments can be found on your computer in \"%1\"."},
-    {112, "Your original Eudora mail and settings have not been modified."},
-    {113,
+    {TextId::kAttachmentsCopiedTo, "Copied attachments can be found on your computer in \"%1\"."},
+    {TextId::kOriginalsUnchanged, "Your original Eudora mail and settings have not been modified."},
+    {TextId::kAttachmentListReadError,
      "A disk error occurred while reading the list of attachments to copy.  To continue, try "
      "again, or do not copy attachments."},
-    {114, "Error writing to disk.  The disk may be full or possibly damaged."},
-    {115, "Copying Attachments..."},
-    {116, "Disk error writing to file %1.  The disk may be full or possibly damaged."},
-    {117, "Not enough memory to convert the selected address books to ldif format."},
-    {118, "Importing Mailboxes..."},
-    {119,
+    {TextId::kDiskWriteError, "Error writing to disk.  The disk may be full or possibly damaged."},
+    {TextId::kCopyingAttachments, "Copying Attachments..."},
+    {TextId::kDiskErrorWritingFile,
+     "Disk error writing to file %1.  The disk may be full or possibly damaged."},
+    {TextId::kNoMemoryForAddressBooks,
+     "Not enough memory to convert the selected address books to ldif format."},
+    {TextId::kImportingMailboxes, "Importing Mailboxes..."},
+    {TextId::kMailboxExists,
      "The \"%1\" mailbox already exists.  Would you like to completely replace it with the "
      "imported Eudora mailbox, append the Eudora mailbox messages to it, skip importing this "
      "mailbox, or cancel the import process."},
-    {120,
+    {TextId::kAttachmentListBuildError,
      "A disk error occurred while bulding the list of attachment files.  The disk may be full or "
      "possibly damaged.  Processing of attachments may not be complete.  (File: %1)"},
-    {121, "Please enter a valid Postrider Mail Folder name to import the Eudora mailboxes into."},
-    {122, "Converting address books..."},
-    {123, "Unable to find the quillpost preferences file: %1"},
-    {124,
+    {TextId::kEnterFolderName,
+     "Please enter a valid Postrider Mail Folder name to import the Eudora mailboxes into."},
+    {TextId::kConvertingAddressBooks, "Converting address books..."},
+    {TextId::kPrefsFileNotFound, "Unable to find the quillpost preferences file: %1"},
+    {TextId::kPrefsTemporaryError,
      "Error creating preferences file for import.  Your quillpost settings have not been updated."},
-    {125, "Not enough memory to complete the operation."},
-    {126, "Error reading preferences file: %1"},
-    {127, "Unable to save imported prefs in file: %1"},
-    {128, "Lumivard's Hidden Frame"},
-    {130,
+    {TextId::kNoMemory, "Not enough memory to complete the operation."},
+    {TextId::kPrefsReadError, "Error reading preferences file: %1"},
+    {TextId::kPrefsSaveError, "Unable to save imported prefs in file: %1"},
+    {TextId::kRunningTitle, "Lumivard's Hidden Frame"},
+    {TextId::kCatalogueReadError,
      "Error searching for Eudora mailboxes in file: \"%1\".  Some mailboxes may not be available "
      "for import."},
-    {131,
+    {TextId::kAttachmentOpenError,
      "Unable to open the original attachment file for copying: \"%1\".  This attachment will not "
      "be copied."},
-    {132, "Not enough memory to copy attachments."},
-    {133,
+    {TextId::kNoMemoryForAttachments, "Not enough memory to copy attachments."},
+    {TextId::kAttachmentReadError,
      "A disk error occurred while reading an attachment file.  Some attachments may not be "
      "copied."},
-    {134, "Selected Eudora items have been imported into Quillpost user profile \"%1\"."},
-    {135,
+    {TextId::kImportedIntoProfile,
+     "Selected Eudora items have been imported into Quillpost user profile \"%1\"."},
+    {TextId::kAddressBooksSavedIn,
      "Converted address books can be found in \"%1\".  To manually import these address books, use "
      "the \"Import...\" command available from the File menu in the Quillpost Address Book."},
-    {136, "Save address books in directory:"},
-    {137, "Copy attachments to directory:"},
-    {138, "Create New Folder in: %1"},
-    {139, "Folder"},
-    {140, "No"},
-    {141, "A disk error occurred importing mailbox: %1.  (Probably ran out of disk space.)"},
-    {142, "A disk error occurred importing attachment file: %1"},
-    {143, "Eudora"},
-    {144, "Skip"},
-    {145, "No Address Books were converted!"},
-    {146, "Next >"},
-    {147, "< Back"},
-    {148, "Cancel"},
-    {149, "Finished"},
-    {150, "1. Welcome"},
-    {151, "2. Select Directories"},
-    {152, "3. Mailboxes"},
-    {153, "4. Address Books"},
-    {154, "5. Settings"},
-    {155, "6. Done"},
-    {200, "Settings"},
-    {201, "POPAccount"},
-    {202, "Mail server user name: "},
-    {203, "Incoming mail server: "},
-    {204, "RealName"},
-    {205, "Your name: "},
-    {206, "ReturnAddress"},
-    {207, "Reply-to address: "},
-    {208, "SMTPServer"},
-    {209, "Outgoing mail (SMTP) server: "},
-    {210, "LeaveMailOnServer"},
-    {211, "Leave messages on server after retrieval: "},
-    {212, "true"},
-    {213, "false"},
-    {214, "No mailboxes were imported."},
-    {300, "AddrBks\\"},
-    {301, "c:\\"},
-    {302, "nickname.ldi"},
-    {303, ".ldi"},
-    {304, "Address Books|*.ldi||"},
-    {305, "\\Desktop\\Attachments"},
-    {306, "c:\\Attachments"},
-    {307, ".toc"},
+    {TextId::kSaveAddressBooksIn, "Save address books in directory:"},
+    {TextId::kCopyAttachmentsTo, "Copy attachments to directory:"},
+    {TextId::kCreateNewFolderIn, "Create New Folder in: %1"},
+    {TextId::kFolder, "Folder"},
+    {TextId::kNo, "No"},
+    {TextId::kMailboxDiskError,
+     "A disk error occurred importing mailbox: %1.  (Probably ran out of disk space.)"},
+    {TextId::kAttachmentDiskError, "A disk error occurred importing attachment file: %1"},
+    {TextId::kEudora, "Eudora"},
+    {TextId::kSkip, "Skip"},
+    {TextId::kNoAddressBooksConverted, "No Address Books were converted!"},
+    {TextId::kNextButton, "Next >"},
+    {TextId::kBackButton, "< Back"},
+    {TextId::kCancelButton, "Cancel"},
+    {TextId::kFinishedButton, "Finished"},
+    {TextId::kFirstStepName, "1. Welcome"},
+    {TextId::kFirstStepName + 1, "2. Select Directories"},
+    {TextId::kFirstStepName + 2, "3. Mailboxes"},
+    {TextId::kFirstStepName + 3, "4. Address Books"},
+    {TextId::kFirstStepName + 4, "5. Settings"},
+    {TextId::kFirstStepName + 5, "6. Done"},
+    {TextId::kSettingsSection, "Settings"},
+    {TextId::kPopAccountKey, "POPAccount"},
+    {TextId::kPopUserNameLabel, "Mail server user name: "},
+    {TextId::kPopServerLabel, "Incoming mail server: "},
+    {TextId::kRealNameKey, "RealName"},
+    {TextId::kRealNameLabel, "Your name: "},
+    {TextId::kReturnAddressKey, "ReturnAddress"},
+    {TextId::kReturnAddressLabel, "Reply-to address: "},
+    {TextId::kSmtpServerKey, "SMTPServer"},
+    {TextId::kSmtpServerLabel, "Outgoing mail (SMTP) server: "},
+    {TextId::kLeaveMailOnServerKey, "LeaveMailOnServer"},
+    {TextId::kLeaveMailOnServerLabel, "Leave messages on server after retrieval: "},
+    {TextId::kTrue, "true"},
+    {TextId::kFalse, "false"},
+    {TextId::kNoMailboxesImported, "No mailboxes were imported."},
+    {TextId::kAddressBookSubdirectory, "AddrBks\\"},
+    {TextId::kDefaultDriveRoot, "c:\\"},
+    {TextId::kDefaultAddressBookFile, "nickname.ldi"},
+    {TextId::kLdiExtension, ".ldi"},
+    {TextId::kAddressBookFilter, "Address Books|*.ldi||"},
+    {TextId::kDesktopAttachments, "\\Desktop\\Attachments"},
+    {TextId::kDefaultAttachments, "c:\\Attachments"},
+    {TextId::kTocExtension, ".toc"},
     {308, ".mbz"},
-    {309, "descmap.pce"},
-    {310, "*.mbx"},
-    {311, "*.fol"},
-    {312, "Nickname"},
-    {313, "nndbase.txt"},
-    {314, "Nickname"},
-    {315, "*.txt"},
-    {316, "eudora.ini"},
-    {317, "nndbase"},
-    {318, ".sbd"},
-    {319, "Mail\\"},
-    {320, "prefs.js"},
-    {321, "Main"},
-    {322, "Install Directory"},
-    {323, "CurrentUser"},
-    {324, "Users"},
-    {325, "DirRoot"},
-    {326, "Lumivard"},
-    {327, "Lumivard Wayfinder"},
-    {328, "Eudora Mail Box (*.mbx)|*.mbx||"},
-    {329, "Lumivard Executable|lumivard.exe||"},
-    {330, "Program\\lumivard.exe"},
-    {331, "-IMPORT"},
-    {332, "-P"},
-    {333, "*32.dll"},
-    {334, "*16.dll"},
-    {335, "lvldap.dll"},
-    {336, "Defaults\\Mail"},
-    {337, "lmvd.ini"},
-    {338, "Users Additional Info"},
-    {339, "Japanese Pro Nicknames"},
-    {340, "Japanese Lite Nicknames"},
-    {341, "Foreign language nicknames name 3"},
-    {342, "Foreign language nicknames name 4"},
-    {343, "Foreign language nicknames name 5"},
-    {344,
+    {TextId::kDescmapName, "descmap.pce"},
+    {TextId::kMailboxPattern, "*.mbx"},
+    {TextId::kFolderPattern, "*.fol"},
+    {TextId::kNicknameDisplayName, "Nickname"},
+    {TextId::kNicknameFileName, "nndbase.txt"},
+    {TextId::kNicknameDirectory, "Nickname"},
+    {TextId::kNicknamePattern, "*.txt"},
+    {TextId::kEudoraIniName, "eudora.ini"},
+    {TextId::kNndbaseName, "nndbase"},
+    {TextId::kSbdExtension, ".sbd"},
+    {TextId::kMailSubdirectory, "Mail\\"},
+    {TextId::kPrefsFileName, "prefs.js"},
+    {TextId::kMainSection, "Main"},
+    {TextId::kInstallDirectoryKey, "Install Directory"},
+    {TextId::kCurrentUserKey, "CurrentUser"},
+    {TextId::kUsersSection, "Users"},
+    {TextId::kDirRootKey, "DirRoot"},
+    {TextId::kLumivard, "Lumivard"},
+    {TextId::kLumivardWayfinder, "Lumivard Wayfinder"},
+    {TextId::kMailboxFilter, "Eudora Mail Box (*.mbx)|*.mbx||"},
+    {TextId::kExecutableFilter, "Lumivard Executable|lumivard.exe||"},
+    {TextId::kProgramSubpath, "Program\\lumivard.exe"},
+    {TextId::kImportOption, "-IMPORT"},
+    {TextId::kProfileOption, "-P"},
+    {TextId::kDll32Pattern, "*32.dll"},
+    {TextId::kDll16Pattern, "*16.dll"},
+    {TextId::kLdapDll, "lvldap.dll"},
+    {TextId::kDefaultsMail, "Defaults\\Mail"},
+    {TextId::kProfileCatalogueFile, "lmvd.ini"},
+    {TextId::kUsersAdditionalInfoSection, "Users Additional Info"},
+    {TextId::kFirstForeignNicknameName, "Japanese Pro Nicknames"},
+    {TextId::kFirstForeignNicknameName + 1, "Japanese Lite Nicknames"},
+    {TextId::kFirstForeignNicknameName + 2, "Foreign language nicknames name 3"},
+    {TextId::kFirstForeignNicknameName + 3, "Foreign language nicknames name 4"},
+    {TextId::kFirstForeignNicknameName + 4, "Foreign language nicknames name 5"},
+    {TextId::kFirstForeignNicknameFile,
      "Eudora "
      "\x83\x6A\x83\x62\x83\x4E\x83\x6C\x81\x5B\x83\x80"},
-    {345,
+    {TextId::kFirstForeignNicknameFile + 1,
      "\x93\x64\x8E\x71\x83\x81\x81\x5B\x83\x8B\x83\x6A\x83\x62\x83\x4E\x83\x6C\x81\x5B\x83\x80"},
-    {346, "Foreign Nickname File 3"},
-    {347, "Foreign Nickname File 4"},
-    {348, "Foreign Nickname File 5"},
-    {349, "Foreign Nickname Subdir 1"},
-    {350, "Foreign Nickname Subdir 2"},
-    {351, "Foreign Nickname Subdir 3"},
-    {352, "Foreign Nickname Subdir 4"},
-    {353, "Foreign Nickname Subdir 5"},
+    {TextId::kFirstForeignNicknameFile + 2, "Foreign Nickname File 3"},
+    {TextId::kFirstForeignNicknameFile + 3, "Foreign Nickname File 4"},
+    {TextId::kFirstForeignNicknameFile + 4, "Foreign Nickname File 5"},
+    {TextId::kFirstForeignNicknameSubdir, "Foreign Nickname Subdir 1"},
+    {TextId::kFirstForeignNicknameSubdir + 1, "Foreign Nickname Subdir 2"},
+    {TextId::kFirstForeignNicknameSubdir + 2, "Foreign Nickname Subdir 3"},
+    {TextId::kFirstForeignNicknameSubdir + 3, "Foreign Nickname Subdir 4"},
+    {TextId::kFirstForeignNicknameSubdir + 4, "Foreign Nickname Subdir 5"},
 };
 
 const std::vector<std::string> kNicknameTags = {"<name:", "<phone:", "<address:", "<fax:"};
@@ -184,41 +194,43 @@ const std::vector<std::string> kPreferenceNames = {
     "mail.identity.reply_to",    "mail.identity.username",
     "mail.identity.useremail",   "mail.server_type"};
 
-// The type 13000 texts, byte for byte; 829 and 830 in code page 932.
+// The custom texts, byte for byte; the extra markers in code page 932.
 const Text kCustomTexts[] = {
-    {800, "note"},
-    {801, "alias"},
-    {802, "description: "},
-    {803, "objectclass: top\r\nobjectclass: person"},
-    {804, "mail: "},
-    {805, "cn: "},
-    {806, ",mail="},
-    {807, "dn: cn="},
-    {808, "sn: "},
-    {809, "givenName: "},
-    {810, " of "},
-    {811, "of "},
-    {812, "objectclass: top\r\nobjectclass: groupOfNames"},
-    {813, "member: cn="},
-    {814, "Attachment converted:"},
-    {815, "Original Eudora Attachment File: "},
-    {816, "Original Eudora Attachment File NOT Found: "},
-    {817, "Content-Type: text/plain; charset=\"us-ascii\""},
-    {818, "Content-Transfer-Encoding: 7bit"},
-    {819, "user_pref"},
-    {820, "lumivard.exe"},
-    {821, "in.mbx"},
-    {822, "Mappings"},
-    {823, "Content-transfer-encoding: base64"},
-    {824, "Content-Disposition: attachment; filename=\""},
-    {825, "Content-Type: "},
-    {826, "application/octet-stream"},
-    {827, "; name=\""},
-    {828, "Lumivard-Postrider-Import-Utility-Attachment-Key: Following message has attachment"},
-    {829,
+    {CustomTextId::kNoteKeyword, "note"},
+    {CustomTextId::kAliasKeyword, "alias"},
+    {CustomTextId::kDescription, "description: "},
+    {CustomTextId::kPersonClasses, "objectclass: top\r\nobjectclass: person"},
+    {CustomTextId::kMail, "mail: "},
+    {CustomTextId::kCommonName, "cn: "},
+    {CustomTextId::kMailInDn, ",mail="},
+    {CustomTextId::kDnPrefix, "dn: cn="},
+    {CustomTextId::kSurname, "sn: "},
+    {CustomTextId::kGivenName, "givenName: "},
+    {CustomTextId::kOfInside, " of "},
+    {CustomTextId::kOfAtStart, "of "},
+    {CustomTextId::kGroupClasses, "objectclass: top\r\nobjectclass: groupOfNames"},
+    {CustomTextId::kMemberPrefix, "member: cn="},
+    {CustomTextId::kAttachmentMarker, "Attachment converted:"},
+    {CustomTextId::kOriginalAttachment, "Original Eudora Attachment File: "},
+    {CustomTextId::kAttachmentNotFound, "Original Eudora Attachment File NOT Found: "},
+    {CustomTextId::kTextPlainType, "Content-Type: text/plain; charset=\"us-ascii\""},
+    {CustomTextId::kSevenBitEncoding, "Content-Transfer-Encoding: 7bit"},
+    {CustomTextId::kUserPref, "user_pref"},
+    {CustomTextId::kSuiteProgramFile, "lumivard.exe"},
+    {CustomTextId::kInboxFile, "in.mbx"},
+    {CustomTextId::kMappingsSection, "Mappings"},
+    {CustomTextId::kBase64Encoding, "Content-transfer-encoding: base64"},
+    {CustomTextId::kDispositionPrefix, "Content-Disposition: attachment; filename=\""},
+    {CustomTextId::kContentTypePrefix, "Content-Type: "},
+    {CustomTextId::kOctetStream, "application/octet-stream"},
+    {CustomTextId::kNameParameter, "; name=\""},
+    {CustomTextId::kAttachmentKey,
+     "Lumivard-Postrider-Import-Utility-Attachment-Key: Following message has attachment"},
+    {CustomTextId::kFirstExtraMarker,
      "\x95\x9C\x8C\xB3\x82\xB3\x82\xEA\x82\xBD\x93\x59\x95\x74\x83\x74\x83\x40\x83\x43\x83\x8B"
      "\x81\x46"},
-    {830, "\x93\x59\x95\x74\x8F\x91\x97\xDE\x82\xF0\x95\xCF\x8A\xB7:"},
+    {CustomTextId::kFirstExtraMarker + 1,
+     "\x93\x59\x95\x74\x8F\x91\x97\xDE\x82\xF0\x95\xCF\x8A\xB7:"},
 };
 
 struct Layout {
@@ -227,9 +239,11 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {901, {0, 0, 0, 52}},      {902, {250, 20, 326, 44}}, {903, {346, 20, 422, 44}},
-    {904, {174, 20, 250, 44}}, {905, {30, 20, 106, 44}},  {906, {50, 50, 506, 384}},
-    {907, {140, 0, 0, 0}},     {908, {286, 20, 372, 44}}, {909, {8, 10, 8, 10}},
+    {LayoutId::kButtonBar, {0, 0, 0, 52}},         {LayoutId::kNextButton, {250, 20, 326, 44}},
+    {LayoutId::kCancelButton, {346, 20, 422, 44}}, {LayoutId::kBackButton, {174, 20, 250, 44}},
+    {LayoutId::kSkipButton, {30, 20, 106, 44}},    {LayoutId::kMainWindow, {50, 50, 506, 384}},
+    {LayoutId::kStepList, {140, 0, 0, 0}},         {LayoutId::kFinishedButton, {286, 20, 372, 44}},
+    {LayoutId::kStepListMargins, {8, 10, 8, 10}},
 };
 
 std::string ExpectedText(uint16_t id) {
@@ -298,12 +312,15 @@ TEST_F(ProgramResourcesTest, StringTableHoldsExactlyTheTexts) {
 }
 
 TEST_F(ProgramResourcesTest, CustomResourcesOfTheTextTypesAreExactlyTheTables) {
-    std::set<std::pair<uint16_t, uint16_t>> expected = {{12000, 500}, {12000, 501}, {12000, 502}};
+    std::set<std::pair<uint16_t, uint16_t>> expected = {
+        {ResourceType::kStringList, StringListId::kNicknameTags},
+        {ResourceType::kStringList, StringListId::kLdifAttributes},
+        {ResourceType::kStringList, StringListId::kPreferenceNames}};
     for (const Text& text : kCustomTexts) {
-        expected.insert({13000, text.id});
+        expected.insert({ResourceType::kCustomText, text.id});
     }
     for (const Layout& layout : kLayouts) {
-        expected.insert({14000, layout.id});
+        expected.insert({ResourceType::kLayoutValues, layout.id});
     }
     std::set<std::pair<uint16_t, uint16_t>> found;
     for (const platform::CustomResource& resource : resources::ProgramResources().customResources) {
@@ -323,13 +340,15 @@ TEST_F(ProgramResourcesTest, StringListsHaveTheirLayoutAndFillTheRows) {
     };
     const core::ProgramTexts& texts = core::Texts();
     const Case cases[] = {
-        {500, kNicknameTags, texts.nicknameTags, core::kNicknameTagRows},
-        {501, kLdifAttributes, texts.ldifAttributes, core::kLdifAttributeRows},
-        {502, kPreferenceNames, texts.preferenceNames, core::kPreferenceNameRows},
+        {StringListId::kNicknameTags, kNicknameTags, texts.nicknameTags, core::kNicknameTagRows},
+        {StringListId::kLdifAttributes, kLdifAttributes, texts.ldifAttributes,
+         core::kLdifAttributeRows},
+        {StringListId::kPreferenceNames, kPreferenceNames, texts.preferenceNames,
+         core::kPreferenceNameRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(Resource(12000, c.id), ListBytes(c.strings));
+        EXPECT_EQ(Resource(ResourceType::kStringList, c.id), ListBytes(c.strings));
         for (int row = 0; row < c.rowCount; ++row) {
             std::string expected = row < static_cast<int>(c.strings.size()) ? c.strings[row] : "";
             EXPECT_EQ(std::string(c.rows[row]), expected) << "row " << row;
@@ -340,10 +359,11 @@ TEST_F(ProgramResourcesTest, StringListsHaveTheirLayoutAndFillTheRows) {
 TEST_F(ProgramResourcesTest, CustomTextsHaveTheirLayout) {
     for (const Text& text : kCustomTexts) {
         SCOPED_TRACE(text.id);
-        EXPECT_EQ(Resource(13000, text.id), LengthPrefixed(text.bytes));
+        EXPECT_EQ(Resource(ResourceType::kCustomText, text.id), LengthPrefixed(text.bytes));
     }
-    for (uint16_t absent : {uint16_t{831}, uint16_t{832}, uint16_t{833}}) {
-        EXPECT_TRUE(Resource(13000, absent).empty()) << absent;
+    for (int extra = 2; extra < core::kAttachmentMarkerSlots - 1; ++extra) {
+        const auto absent = static_cast<uint16_t>(CustomTextId::kFirstExtraMarker + extra);
+        EXPECT_TRUE(Resource(ResourceType::kCustomText, absent).empty()) << absent;
     }
 }
 
@@ -355,7 +375,7 @@ TEST_F(ProgramResourcesTest, LayoutValuesAreFourLittleEndianWords) {
             expected.push_back(static_cast<uint8_t>(value & 0xFF));
             expected.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
         }
-        EXPECT_EQ(Resource(14000, layout.id), expected);
+        EXPECT_EQ(Resource(ResourceType::kLayoutValues, layout.id), expected);
         int16_t values[4] = {-1, -1, -1, -1};
         ASSERT_TRUE(core::LoadLayoutValues(layout.id, values));
         EXPECT_TRUE(std::equal(values, values + 4, layout.values));
@@ -370,27 +390,47 @@ TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
         std::string ProgramTexts::*slot;
     };
     const Slot slots[] = {
-        {303, &ProgramTexts::ldiExtension},       {307, &ProgramTexts::tocExtension},
-        {309, &ProgramTexts::descmapName},        {310, &ProgramTexts::mailboxPattern},
-        {311, &ProgramTexts::folderPattern},      {312, &ProgramTexts::nicknameDisplayName},
-        {313, &ProgramTexts::nicknameFileName},   {314, &ProgramTexts::nicknameDirectory},
-        {315, &ProgramTexts::nicknamePattern},    {316, &ProgramTexts::eudoraIniName},
-        {317, &ProgramTexts::nndbaseName},        {318, &ProgramTexts::sbdExtension},
-        {320, &ProgramTexts::prefsFileName},      {800, &ProgramTexts::noteKeyword},
-        {801, &ProgramTexts::aliasKeyword},       {802, &ProgramTexts::description},
-        {803, &ProgramTexts::personClasses},      {804, &ProgramTexts::mail},
-        {805, &ProgramTexts::commonName},         {806, &ProgramTexts::mailInDn},
-        {807, &ProgramTexts::dnPrefix},           {808, &ProgramTexts::surname},
-        {809, &ProgramTexts::givenName},          {810, &ProgramTexts::ofInside},
-        {811, &ProgramTexts::ofAtStart},          {812, &ProgramTexts::groupClasses},
-        {813, &ProgramTexts::memberPrefix},       {815, &ProgramTexts::originalAttachment},
-        {816, &ProgramTexts::attachmentNotFound}, {817, &ProgramTexts::textPlainType},
-        {818, &ProgramTexts::sevenBitEncoding},   {819, &ProgramTexts::userPref},
-        {820, &ProgramTexts::suiteProgramFile},   {821, &ProgramTexts::inboxFile},
-        {822, &ProgramTexts::mappingsSection},    {823, &ProgramTexts::base64Encoding},
-        {824, &ProgramTexts::dispositionPrefix},  {825, &ProgramTexts::contentTypePrefix},
-        {826, &ProgramTexts::octetStream},        {827, &ProgramTexts::nameParameter},
-        {828, &ProgramTexts::attachmentKey},
+        {TextId::kLdiExtension, &ProgramTexts::ldiExtension},
+        {TextId::kTocExtension, &ProgramTexts::tocExtension},
+        {TextId::kDescmapName, &ProgramTexts::descmapName},
+        {TextId::kMailboxPattern, &ProgramTexts::mailboxPattern},
+        {TextId::kFolderPattern, &ProgramTexts::folderPattern},
+        {TextId::kNicknameDisplayName, &ProgramTexts::nicknameDisplayName},
+        {TextId::kNicknameFileName, &ProgramTexts::nicknameFileName},
+        {TextId::kNicknameDirectory, &ProgramTexts::nicknameDirectory},
+        {TextId::kNicknamePattern, &ProgramTexts::nicknamePattern},
+        {TextId::kEudoraIniName, &ProgramTexts::eudoraIniName},
+        {TextId::kNndbaseName, &ProgramTexts::nndbaseName},
+        {TextId::kSbdExtension, &ProgramTexts::sbdExtension},
+        {TextId::kPrefsFileName, &ProgramTexts::prefsFileName},
+        {CustomTextId::kNoteKeyword, &ProgramTexts::noteKeyword},
+        {CustomTextId::kAliasKeyword, &ProgramTexts::aliasKeyword},
+        {CustomTextId::kDescription, &ProgramTexts::description},
+        {CustomTextId::kPersonClasses, &ProgramTexts::personClasses},
+        {CustomTextId::kMail, &ProgramTexts::mail},
+        {CustomTextId::kCommonName, &ProgramTexts::commonName},
+        {CustomTextId::kMailInDn, &ProgramTexts::mailInDn},
+        {CustomTextId::kDnPrefix, &ProgramTexts::dnPrefix},
+        {CustomTextId::kSurname, &ProgramTexts::surname},
+        {CustomTextId::kGivenName, &ProgramTexts::givenName},
+        {CustomTextId::kOfInside, &ProgramTexts::ofInside},
+        {CustomTextId::kOfAtStart, &ProgramTexts::ofAtStart},
+        {CustomTextId::kGroupClasses, &ProgramTexts::groupClasses},
+        {CustomTextId::kMemberPrefix, &ProgramTexts::memberPrefix},
+        {CustomTextId::kOriginalAttachment, &ProgramTexts::originalAttachment},
+        {CustomTextId::kAttachmentNotFound, &ProgramTexts::attachmentNotFound},
+        {CustomTextId::kTextPlainType, &ProgramTexts::textPlainType},
+        {CustomTextId::kSevenBitEncoding, &ProgramTexts::sevenBitEncoding},
+        {CustomTextId::kUserPref, &ProgramTexts::userPref},
+        {CustomTextId::kSuiteProgramFile, &ProgramTexts::suiteProgramFile},
+        {CustomTextId::kInboxFile, &ProgramTexts::inboxFile},
+        {CustomTextId::kMappingsSection, &ProgramTexts::mappingsSection},
+        {CustomTextId::kBase64Encoding, &ProgramTexts::base64Encoding},
+        {CustomTextId::kDispositionPrefix, &ProgramTexts::dispositionPrefix},
+        {CustomTextId::kContentTypePrefix, &ProgramTexts::contentTypePrefix},
+        {CustomTextId::kOctetStream, &ProgramTexts::octetStream},
+        {CustomTextId::kNameParameter, &ProgramTexts::nameParameter},
+        {CustomTextId::kAttachmentKey, &ProgramTexts::attachmentKey},
     };
     const ProgramTexts& texts = core::Texts();
     EXPECT_TRUE(texts.loaded);
@@ -398,9 +438,9 @@ TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
         SCOPED_TRACE(slot.id);
         EXPECT_EQ(texts.*slot.slot, ExpectedText(slot.id));
     }
-    EXPECT_EQ(texts.attachmentMarkers[0], ExpectedText(814));
-    EXPECT_EQ(texts.attachmentMarkers[1], ExpectedText(829));
-    EXPECT_EQ(texts.attachmentMarkers[2], ExpectedText(830));
+    EXPECT_EQ(texts.attachmentMarkers[0], ExpectedText(CustomTextId::kAttachmentMarker));
+    EXPECT_EQ(texts.attachmentMarkers[1], ExpectedText(CustomTextId::kFirstExtraMarker));
+    EXPECT_EQ(texts.attachmentMarkers[2], ExpectedText(CustomTextId::kFirstExtraMarker + 1));
     for (int i = 3; i < core::kAttachmentMarkerSlots; ++i) {
         EXPECT_EQ(texts.attachmentMarkers[i], "") << i;
     }
@@ -485,7 +525,7 @@ std::vector<std::string> Numbered(int count, size_t length = 3) {
 
 TEST_F(LoaderTest, ListCountBeyondTheRows) {
     TestBundle bundle;
-    bundle.Add(12000, 1, ListBytes(Numbered(12)));
+    bundle.Add(ResourceType::kStringList, 1, ListBytes(Numbered(12)));
     bundle.Install();
 
     char rows[10][core::kTextRowSize] = {};
@@ -512,7 +552,7 @@ TEST_F(LoaderTest, ListEntriesLongerThanARow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << (c.allowTruncation ? " cut" : " whole"));
         TestBundle bundle;
-        bundle.Add(12000, 1, ListBytes({std::string(c.length, 'x'), "next"}));
+        bundle.Add(ResourceType::kStringList, 1, ListBytes({std::string(c.length, 'x'), "next"}));
         bundle.Install();
         char rows[2][core::kTextRowSize] = {};
         EXPECT_EQ(core::LoadStringList(1, &rows[0][0], 2, core::kTextRowSize, c.allowTruncation),
@@ -541,7 +581,7 @@ TEST_F(LoaderTest, DamagedListsFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBundle bundle;
-        bundle.Add(12000, 1, c.bytes);
+        bundle.Add(ResourceType::kStringList, 1, c.bytes);
         bundle.Install();
         char rows[4][core::kTextRowSize] = {};
         EXPECT_FALSE(core::LoadStringList(1, &rows[0][0], 4, core::kTextRowSize, true));
@@ -554,7 +594,7 @@ TEST_F(LoaderTest, ListTrailingBytesAreIgnored) {
     TestBundle bundle;
     Bytes bytes = ListBytes({"one"});
     bytes.insert(bytes.end(), {9, 9, 9});
-    bundle.Add(12000, 1, bytes);
+    bundle.Add(ResourceType::kStringList, 1, bytes);
     bundle.Install();
     char rows[2][core::kTextRowSize] = {};
     ASSERT_TRUE(core::LoadStringList(1, &rows[0][0], 2, core::kTextRowSize, false));
@@ -580,7 +620,7 @@ TEST_F(LoaderTest, ResourceStrings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBundle bundle;
-        bundle.Add(13000, 1, c.bytes);
+        bundle.Add(ResourceType::kCustomText, 1, c.bytes);
         bundle.Install();
         std::string text = "old";
         EXPECT_EQ(core::LoadResourceString(1, text), c.loads);
@@ -592,8 +632,9 @@ TEST_F(LoaderTest, ResourceStrings) {
 
 TEST_F(LoaderTest, LayoutValues) {
     TestBundle bundle;
-    bundle.Add(14000, 1, {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0xAA, 0xBB});
-    bundle.Add(14000, 2, {1, 0, 2, 0, 3, 0, 4});
+    bundle.Add(ResourceType::kLayoutValues, 1,
+               {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0xAA, 0xBB});
+    bundle.Add(ResourceType::kLayoutValues, 2, {1, 0, 2, 0, 3, 0, 4});
     bundle.Install();
 
     int16_t values[4] = {};
@@ -612,9 +653,10 @@ TEST_F(LoaderTest, LayoutValues) {
 TEST_F(LoaderTest, ProgramTextsWithoutTheOptionalMarkers) {
     TestBundle bundle;
     TestBundle::CopyProgram(bundle);
-    bundle.Remove(13000, 829);
-    bundle.Remove(13000, 830);
-    bundle.Add(13000, 833, LengthPrefixed("last"));
+    bundle.Remove(ResourceType::kCustomText, CustomTextId::kFirstExtraMarker);
+    bundle.Remove(ResourceType::kCustomText, CustomTextId::kFirstExtraMarker + 1);
+    bundle.Add(ResourceType::kCustomText, CustomTextId::kFirstExtraMarker + 4,
+               LengthPrefixed("last"));
     bundle.RemoveString(core::TextId::kTocExtension);
     bundle.Install();
     core::FreeProgramTexts();
@@ -632,10 +674,13 @@ TEST_F(LoaderTest, ProgramTextsWithoutTheOptionalMarkers) {
 
 TEST_F(LoaderTest, EveryRequiredResourceIsRequired) {
     std::vector<std::pair<uint16_t, uint16_t>> required = {
-        {12000, 500}, {12000, 501}, {12000, 502}};
+        {ResourceType::kStringList, StringListId::kNicknameTags},
+        {ResourceType::kStringList, StringListId::kLdifAttributes},
+        {ResourceType::kStringList, StringListId::kPreferenceNames}};
     for (const Text& text : kCustomTexts) {
-        if (text.id != 829 && text.id != 830) {
-            required.push_back({13000, text.id});
+        if (text.id != CustomTextId::kFirstExtraMarker &&
+            text.id != CustomTextId::kFirstExtraMarker + 1) {
+            required.push_back({ResourceType::kCustomText, text.id});
         }
     }
     for (const auto& [type, id] : required) {
@@ -675,7 +720,7 @@ TEST_F(LoaderTest, PreferenceNamesMustFitTheirTable) {
         SCOPED_TRACE(c.name);
         TestBundle bundle;
         TestBundle::CopyProgram(bundle);
-        bundle.Add(12000, 502, ListBytes(c.names));
+        bundle.Add(ResourceType::kStringList, StringListId::kPreferenceNames, ListBytes(c.names));
         bundle.Install();
         core::FreeProgramTexts();
         EXPECT_EQ(core::LoadProgramTexts(), c.loads);
@@ -685,7 +730,8 @@ TEST_F(LoaderTest, PreferenceNamesMustFitTheirTable) {
 TEST_F(LoaderTest, NicknameTagsAreCutToTheirTable) {
     TestBundle bundle;
     TestBundle::CopyProgram(bundle);
-    bundle.Add(12000, 500, ListBytes(Numbered(12, 200)));
+    bundle.Add(ResourceType::kStringList, StringListId::kNicknameTags,
+               ListBytes(Numbered(12, 200)));
     bundle.Install();
     core::FreeProgramTexts();
     ASSERT_TRUE(core::LoadProgramTexts());

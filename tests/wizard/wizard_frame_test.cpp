@@ -17,6 +17,7 @@
 
 #include "core/import_job.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
@@ -26,6 +27,7 @@
 #include "wizard/base_page.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/idle_processing.h"
+#include "wizard/page_navigation.h"
 #include "wizard/search_dialog.h"
 #include "wizard/search_page.h"
 #include "wizard/steps_view.h"
@@ -126,7 +128,7 @@ TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {
     EXPECT_EQ(frame->stepList().currentStep(), 0);
     // The welcome picture stands, opaque and at its own size, at the top-left
     // corner of its place-holder.
-    const QImage picture = wizard::LoadBitmapResource(407);
+    const QImage picture = wizard::LoadBitmapResource(core::BitmapId::kWelcome);
     ASSERT_EQ(picture.size(), QSize(240, 90));
     wizard::CBasePage* welcome = frame->page(PageId::welcome);
     const QImage shown = welcome->grab().toImage();
@@ -230,7 +232,8 @@ TEST_F(WizardFrameTest, NextRunsTheDirectoriesChecksAndStaysOnAFailure) {
 // Tells how often the page heard of the end of a job.
 class CountingPage : public wizard::CBasePage {
   public:
-    explicit CountingPage(wizard::WizardFrame& owner) : CBasePage(owner, PageId::mailboxes, 410) {}
+    explicit CountingPage(wizard::WizardFrame& owner)
+        : CBasePage(owner, PageId::mailboxes, core::DialogId::kMailboxPage) {}
     void OnJobFinished(bool success) override {
         ++told;
         CBasePage::OnJobFinished(success);
@@ -262,7 +265,7 @@ TEST_F(WizardFrameTest, SearchIconTurnsWithTheSecondAndStopTellsThePageOnce) {
     auto* iconControl = wizard::FindControl<QLabel>(*dialog, 1018);
     ASSERT_NE(iconControl, nullptr);
     EXPECT_EQ(iconControl->pixmap().toImage(),
-              QPixmap::fromImage(wizard::LoadIconResource(414)).toImage());
+              QPixmap::fromImage(wizard::LoadIconResource(core::IconId::kSearchFirst)).toImage());
     QPointer<wizard::SearchDialog> watched(dialog);
     auto* stop = wizard::FindControl<QPushButton>(*dialog, 1);
     ASSERT_NE(stop, nullptr);
@@ -320,7 +323,7 @@ TEST(StepsViewTest, RepaintsOnlyWhenTheStepChangesAndHighlightsOneStep) {
     platform::InstallResources(&resources::ProgramResources());
     ASSERT_TRUE(core::LoadProgramTexts());
     QWidget page;
-    ASSERT_TRUE(wizard::BuildFromTemplate(408, page));
+    ASSERT_TRUE(wizard::BuildFromTemplate(core::DialogId::kIntroPage, page));
     wizard::UiPalette palette;
     palette.CreatePageFonts(page);
     CountingSteps steps(nullptr, palette);
@@ -331,22 +334,23 @@ TEST(StepsViewTest, RepaintsOnlyWhenTheStepChangesAndHighlightsOneStep) {
     steps.SetCurrentStep(0);
     QApplication::processEvents();
     EXPECT_EQ(steps.paints, first);
-    steps.SetCurrentStep(2);
+    const int shownStep = wizard::PageIndex(PageId::mailboxes);
+    steps.SetCurrentStep(shownStep);
     QApplication::processEvents();
     EXPECT_GT(steps.paints, first);
 
     const QImage image = steps.grab().toImage();
     const QColor teal(0, 128, 128);
     // Rows are (261 - 20) / 6 = 40 pixels high from y = 10; only the row
-    // of step 2 has teal, a band just left of the text area.
+    // of the mailboxes page has teal, a band just left of the text area.
     std::vector<int> tealRows;
     for (int y = 0; y < image.height(); ++y) {
         if (QColor(image.pixel(7, y)) == teal)
             tealRows.push_back(y);
     }
     ASSERT_FALSE(tealRows.empty());
-    EXPECT_GE(tealRows.front(), 10 + 2 * 40);
-    EXPECT_LT(tealRows.back(), 10 + 3 * 40);
+    EXPECT_GE(tealRows.front(), 10 + shownStep * 40);
+    EXPECT_LT(tealRows.back(), 10 + (shownStep + 1) * 40);
     EXPECT_EQ(static_cast<int>(tealRows.size()), QFontMetrics(palette.BoldFont()).height() + 2);
     // The separator: two black columns at the right, 18 pixels from the ends.
     for (int x : {138, 139}) {

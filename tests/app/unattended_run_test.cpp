@@ -390,6 +390,51 @@ TEST_F(UnattendedRunTest, DirectoriesMadeByAnotherRunCountAsMade) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// Another run's sweep tries every temporary file of this one at the worst
+// moment: a target just before it is renamed into place, the attachment list
+// just before it is read. Each is still locked then.
+class SweepingFileSystem : public platform::ForwardingFileSystem {
+  public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    platform::FsResult OpenRead(std::string_view path, platform::FileHandle& handle) override {
+        if (path.find("primport-attachments") != std::string_view::npos)
+            Sweep(path);
+        return target().OpenRead(path, handle);
+    }
+    platform::FsResult Rename(std::string_view from, std::string_view to) override {
+        if (from.find(".primport-") != std::string_view::npos)
+            Sweep(from);
+        return target().Rename(from, to);
+    }
+    size_t sweeps() const { return sweeps_; }
+
+  private:
+    void Sweep(std::string_view path) {
+        ++sweeps_;
+        EXPECT_EQ(target().DeleteUnlocked(path), platform::FsResult::locked) << path;
+    }
+    size_t sweeps_ = 0;
+};
+
+TEST_F(UnattendedRunTest, AnotherRunsSweepNeverTakesALiveFile) {
+    drive.Write("EUDORA/attach/A.TXT", "a");
+    drive.Write("EUDORA/Attach.mbx",
+                "From joe Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\A.TXT\r\n");
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    SweepingFileSystem sweeping(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(sweeping);
+    ASSERT_TRUE(
+        Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES -bDst "
+            "C:\\AB\\"))
+        << failedStep << ": " << failureReason;
+    EXPECT_EQ(drive.Read("COPIES/A.TXT"), "a");
+    EXPECT_TRUE(drive.Exists("AB/Nickname.ldi"));
+    EXPECT_TRUE(drive.Exists("PROFILES/BOB/Mail/Eudora.sbd/Attach"));
+    // The mailbox, the address book, the attachment copy and the list.
+    EXPECT_EQ(sweeping.sweeps(), 4u);
+}
+
 // Turns one attachment file into a directory the moment the attachment
 // copy starts reading its list: the file was readable when its line was met.
 class ListOpenSwapsAttachment : public platform::ForwardingFileSystem {

@@ -33,6 +33,8 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
     core::AddTrailingBackslash(mailDirectory);
     const std::string folderRoot =
         mailDirectory + job.folderName + core::Texts().sbdExtension + "\\";
+    // The checks below look up every target's folder: once each, as the task does.
+    platform::ListingCacheScope listings;
     core::WriteGuard guard(job.eudoraDir);
     for (size_t i = 0; i < job.mailboxes.Count(); ++i)
         guard.AddSource(job.mailboxes.ValueAt(i));

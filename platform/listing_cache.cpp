@@ -18,6 +18,11 @@ std::string_view DirectoryKey(std::string_view path) {
     return path;
 }
 
+bool IsAtOrBelow(std::string_view path, std::string_view directory) {
+    return path.starts_with(directory) &&
+           (path.size() == directory.size() || path[directory.size()] == '/');
+}
+
 void SplitHostPath(std::string_view hostPath, std::string_view& directory, std::string_view& name) {
     hostPath = DirectoryKey(hostPath);
     const size_t slash = hostPath.rfind('/');
@@ -74,6 +79,11 @@ void ListingCache::NoteCreated(std::string_view hostPath) {
         listing->Add(name);
 }
 
+const std::string* ListingCache::FindResolved(const std::string& hostPath) const {
+    const auto found = resolved_.find(hostPath);
+    return found == resolved_.end() ? nullptr : &found->second;
+}
+
 // A directory renamed away takes the directories below it along.
 void ListingCache::NoteRemoved(std::string_view hostPath) {
     std::string_view directory, name;
@@ -81,15 +91,16 @@ void ListingCache::NoteRemoved(std::string_view hostPath) {
     if (CachedListing* listing = Find(directory))
         listing->Remove(name);
     const std::string_view removed = DirectoryKey(hostPath);
-    std::erase_if(directories_, [removed](const std::string& known) {
-        return known.starts_with(removed) &&
-               (known.size() == removed.size() || known[removed.size()] == '/');
-    });
+    std::erase_if(directories_,
+                  [removed](const std::string& known) { return IsAtOrBelow(known, removed); });
+    std::erase_if(resolved_,
+                  [removed](const auto& known) { return IsAtOrBelow(known.first, removed); });
 }
 
 void ListingCache::Clear() {
     listings_.clear();
     directories_.clear();
+    resolved_.clear();
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // listed during a run, with the names the run itself has created and
 // removed since, so that each directory is listed at most once per run; and
 // the directories a path went through, so that they are not looked at again
-// on every path below them.
+// on every path below them; and the directories' paths with their links
+// followed, so that each is resolved once.
 #pragma once
 
 #include <string>
@@ -38,11 +39,19 @@ class ListingCache {
     bool IsKnownDirectory(const std::string& hostPath) const {
         return directories_.count(hostPath) != 0;
     }
+    // A host directory's path with every link on it followed, as worked out
+    // once (a tail that did not exist then kept as written); nullptr when it
+    // was not.
+    const std::string* FindResolved(const std::string& hostPath) const;
+    void StoreResolved(const std::string& hostPath, std::string resolved) {
+        resolved_[hostPath] = std::move(resolved);
+    }
     void Clear();
 
   private:
     std::unordered_map<std::string, CachedListing> listings_;
     std::unordered_set<std::string> directories_;
+    std::unordered_map<std::string, std::string> resolved_;
 };
 
 // ASCII letters in lower case, every other byte as it is.

@@ -25,6 +25,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_wildcard.h"
+#include "platform/listing_cache.h"
 #include "platform/posix_calls.h"
 
 namespace platform {
@@ -279,6 +280,33 @@ FsResult Canonical(std::string hostPath, std::string& canonical) {
         tail = tail.empty() ? last : last + "/" + tail;
         hostPath.resize(slash == 0 ? 1 : slash);
     }
+}
+
+// Canonical, with the directory part worked out once per run: within a run
+// only the last component is looked at each time.
+FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
+    while (hostPath.size() > 1 && hostPath.back() == '/')
+        hostPath.pop_back();
+    ListingCache* cache = ActiveListings();
+    const size_t slash = hostPath.rfind('/');
+    if (cache == nullptr || slash == std::string::npos || slash == 0)
+        return Canonical(hostPath, canonical);
+    struct stat status;
+    const bool missing = lstat(hostPath.c_str(), &status) != 0;
+    if ((missing && errno != ENOENT) || (!missing && S_ISLNK(status.st_mode)))
+        return Canonical(hostPath, canonical);
+    const std::string parent = hostPath.substr(0, slash);
+    const std::string* resolvedParent = cache->FindResolved(parent);
+    if (resolvedParent == nullptr) {
+        std::string resolved;
+        if (FsResult found = Canonical(parent, resolved); found != FsResult::ok)
+            return found;
+        cache->StoreResolved(parent, std::move(resolved));
+        resolvedParent = cache->FindResolved(parent);
+    }
+    canonical = *resolvedParent;
+    canonical += (canonical == "/" ? "" : "/") + hostPath.substr(slash + 1);
+    return FsResult::ok;
 }
 
 bool IsAtOrBelow(const std::string& path, const std::string& directory) {
@@ -631,9 +659,9 @@ class PosixFileSystem final : public FileSystem {
             return resolved;
         std::string realDirectory;
         std::string realPath;
-        if (FsResult found = Canonical(hostDirectory, realDirectory); found != FsResult::ok)
+        if (FsResult found = CanonicalInRun(hostDirectory, realDirectory); found != FsResult::ok)
             return found;
-        if (FsResult found = Canonical(hostPath, realPath); found != FsResult::ok)
+        if (FsResult found = CanonicalInRun(hostPath, realPath); found != FsResult::ok)
             return found;
         inside = IsAtOrBelow(realPath, realDirectory);
         return FsResult::ok;

@@ -181,7 +181,8 @@ TEST_F(PosixFileSystemTest, PrivateFilesAndTheirPermissions) {
 }
 
 // Containment follows symbolic links, on paths that exist and on paths that
-// do not exist yet.
+// do not exist yet; within a run, where each directory is resolved once,
+// the answers are the same.
 TEST_F(PosixFileSystemTest, ContainmentFollowsLinks) {
     drive_.Write("EUDORA/In.mbx", "x");
     drive_.Write("OUT/file", "x");
@@ -204,13 +205,22 @@ TEST_F(PosixFileSystemTest, ContainmentFollowsLinks) {
         {"C:\\", "C:\\EUDORA\\escape", false},
         {"Z:\\", "C:\\EUDORA\\escape", true},
         {"C:\\EUDORA", "C:\\EUDORA\\..\\OUT", false},
+        {"C:\\EUDORA", "C:\\OUT\\dirlink", true},
+        {"C:\\OUT\\dirlink", "C:\\EUDORA\\In.mbx", true},
+        {"C:\\OUT", "C:\\OUT\\dirlink\\In.mbx", false},
     };
-    for (const Case& tried : cases) {
-        SCOPED_TRACE(std::string(tried.directory) + " " + tried.path);
-        bool inside = !tried.inside;
-        EXPECT_EQ(files_.Contains(tried.directory, tried.path, inside), FsResult::ok);
-        EXPECT_EQ(inside, tried.inside);
-    }
+    const auto tryAll = [&](const char* when) {
+        for (const Case& tried : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + tried.directory + " " + tried.path);
+            bool inside = !tried.inside;
+            EXPECT_EQ(files_.Contains(tried.directory, tried.path, inside), FsResult::ok);
+            EXPECT_EQ(inside, tried.inside);
+        }
+    };
+    tryAll("alone");
+    platform::ListingCacheScope run;
+    tryAll("in a run");
+    tryAll("in a run, again");
 }
 
 TEST_F(PosixFileSystemTest, FailuresComeBackAsResults) {

@@ -186,8 +186,8 @@ bool MailboxImportTask::NextMailbox() {
     return true;
 }
 
-// A table that does not fit is silent: the mailbox file is
-// converted.
+// A table that does not fit is silent: the mailbox file is converted. One
+// that cannot be read fails the mailbox when it is prepared.
 bool MailboxImportTask::CheckTable() {
     bool done = false;
     mailboxSource_.CheckStep(done);

@@ -142,8 +142,14 @@ TEST_F(ProgramSafetyTest, StaleTemporaryFilesGoOnceNobodyHoldsThem) {
     EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{live, "big.bin"}));
     EXPECT_EQ(drive.List("TMP"), std::vector<std::string>{fs::path(liveList).filename()});
 
-    // Once their writers are gone, they go too.
+    // Once their writers are gone, they go too; a dry run removes nothing.
     writers.clear();
+    outcome = RunScript(Program("--dry-run " + std::string(kMailboxAndAttachments)) +
+                        " 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{live, "In"}));
+    EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{live, "big.bin"}));
+    EXPECT_EQ(drive.List("TMP"), std::vector<std::string>{fs::path(liveList).filename()});
     outcome = RunScript(Program(kMailboxAndAttachments + std::string(" -mcol replace")) +
                         " 2>&1; echo \"exit=$?\"");
     EXPECT_EQ(outcome.status, 0) << outcome.output;

@@ -25,7 +25,6 @@ class CharTables {
     static uint16_t ClassOf(char c) { return classes_[static_cast<unsigned char>(c)]; }
     static bool EqualIgnoringCase(char a, char b) { return UpperCase(a) == UpperCase(b); }
     static bool IsWhiteSpace(char c) { return (ClassOf(c) & CharClass::kWhiteSpace) != 0; }
-    static bool IsLetter(char c) { return (ClassOf(c) & CharClass::kLetter) != 0; }
     static bool IsDigit(char c) { return (ClassOf(c) & CharClass::kDigit) != 0; }
     static bool IsAlphanumeric(char c) { return (ClassOf(c) & CharClass::kAlphanumeric) != 0; }
 

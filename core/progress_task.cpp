@@ -37,10 +37,6 @@ ProgressRunner* SetProgressRunner(ProgressRunner* runner) {
     return previous;
 }
 
-ProgressRunner* CurrentProgressRunner() {
-    return currentRunner;
-}
-
 bool RunWithProgress(TaskPtr<> task, uint16_t titleId) {
     if (task == nullptr)
         return false;

@@ -43,7 +43,6 @@ class ProgressRunner {
 };
 
 ProgressRunner* SetProgressRunner(ProgressRunner* runner);
-ProgressRunner* CurrentProgressRunner();
 
 // Hands a task that has more slices to the progress runner. Without one the
 // task is stepped here to its end and released; the result is then whether

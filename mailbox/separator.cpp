@@ -232,17 +232,6 @@ LookAhead LookAheadAfter(std::string_view following) {
     return core::IsLineBreak(following[pos]) ? LookAhead::noHeaderLine : LookAhead::headerLine;
 }
 
-bool IsMessageSeparator(std::string_view line, std::string_view following,
-                        SeparatorLine& separator) {
-    SeparatorLine found;
-    if (!ParseSeparatorLine(line, found))
-        return false;
-    if (!FollowedByHeader(LookAheadAfter(following)))
-        return false;
-    separator = found;
-    return true;
-}
-
 std::string NormalisedSeparator(const SeparatorLine& separator) {
     const SeparatorDate& date = separator.date;
     std::string out = "From ";

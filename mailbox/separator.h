@@ -71,11 +71,6 @@ inline bool IsUndecided(LookAhead result) {
     return result == LookAhead::endsAtBreak || result == LookAhead::endsInBlanks;
 }
 
-// The whole separator test over the bytes at hand: the line's own rules, then
-// the look-ahead over following. On success separator holds what it says.
-bool IsMessageSeparator(std::string_view line, std::string_view following,
-                        SeparatorLine& separator);
-
 // The normalised separator, without a line break: "From ", the sender (in
 // double quotes when it was quoted), then "Www " when the weekday is known,
 // "Mmm d hh:mm:ss yyyy" (From joe Mon Jan 5 09:03:00 1998).

@@ -16,7 +16,6 @@ class PrefsFile : public PrefsScanner {
   public:
     // The directory that holds "prefs.js"; set before any scan.
     void SetProfileDirectory(std::string_view directory) { profileDirectory = directory; }
-    const std::string& ProfileDirectory() const { return profileDirectory; }
 
     // Settles the mail directory: the value of the first "mail.directory"
     // line of "prefs.js" (a host path taken as its DOS path), else, also when

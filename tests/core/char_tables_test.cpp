@@ -19,7 +19,6 @@ TEST(CharTablesTest, EveryByteFollowsTheAsciiRules) {
         const bool digit = value >= '0' && value <= '9';
         const bool space = value == ' ' || value == '\t' || value == '\r' || value == '\n';
         EXPECT_EQ(static_cast<unsigned char>(CharTables::UpperCase(c)), lower ? value - 32 : value);
-        EXPECT_EQ(CharTables::IsLetter(c), letter);
         EXPECT_EQ(CharTables::IsDigit(c), digit);
         EXPECT_EQ(CharTables::IsAlphanumeric(c), letter || digit);
         EXPECT_EQ(CharTables::IsWhiteSpace(c), space);

@@ -73,7 +73,6 @@ class ProgressTaskTest : public ::testing::Test {
 TEST_F(ProgressTaskTest, RunnerTakesTheTaskOver) {
     RecordingRunner runner;
     EXPECT_EQ(core::SetProgressRunner(&runner), nullptr);
-    EXPECT_EQ(core::CurrentProgressRunner(), &runner);
     CountingTask task(3, 0);
     EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), kTitle));
     EXPECT_EQ(runner.received, &task);

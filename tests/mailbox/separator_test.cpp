@@ -96,9 +96,10 @@ TEST(SeparatorTest, LooksAtTheLineAfterTheSeparator) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mailbox::LookAheadAfter(c.following), c.expected);
     }
-    SeparatorLine separator;
-    EXPECT_TRUE(mailbox::IsMessageSeparator("From a Jan 5 09:03 1998", "\r\n  ", separator));
-    EXPECT_FALSE(mailbox::IsMessageSeparator("From a Jan 5 09:03 1998", "\r\n", separator));
+    // When no more bytes can come, blanks cut short still make a separator,
+    // a line break cut short does not.
+    EXPECT_TRUE(mailbox::FollowedByHeader(LookAhead::endsInBlanks));
+    EXPECT_FALSE(mailbox::FollowedByHeader(LookAhead::endsAtBreak));
 }
 
 TEST(SeparatorTest, CountsLineBreakRuns) {

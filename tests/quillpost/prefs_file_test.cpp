@@ -136,7 +136,6 @@ TEST_F(PrefsLookupTest, ALaterLookupReplacesTheEarlierProfile) {
     std::string directory;
     prefs.GetMailDirectory(directory);
     EXPECT_EQ(directory, "C:\\B\\Mail\\");
-    EXPECT_EQ(prefs.ProfileDirectory(), "C:\\B\\");
 }
 
 }  // namespace

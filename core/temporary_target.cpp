@@ -27,15 +27,30 @@ bool TemporaryTarget::Open(std::string_view target, std::string_view source) {
 }
 
 bool TemporaryTarget::Commit() {
+    if (!Seal())
+        return false;
+    if (FileSync(file_.get()) != platform::FsResult::ok) {
+        Abandon();
+        return false;
+    }
+    return Place();
+}
+
+bool TemporaryTarget::Seal() {
     if (!file_.isOpen())
         return false;
-    platform::FsResult result = TakePermissions();
-    if (result == platform::FsResult::ok)
-        result = FileSync(file_.get());
-    // Renamed or deleted while still open, so that its lock keeps other
-    // runs' sweeps away until then.
-    if (result == platform::FsResult::ok)
-        result = FileRename(temporaryPath_, target_);
+    if (TakePermissions() == platform::FsResult::ok)
+        return true;
+    Abandon();
+    return false;
+}
+
+// Renamed or deleted while still open, so that its lock keeps other runs'
+// sweeps away until then.
+bool TemporaryTarget::Place() {
+    if (!file_.isOpen())
+        return false;
+    const platform::FsResult result = FileRename(temporaryPath_, target_);
     if (result != platform::FsResult::ok)
         FileDelete(temporaryPath_);
     file_.Close();

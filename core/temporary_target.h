@@ -21,6 +21,8 @@ class TemporaryTarget {
     ~TemporaryTarget();
     TemporaryTarget(const TemporaryTarget&) = delete;
     TemporaryTarget& operator=(const TemporaryTarget&) = delete;
+    // Takes the open temporary file over; other holds none afterwards.
+    TemporaryTarget(TemporaryTarget&& other) noexcept = default;
 
     // Creates the temporary file for target in target's folder, which must
     // exist; false when it cannot be created (nothing then exists). source
@@ -36,6 +38,13 @@ class TemporaryTarget {
     // when any of that fails, a target whose status cannot be taken
     // included: the temporary file is then gone and the target as it was.
     bool Commit();
+    // Commit in two halves, for a queue that forces many files to the disk
+    // in one go: Seal gives the permissions, Place renames the file over the
+    // target once its bytes are on the disk. Each is false on failure, and
+    // the temporary file is then gone.
+    bool Seal();
+    bool Place();
+    const std::string& target() const { return target_; }
     // Closes and deletes the temporary file; the target stays as it was.
     void Abandon();
 

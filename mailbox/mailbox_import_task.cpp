@@ -120,8 +120,11 @@ bool MailboxImportTask::Step(bool& done) {
     return false;
 }
 
+// What was finished before the run ended is renamed in, as it would have
+// been without the queue.
 void MailboxImportTask::Release() {
     CloseMailbox();
+    (void)PlaceFinishedTargets();
     core::FreeBufferPair(readBlock_, writeBlock_);
     core::FreeBufferPair(aheadBlock_, tableBlock_);
     delete this;
@@ -176,7 +179,7 @@ bool MailboxImportTask::NextMailbox() {
              mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)).empty());
     if (static_cast<size_t>(entryIndex_) >= mailboxes_.Count()) {
         state_ = RunState::finished;
-        return true;
+        return PlaceFinishedTargets();
     }
     mailboxSource_.Start(mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)), tableBlock_.data(),
                          static_cast<uint32_t>(tableBlock_.size()), aheadBlock_.data(),
@@ -251,15 +254,27 @@ bool MailboxImportTask::CommitTarget() {
         appended_.Close();
         return true;
     }
-    if (!replacement_.Commit()) {
+    if (!finished_.Add(std::move(replacement_), mailboxName_)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
     }
-    const std::string summary = targetPath_ + std::string(kSummaryExtension);
-    bool exists = true;
-    if (core::FileExistence(summary, exists) != platform::FsResult::ok || exists)
-        core::FileDelete(summary);
-    return true;
+    return !finished_.IsFull() || PlaceFinishedTargets();
+}
+
+bool MailboxImportTask::PlaceFinishedTargets() {
+    bool placedAll = true;
+    for (const core::CommitQueue::Outcome& outcome : finished_.Flush()) {
+        if (!outcome.placed) {
+            core::ShowMessage(core::TextId::kMailboxDiskError, outcome.label);
+            placedAll = false;
+            continue;
+        }
+        const std::string summary = outcome.target + std::string(kSummaryExtension);
+        bool exists = true;
+        if (core::FileExistence(summary, exists) != platform::FsResult::ok || exists)
+            core::FileDelete(summary);
+    }
+    return placedAll;
 }
 
 // A queued file that has gone since its line was read is passed
@@ -314,7 +329,9 @@ bool MailboxImportTask::PrepareMailbox() {
         return PassOverSource(core::TextId::kUnableToOpenFile,
                               mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
-    targetPath_ = target;
+    // A target still waiting to be renamed in is asked about as it will be.
+    if (finished_.Holds(target) && !PlaceFinishedTargets())
+        return false;
     // A target that cannot be examined is neither created over nor asked
     // about: it fails as one that cannot be opened.
     platform::EntryStatus existing;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/collision.h"
+#include "core/commit_queue.h"
 #include "core/owned_file.h"
 #include "core/progress_task.h"
 #include "core/run_report.h"
@@ -105,6 +106,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool CreateTarget(const std::string& target);
     bool OpenReplacement(const std::string& target);
     bool CommitTarget();
+    bool PlaceFinishedTargets();
     void StartModernForm(const std::string& outputPath, core::ByteSink* discard);
     bool FailConversion();
     void CloseMailbox();
@@ -133,7 +135,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     uint32_t blockSize_ = 0;                // of the read and write buffers
     core::OwnedFile appended_;              // an existing target appended to
     core::TemporaryTarget replacement_;     // a new or replaced target, renamed in once whole
-    std::string targetPath_;                // of the mailbox in hand
+    core::CommitQueue finished_;            // whole targets waiting to be synced and renamed in
     uint64_t appendFrom_ = 0;               // the appended target's old length, restored on failure
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
     core::WriteGuard guard_{""};

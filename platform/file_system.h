@@ -105,6 +105,10 @@ class FileSystem {
     virtual FsResult AtEnd(FileHandle handle, bool& atEnd) = 0;
     // Forces written data to the disk.
     virtual FsResult Sync(FileHandle handle) = 0;
+    // Forces everything written to the file system that holds handle's file
+    // to the disk: one pass, and one cache flush of the drive, for all the
+    // files written since.
+    virtual FsResult SyncFileSystem(FileHandle handle) = 0;
     // Cuts an open file back to length bytes (a failed append is undone so).
     virtual FsResult Truncate(FileHandle handle, uint64_t length) = 0;
     // Gives an open file the permission bits of an existing entry (and, when

@@ -34,6 +34,7 @@ class ForwardingFileSystem : public FileSystem {
     FsResult SeekToEnd(FileHandle handle) override { return target_.SeekToEnd(handle); }
     FsResult AtEnd(FileHandle handle, bool& atEnd) override { return target_.AtEnd(handle, atEnd); }
     FsResult Sync(FileHandle handle) override { return target_.Sync(handle); }
+    FsResult SyncFileSystem(FileHandle handle) override { return target_.SyncFileSystem(handle); }
     FsResult Truncate(FileHandle handle, uint64_t length) override {
         return target_.Truncate(handle, length);
     }

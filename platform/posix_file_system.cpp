@@ -316,6 +316,18 @@ bool IsAtOrBelow(const std::string& path, const std::string& directory) {
            path[directory.size()] == '/';
 }
 
+// fsync or syncfs of a handle's descriptor.
+FsResult SyncRetrying(FileHandle handle, int (*sync)(int)) {
+    const int descriptor = DescriptorOf(handle);
+    if (descriptor < 0)
+        return FsResult::badHandle;
+    int result;
+    do {
+        result = sync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? FsResult::ok : FromErrno(errno);
+}
+
 mode_t CurrentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -453,16 +465,9 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
-    FsResult Sync(FileHandle handle) override {
-        const int descriptor = DescriptorOf(handle);
-        if (descriptor < 0)
-            return FsResult::badHandle;
-        int result;
-        do {
-            result = fsync(descriptor);
-        } while (result != 0 && errno == EINTR);
-        return result == 0 ? FsResult::ok : FromErrno(errno);
-    }
+    FsResult Sync(FileHandle handle) override { return SyncRetrying(handle, fsync); }
+
+    FsResult SyncFileSystem(FileHandle handle) override { return SyncRetrying(handle, syncfs); }
 
     FsResult Truncate(FileHandle handle, uint64_t length) override {
         const int descriptor = DescriptorOf(handle);

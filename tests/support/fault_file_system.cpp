@@ -122,6 +122,13 @@ FsResult FaultFileSystem::Sync(FileHandle handle) {
     return ForwardingFileSystem::Sync(handle);
 }
 
+FsResult FaultFileSystem::SyncFileSystem(FileHandle handle) {
+    FsResult result = FsResult::ok;
+    if (Fails(FsOperation::sync, result))
+        return result;
+    return ForwardingFileSystem::SyncFileSystem(handle);
+}
+
 // The handle is closed even when the call is made to fail, so that a fault
 // never leaves a real descriptor open.
 FsResult FaultFileSystem::Close(FileHandle handle) {

@@ -20,7 +20,8 @@
 namespace testing_support {
 
 // The operations a fault can be aimed at. open covers OpenRead and
-// OpenUpdate, create covers Create and CreateNew, rename covers Rename and
+// OpenUpdate, create covers Create and CreateNew, sync covers Sync and
+// SyncFileSystem, rename covers Rename and
 // Link, seek covers Seek and SeekToEnd, deleteFile covers Delete and
 // DeleteUnlocked; listing is OpenListing, nextEntry a step of an open listing.
 enum class FsOperation {
@@ -78,6 +79,7 @@ class FaultFileSystem : public platform::ForwardingFileSystem {
     platform::FsResult SeekToEnd(platform::FileHandle handle) override;
     platform::FsResult AtEnd(platform::FileHandle handle, bool& atEnd) override;
     platform::FsResult Sync(platform::FileHandle handle) override;
+    platform::FsResult SyncFileSystem(platform::FileHandle handle) override;
     platform::FsResult Close(platform::FileHandle handle) override;
     platform::FsResult Lock(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;

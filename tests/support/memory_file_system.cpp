@@ -365,6 +365,10 @@ FsResult MemoryFileSystem::Sync(FileHandle handle) {
     return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
 
+FsResult MemoryFileSystem::SyncFileSystem(FileHandle handle) {
+    return Sync(handle);
+}
+
 FsResult MemoryFileSystem::Truncate(FileHandle handle, uint64_t length) {
     const auto open = handles_.find(handle);
     if (open == handles_.end() || !open->second.writable)

@@ -68,6 +68,7 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult SeekToEnd(platform::FileHandle handle) override;
     platform::FsResult AtEnd(platform::FileHandle handle, bool& atEnd) override;
     platform::FsResult Sync(platform::FileHandle handle) override;
+    platform::FsResult SyncFileSystem(platform::FileHandle handle) override;
     platform::FsResult Truncate(platform::FileHandle handle, uint64_t length) override;
     platform::FsResult MatchPermissions(platform::FileHandle handle,
                                         std::string_view existing) override;

@@ -1,0 +1,67 @@
+#include "core/commit_queue.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/char_tables.h"
+
+namespace core {
+namespace {
+
+// Which of the files are on the disk: one sync per file system, the first
+// file of each device standing for all of them.
+std::vector<bool> SyncFileSystems(const std::vector<platform::FileHandle>& files) {
+    std::vector<std::pair<uint64_t, bool>> devices;  // synced already, and how it went
+    std::vector<bool> synced(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        platform::EntryIdentity identity;
+        if (platform::Files().IdentifyOpen(files[i], identity) != platform::FsResult::ok)
+            continue;
+        const auto known = std::find_if(devices.begin(), devices.end(), [&](const auto& device) {
+            return device.first == identity.device;
+        });
+        if (known != devices.end()) {
+            synced[i] = known->second;
+            continue;
+        }
+        synced[i] = platform::Files().SyncFileSystem(files[i]) == platform::FsResult::ok;
+        devices.emplace_back(identity.device, synced[i]);
+    }
+    return synced;
+}
+
+}  // namespace
+
+bool CommitQueue::Add(TemporaryTarget&& target, std::string label) {
+    if (!target.Seal())
+        return false;
+    waiting_.push_back({std::move(target), std::move(label)});
+    return true;
+}
+
+bool CommitQueue::Holds(std::string_view path) const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [path](const Waiting& waiting) {
+        return CharTables::EqualsIgnoringCase(waiting.target.target(), path);
+    });
+}
+
+std::vector<CommitQueue::Outcome> CommitQueue::Flush() {
+    std::vector<platform::FileHandle> files;
+    for (const Waiting& waiting : waiting_)
+        files.push_back(waiting.target.handle());
+    const std::vector<bool> synced = SyncFileSystems(files);
+    std::vector<Outcome> outcomes;
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        Waiting& waiting = waiting_[i];
+        bool placed = false;
+        if (synced[i])
+            placed = waiting.target.Place();
+        else
+            waiting.target.Abandon();
+        outcomes.push_back({std::move(waiting.label), waiting.target.target(), placed});
+    }
+    waiting_.clear();
+    return outcomes;
+}
+
+}  // namespace core

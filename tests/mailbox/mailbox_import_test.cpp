@@ -531,18 +531,37 @@ TEST_F(MailboxImportTest, ReportsProgressUpTo100) {
     EXPECT_EQ(Target("EMPTY"), "");
 }
 
-// The progress window may release the task at any step: the copy goes too.
+// The progress window may release the task at any step: the copy goes too,
+// every file opened is closed once, and an existing target replaced or
+// appended to is as it was or whole.
 TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
     options.mode = core::RunMode::interactive;
     AddMailbox("IN", "IN.MBX", {a, b, c});
     AddMailbox("OUT", "OUT.MBX", {a, b});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
-    for (int steps = 0; steps < 20; ++steps) {
-        SCOPED_TRACE(steps);
-        StoppingRunner runner(steps);
-        core::SetProgressRunner(&runner);
-        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
-        ExpectNoCopyLeft(eudoraFiles);
+    const std::string old = "OLD\r\n";
+    for (const CollisionAnswer answer : {CollisionAnswer::replace, CollisionAnswer::append}) {
+        options.collision = answer;
+        const std::string whole =
+            (answer == CollisionAnswer::append ? old + "\r\n" : std::string()) + a.converted +
+            b.converted + c.converted;
+        FaultFileSystem files(platform::HostFiles());
+        for (int steps = 0; steps < 20; ++steps) {
+            SCOPED_TRACE(steps);
+            drive.Write("PROFILE/Mail/Eudora.sbd/IN", old);
+            StoppingRunner runner(steps);
+            core::SetProgressRunner(&runner);
+            files.Reset();
+            {
+                ScopedFileSystem installed(files);
+                EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+            }
+            EXPECT_EQ(files.Calls(FsOperation::open) + files.Calls(FsOperation::create),
+                      files.Calls(FsOperation::close));
+            const std::string target = Target("IN");
+            EXPECT_TRUE(target == old || target == whole) << target;
+            ExpectNoCopyLeft(eudoraFiles);
+        }
     }
     EXPECT_TRUE(messages.texts().empty());
 }

@@ -90,10 +90,10 @@ std::string Apostrophed(std::string_view word) {
     return "'" + std::string(word) + "'";
 }
 
-}  // namespace
-
+// The word, list and key helpers of the parser.
 namespace control_syntax {
 
+// Position of the next key (after its dash) at or after pos, or npos.
 size_t FindNextKey(std::string_view text, size_t pos) {
     for (size_t i = pos; i + 1 < text.size(); ++i) {
         if (StartsKey(text, i)) {
@@ -103,6 +103,7 @@ size_t FindNextKey(std::string_view text, size_t pos) {
     return std::string_view::npos;
 }
 
+// The key at pos; advances pos past its four letters on a match.
 ControlKey RecogniseKey(std::string_view text, size_t& pos) {
     if (pos > text.size() || text.size() - pos < kKeyLength) {
         return ControlKey::none;
@@ -117,9 +118,10 @@ ControlKey RecogniseKey(std::string_view text, size_t& pos) {
     return ControlKey::none;
 }
 
-// A dash ends a key's value before it starts (the value is empty and the
-// dash begins the next key). Inside a list a dash is an ordinary first
-// character of an item, so that splitting always moves on.
+// Reads a word at pos. False when the text ends before a word (a failed key
+// value, or the end of a list). A dash ends a key's value before it starts (the value is empty and
+// the dash begins the next key). Inside a list a dash is an ordinary first character of an item, so
+// that splitting always moves on.
 bool ReadWord(std::string_view text, size_t& pos, bool listMode, std::string& word) {
     word.clear();
     SkipBlanksAndTabs(text, pos);
@@ -146,6 +148,8 @@ bool ReadWord(std::string_view text, size_t& pos, bool listMode, std::string& wo
     return true;
 }
 
+// Reads a list value at pos and appends its items; false when the text ends
+// before the value.
 bool ReadList(std::string_view text, size_t& pos, std::vector<std::string>& items) {
     std::string value;
     if (!ReadWord(text, pos, false, value)) {
@@ -168,6 +172,7 @@ bool ReadList(std::string_view text, size_t& pos, std::vector<std::string>& item
 }
 
 }  // namespace control_syntax
+}  // namespace
 
 bool IsControlCommandLine(std::string_view commandLine) {
     return commandLine.size() >= 3 && commandLine[0] == '-' &&

@@ -121,18 +121,4 @@ class ControlFileReader : public LineReader {
     std::vector<std::string> warnings_;
 };
 
-// The word, list and key helpers of the parser, exposed for tests.
-namespace control_syntax {
-// Position of the next key (after its dash) at or after pos, or npos.
-size_t FindNextKey(std::string_view text, size_t pos);
-// The key at pos; advances pos past its four letters on a match.
-ControlKey RecogniseKey(std::string_view text, size_t& pos);
-// Reads a word at pos. False when the text ends before a word (a failed key
-// value, or the end of a list).
-bool ReadWord(std::string_view text, size_t& pos, bool listMode, std::string& word);
-// Reads a list value at pos and appends its items; false when the text ends
-// before the value.
-bool ReadList(std::string_view text, size_t& pos, std::vector<std::string>& items);
-}  // namespace control_syntax
-
 }  // namespace core

@@ -4,7 +4,7 @@
 //
 // Every file, listing and status call of the program goes through the one
 // current FileSystem. Tests replace it (SetFileSystem) with a wrapper that fails
-// a chosen call; ForwardingFileSystem makes such wrappers one override long.
+// a chosen call.
 #pragma once
 
 #include <cstddef>

@@ -24,12 +24,12 @@
 #include "core/import_job.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
-#include "platform/forwarding_file_system.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -58,7 +58,7 @@ constexpr int kFailuresShown = 3;
 // and listings still open, the files created (never one beside Eudora's),
 // the deletions that failed (a temporary file whose deletion failed cannot
 // be gone), and a call count that stops a run that would not end.
-class WatchingFileSystem : public platform::ForwardingFileSystem {
+class WatchingFileSystem : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
 

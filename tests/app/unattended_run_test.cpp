@@ -14,12 +14,12 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/drive_map.h"
-#include "platform/forwarding_file_system.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -370,7 +370,7 @@ TEST_F(UnattendedRunTest, AttachmentCopyNeverEmptiesItsSource) {
 
 // Another run into the same profile makes every directory a moment before
 // this one does.
-class RacingFileSystem : public platform::ForwardingFileSystem {
+class RacingFileSystem : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
     platform::FsResult MakeDirectory(std::string_view path) override {
@@ -393,7 +393,7 @@ TEST_F(UnattendedRunTest, DirectoriesMadeByAnotherRunCountAsMade) {
 // Another run's sweep tries every temporary file of this one at the worst
 // moment: a target just before it is renamed into place, the attachment list
 // just before it is read. Each is still locked then.
-class SweepingFileSystem : public platform::ForwardingFileSystem {
+class SweepingFileSystem : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
     platform::FsResult OpenRead(std::string_view path, platform::FileHandle& handle) override {
@@ -437,7 +437,7 @@ TEST_F(UnattendedRunTest, AnotherRunsSweepNeverTakesALiveFile) {
 
 // Turns one attachment file into a directory the moment the attachment
 // copy starts reading its list: the file was readable when its line was met.
-class ListOpenSwapsAttachment : public platform::ForwardingFileSystem {
+class ListOpenSwapsAttachment : public testing_support::ForwardingFileSystem {
   public:
     ListOpenSwapsAttachment(platform::FileSystem& target, std::string hostPath)
         : ForwardingFileSystem(target), hostPath_(std::move(hostPath)) {}

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/owned_file.h"
-#include "platform/forwarding_file_system.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -182,7 +182,7 @@ TEST(TemporaryFileTest, WriterTakesTheLockOrAnotherName) {
 
 // A sweep of another run that deletes the new file before its writer has
 // locked it: the writer notices and takes another name.
-class SweptBeforeLocked : public platform::ForwardingFileSystem {
+class SweptBeforeLocked : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
     platform::FsResult CreateNew(std::string_view path, platform::FileHandle& handle) override {

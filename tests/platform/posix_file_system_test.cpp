@@ -7,14 +7,15 @@
 #include <functional>
 
 #include "platform/file_system.h"
-#include "platform/forwarding_file_system.h"
 #include "tests/platform/host_scopes.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ForwardingFileSystem;
 using testing_support::ScopedHostCalls;
 using testing_support::ScopedUnprivileged;
 using testing_support::TempDrive;

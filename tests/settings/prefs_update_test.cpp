@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/resources.h"
-#include "platform/forwarding_file_system.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "settings/prefs_update.h"
 #include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_drive.h"
 
@@ -384,7 +384,7 @@ TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
 }
 
 // A file system without hard links.
-class NoLinksFileSystem : public platform::ForwardingFileSystem {
+class NoLinksFileSystem : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
     platform::FsResult Link(std::string_view, std::string_view) override {
@@ -428,7 +428,7 @@ TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
 }
 
 // Watches prefs.js after every call that renames, links or deletes.
-class PrefsWatcher : public platform::ForwardingFileSystem {
+class PrefsWatcher : public testing_support::ForwardingFileSystem {
   public:
     PrefsWatcher(platform::FileSystem& target, std::string hostPrefs)
         : ForwardingFileSystem(target), hostPrefs_(std::move(hostPrefs)) {}

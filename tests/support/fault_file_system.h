@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forwarding_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace testing_support {
 
@@ -43,7 +43,7 @@ enum class FsOperation {
 };
 inline constexpr size_t kFsOperationCount = static_cast<size_t>(FsOperation::lock) + 1;
 
-class FaultFileSystem : public platform::ForwardingFileSystem {
+class FaultFileSystem : public ForwardingFileSystem {
   public:
     explicit FaultFileSystem(platform::FileSystem& target) : ForwardingFileSystem(target) {}
 

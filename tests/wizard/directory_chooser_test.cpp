@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "platform/drive_map.h"
-#include "platform/forwarding_file_system.h"
 #include "platform/message_box.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/wizard/no_disk_in_d.h"
 #include "tests/wizard/ui_events.h"

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "platform/forwarding_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace testing_support {
 
 // Drive D is a CD drive without a disk: it exists, but cannot be listed.
-class NoDiskInD : public platform::ForwardingFileSystem {
+class NoDiskInD : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
     platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,

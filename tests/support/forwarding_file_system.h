@@ -4,10 +4,19 @@
 
 #include "platform/file_system.h"
 
-namespace platform {
+namespace testing_support {
 
-class ForwardingFileSystem : public FileSystem {
+class ForwardingFileSystem : public platform::FileSystem {
   public:
+    using DirEntry = platform::DirEntry;
+    using DriveType = platform::DriveType;
+    using EntryIdentity = platform::EntryIdentity;
+    using EntryStatus = platform::EntryStatus;
+    using FileHandle = platform::FileHandle;
+    using FileSystem = platform::FileSystem;
+    using FsResult = platform::FsResult;
+    using ListingHandle = platform::ListingHandle;
+
     explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
 
     FsResult OpenRead(std::string_view path, FileHandle& handle) override {
@@ -84,4 +93,4 @@ class ForwardingFileSystem : public FileSystem {
     FileSystem& target_;
 };
 
-}  // namespace platform
+}  // namespace testing_support

@@ -28,7 +28,9 @@ same data.
 Every timed run is warm: the source files were just written, cp runs once
 untimed before its timed runs, and each import runs once (checked) before
 its timed runs. The file system is synced before each timed run so that the
-write-back of an earlier run is not charged to the next one. The figures are
+write-back of an earlier run is not charged to the next one, and the
+outputs of many files are moved aside, not deleted, until the layout is
+done (the file system would charge their deletion to the next run). The figures are
 the medians of the timed runs.
 
 The exit status is 0 when every import succeeded and gave the expected
@@ -519,44 +521,64 @@ class Bench:
         self.floor = drive / "FLOOR"
         self.env = dict(os.environ, PRIMPORT_DRIVES="C=%s" % drive, PRIMPORT_WINDIR="C:\\WINDOWS")
         self.log = drive / "import-stderr.txt"
+        self.spent = drive / "SPENT"
+        self.spent_count = 0
+
+    def discard(self, path, missing_ok=False):
+        """Removes an output of a run. With many files it is only moved
+        aside until the layout is done: ext4 without a journal passes over
+        inodes freed in the last minutes when it creates a file, so the
+        deletion of 5000 files would slow down the next timed run, whichever
+        program it times."""
+        if missing_ok and not path.exists():
+            return
+        if len(self.tree.mailboxes) < 100:
+            shutil.rmtree(path)
+            return
+        self.spent.mkdir(exist_ok=True)
+        self.spent_count += 1
+        path.rename(self.spent / ("%d-%s" % (self.spent_count, path.name)))
+
+    def remove_spent(self):
+        shutil.rmtree(self.spent, ignore_errors=True)
 
     def clear_import(self):
         for name in ("Eudora", "Eudora.sbd"):
             target = self.mail / name
             if target.is_dir():
-                shutil.rmtree(target)
+                self.discard(target)
             elif target.exists():
                 target.unlink()
 
     def copy_once(self):
-        shutil.rmtree(self.copy, ignore_errors=True)
+        self.discard(self.copy, missing_ok=True)
         run = run_measured(["cp", "-R", str(self.eudora), str(self.copy)])
-        shutil.rmtree(self.copy)
+        self.discard(self.copy)
         return run
 
     # The reads and writes the import's own design needs, without any
     # conversion: each mailbox through 16 KB buffers into a temporary copy,
     # the copy into the target, the copy deleted; the attachments read.
     def floor_once(self):
-        shutil.rmtree(self.floor, ignore_errors=True)
+        self.discard(self.floor, missing_ok=True)
         self.floor.mkdir()
         mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
         run = run_measured(["sh", "-c", FLOOR_SCRIPT, "floor", str(self.floor),
                             str(self.eudora / "attach")] + mailboxes)
-        shutil.rmtree(self.floor)
+        self.discard(self.floor)
         return run
 
     # The one-pass floors: each mailbox read once and its target written in
     # 1 MB blocks, with or without a line-end scan; the attachments read.
     def one_pass_once(self, mode):
-        shutil.rmtree(self.floor, ignore_errors=True)
+        self.discard(self.floor, missing_ok=True)
         self.floor.mkdir()
         attachments = self.drive / "attachments.txt"
         attachments.write_text("".join("%s\n" % p for p in sorted((self.eudora / "attach").glob("*"))))
         mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
         run = run_measured([str(self.floor_program), mode, str(self.floor), str(attachments)] +
                            mailboxes)
-        shutil.rmtree(self.floor)
+        self.discard(self.floor)
         return run
 
     def import_once(self, program, options=()):
@@ -727,6 +749,7 @@ def run_layout(layout, arguments, programs, workdir, summary, floor_program):
         produced = produced_here
         rows.append((label, run))
         summary.append((layout, label, copy.seconds, run.seconds, run.max_rss_kib))
+    bench.remove_spent()
     describe(layout, tree, produced)
     print_rows(rows, copy)
     if not arguments.keep:

@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_environment.h"
 #include "platform/version_info.h"
+#include "tests/support/memory_byte_source.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.AddFile(kProgramFile,
                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 
-    platform::MemoryByteSource memory{std::span<const uint8_t>(image)};
+    testing_support::MemoryByteSource memory{std::span<const uint8_t>(image)};
     CountingSource counted(memory);
     const uint32_t fromMemory = platform::ParseProductVersion(counted);
     const uint32_t fromFile = platform::ReadProductVersion(kProgramFile);

@@ -377,16 +377,6 @@ class FileByteSource : public ByteSource {
 
 }  // namespace
 
-bool MemoryByteSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
-    if (offset > bytes_.size() || count > bytes_.size() - offset) {
-        return false;
-    }
-    if (count > 0) {
-        std::memcpy(buffer, bytes_.data() + offset, count);
-    }
-    return true;
-}
-
 uint32_t ParseProductVersion(ByteSource& source) {
     uint8_t mz[2];
     uint32_t newHeader = 0;

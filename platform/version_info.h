@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 namespace platform {
@@ -17,16 +16,6 @@ class ByteSource {
     // Copies count bytes from offset into buffer; false when fewer than count
     // bytes are there or the read fails (buffer is then undefined).
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
-};
-
-// A ByteSource over bytes in memory, which must outlive it.
-class MemoryByteSource : public ByteSource {
-  public:
-    explicit MemoryByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool ReadAt(uint64_t offset, void* buffer, size_t count) override;
-
-  private:
-    std::span<const uint8_t> bytes_;
 };
 
 // dwProductVersionMS of the VS_FIXEDFILEINFO in the version resource of a

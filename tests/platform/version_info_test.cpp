@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_byte_source.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -38,7 +39,7 @@ uint32_t U32(const Bytes& bytes, size_t at) {
 }
 
 uint32_t Parse(const Bytes& bytes) {
-    platform::MemoryByteSource source(bytes);
+    testing_support::MemoryByteSource source(bytes);
     return platform::ParseProductVersion(source);
 }
 

@@ -103,6 +103,16 @@ std::string NoProfileListedReason() {
     return file + " lists no profile";
 }
 
+// "could not search C:\EUDORA\WORK.FOL\: access denied; ...": each path
+// with its cause.
+std::string UnsearchedReason(const std::vector<eudora::SearchFailure>& failures) {
+    std::string listed;
+    for (const eudora::SearchFailure& failure : failures)
+        listed += (listed.empty() ? "" : ", ") + WithHostPath(failure.path) + ": " + failure.cause;
+    return "could not search " + listed + "; the mailboxes and address books in " +
+           (failures.size() == 1 ? "it" : "them") + " were passed over";
+}
+
 }  // namespace
 
 UnattendedRun::UnattendedRun(std::string_view commandLine, core::ImportJob& job)
@@ -173,6 +183,8 @@ bool UnattendedRun::RunSteps() {
     if (importSettings && !ImportSettingsStep())
         return false;
     // Everything else was done; the run still says that something was not.
+    if (!catalogue.searchFailures.empty())
+        return Fail("Eudora directory", UnsearchedReason(catalogue.searchFailures));
     if (unreadableMailboxes_ > 0) {
         return Fail("mailboxes", std::to_string(unreadableMailboxes_) +
                                      " mailbox file(s) could not be read and were passed over"

@@ -55,15 +55,16 @@ bool DirectoryEnumerator::PassesNameFilter(std::string_view name) const {
 bool DirectoryEnumerator::Next(std::string& fullPath, std::string& name) {
     if (!started) {
         const std::string_view searched = pattern.empty() ? kEveryName : std::string_view(pattern);
-        if (platform::Files().OpenListing(directory, searched, platform::kListNormalEntries,
-                                          listing) != platform::FsResult::ok) {
+        failure_ = platform::Files().OpenListing(directory, searched, platform::kListNormalEntries,
+                                                 listing);
+        if (failure_ != platform::FsResult::ok) {
             listing = platform::kNoListing;
             return false;
         }
         started = true;
     }
     platform::DirEntry entry;
-    while (platform::Files().NextEntry(listing, entry) == platform::FsResult::ok) {
+    while ((failure_ = platform::Files().NextEntry(listing, entry)) == platform::FsResult::ok) {
         const bool isDirectory = (entry.attributes & platform::kAttrDirectory) != 0;
         if (!PassesNameFilter(entry.name) || isDirectory != directoriesOnly)
             continue;
@@ -72,6 +73,8 @@ bool DirectoryEnumerator::Next(std::string& fullPath, std::string& name) {
         name = entry.name;
         return true;
     }
+    if (failure_ == platform::FsResult::noMoreEntries)
+        failure_ = platform::FsResult::ok;
     platform::Files().CloseListing(listing);
     listing = platform::kNoListing;
     started = false;

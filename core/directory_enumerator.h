@@ -23,6 +23,9 @@ class DirectoryEnumerator {
     // when the listing is exhausted, or the directory cannot be listed; the
     // next call then starts a new listing.
     bool Next(std::string& fullPath, std::string& name);
+    // After Next gave false: ok when the listing was exhausted, otherwise why
+    // the directory could not be listed (notFound when it is not there).
+    platform::FsResult failure() const { return failure_; }
 
   private:
     // Which fixed part of the pattern the names are checked against.
@@ -37,6 +40,7 @@ class DirectoryEnumerator {
     bool directoriesOnly;
     NameRule nameRule = NameRule::notDots;
     bool started = false;
+    platform::FsResult failure_ = platform::FsResult::ok;
     platform::ListingHandle listing = platform::kNoListing;
 };
 

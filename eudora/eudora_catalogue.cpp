@@ -134,14 +134,31 @@ EntryKind KindOfTypeLetter(char typeLetter) {
     }
 }
 
+// An entry whose status cannot be taken counts as a mailbox: the import
+// then says what fails.
 EntryKind KindOnDisk(const std::string& path) {
-    if (core::KnownToBePlainFile(path)) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(path, status);
+    if (IsAbsent(found))
+        return EntryKind::nothing;
+    if (found != platform::FsResult::ok || status.isRegular)
         return EntryKind::mailbox;
-    }
-    if (core::KnownToBeDirectory(path)) {
-        return EntryKind::folder;
-    }
-    return EntryKind::nothing;
+    return status.isDirectory ? EntryKind::folder : EntryKind::nothing;
+}
+
+// A folder whose status cannot be taken is still entered: entering it
+// reports what fails.
+bool IsFolderOrUnexamined(const std::string& path) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(path, status);
+    return found == platform::FsResult::ok ? status.isDirectory : !IsAbsent(found);
+}
+
+// Only an entry that is not there is left out; one that cannot be
+// examined is tried.
+bool MayBeThere(const std::string& path) {
+    platform::EntryStatus status;
+    return !IsAbsent(core::FileStatus(path, status));
 }
 
 // A "descmap.pce" file field cut before its first dot, unless the dot
@@ -246,6 +263,13 @@ std::string ParentFolderName(std::string_view folderName) {
 void EudoraCatalogue::ClearCatalogue() {
     mailboxList.Clear();
     nicknameFileList.Clear();
+    searchFailures.clear();
+}
+
+void EudoraCatalogue::ReportSearchFailure(uint16_t message, std::string_view path,
+                                          std::string cause) {
+    core::ShowMessage(message, path);
+    searchFailures.push_back({std::string(path), std::move(cause)});
 }
 
 void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink) {
@@ -286,13 +310,16 @@ bool EudoraCatalogue::IsInsideRoot(std::string_view path) const {
 
 // Puts the directory on the walk path. False, and nothing scanned, for a
 // directory already on it, one beyond the depth bound, or one that does not
-// exist.
+// exist or cannot be examined (reported).
 bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
     if (walkPath.size() > kMaxFolderDepth) {
         return false;
     }
     platform::EntryIdentity identity;
-    if (platform::Files().Identify(directory, identity) != platform::FsResult::ok) {
+    const platform::FsResult identified = platform::Files().Identify(directory, identity);
+    if (identified != platform::FsResult::ok) {
+        if (!IsAbsent(identified))
+            ReportFolderFailure(directory, identified);
         return false;
     }
     if (std::find(walkPath.begin(), walkPath.end(), identity) != walkPath.end()) {
@@ -307,13 +334,17 @@ bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
 void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& directory,
                                     const std::string& prefix) {
     const std::string descmapPath = JoinPath(directory, core::Texts().descmapName);
-    if (!core::KnownToExist(descmapPath)) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(descmapPath, status);
+    if (IsAbsent(found)) {
         ScanByPatterns(sink, directory, prefix);
         return;
     }
     ScanState state{sink, directory, prefix, {}, {}};
     if (!ReadDescmap(state, descmapPath)) {
-        core::ShowMessage(core::TextId::kCatalogueReadError, descmapPath);
+        ReportSearchFailure(
+            core::TextId::kCatalogueReadError, descmapPath,
+            found == platform::FsResult::ok ? "cannot be read" : platform::Describe(found));
     }
     AddMailboxes(sink, prefix, state.pendingMailboxes);
     ScanFolders(sink, prefix, state.pendingFolders);
@@ -375,7 +406,7 @@ void EudoraCatalogue::AddEntry(ScanState& state, std::string_view field, char ty
         case EntryKind::folder: {
             std::string folderDirectory = path;
             core::AddTrailingBackslash(folderDirectory);
-            if (IsInsideRoot(folderDirectory) && core::KnownToBeDirectory(path))
+            if (IsInsideRoot(folderDirectory) && IsFolderOrUnexamined(path))
                 state.pendingFolders.push_back({DescmapOwnName(file), file, folderDirectory});
             return;
         }
@@ -398,18 +429,36 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
             mailboxes.push_back({PatternOwnName(name), name, fullPath});
     }
     AddMailboxes(sink, prefix, mailboxes);
+    if (mailboxListing.failure() != platform::FsResult::ok) {
+        ReportListingFailure(listed, mailboxListing.failure());
+        return;
+    }
     std::vector<ListedEntry> folders;
     core::DirectoryEnumerator folderListing(listed, core::Texts().folderPattern, true);
     while (folderListing.Next(fullPath, name)) {
         folders.push_back({PatternOwnName(name), name, fullPath});
     }
     ScanFolders(sink, prefix, folders);
+    if (folderListing.failure() != platform::FsResult::ok)
+        ReportListingFailure(listed, folderListing.failure());
 }
 
 // A name that ends with a backslash would read as a folder node: it comes
 // from a file field that ends with one, which names no file on Windows.
 bool EudoraCatalogue::IsListedMailbox(std::string_view ownName, const std::string& path) const {
-    return !ownName.ends_with('\\') && core::KnownToExist(path) && IsInsideRoot(path);
+    return !ownName.ends_with('\\') && MayBeThere(path) && IsInsideRoot(path);
+}
+
+void EudoraCatalogue::ReportFolderFailure(std::string_view directory, platform::FsResult cause) {
+    std::string folder(directory);
+    core::AddTrailingBackslash(folder);
+    ReportSearchFailure(core::TextId::kCatalogueReadError, folder, platform::Describe(cause));
+}
+
+// A directory that is gone is passed over silently, like a missing one.
+void EudoraCatalogue::ReportListingFailure(std::string_view directory, platform::FsResult failure) {
+    if (!IsAbsent(failure))
+        ReportFolderFailure(directory, failure);
 }
 
 void EudoraCatalogue::AddMailbox(core::MailboxSink& sink, const std::string& name,

@@ -8,6 +8,7 @@
 // before children, once. Two entries of one directory never share a name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,23 +16,40 @@
 #include "core/sinks.h"
 #include "core/string_pair_list.h"
 #include "core/text_file_reader.h"
+#include "platform/file_system.h"
 
 namespace eudora {
 
 struct ListedEntry;
 
+// What is there but could not be searched (a folder that cannot be examined
+// or listed, a "descmap.pce" or nickname directory that cannot be read), and
+// why: what it holds is not listed.
+struct SearchFailure {
+    std::string path;
+    std::string cause;
+};
+
+// A status result that says the entry is not there: notFound, or a name
+// (from "descmap.pce") that no entry on the host can have.
+inline bool IsAbsent(platform::FsResult found) {
+    return found == platform::FsResult::notFound || found == platform::FsResult::invalidName;
+}
+
 class EudoraCatalogue : public core::LineReader {
   public:
     static constexpr size_t kMaxFolderDepth = 64;
 
-    // Empties mailboxList and nicknameFileList.
+    // Empties mailboxList, nicknameFileList and searchFailures.
     void ClearCatalogue();
     // Scans rootDir and its folders, reporting every mailbox and folder node
     // to the sink and appending it to mailboxList, in the order found. A
-    // "descmap.pce" that cannot be read is reported (kCatalogueReadError) and the
-    // scan goes on. A directory already on the path of the walk (a folder
-    // listed as "." or a link loop) is not entered again, and the walk goes
-    // at most kMaxFolderDepth folders deep.
+    // "descmap.pce" or folder that cannot be read is reported
+    // (kCatalogueReadError), noted in searchFailures, and the scan goes on.
+    // An entry whose status cannot be taken is listed as the kind expected
+    // there, so that the import tries it and says what fails. A directory already on the path of
+    // the walk (a folder listed as "." or a link loop) is not entered again, and the walk goes at
+    // most kMaxFolderDepth folders deep.
     void ScanMailboxes(core::MailboxSink& sink);
     // Scans one directory with the name prefix of its folder ("" at the
     // root); an empty directory scans nothing.
@@ -42,12 +60,16 @@ class EudoraCatalogue : public core::LineReader {
     // The path of the first nickname file with that display name.
     bool FindNicknameFilePath(std::string_view name, std::string& path) const;
 
+    // Shows message with path and notes the failure in searchFailures.
+    void ReportSearchFailure(uint16_t message, std::string_view path, std::string cause);
+
     // One line of the "descmap.pce" being read.
     bool OnLine(const char* line, uint32_t length, bool& done) override;
 
     std::string rootDir;                    // the Eudora directory to scan
     core::StringPairList mailboxList;       // mailbox name to path
     core::StringPairList nicknameFileList;  // display name to path
+    std::vector<SearchFailure> searchFailures;
 
   private:
     // State of the scan of one directory, carried into OnLine, and the
@@ -59,6 +81,8 @@ class EudoraCatalogue : public core::LineReader {
     std::vector<platform::EntryIdentity> walkPath;
 
     bool EnterDirectory(std::string_view directory);
+    void ReportFolderFailure(std::string_view directory, platform::FsResult cause);
+    void ReportListingFailure(std::string_view directory, platform::FsResult failure);
     bool IsInsideRoot(std::string_view path) const;
     void ScanDirectory(core::MailboxSink& sink, const std::string& directory,
                        const std::string& prefix);

@@ -55,6 +55,14 @@ std::string DisplayNameOf(const std::string& fileName) {
     return fileName;
 }
 
+// A plain file, or one whose status cannot be taken: the conversion then
+// says what fails. Only a file that is not there is left out silently.
+bool MayBeNicknameFile(const std::string& path) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(path, status);
+    return found == platform::FsResult::ok ? status.isRegular : !IsAbsent(found);
+}
+
 void AddFile(core::NicknameFileSink& sink, core::StringPairList& list,
              const std::string& displayName, const std::string& path) {
     list.Add(displayName, path);
@@ -65,7 +73,7 @@ void AddMainFile(core::NicknameFileSink& sink, core::StringPairList& list,
                  const std::string& root) {
     const core::ProgramTexts& texts = core::Texts();
     const std::string path = root + texts.nicknameFileName;
-    if (core::KnownToBePlainFile(path)) {
+    if (MayBeNicknameFile(path)) {
         AddFile(sink, list, texts.nicknameDisplayName, path);
     }
 }
@@ -84,15 +92,19 @@ void AddLocalisedFiles(core::NicknameFileSink& sink, core::StringPairList& list,
             continue;
         }
         const std::string path = root + fileName;
-        if (core::KnownToBePlainFile(path)) {
+        if (MayBeNicknameFile(path)) {
             AddFile(sink, list, displayName, path);
         }
     }
 }
 
-void AddDirectoryFiles(core::NicknameFileSink& sink, core::StringPairList& list,
+// A directory whose status cannot be taken is listed all the same; one
+// that cannot be listed is reported, unless it is not there.
+void AddDirectoryFiles(core::NicknameFileSink& sink, EudoraCatalogue& catalogue,
                        const std::string& directory) {
-    if (!core::KnownToBeDirectory(directory)) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(directory, status);
+    if (IsAbsent(found) || (found == platform::FsResult::ok && !status.isDirectory)) {
         return;
     }
     core::DirectoryEnumerator files(directory, core::Texts().nicknamePattern, false);
@@ -101,20 +113,24 @@ void AddDirectoryFiles(core::NicknameFileSink& sink, core::StringPairList& list,
     while (files.Next(path, name)) {
         const std::string displayName = DisplayNameOf(name);
         sink.OnNicknameFile(displayName);
-        list.Add(displayName, path);
+        catalogue.nicknameFileList.Add(displayName, path);
+    }
+    if (files.failure() != platform::FsResult::ok && !IsAbsent(files.failure())) {
+        catalogue.ReportSearchFailure(core::TextId::kUnableToOpenFile, directory,
+                                      platform::Describe(files.failure()));
     }
 }
 
 // The "Nickname" directory, then the localised ones.
-void AddNicknameDirectories(core::NicknameFileSink& sink, core::StringPairList& list,
+void AddNicknameDirectories(core::NicknameFileSink& sink, EudoraCatalogue& catalogue,
                             const std::string& root) {
-    AddDirectoryFiles(sink, list, root + core::Texts().nicknameDirectory + "\\");
+    AddDirectoryFiles(sink, catalogue, root + core::Texts().nicknameDirectory + "\\");
     for (int i = 0; i < kLocalisedDirectories; ++i) {
         const auto offset = static_cast<uint16_t>(i);
         const std::string name =
             Trimmed(core::LoadText(core::TextId::kFirstForeignNicknameSubdir + offset));
         if (!name.empty()) {
-            AddDirectoryFiles(sink, list, root + name + "\\");
+            AddDirectoryFiles(sink, catalogue, root + name + "\\");
         }
     }
 }
@@ -131,7 +147,7 @@ void ListNicknameFiles(EudoraCatalogue& catalogue, core::NicknameFileSink& sink)
     core::AddTrailingBackslash(root);
     AddMainFile(sink, list, root);
     AddLocalisedFiles(sink, list, root);
-    AddNicknameDirectories(sink, list, root);
+    AddNicknameDirectories(sink, catalogue, root);
 }
 
 platform::CodePage NicknameTextCodePage(std::string_view path) {

@@ -337,6 +337,79 @@ TEST_F(UnattendedRunTest, AttachmentsAreCopiedOrSkipped) {
     EXPECT_EQ(drive.Read("COPIES/A.TXT"), "new");
 }
 
+// Only an entry that is not there is passed over silently. One that is there
+// but cannot be reached is tried or searched, named in a message, and the run
+// does the rest and then fails.
+struct UnreachableEntry {
+    const char* name;
+    const char* keys;  // after -c -eSrc C:\EUDORA
+    const char* entry;
+    platform::FsResult cause;
+    const char* lost;        // the output the entry would have given
+    const char* kept;        // output of the rest of the run; "" for none
+    const char* failedStep;  // "" for a run that succeeds without a message
+    const char* said;        // part of the message that names the entry
+};
+
+class UnreachableEntryTest : public UnattendedRunTest,
+                             public ::testing::WithParamInterface<UnreachableEntry> {};
+
+TEST_P(UnreachableEntryTest, IsSkippedOnlyWhenAbsent) {
+    const UnreachableEntry& c = GetParam();
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    drive.Write("EUDORA/Nickname/Family.txt", "alias ann ann@h2\r\n");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailAccessTo(c.entry, c.cause);
+    const bool succeeded = Run(std::string("-c -eSrc C:\\EUDORA ") + c.keys);
+    EXPECT_FALSE(drive.Exists(c.lost));
+    if (*c.kept != '\0') {
+        EXPECT_TRUE(drive.Exists(c.kept));
+    }
+    if (*c.failedStep == '\0') {
+        EXPECT_TRUE(succeeded) << failedStep << ": " << failureReason;
+        EXPECT_TRUE(messages.texts().empty());
+        return;
+    }
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(failedStep, c.failedStep) << failureReason;
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(c.said), std::string::npos) << messages.texts()[0];
+    if (failedStep == "Eudora directory") {
+        EXPECT_NE(failureReason.find(c.said), std::string::npos) << failureReason;
+        EXPECT_NE(failureReason.find(": access denied"), std::string::npos) << failureReason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreachableEntryTest,
+    ::testing::Values(
+        UnreachableEntry{"MailboxAbsent", "-fldr Eudora", "C:\\EUDORA\\Inbox.mbx",
+                         platform::FsResult::notFound, "PROFILES/BOB/Mail/Eudora.sbd/Inbox",
+                         "PROFILES/BOB/Mail/Eudora.sbd/In Tray", "", ""},
+        UnreachableEntry{"MailboxDenied", "-fldr Eudora", "C:\\EUDORA\\Inbox.mbx",
+                         platform::FsResult::accessDenied, "PROFILES/BOB/Mail/Eudora.sbd/Inbox",
+                         "PROFILES/BOB/Mail/Eudora.sbd/In Tray", "mailboxes", "mailbox: Inbox."},
+        UnreachableEntry{"FolderAbsent", "-fldr Eudora", "C:\\EUDORA\\WORK.FOL",
+                         platform::FsResult::notFound,
+                         "PROFILES/BOB/Mail/Eudora.sbd/WORK.sbd/BUDGET",
+                         "PROFILES/BOB/Mail/Eudora.sbd/In", "", ""},
+        UnreachableEntry{
+            "FolderDenied", "-fldr Eudora", "C:\\EUDORA\\WORK.FOL",
+            platform::FsResult::accessDenied, "PROFILES/BOB/Mail/Eudora.sbd/WORK.sbd/BUDGET",
+            "PROFILES/BOB/Mail/Eudora.sbd/In", "Eudora directory", "C:\\EUDORA\\WORK.FOL\\"},
+        UnreachableEntry{"NicknameFileAbsent", "-bDst C:\\AB\\", "C:\\EUDORA\\nndbase.txt",
+                         platform::FsResult::notFound, "AB/Nickname.ldi", "AB/Family.ldi", "", ""},
+        UnreachableEntry{"NicknameFileDenied", "-bDst C:\\AB\\", "C:\\EUDORA\\nndbase.txt",
+                         platform::FsResult::accessDenied, "AB/Nickname.ldi", "", "address books",
+                         "C:\\EUDORA\\nndbase.txt"},
+        UnreachableEntry{"NicknameDirectoryAbsent", "-bDst C:\\AB\\", "C:\\EUDORA\\Nickname\\",
+                         platform::FsResult::notFound, "AB/Family.ldi", "AB/Nickname.ldi", "", ""},
+        UnreachableEntry{"NicknameDirectoryDenied", "-bDst C:\\AB\\", "C:\\EUDORA\\Nickname\\",
+                         platform::FsResult::accessDenied, "AB/Family.ldi", "AB/Nickname.ldi",
+                         "Eudora directory", "C:\\EUDORA\\Nickname\\"}),
+    [](const ::testing::TestParamInfo<UnreachableEntry>& tested) { return tested.param.name; });
+
 // A copy whose status cannot be taken may exist: it is not replaced, and the
 // run fails as when the copy cannot be made.
 TEST_F(UnattendedRunTest, AnAttachmentCopyThatCannotBeExaminedIsLeftAlone) {

@@ -339,7 +339,9 @@ TEST_F(EudoraCatalogueTest, NoMemoryForTheBufferIsReported) {
     EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);
 }
 
-TEST_F(EudoraCatalogueTest, FolderThatCannotBeListedGivesNothing) {
+// A folder that cannot be searched is named, with its cause; the rest is
+// still listed.
+TEST_F(EudoraCatalogueTest, FolderThatCannotBeListedIsReported) {
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root lists every directory";
     }
@@ -347,7 +349,49 @@ TEST_F(EudoraCatalogueTest, FolderThatCannotBeListedGivesNothing) {
     drive.Write("EUDORA/WORK.FOL/A.MBX", "");
     ASSERT_EQ(chmod(drive.Host("EUDORA/WORK.FOL").c_str(), 0), 0);
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN"}));
-    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_EQ(catalogue.searchFailures.size(), 1u);
+    EXPECT_EQ(catalogue.searchFailures[0].cause, "access denied");
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\WORK.FOL\\")), std::string::npos)
+        << messages.texts()[0];
+}
+
+// Entries of "descmap.pce" whose status cannot be taken stay listed: a
+// mailbox without a type as a mailbox (the import says what fails), a folder
+// entered (and named when that fails too). Only those not there go silently.
+TEST_F(EudoraCatalogueTest, DescmapEntriesThatCannotBeExaminedStay) {
+    drive.Write("EUDORA/descmap.pce", "Box,BOX.MBX\r\nStuff,STUFF.FOL,F\r\n");
+    drive.Write("EUDORA/BOX.MBX", "");
+    drive.Write("EUDORA/STUFF.FOL/A.MBX", "");
+    const std::string box = drive.Dos("EUDORA\\BOX.MBX");
+    const std::string stuff = drive.Dos("EUDORA\\STUFF.FOL");
+    struct Case {
+        const char* name;
+        bool statusOnly;  // FailStatusOf, else FailAccessTo
+        platform::FsResult cause;
+        Names listed;
+        size_t failures;
+    };
+    const Case cases[] = {
+        {"absent", false, platform::FsResult::notFound, {}, 0},
+        {"status fails", true, platform::FsResult::ioError, {"BOX", "STUFF\\", "STUFF\\A"}, 0},
+        {"unreachable", false, platform::FsResult::accessDenied, {"BOX"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        testing_support::FaultFileSystem faults(platform::HostFiles());
+        testing_support::ScopedFileSystem installed(faults);
+        for (const std::string& path : {box, stuff}) {
+            if (c.statusOnly)
+                faults.FailStatusOf(path, c.cause);
+            else
+                faults.FailAccessTo(path, c.cause);
+        }
+        EXPECT_EQ(Scan(drive.Dos("EUDORA")), c.listed);
+        EXPECT_EQ(catalogue.searchFailures.size(), c.failures);
+        EXPECT_EQ(messages.texts().size(), c.failures);
+    }
 }
 
 TEST_F(EudoraCatalogueTest, BadLinesAreIgnoredAndTheRestListed) {

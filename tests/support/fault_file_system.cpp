@@ -16,15 +16,40 @@ void FaultFileSystem::FailStatusOf(std::string_view path, FsResult result) {
     failingStatus_[std::string(path)] = result;
 }
 
+namespace {
+
+std::string_view WithoutTrailingBackslash(std::string_view path) {
+    if (path.ends_with('\\'))
+        path.remove_suffix(1);
+    return path;
+}
+
+}  // namespace
+
+void FaultFileSystem::FailAccessTo(std::string_view path, FsResult result) {
+    failingAccess_[std::string(WithoutTrailingBackslash(path))] = result;
+}
+
+bool FaultFileSystem::AccessFails(std::string_view path, FsResult& result) {
+    const auto failing = failingAccess_.find(WithoutTrailingBackslash(path));
+    if (failing == failingAccess_.end())
+        return false;
+    ++fired_;
+    result = failing->second;
+    return true;
+}
+
 void FaultFileSystem::ClearFaults() {
     for (Slot& armed : slots_)
         armed.failAt = 0;
     failingStatus_.clear();
+    failingAccess_.clear();
 }
 
 void FaultFileSystem::Reset() {
     slots_ = {};
     failingStatus_.clear();
+    failingAccess_.clear();
     fired_ = 0;
 }
 
@@ -44,7 +69,7 @@ bool FaultFileSystem::Fails(FsOperation operation, FsResult& result) {
 
 FsResult FaultFileSystem::OpenRead(std::string_view path, FileHandle& handle) {
     FsResult result = FsResult::ok;
-    if (Fails(FsOperation::open, result)) {
+    if (Fails(FsOperation::open, result) || AccessFails(path, result)) {
         handle = platform::kNoFile;
         return result;
     }
@@ -182,11 +207,18 @@ FsResult FaultFileSystem::Status(std::string_view path, platform::EntryStatus& s
         ++fired_;
         fails = true;
     }
-    if (fails) {
+    if (fails || AccessFails(path, result)) {
         status = {};
         return result;
     }
     return ForwardingFileSystem::Status(path, status);
+}
+
+FsResult FaultFileSystem::Identify(std::string_view path, platform::EntryIdentity& identity) {
+    FsResult result = FsResult::ok;
+    if (AccessFails(path, result))
+        return result;
+    return ForwardingFileSystem::Identify(path, identity);
 }
 
 FsResult FaultFileSystem::MakeDirectory(std::string_view path) {
@@ -199,7 +231,7 @@ FsResult FaultFileSystem::MakeDirectory(std::string_view path) {
 FsResult FaultFileSystem::OpenListing(std::string_view directory, std::string_view pattern,
                                       uint8_t attributeMask, platform::ListingHandle& listing) {
     FsResult result = FsResult::ok;
-    if (Fails(FsOperation::listing, result)) {
+    if (Fails(FsOperation::listing, result) || AccessFails(directory, result)) {
         listing = platform::kNoListing;
         return result;
     }

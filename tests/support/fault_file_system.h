@@ -56,6 +56,10 @@ class FaultFileSystem : public ForwardingFileSystem {
     // Makes every status call for path (spelt as the code under test passes
     // it) fail with result, counted as a status call and as a fault fired.
     void FailStatusOf(std::string_view path, platform::FsResult result);
+    // Makes every status, identify, read open and listing call for path (one
+    // trailing backslash ignored) fail with result, as for an entry behind a
+    // directory that may not be searched; each counted as a fault fired.
+    void FailAccessTo(std::string_view path, platform::FsResult result);
     // Disarms every fault; the counts stay.
     void ClearFaults();
     // Disarms every fault and zeroes the counts.
@@ -87,6 +91,7 @@ class FaultFileSystem : public ForwardingFileSystem {
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
     platform::FsResult Link(std::string_view existing, std::string_view newName) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
+    platform::FsResult Identify(std::string_view path, platform::EntryIdentity& identity) override;
     platform::FsResult MakeDirectory(std::string_view path) override;
     platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,
                                    uint8_t attributeMask,
@@ -104,11 +109,14 @@ class FaultFileSystem : public ForwardingFileSystem {
 
     // Counts a call of operation; true (with the result to give) when it fails.
     bool Fails(FsOperation operation, platform::FsResult& result);
+    // True (with the result to give) for a path armed by FailAccessTo.
+    bool AccessFails(std::string_view path, platform::FsResult& result);
     Slot& slot(FsOperation operation) { return slots_[static_cast<size_t>(operation)]; }
     const Slot& slot(FsOperation operation) const { return slots_[static_cast<size_t>(operation)]; }
 
     std::array<Slot, kFsOperationCount> slots_{};
     std::map<std::string, platform::FsResult> failingStatus_;
+    std::map<std::string, platform::FsResult, std::less<>> failingAccess_;
     size_t fired_ = 0;
 };
 

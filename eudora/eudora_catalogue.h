@@ -47,9 +47,10 @@ class EudoraCatalogue : public core::LineReader {
     // "descmap.pce" or folder that cannot be read is reported
     // (kCatalogueReadError), noted in searchFailures, and the scan goes on.
     // An entry whose status cannot be taken is listed as the kind expected
-    // there, so that the import tries it and says what fails. A directory already on the path of
-    // the walk (a folder listed as "." or a link loop) is not entered again, and the walk goes at
-    // most kMaxFolderDepth folders deep.
+    // there, so that the import tries it and says what fails. A directory
+    // already on the path of the walk (a folder listed as "." or a link loop)
+    // is not entered again, and the walk goes at most kMaxFolderDepth folders
+    // deep.
     void ScanMailboxes(core::MailboxSink& sink);
     // Scans one directory with the name prefix of its folder ("" at the
     // root); an empty directory scans nothing.

@@ -148,6 +148,10 @@ ListingHandle AddListing(std::unique_ptr<Listing> listing) {
 // Plain files get what any program's files get; temporary ones stay private.
 constexpr mode_t kPlainMode = 0666;
 constexpr mode_t kPrivateMode = 0600;
+// A write of a block this large starts the block's way to the disk at once:
+// a target is synced before it is renamed in, and the disk then works while
+// the next block is made, so that the sync has little left to wait for.
+constexpr size_t kEarlyWriteBack = 256 * 1024;
 
 int OpenRetrying(const std::string& hostPath, int flags, mode_t mode) {
     int descriptor;
@@ -426,6 +430,8 @@ class PosixFileSystem final : public FileSystem {
                 return FsResult::ioError;
             done += static_cast<size_t>(put);
         }
+        if (count >= kEarlyWriteBack)
+            (void)sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
         return FsResult::ok;
     }
 

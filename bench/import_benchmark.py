@@ -7,11 +7,13 @@ profile), then times the unattended import against a plain cp of the same
 Eudora files, and records the import's peak memory (max RSS), for each
 layout asked for: a few large mailboxes of a given total size, and many
 small ones where the cost per mailbox dominates ("tree": 5000 mailboxes of
-20 KB in 50 folders; "flat": 4000 of 20 KB in one folder). The figures of
-two sizes show whether peak memory grows with the mailboxes' size.
+20 KB in 50 folders; "flat": 4000 of 20 KB in one folder), and an archive
+whose bytes are mostly attachments ("attach": 20 mailboxes of 2 MB, 60 % of
+the messages with detached attachments). The figures of two sizes show
+whether peak memory grows with the mailboxes' size.
 
     python3 bench/import_benchmark.py                  # 100 MB and 1000 MB
-    python3 bench/import_benchmark.py --sizes 50 --repeat 1 --small tree,flat
+    python3 bench/import_benchmark.py --sizes 50 --repeat 1 --small tree,flat,attach
     python3 bench/import_benchmark.py --sizes 100 --modern   # also with --modern
     python3 bench/import_benchmark.py --program build-bench/postrider-import \
         --baseline /tmp/old-build/postrider-import
@@ -71,10 +73,13 @@ SMALL_LAYOUTS = {
     "tree": [("Box%02d.fol/M%03d.mbx" % (f, m), SMALL_MAILBOX)
              for f in range(50) for m in range(100)],
     "flat": [("Many.fol/M%04d.mbx" % m, SMALL_MAILBOX) for m in range(4000)],
+    # An archive whose bytes are mostly attachments.
+    "attach": [("Attach.fol/A%02d.mbx" % m, 2 * MB) for m in range(20)],
 }
 
 DELETED_SHARE = 0.03        # messages left in the file but not in the table
 ATTACHMENT_SHARE = 0.06     # messages whose attachments Eudora detached
+LAYOUT_ATTACHMENT_SHARES = {"attach": 0.6}  # where a layout has more of them
 MISSING_ATTACHMENT_SHARE = 0.1  # of those lines, files no longer on disk
 NOT_MULTIPART_SHARE = 0.15  # of the attachment messages, header is not multipart
 LONG_LINE_SHARE = 0.02      # messages with a paragraph on one long line
@@ -149,6 +154,7 @@ class MessageFactory:
         self.largest = LARGEST_MESSAGE
         self.clock = time.mktime((1996, 3, 1, 8, 0, 0, 0, 0, -1))
         self.lines = self._line_pool(4000)
+        self.attachment_share = ATTACHMENT_SHARE
 
     def _line_pool(self, count):
         rng = self.rng
@@ -178,7 +184,7 @@ class MessageFactory:
         target = int(SMALLEST_MESSAGE * (self.largest / SMALLEST_MESSAGE) ** rng.random())
         when = self._date()
         attachments = []
-        if rng.random() < ATTACHMENT_SHARE:
+        if rng.random() < self.attachment_share:
             attachments = [self._attachment() for _ in range(rng.choice([1, 1, 1, 2, 3]))]
         multipart = bool(attachments) and rng.random() >= NOT_MULTIPART_SHARE
         lines = self._separator(when) + self._header(when, multipart)
@@ -316,7 +322,7 @@ def write_toc(path, entries):
             table.write(entry)
 
 
-def make_drive(drive, mailboxes, seed):
+def make_drive(drive, mailboxes, seed, attachment_share=ATTACHMENT_SHARE):
     """Lays out drive C: with the Eudora directory (the mailboxes, given as
     relative path and size), WINDOWS and a profile."""
     rng = random.Random(seed)
@@ -326,6 +332,7 @@ def make_drive(drive, mailboxes, seed):
     (eudora / "Work.fol" / "Archive.fol").mkdir(parents=True)
     factory = MessageFactory(rng, attach, "C:\\EUDORA\\attach")
     factory.largest = min(LARGEST_MESSAGE, max(size for _, size in mailboxes) // 2)
+    factory.attachment_share = attachment_share
     tree = TreeStats()
     for relative, size in mailboxes:
         (eudora / relative).parent.mkdir(parents=True, exist_ok=True)
@@ -532,7 +539,7 @@ class Bench:
         program it times."""
         if missing_ok and not path.exists():
             return
-        if len(self.tree.mailboxes) < 100:
+        if len(self.tree.mailboxes) + self.tree.attachment_files < 100:
             shutil.rmtree(path)
             return
         self.spent.mkdir(exist_ok=True)
@@ -661,9 +668,9 @@ def parse_arguments():
     parser.add_argument("--sizes", default="100,1000",
                         help="mailbox sizes in MB, comma-separated (default 100,1000; 0: none)")
     parser.add_argument("--small", default="",
-                        help="layouts of many small mailboxes, comma-separated: tree "
-                        "(5000 mailboxes of 20 KB in 50 folders), flat (4000 of 20 KB in "
-                        "one folder)")
+                        help="other layouts, comma-separated: tree (5000 mailboxes of 20 KB "
+                        "in 50 folders), flat (4000 of 20 KB in one folder), attach (20 of "
+                        "2 MB, 60 %% of the messages with detached attachments)")
     parser.add_argument("--repeat", type=int, default=5,
                         help="timed runs of each command per size (default 5)")
     parser.add_argument("--program", type=Path, default=REPO / "build" / "postrider-import",
@@ -685,7 +692,7 @@ def parse_arguments():
     arguments.sizes = [size for size in arguments.sizes if size != 0]
     arguments.small = [name.strip() for name in arguments.small.split(",") if name.strip()]
     if any(name not in SMALL_LAYOUTS for name in arguments.small):
-        parser.error("--small takes tree and flat")
+        parser.error("--small takes tree, flat and attach")
     if any(size < 0 for size in arguments.sizes) or arguments.repeat <= 0:
         parser.error("--sizes and --repeat must be positive")
     if not arguments.sizes and not arguments.small:
@@ -727,7 +734,8 @@ def run_layout(layout, arguments, programs, workdir, summary, floor_program):
     drive = workdir / ("drive-" + layout.replace(" ", ""))
     started = time.perf_counter()
     if layout in SMALL_LAYOUTS:
-        tree = make_drive(drive, SMALL_LAYOUTS[layout], arguments.seed)
+        tree = make_drive(drive, SMALL_LAYOUTS[layout], arguments.seed,
+                          LAYOUT_ATTACHMENT_SHARES.get(layout, ATTACHMENT_SHARE))
     else:
         size = int(layout.split()[0]) * MB
         tree = make_drive(drive, [(r, int(size * share)) for r, share in MAILBOXES],

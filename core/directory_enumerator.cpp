@@ -35,11 +35,6 @@ DirectoryEnumerator::DirectoryEnumerator(std::string_view listedDirectory,
     }
 }
 
-DirectoryEnumerator::~DirectoryEnumerator() {
-    if (listing != platform::kNoListing)
-        platform::Files().CloseListing(listing);
-}
-
 bool DirectoryEnumerator::PassesNameFilter(std::string_view name) const {
     switch (nameRule) {
         case NameRule::suffix:
@@ -53,18 +48,15 @@ bool DirectoryEnumerator::PassesNameFilter(std::string_view name) const {
 }
 
 bool DirectoryEnumerator::Next(std::string& fullPath, std::string& name) {
-    if (!started) {
+    if (!listing.isOpen()) {
         const std::string_view searched = pattern.empty() ? kEveryName : std::string_view(pattern);
-        failure_ = platform::Files().OpenListing(directory, searched, platform::kListNormalEntries,
-                                                 listing);
-        if (failure_ != platform::FsResult::ok) {
-            listing = platform::kNoListing;
+        failure_ = OpenListing(directory, searched, platform::kListNormalEntries, listing);
+        if (failure_ != platform::FsResult::ok)
             return false;
-        }
-        started = true;
     }
     platform::DirEntry entry;
-    while ((failure_ = platform::Files().NextEntry(listing, entry)) == platform::FsResult::ok) {
+    while ((failure_ = platform::Files().NextEntry(listing.get(), entry)) ==
+           platform::FsResult::ok) {
         const bool isDirectory = (entry.attributes & platform::kAttrDirectory) != 0;
         if (!PassesNameFilter(entry.name) || isDirectory != directoriesOnly)
             continue;
@@ -75,9 +67,7 @@ bool DirectoryEnumerator::Next(std::string& fullPath, std::string& name) {
     }
     if (failure_ == platform::FsResult::noMoreEntries)
         failure_ = platform::FsResult::ok;
-    platform::Files().CloseListing(listing);
-    listing = platform::kNoListing;
-    started = false;
+    listing.Close();
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/owned_listing.h"
 #include "platform/file_system.h"
 
 namespace core {
@@ -15,9 +16,6 @@ class DirectoryEnumerator {
     // a name, or empty (everything). With directoriesOnly only
     // subdirectories are reported, otherwise only files.
     DirectoryEnumerator(std::string_view directory, std::string_view pattern, bool directoriesOnly);
-    ~DirectoryEnumerator();
-    DirectoryEnumerator(const DirectoryEnumerator&) = delete;
-    DirectoryEnumerator& operator=(const DirectoryEnumerator&) = delete;
 
     // The next entry: its full path (directory + name) and its name. False
     // when the listing is exhausted, or the directory cannot be listed; the
@@ -39,9 +37,8 @@ class DirectoryEnumerator {
     std::string suffix;  // pattern without its first character, when it begins with '*'
     bool directoriesOnly;
     NameRule nameRule = NameRule::notDots;
-    bool started = false;
     platform::FsResult failure_ = platform::FsResult::ok;
-    platform::ListingHandle listing = platform::kNoListing;
+    OwnedListing listing;  // open while a listing is under way
 };
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/owned_listing.h"
 #include "core/path_utils.h"
 #include "platform/system.h"
 
@@ -93,18 +94,17 @@ void RemoveStaleTemporaryFiles(std::string_view directory, std::string_view stem
     if (folder.empty())
         folder = ".\\";
     platform::FileSystem& files = platform::Files();
-    platform::ListingHandle listing = platform::kNoListing;
+    OwnedListing listing;
     const std::string pattern = std::string(stem) + "-*" + std::string(extension);
-    if (files.OpenListing(folder, pattern, platform::kListNormalEntries | platform::kAttrHidden,
-                          listing) != platform::FsResult::ok) {
+    if (OpenListing(folder, pattern, platform::kListNormalEntries | platform::kAttrHidden,
+                    listing) != platform::FsResult::ok) {
         return;
     }
     platform::DirEntry entry;
-    while (files.NextEntry(listing, entry) == platform::FsResult::ok) {
+    while (files.NextEntry(listing.get(), entry) == platform::FsResult::ok) {
         if (IsTemporaryFileName(entry.name, stem, extension))
             (void)files.DeleteUnlocked(folder + entry.name);
     }
-    files.CloseListing(listing);
 }
 
 }  // namespace core

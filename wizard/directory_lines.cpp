@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/owned_listing.h"
 #include "core/path_utils.h"
 #include "platform/file_system.h"
 
@@ -37,14 +38,6 @@ std::vector<std::string_view> ComponentsAfterDrive(std::string_view rest) {
     return parts;
 }
 
-struct ListingScope {
-    platform::ListingHandle handle = platform::kNoListing;
-    ~ListingScope() {
-        if (handle != platform::kNoListing)
-            platform::Files().CloseListing(handle);
-    }
-};
-
 }  // namespace
 
 bool DirectoryLines::SetPath(std::string_view path) {
@@ -78,13 +71,12 @@ bool DirectoryLines::Fill(std::string_view path) {
 // A listing that cannot be opened or read fails the fill; an empty
 // directory does not.
 bool DirectoryLines::AddSubdirectories(std::string_view path, int16_t value) {
-    ListingScope listing;
-    if (platform::Files().OpenListing(path, "*.*", platform::kAttrDirectory, listing.handle) !=
-        platform::FsResult::ok)
+    core::OwnedListing listing;
+    if (core::OpenListing(path, "*.*", platform::kAttrDirectory, listing) != platform::FsResult::ok)
         return false;
     platform::DirEntry entry;
     while (true) {
-        const platform::FsResult next = platform::Files().NextEntry(listing.handle, entry);
+        const platform::FsResult next = platform::Files().NextEntry(listing.get(), entry);
         if (next == platform::FsResult::noMoreEntries)
             return true;
         if (next != platform::FsResult::ok)

@@ -14,9 +14,7 @@ std::string ListingDirectory(const std::string& path) {
 
 }  // namespace
 
-DiskWalker::~DiskWalker() {
-    CloseAll();
-}
+DiskWalker::~DiskWalker() = default;
 
 bool DiskWalker::OnFile(std::string_view, const platform::DirEntry&) {
     return true;
@@ -70,15 +68,13 @@ void DiskWalker::StartDrive() {
 // finished at once.
 void DiskWalker::OpenDirectory() {
     platform::FileSystem& files = platform::Files();
-    if (files.OpenListing(ListingDirectory(current.path), kEveryEntry, platform::kListNormalEntries,
+    if (core::OpenListing(ListingDirectory(current.path), kEveryEntry, platform::kListNormalEntries,
                           current.listing) != platform::FsResult::ok) {
-        current.listing = platform::kNoListing;
         EndDirectory();
         return;
     }
-    if (files.NextEntry(current.listing, current.entry) != platform::FsResult::ok) {
-        files.CloseListing(current.listing);
-        current.listing = platform::kNoListing;
+    if (files.NextEntry(current.listing.get(), current.entry) != platform::FsResult::ok) {
+        current.listing.Close();
         EndDirectory();
         return;
     }
@@ -150,10 +146,9 @@ bool DiskWalker::IsOnCurrentPath(const platform::EntryIdentity& identity) const 
 // closed and false returned.
 bool DiskWalker::Advance() {
     platform::FileSystem& files = platform::Files();
-    if (files.NextEntry(current.listing, current.entry) == platform::FsResult::ok)
+    if (files.NextEntry(current.listing.get(), current.entry) == platform::FsResult::ok)
         return true;
-    files.CloseListing(current.listing);
-    current.listing = platform::kNoListing;
+    current.listing.Close();
     return false;
 }
 
@@ -172,14 +167,7 @@ void DiskWalker::EndDirectory() {
 }
 
 void DiskWalker::CloseAll() {
-    platform::FileSystem& files = platform::Files();
-    if (current.listing != platform::kNoListing)
-        files.CloseListing(current.listing);
-    current.listing = platform::kNoListing;
-    for (Level& level : stack) {
-        if (level.listing != platform::kNoListing)
-            files.CloseListing(level.listing);
-    }
+    current.listing.Close();
     stack.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/owned_listing.h"
 #include "platform/file_system.h"
 
 namespace wizard {
@@ -45,7 +46,7 @@ class DiskWalker {
     struct Level {
         std::string path;                  // without a trailing backslash
         platform::EntryIdentity identity;  // to refuse entering it again below itself
-        platform::ListingHandle listing = platform::kNoListing;
+        core::OwnedListing listing;
         platform::DirEntry entry;  // the entry the listing stands at
     };
 

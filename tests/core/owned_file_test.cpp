@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/file_utils.h"
+#include "core/owned_listing.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
 
@@ -54,6 +55,30 @@ TEST_F(OwnedFileTest, AFailedOpenHoldsNothingAndReleaseHandsTheHandleOver) {
     EXPECT_EQ(files.OpenHandleCount(), 1u);
     core::FileClose(handle);
     EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
+// A listing closes once wherever it ends; one that cannot be opened holds
+// nothing.
+TEST_F(OwnedFileTest, AListingClosesOnceAndAFailedOneHoldsNothing) {
+    files.AddFile("C:\\D\\A.TXT", "a");
+    {
+        core::OwnedListing listing;
+        ASSERT_EQ(core::OpenListing("C:\\D\\", "*.*", platform::kListNormalEntries, listing),
+                  platform::FsResult::ok);
+        EXPECT_EQ(files.OpenListingCount(), 1u);
+        core::OwnedListing moved(std::move(listing));
+        EXPECT_FALSE(listing.isOpen());
+        ASSERT_EQ(core::OpenListing("C:\\D\\", "*.*", platform::kListNormalEntries, moved),
+                  platform::FsResult::ok);
+        EXPECT_EQ(files.OpenListingCount(), 1u);
+        EXPECT_NE(core::OpenListing("C:\\NONE\\", "*.*", platform::kListNormalEntries, moved),
+                  platform::FsResult::ok);
+        EXPECT_FALSE(moved.isOpen());
+        EXPECT_EQ(files.OpenListingCount(), 0u);
+        ASSERT_EQ(core::OpenListing("C:\\D\\", "*.*", platform::kListNormalEntries, moved),
+                  platform::FsResult::ok);
+    }
+    EXPECT_EQ(files.OpenListingCount(), 0u);
 }
 
 }  // namespace

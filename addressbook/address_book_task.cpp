@@ -313,9 +313,10 @@ bool AddressBookTask::OpenOutput(const std::string& path, std::string_view sourc
 
 // The finished address book takes its target's place.
 bool AddressBookTask::CommitOutput() {
-    if (options.dryRun)
+    if (options.dryRun || output.Commit())
         return true;
-    return output.Commit();
+    MarkNotWritten();
+    return false;
 }
 
 // The input's base name ("nndbase" becomes "Nickname"), made unique among
@@ -403,8 +404,19 @@ void AddressBookTask::ReportWriteFailure() {
 }
 
 // An output that was not committed leaves its target as it was.
+// An output still open was never committed.
 void AddressBookTask::CloseOutput() {
+    if (output.handle() != core::kNoFile)
+        MarkNotWritten();
     output.Abandon();
+}
+
+// The report must not call an output written that never took its target's
+// place; the old target, if any, is as it was.
+void AddressBookTask::MarkNotWritten() {
+    if (options.report != nullptr && !options.report->empty() &&
+        options.report->back().target == output.target())
+        options.report->back().action = core::TargetAction::notWritten;
 }
 
 void AddressBookTask::CloseInput() {

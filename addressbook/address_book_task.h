@@ -74,6 +74,7 @@ class AddressBookTask final : public core::ProgressTask {
     bool OpenOutput(const std::string& path, std::string_view source);
     bool CommitOutput();
     void CloseOutput();
+    void MarkNotWritten();
     void CloseInput();
     void CloseEverything();
 

@@ -36,6 +36,8 @@ const char* ActionWord(core::TargetAction action, bool dryRun) {
             return dryRun ? "would be appended to" : "appended to";
         case core::TargetAction::skipped:
             return dryRun ? "would be skipped (it exists)" : "skipped (it exists)";
+        case core::TargetAction::notWritten:
+            return dryRun ? "would not be written" : "not written";
     }
     return "";
 }
@@ -50,6 +52,8 @@ const char* ActionName(core::TargetAction action) {
             return "appended";
         case core::TargetAction::skipped:
             return "skipped";
+        case core::TargetAction::notWritten:
+            return "not_written";
     }
     return "";
 }
@@ -65,7 +69,8 @@ void AddMailboxes(std::string& text, const core::RunReport& report) {
     for (const core::MailboxReport& box : report.mailboxes) {
         text += "  " + platform::ForDisplay(box.name) + " -> " + BothPaths(box.target) + ": " +
                 ActionWord(box.action, report.dryRun);
-        if (box.action != core::TargetAction::skipped) {
+        if (box.action != core::TargetAction::skipped &&
+            box.action != core::TargetAction::notWritten) {
             text += ", " + Count(box.messages, "message", "messages") + ", " +
                     Count(box.attachmentsEmbedded, "attachment", "attachments") + " embedded, " +
                     std::to_string(box.attachmentsMissing) + " not found";

@@ -13,7 +13,9 @@
 namespace core {
 
 // What happened to one target.
-enum class TargetAction { created, replaced, appended, skipped };
+// notWritten: the run failed before the new bytes took the target's place,
+// which is as it was.
+enum class TargetAction { created, replaced, appended, skipped, notWritten };
 
 struct MailboxReport {
     std::string name;    // the Eudora mailbox name (WORK\BUDGET)

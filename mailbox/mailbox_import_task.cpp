@@ -1,5 +1,6 @@
 #include "mailbox/mailbox_import_task.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/buffers.h"
@@ -242,23 +243,20 @@ bool MailboxImportTask::FinishMailbox() {
     }
     const bool committed = CommitTarget();
     CloseMailbox();
-    return committed;
+    return committed && (!finished_.IsFull() || PlaceFinishedTargets());
 }
 
-// A replacement takes the target's place; an appended target is done. The
-// old summary file goes only with the mailbox it described.
+// A replacement waits to take the target's place; an appended target is
+// done. Either way the mailbox's entry in the report now stands.
 bool MailboxImportTask::CommitTarget() {
-    if (dryRun_)
-        return true;
-    if (appending_) {
+    if (!dryRun_ && appending_) {
         appended_.Close();
-        return true;
-    }
-    if (!finished_.Add(std::move(replacement_), mailboxName_)) {
+    } else if (!dryRun_ && !finished_.Add(std::move(replacement_), mailboxName_)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
     }
-    return !finished_.IsFull() || PlaceFinishedTargets();
+    reportPending_ = false;
+    return true;
 }
 
 bool MailboxImportTask::PlaceFinishedTargets() {
@@ -266,6 +264,7 @@ bool MailboxImportTask::PlaceFinishedTargets() {
     for (const core::CommitQueue::Outcome& outcome : finished_.Flush()) {
         if (!outcome.placed) {
             core::ShowMessage(core::TextId::kMailboxDiskError, outcome.label);
+            MarkNotWritten(outcome.target);
             placedAll = false;
             continue;
         }
@@ -447,6 +446,9 @@ bool MailboxImportTask::FailConversion() {
 // Every way out of a mailbox comes here; the whole mailbox file then counts
 // as done.
 void MailboxImportTask::CloseMailbox() {
+    if (reportPending_)
+        MarkNotWritten(report_->back().target);
+    reportPending_ = false;
     encoder_.Abandon();
     StopConversion();
     mailboxSource_.Close();
@@ -477,6 +479,19 @@ void MailboxImportTask::Report(const std::string& target, core::TargetAction act
     entry.target = target;
     entry.action = action;
     report_->push_back(std::move(entry));
+    reportPending_ = action != core::TargetAction::skipped;
+}
+
+// The summary must not call a mailbox written that never took its target's
+// place; the old target, if any, is as it was.
+void MailboxImportTask::MarkNotWritten(std::string_view target) {
+    if (report_ == nullptr)
+        return;
+    const auto entry =
+        std::find_if(report_->rbegin(), report_->rend(),
+                     [target](const core::MailboxReport& box) { return box.target == target; });
+    if (entry != report_->rend())
+        entry->action = core::TargetAction::notWritten;
 }
 
 void MailboxImportTask::CountMailbox() {

@@ -160,7 +160,10 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // The converter's counts when the mailbox in hand began.
     uint32_t messagesBefore_ = 0;
     uint32_t notFoundBefore_ = 0;
+    // True while the mailbox in hand has an entry that its end must confirm.
+    bool reportPending_ = false;
     void Report(const std::string& target, core::TargetAction action);
+    void MarkNotWritten(std::string_view target);
     void CountMailbox();
 };
 

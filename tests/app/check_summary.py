@@ -48,7 +48,7 @@ def main():
     problems = []
     named = set()
     for box in summary["mailboxes"]:
-        if box["action"] == "skipped":
+        if box["action"] in ("skipped", "not_written"):
             continue
         named.add(relative(box["target_host"]))
         if summary["dry_run"]:

@@ -169,6 +169,10 @@ struct SweptOperation {
     FsResult result;
 };
 
+void PrintTo(const SweptOperation& swept, std::ostream* out) {
+    *out << swept.name;
+}
+
 constexpr SweptOperation kSweptOperations[] = {
     {"open", FsOperation::open, FsResult::accessDenied},
     {"create", FsOperation::create, FsResult::diskFull},

@@ -133,6 +133,10 @@ struct GeneratedCase {
     int messages;  // per mailbox, on average
 };
 
+void PrintTo(const GeneratedCase& generated, std::ostream* out) {
+    *out << "seed " << generated.seed;
+}
+
 class GeneratedOutputHashesTest : public OutputHashesTest,
                                   public ::testing::WithParamInterface<GeneratedCase> {};
 

@@ -17,6 +17,7 @@
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
+#include "tests/app/import_checks.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/forwarding_file_system.h"
@@ -144,6 +145,10 @@ struct ProfileFailure {
     const char* reasonPart;
     const char* unexamined = "";  // a path whose status cannot be taken
 };
+
+void PrintTo(const ProfileFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
 
 class ProfileFailureTest : public UnattendedRunTest,
                            public ::testing::WithParamInterface<ProfileFailure> {};
@@ -351,6 +356,10 @@ struct UnreachableEntry {
     const char* said;        // part of the message that names the entry
 };
 
+void PrintTo(const UnreachableEntry& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
 class UnreachableEntryTest : public UnattendedRunTest,
                              public ::testing::WithParamInterface<UnreachableEntry> {};
 
@@ -426,6 +435,42 @@ TEST_F(UnattendedRunTest, AnAttachmentCopyThatCannotBeExaminedIsLeftAlone) {
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Unable to create file: C:\\COPIES\\A.TXT"});
     EXPECT_EQ(drive.Read("COPIES/A.TXT"), "kept");
+}
+
+// Finished mailboxes wait to be synced together before they are renamed in:
+// when that sync fails, none of them takes its target's place, each is named,
+// and the report calls none of them written.
+TEST_F(UnattendedRunTest, MailboxesThatNeverReachTheDiskAreNotReportedWritten) {
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailCall(testing_support::FsOperation::sync, 1, platform::FsResult::ioError);
+    job = core::ImportJob();
+    app::UnattendedRun run("-c -eSrc C:\\EUDORA -fldr Eudora", job);
+    EXPECT_FALSE(run.RunUnattended());
+    EXPECT_EQ(run.failedStep(), "mailboxes");
+    const std::vector<core::MailboxReport>& boxes = run.report().mailboxes;
+    ASSERT_EQ(boxes.size(), 4u);
+    for (const core::MailboxReport& box : boxes)
+        EXPECT_EQ(box.action, core::TargetAction::notWritten) << box.name;
+    EXPECT_EQ(messages.texts().size(), 4u);
+    EXPECT_TRUE(
+        testing_support::IsMessage(messages.texts().front(), core::TextId::kMailboxDiskError))
+        << messages.texts().front();
+    EXPECT_FALSE(std::filesystem::exists(drive.Host("PROFILES/BOB/Mail/Eudora.sbd/In")));
+}
+
+TEST_F(UnattendedRunTest, AnAddressBookThatIsNotCommittedIsNotReportedWritten) {
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    faults.FailCall(testing_support::FsOperation::rename, 1, platform::FsResult::accessDenied);
+    job = core::ImportJob();
+    app::UnattendedRun run("-c -eSrc C:\\EUDORA -bDst C:\\AB\\", job);
+    EXPECT_FALSE(run.RunUnattended());
+    EXPECT_EQ(run.failedStep(), "address books");
+    ASSERT_EQ(run.report().addressBooks.size(), 1u);
+    EXPECT_EQ(run.report().addressBooks.front().action, core::TargetAction::notWritten);
+    EXPECT_FALSE(std::filesystem::exists(drive.Host("AB/Nickname.ldi")));
 }
 
 TEST_F(UnattendedRunTest, AttachmentCopyNeverEmptiesItsSource) {

@@ -29,6 +29,11 @@ using testing_support::TempDrive;
 // temporary directory mapped as drive C.
 enum class Backend { memory, host };
 
+// Names each case in the test list instead of its bytes.
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::memory ? "memory" : "host");
+}
+
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::memory ? "Memory" : "Host";
 }

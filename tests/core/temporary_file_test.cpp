@@ -35,6 +35,11 @@ constexpr std::string_view kExtension = ".tmp";
 // once nobody holds it.
 enum class Backend { memory, host };
 
+// Names each case in the test list instead of its bytes.
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::memory ? "memory" : "host");
+}
+
 class FileLockTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {

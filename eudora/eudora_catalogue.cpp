@@ -443,10 +443,12 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
         ReportListingFailure(listed, folderListing.failure());
 }
 
-// A name that ends with a backslash would read as a folder node: it comes
-// from a file field that ends with one, which names no file on Windows.
+// A file field that ends with a backslash names no file on Windows, and a
+// name made of it (its own, or the file name that tells it from a namesake)
+// would read as a folder node.
 bool EudoraCatalogue::IsListedMailbox(std::string_view ownName, const std::string& path) const {
-    return !ownName.ends_with('\\') && MayBeThere(path) && IsInsideRoot(path);
+    return !ownName.ends_with('\\') && !path.ends_with('\\') && MayBeThere(path) &&
+           IsInsideRoot(path);
 }
 
 void EudoraCatalogue::ReportFolderFailure(std::string_view directory, platform::FsResult cause) {

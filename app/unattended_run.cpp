@@ -322,6 +322,9 @@ void UnattendedRun::SelectMailboxes() {
         if (!name.empty() && !name.ends_with('\\') && IsWantedMailbox(name))
             job().mailboxes.Add(name, found.ValueAt(i));
     }
+    // The selection is all the run needs from here on; with thousands of
+    // mailboxes the catalogue's own list would only add to the peak memory.
+    catalogue.mailboxList = core::StringPairList();
 }
 
 bool UnattendedRun::CopyAttachmentsStep() {

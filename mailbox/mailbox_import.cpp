@@ -59,6 +59,9 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
         return false;
     }
+    // One line per mailbox, made room for at once rather than by doubling.
+    if (options.report != nullptr)
+        options.report->reserve(options.report->size() + job.mailboxes.Count());
     core::TaskPtr<MailboxImportTask> task = MailboxImportTask::Create(
         job.mailboxes, job.eudoraDir, folderRoot, TotalWorkOf(job.mailboxes), options.collision,
         options.attachments, options.modern, options.report, options.dryRun);

@@ -196,6 +196,27 @@ uint64_t FileSizeOrZero(std::string_view path) {
     return FileStatus(path, status) == FsResult::ok ? status.size : 0;
 }
 
+bool IsAbsent(FsResult found) {
+    return found == FsResult::notFound || found == FsResult::invalidName;
+}
+
+bool MayExist(std::string_view path) {
+    platform::EntryStatus status;
+    return !IsAbsent(FileStatus(path, status));
+}
+
+bool MayBePlainFile(std::string_view path) {
+    platform::EntryStatus status;
+    const FsResult found = FileStatus(path, status);
+    return found == FsResult::ok ? status.isRegular : !IsAbsent(found);
+}
+
+bool MayBeDirectory(std::string_view path) {
+    platform::EntryStatus status;
+    const FsResult found = FileStatus(path, status);
+    return found == FsResult::ok ? status.isDirectory : !IsAbsent(found);
+}
+
 bool IsSameFile(std::string_view first, std::string_view second) {
     platform::EntryIdentity a;
     platform::EntryIdentity b;

@@ -69,6 +69,15 @@ bool KnownToBeDirectory(std::string_view path);
 // Size of the entry; 0 when there is none and when it cannot be told: for
 // progress estimates.
 uint64_t FileSizeOrZero(std::string_view path);
+// A status result that says the entry is not there: notFound, or a name that
+// no entry on the host can have (invalidName).
+bool IsAbsent(platform::FsResult found);
+// The opposite folding, for lists of what to import: true also when the
+// status cannot be taken, so that the import tries the entry and says what
+// fails; false only when it is absent or plainly something else.
+bool MayExist(std::string_view path);
+bool MayBePlainFile(std::string_view path);
+bool MayBeDirectory(std::string_view path);
 // True when both paths name the same existing entry (through links and other
 // spellings), so that a writer can refuse to overwrite what it reads.
 bool IsSameFile(std::string_view first, std::string_view second);

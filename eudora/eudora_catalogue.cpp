@@ -139,26 +139,11 @@ EntryKind KindOfTypeLetter(char typeLetter) {
 EntryKind KindOnDisk(const std::string& path) {
     platform::EntryStatus status;
     const platform::FsResult found = core::FileStatus(path, status);
-    if (IsAbsent(found))
+    if (core::IsAbsent(found))
         return EntryKind::nothing;
     if (found != platform::FsResult::ok || status.isRegular)
         return EntryKind::mailbox;
     return status.isDirectory ? EntryKind::folder : EntryKind::nothing;
-}
-
-// A folder whose status cannot be taken is still entered: entering it
-// reports what fails.
-bool IsFolderOrUnexamined(const std::string& path) {
-    platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(path, status);
-    return found == platform::FsResult::ok ? status.isDirectory : !IsAbsent(found);
-}
-
-// Only an entry that is not there is left out; one that cannot be
-// examined is tried.
-bool MayBeThere(const std::string& path) {
-    platform::EntryStatus status;
-    return !IsAbsent(core::FileStatus(path, status));
 }
 
 // A "descmap.pce" file field cut before its first dot, unless the dot
@@ -318,7 +303,7 @@ bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
     platform::EntryIdentity identity;
     const platform::FsResult identified = platform::Files().Identify(directory, identity);
     if (identified != platform::FsResult::ok) {
-        if (!IsAbsent(identified))
+        if (!core::IsAbsent(identified))
             ReportFolderFailure(directory, identified);
         return false;
     }
@@ -336,7 +321,7 @@ void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& 
     const std::string descmapPath = JoinPath(directory, core::Texts().descmapName);
     platform::EntryStatus status;
     const platform::FsResult found = core::FileStatus(descmapPath, status);
-    if (IsAbsent(found)) {
+    if (core::IsAbsent(found)) {
         ScanByPatterns(sink, directory, prefix);
         return;
     }
@@ -406,7 +391,7 @@ void EudoraCatalogue::AddEntry(ScanState& state, std::string_view field, char ty
         case EntryKind::folder: {
             std::string folderDirectory = path;
             core::AddTrailingBackslash(folderDirectory);
-            if (IsInsideRoot(folderDirectory) && IsFolderOrUnexamined(path))
+            if (IsInsideRoot(folderDirectory) && core::MayBeDirectory(path))
                 state.pendingFolders.push_back({DescmapOwnName(file), file, folderDirectory});
             return;
         }
@@ -447,7 +432,7 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
 // name made of it (its own, or the file name that tells it from a namesake)
 // would read as a folder node.
 bool EudoraCatalogue::IsListedMailbox(std::string_view ownName, const std::string& path) const {
-    return !ownName.ends_with('\\') && !path.ends_with('\\') && MayBeThere(path) &&
+    return !ownName.ends_with('\\') && !path.ends_with('\\') && core::MayExist(path) &&
            IsInsideRoot(path);
 }
 
@@ -459,7 +444,7 @@ void EudoraCatalogue::ReportFolderFailure(std::string_view directory, platform::
 
 // A directory that is gone is passed over silently, like a missing one.
 void EudoraCatalogue::ReportListingFailure(std::string_view directory, platform::FsResult failure) {
-    if (!IsAbsent(failure))
+    if (!core::IsAbsent(failure))
         ReportFolderFailure(directory, failure);
 }
 

@@ -30,12 +30,6 @@ struct SearchFailure {
     std::string cause;
 };
 
-// A status result that says the entry is not there: notFound, or a name
-// (from "descmap.pce") that no entry on the host can have.
-inline bool IsAbsent(platform::FsResult found) {
-    return found == platform::FsResult::notFound || found == platform::FsResult::invalidName;
-}
-
 class EudoraCatalogue : public core::LineReader {
   public:
     static constexpr size_t kMaxFolderDepth = 64;

@@ -55,14 +55,6 @@ std::string DisplayNameOf(const std::string& fileName) {
     return fileName;
 }
 
-// A plain file, or one whose status cannot be taken: the conversion then
-// says what fails. Only a file that is not there is left out silently.
-bool MayBeNicknameFile(const std::string& path) {
-    platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(path, status);
-    return found == platform::FsResult::ok ? status.isRegular : !IsAbsent(found);
-}
-
 void AddFile(core::NicknameFileSink& sink, core::StringPairList& list,
              const std::string& displayName, const std::string& path) {
     list.Add(displayName, path);
@@ -73,7 +65,7 @@ void AddMainFile(core::NicknameFileSink& sink, core::StringPairList& list,
                  const std::string& root) {
     const core::ProgramTexts& texts = core::Texts();
     const std::string path = root + texts.nicknameFileName;
-    if (MayBeNicknameFile(path)) {
+    if (core::MayBePlainFile(path)) {
         AddFile(sink, list, texts.nicknameDisplayName, path);
     }
 }
@@ -92,7 +84,7 @@ void AddLocalisedFiles(core::NicknameFileSink& sink, core::StringPairList& list,
             continue;
         }
         const std::string path = root + fileName;
-        if (MayBeNicknameFile(path)) {
+        if (core::MayBePlainFile(path)) {
             AddFile(sink, list, displayName, path);
         }
     }
@@ -104,7 +96,7 @@ void AddDirectoryFiles(core::NicknameFileSink& sink, EudoraCatalogue& catalogue,
                        const std::string& directory) {
     platform::EntryStatus status;
     const platform::FsResult found = core::FileStatus(directory, status);
-    if (IsAbsent(found) || (found == platform::FsResult::ok && !status.isDirectory)) {
+    if (core::IsAbsent(found) || (found == platform::FsResult::ok && !status.isDirectory)) {
         return;
     }
     core::DirectoryEnumerator files(directory, core::Texts().nicknamePattern, false);
@@ -115,7 +107,7 @@ void AddDirectoryFiles(core::NicknameFileSink& sink, EudoraCatalogue& catalogue,
         sink.OnNicknameFile(displayName);
         catalogue.nicknameFileList.Add(displayName, path);
     }
-    if (files.failure() != platform::FsResult::ok && !IsAbsent(files.failure())) {
+    if (files.failure() != platform::FsResult::ok && !core::IsAbsent(files.failure())) {
         catalogue.ReportSearchFailure(core::TextId::kUnableToOpenFile, directory,
                                       platform::Describe(files.failure()));
     }

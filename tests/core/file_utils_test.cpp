@@ -349,6 +349,15 @@ TEST_F(FileUtilsFaultTest, FailedCallsGiveFailedResults) {
     platform::EntryStatus status;
     EXPECT_EQ(core::FileStatus("C:\\F.TXT", status), platform::FsResult::ioError);
     EXPECT_FALSE(core::KnownToExist("C:\\F.TXT"));
+    // An entry that cannot be examined may be anything; one that is not
+    // there is nothing.
+    EXPECT_TRUE(core::MayExist("C:\\F.TXT"));
+    EXPECT_TRUE(core::MayBePlainFile("C:\\F.TXT"));
+    EXPECT_TRUE(core::MayBeDirectory("C:\\F.TXT"));
+    faults.ClearFaults();
+    EXPECT_FALSE(core::MayExist("C:\\GONE.TXT"));
+    EXPECT_FALSE(core::MayBePlainFile("C:\\GONE.TXT"));
+    EXPECT_FALSE(core::MayBeDirectory("C:\\F.TXT"));
     core::FileClose(handle);
     EXPECT_EQ(files.OpenHandleCount(), 0u);
 }

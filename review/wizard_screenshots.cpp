@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/import_job.h"
 #include "core/resources.h"
@@ -147,11 +149,34 @@ bool SaveDialogs(const QString& out) {
     return saved;
 }
 
+// What a dark desktop scheme hands every application before the wizard sets
+// its own colours.
+void UseDarkDesktopPalette(QApplication& application) {
+    const QColor window(53, 53, 53);
+    const QColor base(35, 35, 35);
+    QPalette dark;
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, window},
+                                       {QPalette::WindowText, QColor(Qt::white)},
+                                       {QPalette::Base, base},
+                                       {QPalette::AlternateBase, window},
+                                       {QPalette::Text, QColor(Qt::white)},
+                                       {QPalette::Button, window},
+                                       {QPalette::ButtonText, QColor(Qt::white)},
+                                       {QPalette::ToolTipBase, base},
+                                       {QPalette::ToolTipText, QColor(Qt::white)},
+                                       {QPalette::Highlight, QColor(42, 130, 218)},
+                                       {QPalette::HighlightedText, QColor(Qt::black)}}) {
+        dark.setColor(role, colour);
+    }
+    application.setPalette(dark);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wizard-screenshots DIRECTORY\n");
+    const bool dark = argc == 3 && std::string(argv[1]) == "--dark";
+    if (argc != 2 && !dark) {
+        std::fprintf(stderr, "usage: wizard-screenshots [--dark] DIRECTORY\n");
         return 2;
     }
     platform::InstallResources(&resources::ProgramResources());
@@ -159,8 +184,10 @@ int main(int argc, char** argv) {
         return 1;
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    if (dark)
+        UseDarkDesktopPalette(application);
     wizard::SetUpApplication(application);
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[argc - 1]);
 
     wizard::IdleProcessing idle;
     wizard::UiPalette palette;

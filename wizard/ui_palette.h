@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QPen>
 
 class QWidget;
@@ -38,5 +39,10 @@ class UiPalette {
     QPen whitePen_;
     QPen darkGreyPen_;
 };
+
+// The colours of every window whatever the desktop's scheme: light grey
+// dialogs and buttons with black text, white fields, a navy selection, and
+// grey text on disabled controls.
+QPalette ClassicPalette();
 
 }  // namespace wizard

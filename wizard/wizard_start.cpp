@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QToolTip>
 #include <memory>
 
 #include "platform/message_box.h"
@@ -41,11 +42,12 @@ class ScopedHook {
 
 void SetUpApplication(QApplication& application) {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette palette = application.palette();
-    const QColor lightGrey(192, 192, 192);
-    palette.setColor(QPalette::Window, lightGrey);
-    palette.setColor(QPalette::Button, lightGrey);
+    const QPalette palette = ClassicPalette();
     application.setPalette(palette);
+    // A desktop theme may give these classes colours of their own.
+    for (const char* themed : kThemedPaletteClasses)
+        QApplication::setPalette(palette, themed);
+    QToolTip::setPalette(palette);
 }
 
 WizardEnd RunWizard(core::ImportJob& job) {

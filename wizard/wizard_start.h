@@ -18,8 +18,18 @@ enum class WizardEnd {
     noTexts,            // the program's texts could not be loaded
 };
 
-// The look every window of the wizard shares: one style, and light grey
-// behind dialogs and pages.
+// The widget classes to which a desktop theme may give colours of their own.
+inline constexpr const char* kThemedPaletteClasses[] = {
+    "QAbstractButton",  "QToolButton",    "QCheckBox",
+    "QRadioButton",     "QHeaderView",    "QAbstractItemView",
+    "QMessageBoxLabel", "QTabBar",        "QLabel",
+    "QGroupBox",        "QMenu",          "QMenuBar",
+    "QTextEdit",        "QTextControl",   "QLineEdit",
+    "QComboBox",        "QPlainTextEdit",
+};
+
+// The look every window of the wizard shares: one style and the classic
+// colours, the same on a light or a dark desktop.
 void SetUpApplication(QApplication& application);
 
 // Needs a display (or QT_QPA_PLATFORM); the program's texts must be loaded.

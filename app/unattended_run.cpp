@@ -160,6 +160,17 @@ bool UnattendedRun::DestinationsOutsideEudora() {
     return true;
 }
 
+// The profile's own places are only known once it is located; the engines
+// refuse them too, this names why.
+bool UnattendedRun::ProfilePlaceOutsideEudora(std::string_view step, std::string_view what,
+                                              const std::string& path) {
+    if (!core::IsWithin(eudoraDir, path))
+        return true;
+    return Fail(step, std::string(what) + " " + WithHostPath(path) +
+                          " lies in the Eudora directory, whose files are only read; nothing "
+                          "was written there");
+}
+
 bool UnattendedRun::RunSteps() {
     if (eudoraDir.empty()) {
         return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
@@ -186,9 +197,10 @@ bool UnattendedRun::RunSteps() {
     if (!catalogue.searchFailures.empty())
         return Fail("Eudora directory", UnsearchedReason(catalogue.searchFailures));
     if (unreadableMailboxes_ > 0) {
-        return Fail("mailboxes", std::to_string(unreadableMailboxes_) +
-                                     " mailbox file(s) could not be read and were passed over"
-                                     " (the messages above say which)");
+        return Fail("mailboxes",
+                    std::to_string(unreadableMailboxes_) +
+                        " mailbox(es) could not be read or written and were passed over"
+                        " (the messages above say which)");
     }
     if (unreadableAttachments_ > 0) {
         return Fail("attachments", std::to_string(unreadableAttachments_) +
@@ -271,7 +283,8 @@ void UnattendedRun::OnProfile(std::string_view name, bool isCurrentUser) {
 }
 
 bool UnattendedRun::ImportMailboxesStep() {
-    if (!LocateProfile())
+    if (!LocateProfile() ||
+        !ProfilePlaceOutsideEudora("mailboxes", "the mail directory", job().mailDirectory))
         return false;
     core::ImportJob& target = job();
     target.folderName = folderName;
@@ -369,11 +382,13 @@ bool UnattendedRun::ConvertAddressBooksStep() {
 void UnattendedRun::OnNicknameFile(std::string_view /*displayName*/) {}
 
 bool UnattendedRun::ImportSettingsStep() {
-    if (!LocateProfile())
+    if (!LocateProfile() ||
+        !ProfilePlaceOutsideEudora("settings", "the profile directory", job().profileDirectory))
         return false;
     settingValues = settings::PrefsValues{};
     eudora::ReadEudoraSettings(catalogue.rootDir, *this);
-    const settings::PrefsUpdateOptions options{report_.dryRun, &report_.settings};
+    const settings::PrefsUpdateOptions options{report_.dryRun, &report_.settings,
+                                               catalogue.rootDir};
     if (!settings::UpdatePrefs(job().profileDirectory, settingValues, options)) {
         return Fail("settings",
                     core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));

@@ -70,6 +70,8 @@ class UnattendedRun : public core::ControlFileReader,
     bool FailProfile(std::string reason) { return Fail("profile", std::move(reason)); }
     bool LocateProfileOnce();
     bool DestinationsOutsideEudora();
+    bool ProfilePlaceOutsideEudora(std::string_view step, std::string_view what,
+                                   const std::string& path);
     // Keeps the wanted mailboxes of the job, each with its file path.
     void SelectMailboxes();
     bool IsWantedMailbox(std::string_view name) const;

@@ -323,10 +323,10 @@ bool MailboxImportTask::EncodeAttachment() {
 bool MailboxImportTask::PrepareMailbox() {
     appending_ = false;
     if (mailboxSource_.unreadable())
-        return PassOverSource(core::TextId::kMailboxDiskError, mailboxName_);
+        return PassOver(core::TextId::kMailboxDiskError, mailboxName_);
     if (!mailboxSource_.Open())
-        return PassOverSource(core::TextId::kUnableToOpenFile,
-                              mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
+        return PassOver(core::TextId::kUnableToOpenFile,
+                        mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
     // A target still waiting to be renamed in is asked about as it will be.
     if (finished_.Holds(target) && !PlaceFinishedTargets())
@@ -342,14 +342,18 @@ bool MailboxImportTask::PrepareMailbox() {
     if (dryRun_)
         return PrepareDryRun(target, found == platform::FsResult::ok);
     if (found == platform::FsResult::ok) {
-        bool skipped = false;
-        if (!OpenExistingTarget(target, existing, skipped))
-            return false;
-        if (skipped) {
-            Report(target, core::TargetAction::skipped);
-            CloseMailbox();
-            state_ = RunState::nextMailbox;
-            return true;
+        switch (OpenExistingTarget(target, existing)) {
+            case Opening::opened:
+                break;
+            case Opening::skipped:
+                Report(target, core::TargetAction::skipped);
+                CloseMailbox();
+                state_ = RunState::nextMailbox;
+                return true;
+            case Opening::refused:
+                return PassOver(core::TextId::kUnableToCreateFile, target);
+            case Opening::failed:
+                return false;
         }
         Report(target, appending_ ? core::TargetAction::appended : core::TargetAction::replaced);
     } else if (!CreateTarget(target)) {
@@ -370,9 +374,10 @@ bool MailboxImportTask::PrepareMailbox() {
     return true;
 }
 
-// A mailbox that cannot be read: message is shown, the mailbox counted and
-// passed over, and the run goes on; without a count the run ends.
-bool MailboxImportTask::PassOverSource(uint16_t message, std::string_view argument) {
+// A mailbox that cannot be read, or whose target must not be written:
+// message is shown, the mailbox counted and passed over, and the run goes
+// on; without a count the run ends.
+bool MailboxImportTask::PassOver(uint16_t message, std::string_view argument) {
     core::ShowMessage(message, argument);
     if (unreadable_ == nullptr)
         return false;
@@ -382,37 +387,54 @@ bool MailboxImportTask::PassOverSource(uint16_t message, std::string_view argume
     return true;
 }
 
-bool MailboxImportTask::OpenExistingTarget(const std::string& target,
-                                           const platform::EntryStatus& existing, bool& skipped) {
+MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
+    const std::string& target, const platform::EntryStatus& existing) {
     switch (core::AskMailboxCollision(collision_, mailboxName_)) {
         case core::CollisionAnswer::replace:
             // Only a file is replaced, never a directory of that name.
-            if (existing.isRegular)
-                return OpenReplacement(target);
+            if (existing.isRegular && OpenReplacement(target))
+                return Opening::opened;
             break;
         case core::CollisionAnswer::append:
-            // What a failed append is cut back to.
-            appendFrom_ = existing.size;
-            // A link to a file the run reads may have been put there since
-            // the run checked its targets.
-            if (core::FileOpenUpdate(target, false, appended_.Reset()) == platform::FsResult::ok &&
-                (guard_.ForbidsOpen(appended_.get()) ||
-                 core::FileSeekToEnd(appended_.get()) != platform::FsResult::ok)) {
-                appended_.Close();
-            }
-            appending_ = true;
-            break;
+            return OpenAppended(target, existing);
         case core::CollisionAnswer::skip:
-            skipped = true;
-            return true;
+            return Opening::skipped;
         case core::CollisionAnswer::cancel:
         case core::CollisionAnswer::ask:
-            return false;
+            return Opening::failed;
     }
-    if (appended_.isOpen())
-        return true;
+    if (existing.isRegular)
+        return Opening::failed;
     core::ShowMessage(core::TextId::kUnableToOpenFile, target);
-    return false;
+    return Opening::failed;
+}
+
+// A target with a second name (a hard link) is not written through: the
+// other name may be anything, a file of Eudora's included.
+MailboxImportTask::Opening MailboxImportTask::OpenAppended(const std::string& target,
+                                                           const platform::EntryStatus& existing) {
+    // What a failed append is cut back to.
+    appendFrom_ = existing.size;
+    appending_ = true;
+    platform::EntryStatus opened;
+    if (core::FileOpenUpdate(target, false, appended_.Reset()) != platform::FsResult::ok ||
+        platform::Files().StatusOpen(appended_.get(), opened) != platform::FsResult::ok) {
+        appended_.Close();
+        core::ShowMessage(core::TextId::kUnableToOpenFile, target);
+        return Opening::failed;
+    }
+    // A link to a file the run reads may have been put there since the run
+    // checked its targets.
+    if (opened.links > 1 || guard_.ForbidsOpen(appended_.get())) {
+        appended_.Close();
+        return Opening::refused;
+    }
+    if (core::FileSeekToEnd(appended_.get()) != platform::FsResult::ok) {
+        appended_.Close();
+        core::ShowMessage(core::TextId::kUnableToOpenFile, target);
+        return Opening::failed;
+    }
+    return Opening::opened;
 }
 
 bool MailboxImportTask::CreateTarget(const std::string& target) {

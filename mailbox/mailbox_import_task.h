@@ -100,9 +100,11 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
 
     bool PrepareMailbox();
     bool PrepareDryRun(const std::string& target, bool exists);
-    bool PassOverSource(uint16_t message, std::string_view argument);
-    bool OpenExistingTarget(const std::string& target, const platform::EntryStatus& existing,
-                            bool& skipped);
+    bool PassOver(uint16_t message, std::string_view argument);
+    // What became of an existing target.
+    enum class Opening { opened, skipped, refused, failed };
+    Opening OpenExistingTarget(const std::string& target, const platform::EntryStatus& existing);
+    Opening OpenAppended(const std::string& target, const platform::EntryStatus& existing);
     bool CreateTarget(const std::string& target);
     bool OpenReplacement(const std::string& target);
     bool CommitTarget();

@@ -58,6 +58,8 @@ struct EntryStatus {
     bool isRegular = false;    // a plain file: not a directory, device, pipe or socket
     bool readOnly = false;     // the entry is not writable by this process
     uint64_t size = 0;         // bytes, for a plain file; 0 otherwise
+    uint64_t links = 1;        // names of the file (hard links)
+    int64_t modified = 0;      // last change of the contents, in ns since 1970
 };
 
 // The identity of a file or directory on the host (device and inode): a walk
@@ -142,6 +144,8 @@ class FileSystem {
     virtual FsResult Identify(std::string_view path, EntryIdentity& identity) = 0;
     // The identity of what an open handle reads or writes.
     virtual FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) = 0;
+    // The status of what an open handle reads or writes (readOnly is not told).
+    virtual FsResult StatusOpen(FileHandle handle, EntryStatus& status) = 0;
     // Sets inside when path, with every symbolic link on it followed, is
     // directory (its links followed too) or lies below it. Neither needs to
     // exist: what does not exist yet is taken as written.

@@ -313,6 +313,23 @@ FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
     return FsResult::ok;
 }
 
+FsResult StatOpen(FileHandle handle, struct stat& host) {
+    const int descriptor = DescriptorOf(handle);
+    if (descriptor < 0)
+        return FsResult::badHandle;
+    if (fstat(descriptor, &host) != 0)
+        return FromErrno(errno);
+    return FsResult::ok;
+}
+
+void FillStatus(const struct stat& host, EntryStatus& status) {
+    status.isDirectory = S_ISDIR(host.st_mode);
+    status.isRegular = S_ISREG(host.st_mode);
+    status.size = status.isRegular ? static_cast<uint64_t>(host.st_size) : 0;
+    status.links = static_cast<uint64_t>(host.st_nlink);
+    status.modified = static_cast<int64_t>(host.st_mtim.tv_sec) * 1000000000 + host.st_mtim.tv_nsec;
+}
+
 bool IsAtOrBelow(const std::string& path, const std::string& directory) {
     if (directory == "/" || path == directory)
         return true;
@@ -627,10 +644,17 @@ class PosixFileSystem final : public FileSystem {
         struct stat host;
         if (stat(hostPath.c_str(), &host) != 0)
             return FromErrno(errno);
-        status.isDirectory = S_ISDIR(host.st_mode);
-        status.isRegular = S_ISREG(host.st_mode);
+        FillStatus(host, status);
         status.readOnly = !IsWritable(AT_FDCWD, hostPath.c_str());
-        status.size = status.isRegular ? static_cast<uint64_t>(host.st_size) : 0;
+        return FsResult::ok;
+    }
+
+    FsResult StatusOpen(FileHandle handle, EntryStatus& status) override {
+        status = {};
+        struct stat host;
+        if (FsResult examined = StatOpen(handle, host); examined != FsResult::ok)
+            return examined;
+        FillStatus(host, status);
         return FsResult::ok;
     }
 
@@ -650,12 +674,9 @@ class PosixFileSystem final : public FileSystem {
 
     FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) override {
         identity = {};
-        const int descriptor = DescriptorOf(handle);
-        if (descriptor < 0)
-            return FsResult::badHandle;
         struct stat host;
-        if (fstat(descriptor, &host) != 0)
-            return FromErrno(errno);
+        if (FsResult examined = StatOpen(handle, host); examined != FsResult::ok)
+            return examined;
         identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
         return FsResult::ok;
     }

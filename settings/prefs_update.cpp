@@ -166,6 +166,11 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
         options_.report->prefsPath = path;
         options_.report->backupPath = oldPath;
     }
+    // Eudora's files are only read, whatever the profile catalogue says.
+    if (!options_.eudoraDirectory.empty() && core::IsWithin(options_.eudoraDirectory, path)) {
+        core::ShowMessage(core::TextId::kUnableToCreateFile, path);
+        return false;
+    }
     if (options_.dryRun)
         return DryRun(path);
     std::string temporaryPath;

@@ -25,6 +25,7 @@ using PrefsValues = std::array<std::optional<std::string>, core::kSettingKinds>;
 struct PrefsUpdateOptions {
     bool dryRun = false;                     // read prefs.js, write nothing
     core::SettingsReport* report = nullptr;  // told the lines written and removed
+    std::string eudoraDirectory;             // nothing is written inside it (empty: none)
 };
 
 // Rewrites "prefs.js" of profileDirectory with the given values, keeping the

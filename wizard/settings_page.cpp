@@ -79,7 +79,9 @@ PageAnswer CSettingsPage::OnNext() {
     SaveControls();
     if (choice != kImport)
         return kGoOn;
-    return settings::UpdatePrefs(frame.job().profileDirectory, values) ? kGoOn : kStay;
+    settings::PrefsUpdateOptions options;
+    options.eudoraDirectory = frame.job().eudoraDir;
+    return settings::UpdatePrefs(frame.job().profileDirectory, values, options) ? kGoOn : kStay;
 }
 
 }  // namespace wizard

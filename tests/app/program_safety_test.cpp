@@ -218,7 +218,7 @@ TEST_F(ProgramSafetyTest, OneBadFileDoesNotStopTheRun) {
                   std::string::npos)
             << outcome.output;
     }
-    EXPECT_NE(outcome.output.find("3 mailbox file(s) could not be read"), std::string::npos)
+    EXPECT_NE(outcome.output.find("3 mailbox(es) could not be read or written"), std::string::npos)
         << outcome.output;
     EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{"In", "Out"}));
     EXPECT_TRUE(drive.Exists("AB/Nickname.ldi"));

@@ -276,6 +276,16 @@ TEST_F(PrefsUpdateTest, MissingPrefsFile) {
     EXPECT_FALSE(drive.Exists("PROFILE"));
 }
 
+// Eudora's files are only read, even where a profile lies among them.
+TEST_F(PrefsUpdateTest, AProfileInsideTheEudoraDirectoryIsNotWritten) {
+    drive.Write("PROFILE/prefs.js", kPrefs);
+    settings::PrefsUpdateOptions options;
+    options.eudoraDirectory = "C:\\";
+    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues, options));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to create file: C:\\PROFILE\\prefs.js"});
+    EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
+}
+
 // One whose status cannot be taken is not reported as missing.
 TEST_F(PrefsUpdateTest, PrefsFileThatCannotBeExamined) {
     drive.Write("PROFILE/prefs.js", kPrefs);

@@ -72,6 +72,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) override {
         return target_.IdentifyOpen(handle, identity);
     }
+    FsResult StatusOpen(FileHandle handle, EntryStatus& status) override {
+        return target_.StatusOpen(handle, status);
+    }
     FsResult Contains(std::string_view directory, std::string_view path, bool& inside) override {
         return target_.Contains(directory, path, inside);
     }

@@ -521,6 +521,22 @@ FsResult MemoryFileSystem::IdentifyOpen(FileHandle handle, platform::EntryIdenti
     return FsResult::ok;
 }
 
+// A file's names share its bytes with its open handles.
+FsResult MemoryFileSystem::StatusOpen(FileHandle handle, platform::EntryStatus& status) {
+    status = {};
+    const auto open = handles_.find(handle);
+    if (open == handles_.end())
+        return FsResult::badHandle;
+    const uint64_t id = open->second.nodeId;
+    const auto handlesOfFile =
+        std::count_if(handles_.begin(), handles_.end(),
+                      [id](const auto& other) { return other.second.nodeId == id; });
+    status.isRegular = true;
+    status.size = open->second.data->size();
+    status.links = static_cast<uint64_t>(open->second.data.use_count() - handlesOfFile);
+    return FsResult::ok;
+}
+
 // There are no links: a path lies in a directory when the directory's
 // components, ignoring case, begin it.
 FsResult MemoryFileSystem::Contains(std::string_view directory, std::string_view text,

@@ -83,6 +83,8 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
     platform::FsResult Identify(std::string_view directory,
                                 platform::EntryIdentity& identity) override;
+    platform::FsResult StatusOpen(platform::FileHandle handle,
+                                  platform::EntryStatus& status) override;
     platform::FsResult IdentifyOpen(platform::FileHandle handle,
                                     platform::EntryIdentity& identity) override;
     platform::FsResult Contains(std::string_view directory, std::string_view path,

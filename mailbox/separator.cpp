@@ -245,6 +245,10 @@ std::string NormalisedSeparator(const SeparatorLine& separator) {
         AppendName(out, kWeekdays[date.weekday - 1]);
     if (date.month >= 1 && date.month <= 12)
         AppendName(out, kMonths[date.month - 1]);
+    // Padded as asctime pads it: readers that parse the fixed columns lose
+    // a message dated the 1st to the 9th otherwise.
+    if (date.day < 10)
+        out += ' ';
     out += std::to_string(date.day);
     out += ' ';
     out.append(date.time, sizeof date.time);

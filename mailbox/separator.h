@@ -73,7 +73,8 @@ inline bool IsUndecided(LookAhead result) {
 
 // The normalised separator, without a line break: "From ", the sender (in
 // double quotes when it was quoted), then "Www " when the weekday is known,
-// "Mmm d hh:mm:ss yyyy" (From joe Mon Jan 5 09:03:00 1998).
+// "Mmm dd hh:mm:ss yyyy" with the day padded by a blank, as asctime writes it
+// (From joe Mon Jan  5 09:03:00 1998).
 std::string NormalisedSeparator(const SeparatorLine& separator);
 
 }  // namespace mailbox

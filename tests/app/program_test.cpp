@@ -321,7 +321,7 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
     Outcome modern = RunProgram(drive, "--modern -c -eSrc 'C:\\EUDORA' -fldr Eudora");
     EXPECT_EQ(modern.status, 0) << modern.output;
     EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN"),
-              "From bob@example.org Mon Jan 5 09:03:00 1998\nFrom: Bob <bob@example.org>\n"
+              "From bob@example.org Mon Jan  5 09:03:00 1998\nFrom: Bob <bob@example.org>\n"
               "Subject: hi\nDate: Mon, 5 Jan 1998 09:03:00 -0000\nMIME-Version: 1.0\n"
               "Content-Type: text/html; charset=\"us-ascii\"\n\n<b>hi</b>\n\n");
     for (const char* line :
@@ -341,8 +341,8 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
     Outcome plain = RunProgram(drive, "--json -c -eSrc 'C:\\EUDORA' -fldr Eudora");
     EXPECT_EQ(plain.status, 0) << plain.output;
     EXPECT_NE(plain.output.find("\"modern_form\": null,"), std::string::npos) << plain.output;
-    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN").substr(0, 38),
-              "From ???@??? Mon Jan 5 09:03:00 1998\r\n");
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN").substr(0, 39),
+              "From ???@??? Mon Jan  5 09:03:00 1998\r\n");
 }
 
 // The demo's drive, copied; its files before the run listed for the check.

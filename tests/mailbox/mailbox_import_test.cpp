@@ -42,10 +42,11 @@ struct Message {
 
 Message PlainMessage(const std::string& sender, int day) {
     const std::string date = "Jan " + std::to_string(day) + " 09:03";
+    const std::string padded = (day < 10 ? "Jan  " : "Jan ") + std::to_string(day) + " 09:03";
     return {"From " + sender + " " + date + " 1998\r\nSubject: " + sender + "\r\n\r\nbody of " +
                 sender + "\r\nFrom here\r\n",
-            "From " + sender + " " + date + ":00 1998\r\nSubject: " + sender + "\r\n\r\nbody of " +
-                sender + "\r\n>From here\r\n"};
+            "From " + sender + " " + padded + ":00 1998\r\nSubject: " + sender +
+                "\r\n\r\nbody of " + sender + "\r\n>From here\r\n"};
 }
 
 void Put32(std::string& bytes, size_t at, uint32_t value) {
@@ -597,7 +598,7 @@ TEST_F(MailboxImportTest, FindsAttachmentsInTheEudoraAttachmentFolder) {
         ASSERT_TRUE(mailbox::ImportMailboxes(job, WithSink(&sink)));
         EXPECT_EQ(sink.paths, std::vector<std::string>{drive.Dos(test.folder) + "report.doc"});
         EXPECT_EQ(Target("IN"),
-                  "From n Jan 9 09:03:00 1998\r\nS: n\r\n\r\n"
+                  "From n Jan  9 09:03:00 1998\r\nS: n\r\n\r\n"
                   "Original Eudora Attachment File: "
                   "c:\\users\\ann\\appdata\\roaming\\eudora\\attach\\report.doc\r\n"
                   "Original Eudora Attachment File NOT Found: c:\\users\\ann\\missing.doc\r\n");

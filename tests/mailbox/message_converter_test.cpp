@@ -104,39 +104,39 @@ std::vector<ConversionCase> ConversionCases() {
     return {
         {"line ends become CR LF",
          "From a Jan 5 09:03 1998\nSubject: x\n\nbody\n\n\nend\r\n\r\n\r\nCR\r\n\rLF\n",
-         "From a Jan 5 09:03:00 1998\r\nSubject: x\r\n\r\nbody\r\n\r\n\r\nend\r\n\r\n\r\nCR\r\n"
+         "From a Jan  5 09:03:00 1998\r\nSubject: x\r\n\r\nbody\r\n\r\n\r\nend\r\n\r\n\r\nCR\r\n"
          "LF\r\n",
          32},
         {"CR-only line ends", "From a Jan 5 09:03 1998\rSubject: x\r\rbody\r",
-         "From a Jan 5 09:03:00 1998\r\nSubject: x\r\n\r\nbody\r\n", 32},
+         "From a Jan  5 09:03:00 1998\r\nSubject: x\r\n\r\nbody\r\n", 32},
         {"From lines escaped",
          "From a Jan 5 09:03 1998\r\nFrom: joe\r\n\r\nFrom here we go\r\nfrom the top\r\n"
          "From b Jan 5 09:03 1998\r\n\r\nx\r\n",
-         "From a Jan 5 09:03:00 1998\r\nFrom: joe\r\n\r\n>From here we go\r\n>from the top\r\n"
+         "From a Jan  5 09:03:00 1998\r\nFrom: joe\r\n\r\n>From here we go\r\n>from the top\r\n"
          ">From b Jan 5 09:03 1998\r\n\r\nx\r\n",
          32},
         {"separators normalised",
          "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nb1\r\nFrom b Mon Feb 2 10:00:00 99\r\n"
          "S: 2\r\n\r\nb2\r\n",
-         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\nb1\r\nFrom b Mon Feb 2 10:00:00 1999\r\n"
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nb1\r\nFrom b Mon Feb  2 10:00:00 1999\r\n"
          "S: 2\r\n\r\nb2\r\n",
          40},
         {"text before the first separator is no header",
          "Content-Type: multipart/mixed; boundary=X\r\n\r\nFrom a Jan 5 09:03 1998\r\nS: 1\r\n",
-         "Content-Type: multipart/mixed; boundary=X\r\n\r\nFrom a Jan 5 09:03:00 1998\r\nS: 1\r\n",
+         "Content-Type: multipart/mixed; boundary=X\r\n\r\nFrom a Jan  5 09:03:00 1998\r\nS: 1\r\n",
          48},
         {"attachment-key line dropped",
          "x\r\n" + key + "\r\n\r\nFrom a Jan 5 09:03 1998\r\nS: 1\r\n",
-         "x\r\nFrom a Jan 5 09:03:00 1998\r\nS: 1\r\n", 96},
+         "x\r\nFrom a Jan  5 09:03:00 1998\r\nS: 1\r\n", 96},
         {"final line without a break", "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nlast",
-         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\nlast", 32},
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nlast", 32},
         {"final From line escaped", "text\r\nFrom a Jan 5 09:03 1998",
          "text\r\n>From a Jan 5 09:03 1998", 32},
         {"separator followed by its break only", "x\r\nFrom a Jan 5 09:03 1998\r\n",
          "x\r\n>From a Jan 5 09:03 1998\r\n", 32},
         {"folded header analysed whole, inner break kept",
          "From a Jan 5 09:03 1998\nContent-Type: multipart/mixed;\n\tboundary=XYZ\n\nbody\n",
-         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed;\n\tboundary=XYZ\r\n\r\n" +
+         "From a Jan  5 09:03:00 1998\r\nContent-Type: multipart/mixed;\n\tboundary=XYZ\r\n\r\n" +
              Preamble("XYZ") + "body\r\n--XYZ--\r\n",
          64},
         {"rebuilt message with a found and a missing attachment",
@@ -144,12 +144,12 @@ std::vector<ConversionCase> ConversionCases() {
          "hi\r\nAttachment Converted: C:\\ATT\\A.DOC\r\n"
          "Attachment converted: C:\\ATT\\NONE.DOC\r\n"
          "From b Jan 6 09:03 1998\r\nS: 2\r\n\r\nAttachment converted: C:\\ATT\\A.DOC\r\n",
-         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n" +
+         "From a Jan  5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n" +
              Preamble("XYZ") +
              "hi\r\nOriginal Eudora Attachment File: C:\\ATT\\A.DOC\r\n"
              "Original Eudora Attachment File NOT Found: C:\\ATT\\NONE.DOC\r\n"
              "[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\n"
-             "From b Jan 6 09:03:00 1998\r\nS: 2\r\n\r\n"
+             "From b Jan  6 09:03:00 1998\r\nS: 2\r\n\r\n"
              "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n",
          64},
         {"two rebuilt messages with attachments",
@@ -157,19 +157,19 @@ std::vector<ConversionCase> ConversionCases() {
          "Attachment converted: C:\\ATT\\A.DOC\r\n"
          "From b Jan 6 09:03 1998\r\nContent-Type: multipart/mixed; boundary=B2\r\n\r\n"
          "Attachment converted: C:\\ATT\\A.DOC\r\nFrom c Jan 7 09:03 1998\r\nS: 3\r\n\r\nend\r\n",
-         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=A1\r\n\r\n" +
+         "From a Jan  5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=A1\r\n\r\n" +
              Preamble("A1") +
              "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n[part C:\\ATT\\A.DOC]\r\n"
              "--A1--\r\n"
-             "From b Jan 6 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=B2\r\n\r\n" +
+             "From b Jan  6 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=B2\r\n\r\n" +
              Preamble("B2") +
              "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n[part C:\\ATT\\A.DOC]\r\n"
-             "--B2--\r\nFrom c Jan 7 09:03:00 1998\r\nS: 3\r\n\r\nend\r\n",
+             "--B2--\r\nFrom c Jan  7 09:03:00 1998\r\nS: 3\r\n\r\nend\r\n",
          64},
         {"rebuilt message ending without a line break",
          "From a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
          "Attachment converted: C:\\ATT\\A.DOC",
-         "From a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n" +
+         "From a Jan  5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n" +
              Preamble("XYZ") +
              "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n[part C:\\ATT\\A.DOC]\r\n"
              "--XYZ--\r\n",
@@ -177,19 +177,19 @@ std::vector<ConversionCase> ConversionCases() {
         {"plain text type: notes, no rebuild",
          "From a Jan 5 09:03 1998\r\nContent-Type: text/plain\r\n\r\n"
          "Attachment converted: C:\\ATT\\A.DOC\r\n",
-         "From a Jan 5 09:03:00 1998\r\nContent-Type: text/plain\r\n\r\n"
+         "From a Jan  5 09:03:00 1998\r\nContent-Type: text/plain\r\n\r\n"
          "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n",
          48},
         {"directories are not attached",
          "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nAttachment converted: C:\\ATT\\FOLDER\r\n"
          "Attachment converted: C:\\\r\n",
-         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\n"
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\n"
          "Original Eudora Attachment File NOT Found: C:\\ATT\\FOLDER\r\n"
          "Original Eudora Attachment File NOT Found: C:\\\r\n",
          48},
         {"binary bytes and NULs copied",
          "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\n\0\x01\xff\xfe bin\0\r\n\x80\x81\n\0"s,
-         "From a Jan 5 09:03:00 1998\r\nS: 1\r\n\r\n\0\x01\xff\xfe bin\0\r\n\x80\x81\r\n\0"s, 32},
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\n\0\x01\xff\xfe bin\0\r\n\x80\x81\r\n\0"s, 32},
         {"plain text of lines longer than small buffers",
          "a line of some forty bytes, more or less.\r\nshort\n\nanother quite long line "
          "of text that goes on and on\r\r\n\r\n",
@@ -204,13 +204,13 @@ std::vector<ConversionCase> ConversionCases() {
              key +
              "\r\nplain five\r\n\r\nplain six\nplain seven\rplain eight\r\r\nplain nine\r\n"
              "From b Jan 6 09:03 1998\r\nS: 2\r\n\r\nlast plain",
-         "pre text\r\nFrom a Jan 5 09:03:00 1998\r\nContent-Type: multipart/mixed;\r\n"
+         "pre text\r\nFrom a Jan  5 09:03:00 1998\r\nContent-Type: multipart/mixed;\r\n"
          "\tboundary=XYZ\r\n\r\n" +
              Preamble("XYZ") +
              "plain one\r\nFriday is fine\r\n>From here on\r\nplain two\r\n>from the top\r\n"
              "plain three\r\nOriginal Eudora Attachment File: C:\\ATT\\A.DOC\r\nAt noon\r\n"
              "plain four\r\nplain five\r\n\r\nplain six\r\nplain seven\r\nplain eight\r\n"
-             "plain nine\r\n[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\nFrom b Jan 6 09:03:00 1998\r\n"
+             "plain nine\r\n[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\nFrom b Jan  6 09:03:00 1998\r\n"
              "S: 2\r\n\r\nlast plain",
          96},
     };
@@ -240,7 +240,7 @@ TEST_F(MessageConverterTest, LinesLongerThanTheBufferComeOutWhole) {
     const std::string from = "From " + std::string(30000, 'f');
     const std::string input = "From a Jan 5 09:03 1998\r\n" + header + "\r\nS: 1\r\n\r\n" + body +
                               "\r\n" + from + "\r\nend";
-    const std::string expected = "From a Jan 5 09:03:00 1998\r\n" + header + "\r\nS: 1\r\n\r\n" +
+    const std::string expected = "From a Jan  5 09:03:00 1998\r\n" + header + "\r\nS: 1\r\n\r\n" +
                                  body + "\r\n>" + from + "\r\nend";
     for (uint32_t capacity : {512u, 1000u, 4096u, kLargestBuffer}) {
         SCOPED_TRACE(capacity);
@@ -281,7 +281,7 @@ TEST_F(MessageConverterTest, FoldedHeaderLongerThanTheLimitKeepsItsLineBreaks) {
                   std::string("\tfold ") + std::to_string(i);
     const std::string input = "From a Jan 5 09:03 1998\nS: 1\n" + folded + "\nS: 2\n\nbody\n";
     const std::string expected =
-        "From a Jan 5 09:03:00 1998\r\nS: 1\r\n" + folded + "\r\nS: 2\r\n\r\nbody\r\n";
+        "From a Jan  5 09:03:00 1998\r\nS: 1\r\n" + folded + "\r\nS: 2\r\n\r\nbody\r\n";
     for (uint32_t capacity : {64u, 100u, 333u, 4096u}) {
         SCOPED_TRACE(capacity);
         EXPECT_EQ(testing::PrintToString(Convert(input, capacity)),

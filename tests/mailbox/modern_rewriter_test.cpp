@@ -95,14 +95,14 @@ struct RewriteCase {
 };
 
 const std::string kSeparator = "From ann Mon Jan 05 09:03:00 1998\r\nDate: x\r\n";
-const std::string kWrittenSeparator = "From ann Mon Jan 5 09:03:00 1998\nDate: x\n";
+const std::string kWrittenSeparator = "From ann Mon Jan  5 09:03:00 1998\nDate: x\n";
 
 TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
     const RewriteCase cases[] = {
         {"rich text without a Content-Type, unknown sender, no Date",
          "From ???@??? Mon Jan 05 09:03:00 1998\r\nFrom: Ann <ann@example.org>\r\n\r\n"
          "<x-rich>\r\n<bold>hi</bold>\r\n</x-rich>\r\n",
-         "From ann@example.org Mon Jan 5 09:03:00 1998\nFrom: Ann <ann@example.org>\n"
+         "From ann@example.org Mon Jan  5 09:03:00 1998\nFrom: Ann <ann@example.org>\n"
          "Date: Mon, 5 Jan 1998 09:03:00 -0000\nMIME-Version: 1.0\n"
          "Content-Type: text/enriched; charset=\"us-ascii\"\n\n<bold>hi</bold>\n\n"},
         {"flowed text keeps its type's parameters",
@@ -249,7 +249,7 @@ TEST_F(ModernImportTest, EmbeddedImagesBecomeInlineParts) {
                ", \"path\": " + JsonString(drive.Host("EUDORA/Embedded/" + file)) +
                ", \"content_id\": " + (cid == nullptr ? "null" : JsonString(cid)) + "}";
     };
-    const std::string from = "ann Mon Jan 5 09:03:00 1998";
+    const std::string from = "ann Mon Jan  5 09:03:00 1998";
     const std::string expectation =
         "{\"path\": " + JsonString(drive.Host("PROFILE/Mail/Eudora.sbd/In")) + ", \"messages\": [" +
         ExpectedMessage(

@@ -279,7 +279,8 @@ std::string MailboxGenerator::Boundary(bool quoted) {
 }
 
 // A separator line of one of the shapes the separator test accepts, and its
-// normalised form: From sender [Www] Mmm d hh:mm:ss yyyy.
+// normalised form: From sender [Www] Mmm dd hh:mm:ss yyyy, the day padded
+// with a blank.
 std::string MailboxGenerator::SeparatorText(std::string& normalised) {
     static const std::vector<std::pair<std::string, std::string>> kSenders = {
         {"???@???", "???@???"},
@@ -347,8 +348,8 @@ std::string MailboxGenerator::SeparatorText(std::string& normalised) {
     normalised = "From " + sender.second + " ";
     if (weekday != 0)
         normalised += kWeekdays[weekday - 1] + " ";
-    normalised += kMonths[month - 1] + " " + std::to_string(day) + " " + hhmm + ":" +
-                  (withSeconds ? seconds : "00") + " " + std::to_string(year);
+    normalised += kMonths[month - 1] + (day < 10 ? "  " : " ") + std::to_string(day) + " " + hhmm +
+                  ":" + (withSeconds ? seconds : "00") + " " + std::to_string(year);
     return line;
 }
 

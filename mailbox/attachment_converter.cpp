@@ -305,7 +305,7 @@ bool AttachmentConverter::IsWithinReach(std::string_view path) const {
     for (int index = 0; index < kDriveLetters; ++index) {
         const char letter = static_cast<char>('A' + index);
         const platform::Drive* mapped = drives.Find(letter);
-        if (mapped != nullptr && mapped->hostRoot == "/")
+        if (mapped != nullptr && platform::IsHostRoot(*mapped))
             continue;
         if (platform::Files().GetDriveType(index) == platform::DriveType::none)
             continue;

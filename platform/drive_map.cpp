@@ -4,6 +4,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -213,6 +214,15 @@ const Drive* DriveMap::FindByHostPath(std::string_view hostPath) const {
             best = &drive;
     }
     return best;
+}
+
+bool IsHostRoot(const Drive& drive) {
+    if (drive.hostRoot == "/")
+        return true;
+    struct stat root;
+    struct stat directory;
+    return stat("/", &root) == 0 && stat(drive.hostRoot.c_str(), &directory) == 0 &&
+           root.st_dev == directory.st_dev && root.st_ino == directory.st_ino;
 }
 
 const DriveMap& CurrentDriveMap() {

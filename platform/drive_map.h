@@ -48,6 +48,11 @@ class DriveMap {
     std::string windowsDirectory_;
 };
 
+// Whether a drive's directory is the host's root by what it is, not how it
+// is spelt: "/", "/.", "//" and a link to "/" all are (same device and
+// inode). False when the directory cannot be examined.
+bool IsHostRoot(const Drive& drive);
+
 // The map in use, read from the environment on first use.
 const DriveMap& CurrentDriveMap();
 // Reads the environment again (tests change it), or installs a given map.

@@ -352,6 +352,37 @@ TEST_F(ProgramSafetyTest, AttachmentsStayWithinReach) {
     EXPECT_EQ(drive.List("ATT"), (std::vector<std::string>{"letter.txt", "own.txt"}));
 }
 
+// A drive that is the host's root under another spelling, or through a
+// link, is as far out of reach as Z:.
+TEST_F(ProgramSafetyTest, EverySpellingOfTheHostRootIsOutOfReach) {
+    TempDrive outside('D');  // a directory on no drive of the program's map
+    outside.Write("secret.txt", "secret");
+    fs::create_symlink("/", drive.Host("root-link"));
+    const std::string onEachRoot = AsHostDrivePath(outside.Host("secret.txt")).substr(1);
+    const std::string refused[] = {"R" + onEachRoot, "S" + onEachRoot, "T" + onEachRoot};
+    std::string mailbox =
+        "From ???@??? Mon Jan 05 09:03:00 1998\r\n"
+        "Mime-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n"
+        "\r\n";
+    for (const std::string& path : refused)
+        mailbox += "Attachment Converted: " + path + "\r\n";
+    drive.Write("EUDORA/In.mbx", mailbox);
+    const std::string drives = "C=" + drive.root() + ";R=/.;S=//;T=" + drive.Host("root-link");
+    const Outcome outcome =
+        RunScript("PRIMPORT_DRIVES='" + drives + "' PRIMPORT_WINDIR='C:\\WINDOWS' '" +
+                  testing_support::ProgramPath() +
+                  "' -c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT' 2>&1; echo \"exit=$?\"");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const std::string converted = drive.Read("BOB/Mail/Eudora.sbd/In");
+    for (const std::string& path : refused) {
+        EXPECT_NE(converted.find("NOT Found: " + path), std::string::npos) << path << "\n"
+                                                                           << converted;
+    }
+    EXPECT_EQ(converted.find("name=\"secret.txt\""), std::string::npos) << converted;
+    EXPECT_FALSE(drive.Exists("ATT/secret.txt"));
+}
+
 // Attachments of the same name from different folders each keep their
 // copy; one file named twice is copied once; a rerun lands on the same names.
 TEST_F(ProgramSafetyTest, AttachmentCopiesGetFreeNames) {

@@ -142,6 +142,27 @@ TEST_F(DriveMapTest, FindByHostPathTakesLongestRootAtABoundary) {
     EXPECT_EQ(withoutRoot.FindByHostPath("/elsewhere"), nullptr);
 }
 
+// The root is known by its identity, however the map spells it.
+TEST_F(DriveMapTest, HostRootIsKnownByIdentity) {
+    std::filesystem::create_symlink("/", scratch_.Host("root-link"));
+    scratch_.MakeDirectory("plain");
+    const std::pair<std::string, bool> cases[] = {
+        {"/", true},
+        {"/.", true},
+        {"//", true},
+        {"/./", true},
+        {scratch_.Host("root-link"), true},
+        {scratch_.Host("root-link") + "/.", true},
+        {scratch_.Host("plain"), false},
+        {scratch_.Host("absent"), false},
+        {"/tmp", false},
+    };
+    for (const auto& [root, isRoot] : cases) {
+        SCOPED_TRACE(root);
+        EXPECT_EQ(IsHostRoot(Drive{'D', root, DriveType::fixed}), isRoot);
+    }
+}
+
 TEST_F(DriveMapTest, CurrentMapFollowsReloadAndInstall) {
     setenv("PRIMPORT_DRIVES", "Q=/srv/q,removable", 1);
     ReloadDriveMap();

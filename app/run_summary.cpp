@@ -74,6 +74,11 @@ void AddMailboxes(std::string& text, const core::RunReport& report) {
             text += ", " + Count(box.messages, "message", "messages") + ", " +
                     Count(box.attachmentsEmbedded, "attachment", "attachments") + " embedded, " +
                     std::to_string(box.attachmentsMissing) + " not found";
+            if (box.tableUnusable) {
+                text += "; table of contents unusable: all " +
+                        Count(box.messages, "message", "messages") +
+                        " of the file, deleted ones included";
+            }
         }
         text += "\n";
     }
@@ -251,14 +256,14 @@ std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
         "  \"mailboxes\": " +
         JsonList(
             report.mailboxes,
-            [](const core::MailboxReport& box) {
+            [&boolean](const core::MailboxReport& box) {
                 return "{\"name\": " + JsonString(box.name) + ", " +
                        JsonPath("target", box.target) + ", \"action\": \"" +
                        ActionName(box.action) +
                        "\", \"messages\": " + std::to_string(box.messages) +
                        ", \"attachments_embedded\": " + std::to_string(box.attachmentsEmbedded) +
                        ", \"attachments_not_found\": " + std::to_string(box.attachmentsMissing) +
-                       "}";
+                       ", \"table_of_contents_unusable\": " + boolean(box.tableUnusable) + "}";
             }) +
         ",\n";
     json += "  \"modern_form\": " + JsonModernForm(modern) + ",\n";

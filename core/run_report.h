@@ -24,6 +24,9 @@ struct MailboxReport {
     uint32_t messages = 0;             // messages converted
     uint32_t attachmentsEmbedded = 0;  // attachment files put back into their message
     uint32_t attachmentsMissing = 0;   // attachment lines whose file was not found
+    // A table of contents was there but did not fit: every message of the
+    // file was converted, those the user deleted included.
+    bool tableUnusable = false;
 };
 
 struct AddressBookReport {

@@ -500,6 +500,7 @@ void MailboxImportTask::Report(const std::string& target, core::TargetAction act
     entry.name = mailboxName_;
     entry.target = target;
     entry.action = action;
+    entry.tableUnusable = mailboxSource_.tableUnusable();
     report_->push_back(std::move(entry));
     reportPending_ = action != core::TargetAction::skipped;
 }

@@ -85,6 +85,8 @@ void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32
     openFailed_ = false;
     readFailure_ = platform::FsResult::ok;
     tableChosen_ = false;
+    tableFound_ = false;
+    tableUnusable_ = false;
     mode_ = Mode::checking;
 }
 
@@ -158,6 +160,7 @@ bool MailboxSource::OpenFiles() {
     mailboxSize_ = mailbox.size;
     if (!Succeeded(core::FileStatus(tablePath_, table)))
         return false;
+    tableFound_ = true;
     const uint64_t tableSize = table.size;
     if (tableSize < kHeaderSize + kEntrySize || tableSize > kLargestTable ||
         (tableSize - kHeaderSize) % kEntrySize != 0)
@@ -256,6 +259,7 @@ void MailboxSource::PassOverTable() {
 
 void MailboxSource::ChooseWholeFile() {
     tableFile_.Close();
+    tableUnusable_ = tableFound_;
     delivered_ = 0;
     mode_ = Mode::wholeFile;
 }

@@ -47,6 +47,10 @@ class MailboxSource {
     bool Open();
     // The check chose the table's messages.
     bool usesTable() const { return tableChosen_; }
+    // A table is there but does not fit the mailbox (cut short, not a plain
+    // file, entries that point amiss): the whole file is converted, the
+    // messages the user deleted included.
+    bool tableUnusable() const { return tableUnusable_; }
     // The check failed to examine or read the table or the mailbox for a
     // cause other than a missing file or one that ends early: the mailbox
     // cannot be converted, since the whole file would bring back messages
@@ -123,6 +127,8 @@ class MailboxSource {
     platform::FsResult readFailure_ = platform::FsResult::ok;
     bool finished_ = false;  // delivered to the end, or closed
     bool tableChosen_ = false;
+    bool tableFound_ = false;  // the table's status could be taken
+    bool tableUnusable_ = false;
 
     // The table block holds the entries [blockFirst_, blockFirst_ + blockCount_).
     uint64_t blockFirst_ = 0;

@@ -106,6 +106,7 @@ class MailboxSourceTest : public ::testing::Test {
     struct Outcome {
         bool opened = false;
         bool usesTable = false;
+        bool tableUnusable = false;
         bool unreadable = false;
         bool readFailed = false;
         int checkSteps = 0;
@@ -123,6 +124,7 @@ class MailboxSourceTest : public ::testing::Test {
         for (bool done = false; !done && outcome.checkSteps < 100000; ++outcome.checkSteps)
             source.CheckStep(done);
         outcome.usesTable = source.usesTable();
+        outcome.tableUnusable = source.tableUnusable();
         outcome.unreadable = source.unreadable();
         outcome.opened = source.Open();
         std::vector<char> buffer(reading.room);
@@ -204,6 +206,7 @@ TEST_F(MailboxSourceTest, StreamsTheListedMessagesInTableOrder) {
             Outcome outcome = Run(reading);
             ASSERT_TRUE(outcome.opened);
             EXPECT_TRUE(outcome.usesTable);
+            EXPECT_FALSE(outcome.tableUnusable);
             EXPECT_FALSE(outcome.readFailed);
             EXPECT_EQ(outcome.stream, c.expected);
             EXPECT_EQ(outcome.processed, mailbox.text.size());
@@ -269,6 +272,8 @@ std::vector<FailureCase> FailureCases() {
     };
 }
 
+// The whole mailbox is chosen without a message; only a table that is there
+// counts as unusable.
 TEST_F(MailboxSourceTest, AnyDamageChoosesTheWholeMailboxSilently) {
     for (const FailureCase& c : FailureCases()) {
         for (const Reading& reading : {Readings()[1], Readings().back()}) {
@@ -279,6 +284,7 @@ TEST_F(MailboxSourceTest, AnyDamageChoosesTheWholeMailboxSilently) {
             Outcome outcome = Run(reading);
             EXPECT_TRUE(outcome.opened);
             EXPECT_FALSE(outcome.usesTable);
+            EXPECT_EQ(outcome.tableUnusable, c.toc.has_value());
             EXPECT_FALSE(outcome.readFailed);
             EXPECT_TRUE(outcome.stream == c.mailbox);
             EXPECT_EQ(outcome.processed, c.mailbox.size());

@@ -1,0 +1,122 @@
+// What the built program makes of a mailbox's table of contents on a real
+// file system: a table that is there but does not fit brings the whole
+// mailbox and the summary says so.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Outcome;
+using testing_support::RunProgram;
+using testing_support::TempDrive;
+
+constexpr const char* kImport = "-c -eSrc 'C:\\EUDORA' -fldr Eudora";
+
+void Append32(std::string& bytes, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A table of contents: a 104-byte header, then one 218-byte entry per
+// (offset, length).
+std::string Table(const std::vector<std::pair<size_t, size_t>>& entries) {
+    std::string toc(104, '\0');
+    for (const auto& [offset, length] : entries) {
+        std::string entry;
+        Append32(entry, static_cast<uint32_t>(offset));
+        Append32(entry, static_cast<uint32_t>(length));
+        entry.resize(218, '\0');
+        toc += entry;
+    }
+    return toc;
+}
+
+std::string Message(const std::string& subject) {
+    return "From ???@??? Mon Jan 05 09:03:00 1998\r\nSubject: " + subject + "\r\n\r\nbody\r\n";
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class TableOfContentsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { testing_support::WriteSimpleProfile(drive); }
+    TempDrive drive;
+};
+
+// Two listed messages and one the user deleted, which only the whole file
+// still holds.
+TEST_F(TableOfContentsTest, ATableThatDoesNotFitBringsTheWholeMailboxAndSaysSo) {
+    const std::string kept = Message("kept");
+    const std::string deleted = Message("deleted");
+    const std::string also = Message("also kept");
+    const std::string mailbox = kept + deleted + also;
+    const std::string good = Table({{0, kept.size()}, {kept.size() + deleted.size(), also.size()}});
+    enum class Brings { listed, wholeFile, wholeFileSaid };
+    struct Case {
+        const char* name;
+        std::function<void(const TempDrive&)> lay;  // puts EUDORA/In.toc in place
+        Brings brings;
+    };
+    const Case cases[] = {
+        {"a table that fits", [&](const TempDrive& d) { d.Write("EUDORA/In.toc", good); },
+         Brings::listed},
+        {"no table", [](const TempDrive&) {}, Brings::wholeFile},
+        {"cut short",
+         [&](const TempDrive& d) { d.Write("EUDORA/In.toc", good.substr(0, good.size() - 9)); },
+         Brings::wholeFileSaid},
+        {"an entry that points amiss",
+         [&](const TempDrive& d) {
+             d.Write("EUDORA/In.toc", Table({{3, kept.size()}}));
+         },
+         Brings::wholeFileSaid},
+        {"a directory", [](const TempDrive& d) { d.MakeDirectory("EUDORA/In.toc"); },
+         Brings::wholeFileSaid},
+        {"a FIFO",
+         [](const TempDrive& d) { ASSERT_EQ(mkfifo(d.Host("EUDORA/In.toc").c_str(), 0600), 0); },
+         Brings::wholeFileSaid},
+        {"a link to a device",
+         [](const TempDrive& d) { fs::create_symlink("/dev/zero", d.Host("EUDORA/In.toc")); },
+         Brings::wholeFileSaid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(drive.Host("EUDORA/In.toc"));
+        fs::remove_all(drive.Host("BOB/Mail/Eudora.sbd"));
+        fs::remove_all(drive.Host("BOB/Mail/Eudora"));
+        drive.Write("EUDORA/In.mbx", mailbox);
+        c.lay(drive);
+        const Outcome text = RunProgram(drive, kImport);
+        ASSERT_EQ(text.status, 0) << text.output;
+        const std::string converted = drive.Read("BOB/Mail/Eudora.sbd/In");
+        const bool whole = c.brings != Brings::listed;
+        const bool said = c.brings == Brings::wholeFileSaid;
+        EXPECT_EQ(Count(converted, "\r\nSubject: deleted\r\n"), whole ? 1u : 0u);
+        EXPECT_EQ(Count(converted, "\r\nSubject: "), whole ? 3u : 2u);
+        const std::string note =
+            "table of contents unusable: all 3 messages of the file, deleted ones included";
+        EXPECT_EQ(text.output.find(note) != std::string::npos, said) << text.output;
+
+        const Outcome json = RunProgram(drive, "--json --dry-run " + std::string(kImport));
+        ASSERT_EQ(json.status, 0) << json.output;
+        EXPECT_NE(json.output.find(std::string("\"table_of_contents_unusable\": ") +
+                                   (said ? "true" : "false")),
+                  std::string::npos)
+            << json.output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include "core/upward.h"
+#include "mailbox/mailbox_import.h"

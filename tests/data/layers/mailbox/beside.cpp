@@ -1,0 +1,2 @@
+#include "eudora/mailbox_catalogue.h"
+#include "verify/proof.h"

@@ -1,0 +1,2 @@
+#include "core/file_utilities.h"
+#include "mailbox/mailbox_import.h"

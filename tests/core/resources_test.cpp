@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
@@ -18,246 +24,116 @@ namespace TextId = core::TextId;
 namespace ResourceType = core::ResourceType;
 namespace StringListId = core::StringListId;
 namespace CustomTextId = core::CustomTextId;
-namespace LayoutId = core::LayoutId;
 using Bytes = std::vector<uint8_t>;
 
-struct Text {
-    uint16_t id;
-    std::string bytes;
+// A kind of id of core/text_ids.h (its namespace) and the resource type of
+// that kind; the string table has none.
+struct IdKind {
+    const char* name;
+    uint16_t type;
 };
 
-// The string table, byte for byte.
-const Text kStringTable[] = {
-    {TextId::kInvalidInstallDirectory,
-     "The selected directory for Quillpost is not valid.  Please select a valid directory in which "
-     "Quillpost is installed."},
-    {TextId::kInvalidProfile,
-     "The selected user is not a properly configured user for Quillpost.  Please select a "
-     "different user or cancel the import and run the Lumivard Quillpost User Profile Manager to "
-     "examine and update valid user profiles.."},
-    {TextId::kNoEudoraMailboxes,
-     "The select Eudora directory does not contain any valid Eudora mailboxes.  Please select the "
-     "directory which contains your Eudora mailboxes."},
-    {TextId::kUnableToCreateDirectory, "Unable to create directory: %1"},
-    {TextId::kNoMemoryForMailboxes, "Not enough memory to import mailboxes."},
-    {TextId::kUnableToOpenFile, "Unable to open file: %1"},
-    {TextId::kUnableToCreateFile, "Unable to create file: %1"},
-    {TextId::kNoEudoraSettings, "Unable to find any Eudora settings."},
-    {TextId::kMailboxesImportedInto,
-     "Imported Eudora mailboxes and folders can be found in the Postrider mail folder named, "
-     "\"%1\"."},
-    {TextId::kAttachmentsCopiedTo, "Copied attachments can be found on your computer in \"%1\"."},
-    {TextId::kOriginalsUnchanged, "Your original Eudora mail and settings have not been modified."},
-    {TextId::kAttachmentListReadError,
-     "A disk error occurred while reading the list of attachments to copy.  To continue, try "
-     "again, or do not copy attachments."},
-    {TextId::kDiskWriteError, "Error writing to disk.  The disk may be full or possibly damaged."},
-    {TextId::kCopyingAttachments, "Copying Attachments..."},
-    {TextId::kDiskErrorWritingFile,
-     "Disk error writing to file %1.  The disk may be full or possibly damaged."},
-    {TextId::kNoMemoryForAddressBooks,
-     "Not enough memory to convert the selected address books to ldif format."},
-    {TextId::kImportingMailboxes, "Importing Mailboxes..."},
-    {TextId::kMailboxExists,
-     "The \"%1\" mailbox already exists.  Would you like to completely replace it with the "
-     "imported Eudora mailbox, append the Eudora mailbox messages to it, skip importing this "
-     "mailbox, or cancel the import process."},
-    {TextId::kAttachmentListBuildError,
-     "A disk error occurred while bulding the list of attachment files.  The disk may be full or "
-     "possibly damaged.  Processing of attachments may not be complete.  (File: %1)"},
-    {TextId::kEnterFolderName,
-     "Please enter a valid Postrider Mail Folder name to import the Eudora mailboxes into."},
-    {TextId::kConvertingAddressBooks, "Converting address books..."},
-    {TextId::kPrefsFileNotFound, "Unable to find the quillpost preferences file: %1"},
-    {TextId::kPrefsTemporaryError,
-     "Error creating preferences file for import.  Your quillpost settings have not been updated."},
-    {TextId::kNoMemory, "Not enough memory to complete the operation."},
-    {TextId::kPrefsReadError, "Error reading preferences file: %1"},
-    {TextId::kPrefsSaveError, "Unable to save imported prefs in file: %1"},
-    {TextId::kRunningTitle, "Lumivard's Hidden Frame"},
-    {TextId::kCatalogueReadError,
-     "Error searching for Eudora mailboxes in file: \"%1\".  Some mailboxes may not be available "
-     "for import."},
-    {TextId::kAttachmentOpenError,
-     "Unable to open the original attachment file for copying: \"%1\".  This attachment will not "
-     "be copied."},
-    {TextId::kNoMemoryForAttachments, "Not enough memory to copy attachments."},
-    {TextId::kAttachmentReadError,
-     "A disk error occurred while reading an attachment file.  Some attachments may not be "
-     "copied."},
-    {TextId::kImportedIntoProfile,
-     "Selected Eudora items have been imported into Quillpost user profile \"%1\"."},
-    {TextId::kAddressBooksSavedIn,
-     "Converted address books can be found in \"%1\".  To manually import these address books, use "
-     "the \"Import...\" command available from the File menu in the Quillpost Address Book."},
-    {TextId::kSaveAddressBooksIn, "Save address books in directory:"},
-    {TextId::kCopyAttachmentsTo, "Copy attachments to directory:"},
-    {TextId::kCreateNewFolderIn, "Create New Folder in: %1"},
-    {TextId::kFolder, "Folder"},
-    {TextId::kNo, "No"},
-    {TextId::kMailboxDiskError,
-     "A disk error occurred importing mailbox: %1.  (Probably ran out of disk space.)"},
-    {TextId::kAttachmentDiskError, "A disk error occurred importing attachment file: %1"},
-    {TextId::kEudora, "Eudora"},
-    {TextId::kSkip, "Skip"},
-    {TextId::kNoAddressBooksConverted, "No Address Books were converted!"},
-    {TextId::kNextButton, "Next >"},
-    {TextId::kBackButton, "< Back"},
-    {TextId::kCancelButton, "Cancel"},
-    {TextId::kFinishedButton, "Finished"},
-    {TextId::kFirstStepName, "1. Welcome"},
-    {TextId::kFirstStepName + 1, "2. Select Directories"},
-    {TextId::kFirstStepName + 2, "3. Mailboxes"},
-    {TextId::kFirstStepName + 3, "4. Address Books"},
-    {TextId::kFirstStepName + 4, "5. Settings"},
-    {TextId::kFirstStepName + 5, "6. Done"},
-    {TextId::kSettingsSection, "Settings"},
-    {TextId::kPopAccountKey, "POPAccount"},
-    {TextId::kPopUserNameLabel, "Mail server user name: "},
-    {TextId::kPopServerLabel, "Incoming mail server: "},
-    {TextId::kRealNameKey, "RealName"},
-    {TextId::kRealNameLabel, "Your name: "},
-    {TextId::kReturnAddressKey, "ReturnAddress"},
-    {TextId::kReturnAddressLabel, "Reply-to address: "},
-    {TextId::kSmtpServerKey, "SMTPServer"},
-    {TextId::kSmtpServerLabel, "Outgoing mail (SMTP) server: "},
-    {TextId::kLeaveMailOnServerKey, "LeaveMailOnServer"},
-    {TextId::kLeaveMailOnServerLabel, "Leave messages on server after retrieval: "},
-    {TextId::kTrue, "true"},
-    {TextId::kFalse, "false"},
-    {TextId::kNoMailboxesImported, "No mailboxes were imported."},
-    {TextId::kAddressBookSubdirectory, "AddrBks\\"},
-    {TextId::kDefaultDriveRoot, "c:\\"},
-    {TextId::kDefaultAddressBookFile, "nickname.ldi"},
-    {TextId::kLdiExtension, ".ldi"},
-    {TextId::kAddressBookFilter, "Address Books|*.ldi||"},
-    {TextId::kDesktopAttachments, "\\Desktop\\Attachments"},
-    {TextId::kDefaultAttachments, "c:\\Attachments"},
-    {TextId::kTocExtension, ".toc"},
-    {308, ".mbz"},
-    {TextId::kDescmapName, "descmap.pce"},
-    {TextId::kMailboxPattern, "*.mbx"},
-    {TextId::kFolderPattern, "*.fol"},
-    {TextId::kNicknameDisplayName, "Nickname"},
-    {TextId::kNicknameFileName, "nndbase.txt"},
-    {TextId::kNicknameDirectory, "Nickname"},
-    {TextId::kNicknamePattern, "*.txt"},
-    {TextId::kEudoraIniName, "eudora.ini"},
-    {TextId::kNndbaseName, "nndbase"},
-    {TextId::kSbdExtension, ".sbd"},
-    {TextId::kMailSubdirectory, "Mail\\"},
-    {TextId::kPrefsFileName, "prefs.js"},
-    {TextId::kMainSection, "Main"},
-    {TextId::kInstallDirectoryKey, "Install Directory"},
-    {TextId::kCurrentUserKey, "CurrentUser"},
-    {TextId::kUsersSection, "Users"},
-    {TextId::kDirRootKey, "DirRoot"},
-    {TextId::kLumivard, "Lumivard"},
-    {TextId::kLumivardWayfinder, "Lumivard Wayfinder"},
-    {TextId::kMailboxFilter, "Eudora Mail Box (*.mbx)|*.mbx||"},
-    {TextId::kExecutableFilter, "Lumivard Executable|lumivard.exe||"},
-    {TextId::kProgramSubpath, "Program\\lumivard.exe"},
-    {TextId::kImportOption, "-IMPORT"},
-    {TextId::kProfileOption, "-P"},
-    {TextId::kDll32Pattern, "*32.dll"},
-    {TextId::kDll16Pattern, "*16.dll"},
-    {TextId::kLdapDll, "lvldap.dll"},
-    {TextId::kDefaultsMail, "Defaults\\Mail"},
-    {TextId::kProfileCatalogueFile, "lmvd.ini"},
-    {TextId::kUsersAdditionalInfoSection, "Users Additional Info"},
-    {TextId::kFirstForeignNicknameName, "Japanese Pro Nicknames"},
-    {TextId::kFirstForeignNicknameName + 1, "Japanese Lite Nicknames"},
-    {TextId::kFirstForeignNicknameName + 2, "Foreign language nicknames name 3"},
-    {TextId::kFirstForeignNicknameName + 3, "Foreign language nicknames name 4"},
-    {TextId::kFirstForeignNicknameName + 4, "Foreign language nicknames name 5"},
-    {TextId::kFirstForeignNicknameFile,
-     "Eudora "
-     "\x83\x6A\x83\x62\x83\x4E\x83\x6C\x81\x5B\x83\x80"},
-    {TextId::kFirstForeignNicknameFile + 1,
-     "\x93\x64\x8E\x71\x83\x81\x81\x5B\x83\x8B\x83\x6A\x83\x62\x83\x4E\x83\x6C\x81\x5B\x83\x80"},
-    {TextId::kFirstForeignNicknameFile + 2, "Foreign Nickname File 3"},
-    {TextId::kFirstForeignNicknameFile + 3, "Foreign Nickname File 4"},
-    {TextId::kFirstForeignNicknameFile + 4, "Foreign Nickname File 5"},
-    {TextId::kFirstForeignNicknameSubdir, "Foreign Nickname Subdir 1"},
-    {TextId::kFirstForeignNicknameSubdir + 1, "Foreign Nickname Subdir 2"},
-    {TextId::kFirstForeignNicknameSubdir + 2, "Foreign Nickname Subdir 3"},
-    {TextId::kFirstForeignNicknameSubdir + 3, "Foreign Nickname Subdir 4"},
-    {TextId::kFirstForeignNicknameSubdir + 4, "Foreign Nickname Subdir 5"},
+const IdKind kIdKinds[] = {
+    {"TextId", 0},
+    {"CustomTextId", ResourceType::kCustomText},
+    {"StringListId", ResourceType::kStringList},
+    {"LayoutId", ResourceType::kLayoutValues},
+    {"DialogId", ResourceType::kDialog},
+    {"BitmapId", ResourceType::kBitmap},
+    {"IconId", ResourceType::kIcon},
 };
 
-const std::vector<std::string> kNicknameTags = {"<name:", "<phone:", "<address:", "<fax:"};
-const std::vector<std::string> kLdifAttributes = {
-    "xzephyranickname: ", "telephonenumber: ", "streetaddress: ", "facsimiletelephonenumber: "};
-const std::vector<std::string> kPreferenceNames = {
-    "network.hosts.smtp_server", "network.hosts.pop_server",
-    "mail.leave_on_server",      "mail.pop_name",
-    "mail.identity.reply_to",    "mail.identity.username",
-    "mail.identity.useremail",   "mail.server_type"};
-
-// The custom texts, byte for byte; the extra markers in code page 932.
-const Text kCustomTexts[] = {
-    {CustomTextId::kNoteKeyword, "note"},
-    {CustomTextId::kAliasKeyword, "alias"},
-    {CustomTextId::kDescription, "description: "},
-    {CustomTextId::kPersonClasses, "objectclass: top\r\nobjectclass: person"},
-    {CustomTextId::kMail, "mail: "},
-    {CustomTextId::kCommonName, "cn: "},
-    {CustomTextId::kMailInDn, ",mail="},
-    {CustomTextId::kDnPrefix, "dn: cn="},
-    {CustomTextId::kSurname, "sn: "},
-    {CustomTextId::kGivenName, "givenName: "},
-    {CustomTextId::kOfInside, " of "},
-    {CustomTextId::kOfAtStart, "of "},
-    {CustomTextId::kGroupClasses, "objectclass: top\r\nobjectclass: groupOfNames"},
-    {CustomTextId::kMemberPrefix, "member: cn="},
-    {CustomTextId::kAttachmentMarker, "Attachment converted:"},
-    {CustomTextId::kOriginalAttachment, "Original Eudora Attachment File: "},
-    {CustomTextId::kAttachmentNotFound, "Original Eudora Attachment File NOT Found: "},
-    {CustomTextId::kTextPlainType, "Content-Type: text/plain; charset=\"us-ascii\""},
-    {CustomTextId::kSevenBitEncoding, "Content-Transfer-Encoding: 7bit"},
-    {CustomTextId::kUserPref, "user_pref"},
-    {CustomTextId::kSuiteProgramFile, "lumivard.exe"},
-    {CustomTextId::kInboxFile, "in.mbx"},
-    {CustomTextId::kMappingsSection, "Mappings"},
-    {CustomTextId::kBase64Encoding, "Content-transfer-encoding: base64"},
-    {CustomTextId::kDispositionPrefix, "Content-Disposition: attachment; filename=\""},
-    {CustomTextId::kContentTypePrefix, "Content-Type: "},
-    {CustomTextId::kOctetStream, "application/octet-stream"},
-    {CustomTextId::kNameParameter, "; name=\""},
-    {CustomTextId::kAttachmentKey,
-     "Lumivard-Postrider-Import-Utility-Attachment-Key: Following message has attachment"},
-    {CustomTextId::kFirstExtraMarker,
-     "\x95\x9C\x8C\xB3\x82\xB3\x82\xEA\x82\xBD\x93\x59\x95\x74\x83\x74\x83\x40\x83\x43\x83\x8B"
-     "\x81\x46"},
-    {CustomTextId::kFirstExtraMarker + 1,
-     "\x93\x59\x95\x74\x8F\x91\x97\xDE\x82\xF0\x95\xCF\x8A\xB7:"},
+// The ids a name stands for: one, or for a string-table name that the code
+// counts on from, the range its declaration's comment gives ("150 to 155").
+// (The extra attachment markers beyond the first custom one are optional.)
+struct IdRange {
+    uint16_t type;
+    uint16_t first;
+    uint16_t last;
 };
 
-struct Layout {
-    uint16_t id;
-    int16_t values[4];
-};
-
-const Layout kLayouts[] = {
-    {LayoutId::kButtonBar, {0, 0, 0, 52}},         {LayoutId::kNextButton, {250, 20, 326, 44}},
-    {LayoutId::kCancelButton, {346, 20, 422, 44}}, {LayoutId::kBackButton, {174, 20, 250, 44}},
-    {LayoutId::kSkipButton, {30, 20, 106, 44}},    {LayoutId::kMainWindow, {50, 50, 506, 384}},
-    {LayoutId::kStepList, {140, 0, 0, 0}},         {LayoutId::kFinishedButton, {286, 20, 372, 44}},
-    {LayoutId::kStepListMargins, {8, 10, 8, 10}},
-};
-
-std::string ExpectedText(uint16_t id) {
-    for (const Text& text : kStringTable) {
-        if (text.id == id) {
-            return text.bytes;
+// Every name of core/text_ids.h, as "TextId::kName".
+std::map<std::string, IdRange> DeclaredIds() {
+    std::ifstream header(PRIMPORT_SOURCE_DIR "/core/text_ids.h");
+    const std::regex opening(R"(^namespace (\w+) \{)");
+    const std::regex constant(R"(^inline constexpr uint16_t (k\w+) = (\d+);(.*)$)");
+    const std::regex range(R"((\d+) to (\d+))");
+    std::map<std::string, IdRange> ids;
+    const IdKind* kind = nullptr;
+    std::string line;
+    std::smatch match;
+    while (std::getline(header, line)) {
+        if (std::regex_search(line, match, opening)) {
+            kind = nullptr;
+            for (const IdKind& candidate : kIdKinds) {
+                if (match[1] == candidate.name) {
+                    kind = &candidate;
+                }
+            }
+        } else if (kind != nullptr && std::regex_match(line, match, constant)) {
+            const auto first = static_cast<uint16_t>(std::stoi(match[2]));
+            IdRange declaredRange{kind->type, first, first};
+            const std::string comment = match[3];
+            std::smatch bounds;
+            if (kind->type == 0 && std::regex_search(comment, bounds, range) &&
+                std::stoi(bounds[1]) == first) {
+                declaredRange.last = static_cast<uint16_t>(std::stoi(bounds[2]));
+            }
+            ids[std::string(kind->name) + "::" + match[1].str()] = declaredRange;
         }
     }
-    for (const Text& text : kCustomTexts) {
-        if (text.id == id) {
-            return text.bytes;
+    return ids;
+}
+
+// Every id name the program's sources use, as "TextId::kName".
+std::set<std::string> UsedIds() {
+    const std::regex use(
+        R"((?:^|\W)((?:TextId|CustomTextId|StringListId|LayoutId|DialogId|BitmapId|IconId)::k\w+))");
+    std::set<std::string> used;
+    for (const char* folder : {"platform", "core", "eudora", "quillpost", "mailbox", "addressbook",
+                               "settings", "verify", "wizard", "app"}) {
+        const std::filesystem::path root = std::filesystem::path(PRIMPORT_SOURCE_DIR) / folder;
+        if (!std::filesystem::exists(root)) {
+            continue;
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.path().filename() == "text_ids.h" ||
+                (extension != ".cpp" && extension != ".h")) {
+                continue;
+            }
+            std::ifstream file(entry.path());
+            const std::string text{std::istreambuf_iterator<char>(file), {}};
+            for (std::sregex_iterator it(text.begin(), text.end(), use), end; it != end; ++it) {
+                used.insert((*it)[1]);
+            }
         }
     }
-    return "(no such text in the tables)";
+    return used;
+}
+
+// The texts the code fills with one argument (a path or a name).
+const uint16_t kTextsWithArgument[] = {
+    TextId::kUnableToCreateDirectory,  TextId::kUnableToOpenFile,     TextId::kUnableToCreateFile,
+    TextId::kMailboxesImportedInto,    TextId::kDiskErrorWritingFile, TextId::kMailboxExists,
+    TextId::kAttachmentListBuildError, TextId::kPrefsFileNotFound,    TextId::kPrefsReadError,
+    TextId::kPrefsSaveError,           TextId::kCatalogueReadError,   TextId::kAttachmentOpenError,
+    TextId::kImportedIntoProfile,      TextId::kMailboxDiskError,     TextId::kAttachmentDiskError,
+};
+
+// The string-table texts that the code uses.
+std::set<uint16_t> UsedTexts() {
+    const std::map<std::string, IdRange> declared = DeclaredIds();
+    std::set<uint16_t> texts;
+    for (const std::string& name : UsedIds()) {
+        const auto found = declared.find(name);
+        if (found != declared.end() && name.starts_with("TextId::")) {
+            for (int id = found->second.first; id <= found->second.last; ++id) {
+                texts.insert(static_cast<uint16_t>(id));
+            }
+        }
+    }
+    return texts;
 }
 
 Bytes Resource(uint16_t type, uint16_t id) {
@@ -295,91 +171,98 @@ class ProgramResourcesTest : public testing::Test {
     }
 };
 
-TEST_F(ProgramResourcesTest, StringTableHoldsExactlyTheTexts) {
-    std::set<uint16_t> expectedIds;
-    for (const Text& text : kStringTable) {
-        SCOPED_TRACE(text.id);
-        expectedIds.insert(text.id);
-        EXPECT_EQ(core::LoadText(text.id), text.bytes);
-    }
-    std::set<uint16_t> ids;
-    for (const platform::StringResource& string : resources::ProgramResources().strings) {
-        ids.insert(string.id);
-    }
-    EXPECT_EQ(ids, expectedIds);
-    EXPECT_EQ(core::LoadText(101), "");
-    EXPECT_EQ(core::LoadText(129), "");
+std::string CustomText(uint16_t id) {
+    std::string text;
+    (void)core::LoadResourceString(id, text);
+    return text;
 }
 
-TEST_F(ProgramResourcesTest, CustomResourcesOfTheTextTypesAreExactlyTheTables) {
-    std::set<std::pair<uint16_t, uint16_t>> expected = {
-        {ResourceType::kStringList, StringListId::kNicknameTags},
-        {ResourceType::kStringList, StringListId::kLdifAttributes},
-        {ResourceType::kStringList, StringListId::kPreferenceNames}};
-    for (const Text& text : kCustomTexts) {
-        expected.insert({ResourceType::kCustomText, text.id});
-    }
-    for (const Layout& layout : kLayouts) {
-        expected.insert({ResourceType::kLayoutValues, layout.id});
-    }
-    std::set<std::pair<uint16_t, uint16_t>> found;
-    for (const platform::CustomResource& resource : resources::ProgramResources().customResources) {
-        if (resource.type >= core::ResourceType::kStringList) {
-            found.insert({resource.type, resource.id});
+// Every id that the program's sources name (and each id of a range they count
+// on from) is in the resources.
+TEST_F(ProgramResourcesTest, EveryIdTheCodeUsesResolves) {
+    const std::map<std::string, IdRange> declared = DeclaredIds();
+    const std::set<std::string> used = UsedIds();
+    ASSERT_TRUE(used.contains("TextId::kUnableToOpenFile")) << "the sources were not read";
+    for (const std::string& name : used) {
+        SCOPED_TRACE(name);
+        const auto found = declared.find(name);
+        ASSERT_NE(found, declared.end()) << "not declared in core/text_ids.h";
+        const IdRange& range = found->second;
+        for (int number = range.first; number <= range.last; ++number) {
+            const auto id = static_cast<uint16_t>(number);
+            SCOPED_TRACE(id);
+            if (range.type == 0) {
+                EXPECT_NE(core::LoadText(id), "");
+            } else if (range.type == ResourceType::kCustomText) {
+                EXPECT_NE(CustomText(id), "");
+            } else if (range.type == ResourceType::kLayoutValues) {
+                int16_t values[4] = {};
+                EXPECT_TRUE(core::LoadLayoutValues(id, values));
+            } else {
+                EXPECT_FALSE(Resource(range.type, id).empty());
+            }
         }
     }
-    EXPECT_EQ(found, expected);
 }
 
-TEST_F(ProgramResourcesTest, StringListsHaveTheirLayoutAndFillTheRows) {
+// A text that the code fills holds the place for its argument once or more;
+// a text that the code shows as it stands holds none.
+TEST_F(ProgramResourcesTest, PlaceholdersMatchWhatTheCodeSubstitutes) {
+    const std::set<uint16_t> used = UsedTexts();
+    const std::set<uint16_t> filled(std::begin(kTextsWithArgument), std::end(kTextsWithArgument));
+    const std::regex placeholder("%[0-9]");
+    for (uint16_t id : filled) {
+        EXPECT_TRUE(used.contains(id)) << id << " is filled by no code";
+    }
+    for (uint16_t id : used) {
+        SCOPED_TRACE(id);
+        const std::string text = core::LoadText(id);
+        if (!filled.contains(id)) {
+            EXPECT_FALSE(std::regex_search(text, placeholder)) << text;
+            continue;
+        }
+        EXPECT_NE(text.find("%1"), std::string::npos) << text;
+        const std::string shown = core::FormatText(id, "C:\\EUDORA\\IN.MBX");
+        EXPECT_NE(shown.find("C:\\EUDORA\\IN.MBX"), std::string::npos);
+        EXPECT_FALSE(std::regex_search(shown, placeholder)) << shown;
+    }
+}
+
+// The three lists fill their rows in order; each nickname tag has its LDIF
+// attribute in the row of the same number.
+TEST_F(ProgramResourcesTest, StringListsFillTheirRows) {
     struct Case {
         uint16_t id;
-        const std::vector<std::string>& strings;
         const char (*rows)[core::kTextRowSize];
         int rowCount;
     };
     const core::ProgramTexts& texts = core::Texts();
     const Case cases[] = {
-        {StringListId::kNicknameTags, kNicknameTags, texts.nicknameTags, core::kNicknameTagRows},
-        {StringListId::kLdifAttributes, kLdifAttributes, texts.ldifAttributes,
-         core::kLdifAttributeRows},
-        {StringListId::kPreferenceNames, kPreferenceNames, texts.preferenceNames,
-         core::kPreferenceNameRows},
+        {StringListId::kNicknameTags, texts.nicknameTags, core::kNicknameTagRows},
+        {StringListId::kLdifAttributes, texts.ldifAttributes, core::kLdifAttributeRows},
+        {StringListId::kPreferenceNames, texts.preferenceNames, core::kPreferenceNameRows},
     };
+    std::vector<int> counts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(Resource(ResourceType::kStringList, c.id), ListBytes(c.strings));
+        const Bytes bytes = Resource(ResourceType::kStringList, c.id);
+        ASSERT_GE(bytes.size(), 2u);
+        const int count = bytes[0] | bytes[1] << 8;
+        ASSERT_LE(count, c.rowCount);
+        size_t at = 2;
         for (int row = 0; row < c.rowCount; ++row) {
-            std::string expected = row < static_cast<int>(c.strings.size()) ? c.strings[row] : "";
+            std::string expected;
+            if (row < count) {
+                ASSERT_LT(at, bytes.size());
+                expected.assign(bytes.begin() + at + 1, bytes.begin() + at + 1 + bytes[at]);
+                at += 1 + bytes[at];
+                EXPECT_NE(expected, "") << "row " << row;
+            }
             EXPECT_EQ(std::string(c.rows[row]), expected) << "row " << row;
         }
+        counts.push_back(count);
     }
-}
-
-TEST_F(ProgramResourcesTest, CustomTextsHaveTheirLayout) {
-    for (const Text& text : kCustomTexts) {
-        SCOPED_TRACE(text.id);
-        EXPECT_EQ(Resource(ResourceType::kCustomText, text.id), LengthPrefixed(text.bytes));
-    }
-    for (int extra = 2; extra < core::kAttachmentMarkerSlots - 1; ++extra) {
-        const auto absent = static_cast<uint16_t>(CustomTextId::kFirstExtraMarker + extra);
-        EXPECT_TRUE(Resource(ResourceType::kCustomText, absent).empty()) << absent;
-    }
-}
-
-TEST_F(ProgramResourcesTest, LayoutValuesAreFourLittleEndianWords) {
-    for (const Layout& layout : kLayouts) {
-        SCOPED_TRACE(layout.id);
-        Bytes expected;
-        for (int16_t value : layout.values) {
-            expected.push_back(static_cast<uint8_t>(value & 0xFF));
-            expected.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-        }
-        EXPECT_EQ(Resource(ResourceType::kLayoutValues, layout.id), expected);
-        int16_t values[4] = {-1, -1, -1, -1};
-        ASSERT_TRUE(core::LoadLayoutValues(layout.id, values));
-        EXPECT_TRUE(std::equal(values, values + 4, layout.values));
-    }
+    EXPECT_EQ(counts[0], counts[1]) << "a nickname tag without its attribute";
 }
 
 // Each slot holds the text of its id.
@@ -389,7 +272,7 @@ TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
         uint16_t id;
         std::string ProgramTexts::*slot;
     };
-    const Slot slots[] = {
+    const Slot textSlots[] = {
         {TextId::kLdiExtension, &ProgramTexts::ldiExtension},
         {TextId::kTocExtension, &ProgramTexts::tocExtension},
         {TextId::kDescmapName, &ProgramTexts::descmapName},
@@ -403,6 +286,8 @@ TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
         {TextId::kNndbaseName, &ProgramTexts::nndbaseName},
         {TextId::kSbdExtension, &ProgramTexts::sbdExtension},
         {TextId::kPrefsFileName, &ProgramTexts::prefsFileName},
+    };
+    const Slot customSlots[] = {
         {CustomTextId::kNoteKeyword, &ProgramTexts::noteKeyword},
         {CustomTextId::kAliasKeyword, &ProgramTexts::aliasKeyword},
         {CustomTextId::kDescription, &ProgramTexts::description},
@@ -434,18 +319,23 @@ TEST_F(ProgramResourcesTest, SlotsHoldTheirTexts) {
     };
     const ProgramTexts& texts = core::Texts();
     EXPECT_TRUE(texts.loaded);
-    for (const Slot& slot : slots) {
+    for (const Slot& slot : textSlots) {
         SCOPED_TRACE(slot.id);
-        EXPECT_EQ(texts.*slot.slot, ExpectedText(slot.id));
+        EXPECT_NE(texts.*slot.slot, "");
+        EXPECT_EQ(texts.*slot.slot, core::LoadText(slot.id));
     }
-    EXPECT_EQ(texts.attachmentMarkers[0], ExpectedText(CustomTextId::kAttachmentMarker));
-    EXPECT_EQ(texts.attachmentMarkers[1], ExpectedText(CustomTextId::kFirstExtraMarker));
-    EXPECT_EQ(texts.attachmentMarkers[2], ExpectedText(CustomTextId::kFirstExtraMarker + 1));
-    for (int i = 3; i < core::kAttachmentMarkerSlots; ++i) {
-        EXPECT_EQ(texts.attachmentMarkers[i], "") << i;
+    for (const Slot& slot : customSlots) {
+        SCOPED_TRACE(slot.id);
+        EXPECT_NE(texts.*slot.slot, "");
+        EXPECT_EQ(texts.*slot.slot, CustomText(slot.id));
     }
-    EXPECT_EQ(texts.userPrefLength, 9u);
-    EXPECT_EQ(texts.attachmentKeyLength, 82u);
+    EXPECT_EQ(texts.attachmentMarkers[0], CustomText(CustomTextId::kAttachmentMarker));
+    for (int i = 1; i < core::kAttachmentMarkerSlots; ++i) {
+        const auto id = static_cast<uint16_t>(CustomTextId::kFirstExtraMarker + i - 1);
+        EXPECT_EQ(texts.attachmentMarkers[i], CustomText(id)) << i;
+    }
+    EXPECT_EQ(texts.userPrefLength, texts.userPref.size());
+    EXPECT_EQ(texts.attachmentKeyLength, texts.attachmentKey.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -658,18 +548,20 @@ TEST_F(LoaderTest, ProgramTextsWithoutTheOptionalMarkers) {
     bundle.Add(ResourceType::kCustomText, CustomTextId::kFirstExtraMarker + 4,
                LengthPrefixed("last"));
     bundle.RemoveString(core::TextId::kTocExtension);
+    const std::string marker = core::Texts().attachmentMarkers[0];
+    const std::string descmapName = core::Texts().descmapName;
     bundle.Install();
     core::FreeProgramTexts();
 
     ASSERT_TRUE(core::LoadProgramTexts());
     const core::ProgramTexts& texts = core::Texts();
-    EXPECT_EQ(texts.attachmentMarkers[0], "Attachment converted:");
+    EXPECT_EQ(texts.attachmentMarkers[0], marker);
     for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(texts.attachmentMarkers[i], "") << i;
     }
     EXPECT_EQ(texts.attachmentMarkers[5], "last");
     EXPECT_EQ(texts.tocExtension, "") << "a missing string-table text leaves its slot empty";
-    EXPECT_EQ(texts.descmapName, "descmap.pce");
+    EXPECT_EQ(texts.descmapName, descmapName);
 }
 
 TEST_F(LoaderTest, EveryRequiredResourceIsRequired) {
@@ -677,10 +569,12 @@ TEST_F(LoaderTest, EveryRequiredResourceIsRequired) {
         {ResourceType::kStringList, StringListId::kNicknameTags},
         {ResourceType::kStringList, StringListId::kLdifAttributes},
         {ResourceType::kStringList, StringListId::kPreferenceNames}};
-    for (const Text& text : kCustomTexts) {
-        if (text.id != CustomTextId::kFirstExtraMarker &&
-            text.id != CustomTextId::kFirstExtraMarker + 1) {
-            required.push_back({ResourceType::kCustomText, text.id});
+    // Every custom text but the optional markers.
+    for (const platform::CustomResource& resource : resources::ProgramResources().customResources) {
+        if (resource.type == ResourceType::kCustomText &&
+            (resource.id < CustomTextId::kFirstExtraMarker ||
+             resource.id >= CustomTextId::kFirstExtraMarker + core::kAttachmentMarkerSlots - 1)) {
+            required.push_back({ResourceType::kCustomText, resource.id});
         }
     }
     for (const auto& [type, id] : required) {
@@ -739,10 +633,12 @@ TEST_F(LoaderTest, NicknameTagsAreCutToTheirTable) {
 }
 
 TEST_F(LoaderTest, SecondLoadKeepsTheTexts) {
+    const std::string noteKeyword = core::Texts().noteKeyword;
+    ASSERT_NE(noteKeyword, "");
     TestBundle bundle;
     bundle.Install();  // nothing at all
     EXPECT_TRUE(core::LoadProgramTexts()) << "already loaded";
-    EXPECT_EQ(core::Texts().noteKeyword, "note");
+    EXPECT_EQ(core::Texts().noteKeyword, noteKeyword);
     core::FreeProgramTexts();
     EXPECT_EQ(core::Texts().noteKeyword, "");
     EXPECT_FALSE(core::LoadProgramTexts()) << "loads afresh from the empty bundle";

@@ -31,16 +31,19 @@ constexpr std::string_view kWizardModulePlaces[] = {
 constexpr std::string_view kNoDisplay =
     "no display for the wizard window (DISPLAY and WAYLAND_DISPLAY are not set); "
     "-c runs the import without a window";
+constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
-// Whether the wizard has a screen: an X or Wayland display, or a platform
-// named for Qt (such as offscreen). Without one Qt would abort the program.
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+// "DISPLAY=:99, QT_QPA_PLATFORM=xcb": the variables that name a screen for
+// the wizard (an X or Wayland display, or a platform for Qt such as
+// offscreen); empty when none does.
+std::string NamedDisplays() {
+    std::string named;
+    for (const char* name : kDisplayVariables) {
         const std::optional<std::string> value = platform::GetEnvironment(name);
         if (value && !value->empty())
-            return true;
+            named += (named.empty() ? "" : ", ") + std::string(name) + "=" + *value;
     }
-    return false;
+    return named;
 }
 
 void WriteLine(std::string_view text) {
@@ -107,7 +110,7 @@ int Application::Run(const ProgramOptions& options) {
 // The wizard's module loads its own texts, and waits for a running suite in
 // its own dialog.
 int Application::RunWizard(std::string_view commandLine) {
-    if (!HasDisplay())
+    if (NamedDisplays().empty())
         return UsageError(kNoDisplay);
     ParseWizardOptions(commandLine, job);
     platform::ModuleLoad load = platform::LoadModuleBesideProgram(kWizardModulePlaces);
@@ -125,6 +128,9 @@ int Application::RunWizard(std::string_view commandLine) {
         case wizard::WizardEnd::suiteStillRunning:
         case wizard::WizardEnd::noTexts:
             return kExitFailure;
+        case wizard::WizardEnd::noDisplay:
+            return UsageError("no display for the wizard window can be reached (" +
+                              NamedDisplays() + "); -c runs the import without a window");
         case wizard::WizardEnd::noWindow:
             WriteLine("the wizard's window could not be created");
             return kExitFailure;

@@ -5,8 +5,11 @@
 #include <QStyleFactory>
 #include <QToolTip>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/message_box.h"
+#include "platform/system.h"
 #include "quillpost/running_suite.h"
 #include "wizard/engine_hooks.h"
 #include "wizard/idle_processing.h"
@@ -19,8 +22,10 @@ namespace wizard {
 namespace {
 
 // Qt reads its own options from the arguments; the wizard's command line is
-// the program's, so Qt sees only the program name.
+// the program's, so Qt sees only the program name and the platforms to try.
 char kProgramName[] = "postrider-import";
+char kPlatformOption[] = "-platform";
+constexpr char kOffscreen[] = "offscreen";
 
 // Installs a program-wide hook (the messages) for the life of the wizard,
 // and puts back the one before.
@@ -38,7 +43,30 @@ class ScopedHook {
     Hook* previous;
 };
 
+bool IsSet(const char* name) {
+    const std::optional<std::string> value = platform::GetEnvironment(name);
+    return value && !value->empty();
+}
+
 }  // namespace
+
+PlatformChoice PlatformsToTry() {
+    PlatformChoice choice;
+    if (const std::optional<std::string> named = platform::GetEnvironment("QT_QPA_PLATFORM");
+        named && !named->empty()) {
+        choice.platforms = *named;
+    } else {
+        if (IsSet("DISPLAY"))
+            choice.platforms = "xcb";
+        if (IsSet("WAYLAND_DISPLAY"))
+            choice.platforms += choice.platforms.empty() ? "wayland" : ";wayland";
+    }
+    if (choice.platforms.find(kOffscreen) != std::string::npos)
+        return choice;
+    choice.platforms += choice.platforms.empty() ? kOffscreen : std::string(";") + kOffscreen;
+    choice.offscreenMeansNoDisplay = true;
+    return choice;
+}
 
 void SetUpApplication(QApplication& application) {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -51,9 +79,12 @@ void SetUpApplication(QApplication& application) {
 }
 
 WizardEnd RunWizard(core::ImportJob& job) {
-    int argc = 1;
-    char* argv[] = {kProgramName, nullptr};
+    PlatformChoice choice = PlatformsToTry();
+    int argc = 3;
+    char* argv[] = {kProgramName, kPlatformOption, choice.platforms.data(), nullptr};
     QApplication application(argc, argv);
+    if (choice.offscreenMeansNoDisplay && QGuiApplication::platformName() == kOffscreen)
+        return WizardEnd::noDisplay;
     SetUpApplication(application);
 
     IdleProcessing idle;

@@ -3,6 +3,8 @@
 // running suite in its dialog, then the event loop until the window closes.
 #pragma once
 
+#include <string>
+
 class QApplication;
 
 namespace core {
@@ -16,7 +18,17 @@ enum class WizardEnd {
     suiteStillRunning,  // the suite still ran when its dialog closed
     noWindow,           // the main window could not be created
     noTexts,            // the program's texts could not be loaded
+    noDisplay,          // no display named could be reached
 };
+
+// The platforms Qt tries in turn: the one QT_QPA_PLATFORM names, else X
+// and Wayland as their variables are set; then offscreen, which Qt takes
+// when none of them can be reached, in place of aborting the program.
+struct PlatformChoice {
+    std::string platforms;                 // separated by ';'
+    bool offscreenMeansNoDisplay = false;  // offscreen is only the last resort
+};
+PlatformChoice PlatformsToTry();
 
 // The widget classes to which a desktop theme may give colours of their own.
 inline constexpr const char* kThemedPaletteClasses[] = {
@@ -32,7 +44,7 @@ inline constexpr const char* kThemedPaletteClasses[] = {
 // colours, the same on a light or a dark desktop.
 void SetUpApplication(QApplication& application);
 
-// Needs a display (or QT_QPA_PLATFORM); the program's texts must be loaded.
+// The program's texts must be loaded.
 WizardEnd RunWizard(core::ImportJob& job);
 
 }  // namespace wizard

@@ -56,7 +56,8 @@ TEST_F(ProgramTest, Conventions) {
 
 constexpr char kTryHelp[] = "Try 'postrider-import --help' for more information.\n";
 
-// Without a display, a wizard command line ends before Qt could abort.
+// Without a display, or with one that cannot be reached, a wizard command
+// line is a usage error where Qt would abort.
 TEST_F(ProgramTest, WizardWithoutADisplayIsAUsageError) {
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
     for (const char* arguments : {"", "-1addr", "-cfile x"}) {
@@ -67,6 +68,26 @@ TEST_F(ProgramTest, WizardWithoutADisplayIsAUsageError) {
                   "postrider-import: no display for the wizard window (DISPLAY and "
                   "WAYLAND_DISPLAY are not set); -c runs the import without a window\n" +
                       std::string(kTryHelp));
+    }
+    const struct {
+        const char* environment;
+        const char* named;
+    } unreachable[] = {
+        {"DISPLAY=:9999", "DISPLAY=:9999"},
+        {"QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM=xcb"},
+        {"WAYLAND_DISPLAY=/nonexistent/wayland-0", "WAYLAND_DISPLAY=/nonexistent/wayland-0"},
+    };
+    for (const auto& each : unreachable) {
+        SCOPED_TRACE(each.environment);
+        Outcome outcome =
+            RunProgram(drive, "", noDisplay + "XAUTHORITY=/nonexistent " + each.environment + " ");
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.output.find("postrider-import: no display for the wizard window can be "
+                                      "reached (" +
+                                      std::string(each.named) +
+                                      "); -c runs the import without a window\n" + kTryHelp),
+                  std::string::npos)
+            << outcome.output;
     }
 }
 

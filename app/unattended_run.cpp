@@ -61,13 +61,7 @@ std::string Listed(const std::vector<std::string>& items) {
 // "C:\EUDORA (/srv/oldpc/c/EUDORA)": the DOS path, and the host path when
 // the drive map resolves it.
 std::string WithHostPath(const std::string& dosPath) {
-    std::string hostPath;
-    if (platform::ResolveDosPath(platform::CurrentDriveMap(), dosPath, hostPath) !=
-            platform::FsResult::ok ||
-        hostPath == dosPath) {
-        return dosPath;
-    }
-    return dosPath + " (" + hostPath + ")";
+    return platform::WithHostPath(platform::CurrentDriveMap(), dosPath);
 }
 
 std::string ProfileCatalogueFile() {
@@ -75,32 +69,24 @@ std::string ProfileCatalogueFile() {
            core::LoadText(core::TextId::kProfileCatalogueFile);
 }
 
-bool HasMappedDrives() {
-    for (const platform::Drive& drive : platform::CurrentDriveMap().drives()) {
-        if (drive.letter != 'Z')
-            return true;
-    }
-    return false;
-}
-
 // Why the catalogue gave no profile: no drives, no file, a file that cannot
 // be read, or one that lists none.
 std::string NoProfileListedReason() {
-    const std::string file = ProfileCatalogueFile();
-    if (!HasMappedDrives()) {
-        return "no drive is mapped (PRIMPORT_DRIVES is not set and there is no Wine prefix), so "
-               "the profile catalogue " +
-               file + " cannot be found";
+    const quillpost::CatalogueCheck check = quillpost::CheckCatalogue();
+    switch (check.problem) {
+        case quillpost::CatalogueProblem::noMappedDrive:
+            return "no drive is mapped (PRIMPORT_DRIVES is not set and there is no Wine prefix), "
+                   "so the profile catalogue " +
+                   check.file + " cannot be found";
+        case quillpost::CatalogueProblem::noFile:
+            return "the profile catalogue " + check.file +
+                   " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
+        case quillpost::CatalogueProblem::unreadable:
+            return "the profile catalogue " + check.file + " cannot be read";
+        case quillpost::CatalogueProblem::none:
+            break;
     }
-    bool exists = true;
-    if (core::FileExistence(file, exists) == platform::FsResult::ok && !exists) {
-        return "the profile catalogue " + file +
-               " does not exist (PRIMPORT_WINDIR names the Windows directory that holds it)";
-    }
-    core::OwnedFile opened;
-    if (core::FileOpenRead(file, opened.Reset()) != platform::FsResult::ok)
-        return "the profile catalogue " + file + " cannot be read";
-    return file + " lists no profile";
+    return check.file + " lists no profile";
 }
 
 // "could not search C:\EUDORA\WORK.FOL\: access denied; ...": each path

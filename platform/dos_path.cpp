@@ -303,6 +303,13 @@ FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::st
 
 // ---- public ----
 
+std::string WithHostPath(const DriveMap& map, const std::string& dosPath) {
+    std::string hostPath;
+    if (ResolveDosPath(map, dosPath, hostPath) != FsResult::ok || hostPath == dosPath)
+        return dosPath;
+    return dosPath + " (" + hostPath + ")";
+}
+
 FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
                         ListingCache* cache) {
     if (dosPath.empty())

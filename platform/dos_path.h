@@ -28,6 +28,10 @@ namespace platform {
 FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
                         ListingCache* cache = nullptr);
 
+// "C:\EUDORA (/srv/oldpc/c/EUDORA)": the DOS path, and the host path when
+// the map resolves it to another text; for messages.
+std::string WithHostPath(const DriveMap& map, const std::string& dosPath);
+
 // The DOS path of an absolute host path: the drive whose host root is its
 // longest prefix, then the rest with backslashes (/srv/c/EUDORA -> C:\EUDORA).
 // "//", "." and ".." are tidied on the text first; a relative host path is

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/file_utils.h"
+#include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/dos_path.h"
+#include "platform/drive_map.h"
 #include "platform/ini_file.h"
 #include "platform/memory.h"
 
@@ -99,7 +102,30 @@ void ReportCurrentUser(const CatalogueNames& names, core::ProfileSink& sink) {
     sink.OnProfile(std::string_view(buffer, count), true);
 }
 
+bool HasMappedDrive() {
+    for (const platform::Drive& drive : platform::CurrentDriveMap().drives()) {
+        if (drive.letter != 'Z')
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+CatalogueCheck CheckCatalogue() {
+    CatalogueCheck check;
+    check.file = platform::CurrentDriveMap().windowsDirectory() +
+                 core::LoadText(core::TextId::kProfileCatalogueFile);
+    bool exists = true;
+    core::OwnedFile opened;
+    if (!HasMappedDrive())
+        check.problem = CatalogueProblem::noMappedDrive;
+    else if (core::FileExistence(check.file, exists) == platform::FsResult::ok && !exists)
+        check.problem = CatalogueProblem::noFile;
+    else if (core::FileOpenRead(check.file, opened.Reset()) != platform::FsResult::ok)
+        check.problem = CatalogueProblem::unreadable;
+    return check;
+}
 
 void EnumerateProfiles(core::ProfileSink& sink) {
     const CatalogueNames names;

@@ -11,6 +11,23 @@
 
 namespace quillpost {
 
+// Why the catalogue cannot list profiles.
+enum class CatalogueProblem {
+    none,           // the file is there and can be read
+    noMappedDrive,  // the drive map holds no drive but the host root
+    noFile,         // the file is not in the Windows directory
+    unreadable,     // the file is there but cannot be opened
+};
+
+struct CatalogueCheck {
+    CatalogueProblem problem = CatalogueProblem::none;
+    std::string file;  // the catalogue's path in the Windows directory
+};
+
+// Whether the catalogue can be read at all; a file that lists no profile
+// is none.
+CatalogueCheck CheckCatalogue();
+
 // Reports each profile of "Users", in file order and trimmed, with
 // isCurrentUser false; then the current profile, untrimmed, with true. A
 // missing file or section reports nothing.

@@ -11,6 +11,9 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_directory.h"
+#include "platform/dos_path.h"
+#include "platform/drive_map.h"
+#include "platform/message_box.h"
 #include "quillpost/profile_catalogue.h"
 #include "quillpost/profile_location.h"
 
@@ -45,6 +48,31 @@ bool IsUsableProfile(const std::string& name, core::ImportJob& job) {
     job.profileDirectory = location.profileDirectory;
     job.mailDirectory = location.mailDirectory;
     return true;
+}
+
+// What the user can do about a catalogue that cannot list profiles.
+std::string CatalogueAdvice(const quillpost::CatalogueCheck& check) {
+    const std::string file = platform::WithHostPath(platform::CurrentDriveMap(), check.file);
+    switch (check.problem) {
+        case quillpost::CatalogueProblem::noMappedDrive:
+            return "No drive is mapped, so no disk can be searched and the profile catalogue " +
+                   file +
+                   " cannot be found.  Quit, name the old computer's drives in PRIMPORT_DRIVES "
+                   "(for example PRIMPORT_DRIVES='C=/srv/oldpc/c') or set up a Wine prefix, and "
+                   "start the program again.";
+        case quillpost::CatalogueProblem::noFile:
+            return "The profile catalogue " + file +
+                   " does not exist, so no Quillpost user profile can be listed.  If the Windows "
+                   "directory that holds it is elsewhere, quit, name that directory in "
+                   "PRIMPORT_WINDIR (a DOS path such as C:\\WIN or a host path), and start the "
+                   "program again.";
+        case quillpost::CatalogueProblem::unreadable:
+            return "The profile catalogue " + file +
+                   " cannot be read, so no Quillpost user profile can be listed.";
+        case quillpost::CatalogueProblem::none:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -138,7 +166,19 @@ void DirectoryChoices::AddChosenProgram(std::string_view filePath) {
     installDirectories.selected = installDirectories.Append(std::move(directory));
 }
 
+bool DirectoryChoices::SayWhatIsMissing() const {
+    if (!profiles.entries.empty())
+        return false;
+    const quillpost::CatalogueCheck check = quillpost::CheckCatalogue();
+    if (check.problem == quillpost::CatalogueProblem::none)
+        return false;
+    platform::PresentMessage(core::kApplicationName, CatalogueAdvice(check));
+    return true;
+}
+
 PageAnswer DirectoryChoices::CheckInto(core::ImportJob& job) const {
+    if (SayWhatIsMissing())
+        return kStay;
     const std::string installDir = WithBackslash(installDirectories.Selected());
     if (!core::KnownToExist(installDir)) {
         core::ShowMessageId(core::TextId::kInvalidInstallDirectory);

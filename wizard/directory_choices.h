@@ -58,9 +58,14 @@ class DirectoryChoices : public core::ProfileSink {
     // appended and selected, untested.
     void AddChosenProgram(std::string_view filePath);
 
+    // With no profile listed because no drive is mapped or the catalogue
+    // cannot be read: says so, with what to set, and gives true.
+    bool SayWhatIsMissing() const;
+
     // Checks the selected installation, profile and Eudora directory, in
     // this order, into the job; the first that fails shows its message and
-    // gives kStay, with the fields written before it kept.
+    // gives kStay, with the fields written before it kept. A catalogue that
+    // cannot list profiles is said first (SayWhatIsMissing).
     PageAnswer CheckInto(core::ImportJob& job) const;
 
     ChoiceList eudoraDirectories;

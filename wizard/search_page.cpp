@@ -75,6 +75,7 @@ void CSearchPage::OnJobFinished(bool success) {
     CBasePage::OnJobFinished(success);
     directoryChoices.BuildFromCandidates();
     LoadControls();
+    directoryChoices.SayWhatIsMissing();
 }
 
 PageAnswer CSearchPage::OnNext() {

@@ -166,3 +166,24 @@ TEST_F(ProfileCatalogueTest, MissingCatalogueHasNoProfileDirectory) {
 }
 
 }  // namespace
+
+TEST_F(ProfileCatalogueTest, CheckSaysWhyTheCatalogueCannotListProfiles) {
+    const std::string file = "C:\\WINDOWS\\lmvd.ini";
+    EXPECT_EQ(quillpost::CheckCatalogue().problem, quillpost::CatalogueProblem::noFile);
+    EXPECT_EQ(quillpost::CheckCatalogue().file, file);
+
+    WriteCatalogue("[Users]\r\n");
+    EXPECT_EQ(quillpost::CheckCatalogue().problem, quillpost::CatalogueProblem::none);
+
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    {
+        testing_support::ScopedFileSystem installed(faults);
+        faults.FailCall(testing_support::FsOperation::open, 1, platform::FsResult::accessDenied);
+        EXPECT_EQ(quillpost::CheckCatalogue().problem, quillpost::CatalogueProblem::unreadable);
+    }
+
+    // Only the host root: no drive of the old computer at all.
+    platform::InstallDriveMap(platform::DriveMap::FromDrives({}, "C:\\WINDOWS\\"));
+    EXPECT_EQ(quillpost::CheckCatalogue().problem, quillpost::CatalogueProblem::noMappedDrive);
+    EXPECT_EQ(quillpost::CheckCatalogue().file, file);
+}

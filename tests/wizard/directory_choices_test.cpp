@@ -10,6 +10,7 @@
 
 #include "core/import_job.h"
 #include "core/resources.h"
+#include "platform/drive_map.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
@@ -184,6 +185,47 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
         // A good profile leaves its directory in the job.
         EXPECT_EQ(job.profileDirectory, *c.profileName == '\0' ? "" : "C:\\P\\ANN\\");
     }
+}
+
+// With no drive of the old computer, or no catalogue in the Windows
+// directory, Next says which file was looked for and what to set, in
+// place of the message about a badly configured user.
+TEST_F(DirectoryChoicesTest, ACatalogueNeverFoundSaysWhatToSet) {
+    drive.Write("QUILL/PROGRAM/LUMIVARD.EXE", "x");
+    const std::string file = "C:\\WINDOWS\\lmvd.ini (" + drive.Host("WINDOWS/lmvd.ini") + ")";
+    const struct {
+        const char* name;
+        bool drives;
+        std::string named;  // the file as the message names it
+        const char* variable;
+    } cases[] = {
+        {"no lmvd.ini", true, file, "PRIMPORT_WINDIR"},
+        {"no drive mapped", false, "C:\\WINDOWS\\lmvd.ini", "PRIMPORT_DRIVES"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.drives)
+            platform::InstallDriveMap(platform::DriveMap::FromDrives({}, "C:\\WINDOWS\\"));
+        wizard::DirectoryChoices choices;
+        choices.installDirectories.selected = choices.installDirectories.Append("C:\\QUILL");
+        core::ImportJob job;
+        testing_support::CapturedMessages messages;
+        EXPECT_TRUE(choices.SayWhatIsMissing());
+        EXPECT_EQ(choices.CheckInto(job), wizard::kStay);
+        ASSERT_EQ(messages.texts().size(), 2u);
+        EXPECT_EQ(messages.texts()[0], messages.texts()[1]);
+        EXPECT_NE(messages.texts()[0].find(c.named), std::string::npos) << messages.texts()[0];
+        EXPECT_NE(messages.texts()[0].find(c.variable), std::string::npos) << messages.texts()[0];
+        EXPECT_TRUE(job.installDir.empty());
+    }
+}
+
+TEST_F(DirectoryChoicesTest, ACatalogueThatIsThereSaysNothingMore) {
+    WriteProfiles("", "");
+    wizard::DirectoryChoices choices;
+    testing_support::CapturedMessages messages;
+    EXPECT_FALSE(choices.SayWhatIsMissing());
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,15 @@ int InterruptedStatus() {
     return kExitSignalBase + platform::InterruptSignal();
 }
 
+// A failed run's rewrite counts are only worth showing for what it wrote.
+bool AnyMailboxWritten(const core::RunReport& report) {
+    return std::any_of(report.mailboxes.begin(), report.mailboxes.end(),
+                       [](const core::MailboxReport& box) {
+                           return box.action != core::TargetAction::skipped &&
+                                  box.action != core::TargetAction::notWritten;
+                       });
+}
+
 // What the run did, on standard output.
 void WriteSummary(const UnattendedRun& run, bool succeeded, bool json) {
     RunEnd end;
@@ -71,7 +81,9 @@ void WriteSummary(const UnattendedRun& run, bool succeeded, bool json) {
         end.failedStep = run.failedStep();
         end.failureReason = run.failureReason();
     }
-    const mailbox::ModernCounts* modern = run.modernCounts() ? &*run.modernCounts() : nullptr;
+    const mailbox::ModernCounts* modern =
+        run.modernCounts() && (succeeded || AnyMailboxWritten(run.report())) ? &*run.modernCounts()
+                                                                             : nullptr;
     platform::WriteStandardOutput(json ? SummaryJson(run.report(), end, modern)
                                        : SummaryText(run.report(), end, modern));
 }

@@ -94,6 +94,7 @@ constexpr ModernRewrite kModernRewrites[] = {
     {"html", "<x-html> body made text/html", &mailbox::ModernCounts::html},
     {"enriched", "<x-rich> body made text/enriched", &mailbox::ModernCounts::enriched},
     {"flowed", "<x-flowed> body made format=flowed", &mailbox::ModernCounts::flowed},
+    {"utf8", "8-bit text labelled utf-8", &mailbox::ModernCounts::utf8},
     {"charset", "8-bit text labelled windows-1252", &mailbox::ModernCounts::charset},
     {"signed_to_mixed", "signed without its signature made mixed",
      &mailbox::ModernCounts::signedToMixed},

@@ -9,6 +9,7 @@ struct ModernCounts {
     uint64_t html = 0;           // <x-html> body became text/html
     uint64_t enriched = 0;       // <x-rich> body became text/enriched
     uint64_t flowed = 0;         // <x-flowed> body became format=flowed
+    uint64_t utf8 = 0;           // 8-bit text without a charset labelled utf-8
     uint64_t charset = 0;        // 8-bit text without a charset labelled windows-1252
     uint64_t signedToMixed = 0;  // multipart/signed without its signature became mixed
     uint64_t lengthDropped = 0;  // stale Content-Length: or Lines: dropped

@@ -9,6 +9,7 @@
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "platform/code_page.h"
 
 namespace mailbox {
 namespace {
@@ -21,6 +22,7 @@ constexpr std::string_view kUnknownSender = "???@???";
 constexpr std::string_view kMimeNotice = "This is a multi-part message in MIME format.";
 constexpr std::string_view kDashes = "--";
 constexpr std::string_view kWindows1252 = "windows-1252";
+constexpr std::string_view kUtf8 = "utf-8";
 constexpr std::string_view kUsAscii = "us-ascii";
 constexpr std::string_view kSigned = "multipart/signed";
 constexpr std::string_view kMixed = "multipart/mixed";
@@ -510,7 +512,12 @@ void ModernRewriter::ExamineFirstPart(const Line& line) {
     }
     if (facts_.firstPartLines++ == 0)
         facts_.kind = KindOfTag(text);
-    facts_.eightBit = facts_.eightBit || HasEightBit(text);
+    if (HasEightBit(text)) {
+        facts_.eightBit = true;
+        // A line break never falls inside a UTF-8 sequence: lines can be
+        // judged one by one.
+        facts_.notUtf8 = facts_.notUtf8 || !platform::IsValidUtf8(text);
+    }
     std::string_view name;
     if (FindEmbeddedName(text, name))
         facts_.embeddedNames.emplace_back(name);
@@ -575,8 +582,12 @@ void ModernRewriter::PlanBody() {
             CharTables::EqualsIgnoringCase(Trim(ValueOf(TextOf(field.start, field.end))), "7bit");
     }
     plan_.eightBitEncoding = plan_.labelCharset && sevenBit;
+    // UTF-8 only where the window saw all of the 8-bit text: what it did
+    // not see may be Windows-1252, which declared as UTF-8 would be lost.
+    plan_.utf8 =
+        plan_.labelCharset && facts_.eightBit && facts_.firstPartComplete && !facts_.notUtf8;
     if (plan_.labelCharset)
-        plan_.charset = kWindows1252;
+        plan_.charset = plan_.utf8 ? kUtf8 : kWindows1252;
     else if (!declared)
         plan_.charset = kUsAscii;
     plan_.rewriteType =
@@ -886,7 +897,8 @@ bool ModernRewriter::EndMessage() {
     counts_.html += plan_.kind == BodyKind::html ? 1 : 0;
     counts_.enriched += plan_.kind == BodyKind::enriched ? 1 : 0;
     counts_.flowed += plan_.kind == BodyKind::flowed ? 1 : 0;
-    counts_.charset += plan_.labelCharset ? 1 : 0;
+    counts_.utf8 += plan_.utf8 ? 1 : 0;
+    counts_.charset += plan_.labelCharset && !plan_.utf8 ? 1 : 0;
     counts_.signedToMixed += plan_.signedToMixed ? 1 : 0;
     counts_.lengthDropped += plan_.dropLengths ? 1 : 0;
     counts_.lineEnds += hadCr_ ? 1 : 0;

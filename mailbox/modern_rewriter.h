@@ -2,7 +2,8 @@
 // stage between the message converter's writer and the target file that
 // rewrites what only Eudora understood. Per message: <x-html>, <x-rich> and
 // <x-flowed> bodies get their own MIME types without the tags, 8-bit text
-// without a charset is labelled windows-1252, a rebuilt multipart/signed
+// without a charset is labelled utf-8 when the window saw all of it and it
+// is well-formed UTF-8 there, windows-1252 otherwise, a rebuilt multipart/signed
 // becomes multipart/mixed, stale Content-Length: and Lines: go, the images
 // of "Embedded Content:" lines become inline parts of a multipart/related,
 // a "???@???" separator gets the From: address and a missing Date: the
@@ -93,6 +94,7 @@ class ModernRewriter : public core::ByteSink {
         std::vector<char> lengthIsLines;
         BodyKind kind = BodyKind::plain;
         bool eightBit = false;
+        bool notUtf8 = false;  // some 8-bit line is no well-formed UTF-8
         bool firstPartComplete = false;
         uint32_t firstPartLines = 0;
         uint32_t preambleLines = 0;
@@ -108,6 +110,7 @@ class ModernRewriter : public core::ByteSink {
         BodyKind kind = BodyKind::plain;
         std::string charset;  // of the first part; empty: as declared
         bool labelCharset = false;
+        bool utf8 = false;  // labelled utf-8, not windows-1252
         bool eightBitEncoding = false;
         bool signedToMixed = false;
         bool rewriteType = false;  // a message not rebuilt gets a new Content-Type

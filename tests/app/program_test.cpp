@@ -353,10 +353,11 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
         EXPECT_NE(modern.output.find(line), std::string::npos) << line << modern.output;
     }
     Outcome json = RunProgram(drive, "--modern --json -c -eSrc 'C:\\EUDORA' -fldr Eudora");
-    EXPECT_NE(json.output.find("\"modern_form\": {\"html\": 1, \"enriched\": 0, \"flowed\": 0, "
-                               "\"charset\": 0, \"signed_to_mixed\": 0, \"lengths_dropped\": 0, "
-                               "\"embedded_images\": 0, \"sender_filled\": 1, \"date_added\": 1, "
-                               "\"line_ends\": 1, \"spaced\": 1},"),
+    EXPECT_NE(json.output.find(
+                  "\"modern_form\": {\"html\": 1, \"enriched\": 0, \"flowed\": 0, "
+                  "\"utf8\": 0, \"charset\": 0, \"signed_to_mixed\": 0, \"lengths_dropped\": 0, "
+                  "\"embedded_images\": 0, \"sender_filled\": 1, \"date_added\": 1, "
+                  "\"line_ends\": 1, \"spaced\": 1},"),
               std::string::npos)
         << json.output;
     Outcome plain = RunProgram(drive, "--json -c -eSrc 'C:\\EUDORA' -fldr Eudora");
@@ -364,6 +365,15 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
     EXPECT_NE(plain.output.find("\"modern_form\": null,"), std::string::npos) << plain.output;
     EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/IN").substr(0, 39),
               "From ???@??? Mon Jan  5 09:03:00 1998\r\n");
+
+    // A run that fails before it writes a mailbox has no rewrites to count.
+    Outcome failed = RunProgram(drive, "--modern -c -eSrc 'C:\\EUDORA' -user Nobody -fldr Eudora");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_EQ(failed.output.find("Modern form"), std::string::npos) << failed.output;
+    Outcome failedJson =
+        RunProgram(drive, "--modern --json -c -eSrc 'C:\\EUDORA' -user Nobody -fldr Eudora");
+    EXPECT_NE(failedJson.output.find("\"modern_form\": null,"), std::string::npos)
+        << failedJson.output;
 }
 
 // The demo's drive, copied; its files before the run listed for the check.

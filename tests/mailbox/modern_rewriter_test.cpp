@@ -117,6 +117,18 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
                              "charset=\"windows-1252\"\nContent-Transfer-Encoding: 8bit\n\n"
                              "Gr\xFC\xDF"
                              "e\n\n"},
+        {"UTF-8 text without a charset",
+         kSeparator + "\r\nGr\xC3\xBC\xC3\x9F"
+                      "e\r\n",
+         kWrittenSeparator + "MIME-Version: 1.0\nContent-Type: text/plain; "
+                             "charset=\"utf-8\"\nContent-Transfer-Encoding: 8bit\n\n"
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e\n\n"},
+        {"UTF-8 on one line, Windows-1252 on the next",
+         kSeparator + "\r\n\xC3\xA9t\xC3\xA9\r\n\xE9t\xE9\r\n",
+         kWrittenSeparator + "MIME-Version: 1.0\nContent-Type: text/plain; "
+                             "charset=\"windows-1252\"\nContent-Transfer-Encoding: 8bit\n\n"
+                             "\xC3\xA9t\xC3\xA9\n\xE9t\xE9\n\n"},
         {"8-bit text, a type without a charset and 7bit",
          kSeparator + "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n"
                       "Content-Transfer-Encoding: 7bit\r\n\r\n\xE9t\xE9\r\n",
@@ -141,6 +153,12 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
              "\tboundary=\"S\"\n\nThis is a multi-part message in MIME format.\n--S\n"
              "Content-Type: text/html; charset=\"windows-1252\"\n"
              "Content-Transfer-Encoding: 8bit\n\n<p>\xE9</p>\n--S--\n\n"},
+        {"a rebuilt message whose text is UTF-8",
+         kSeparator + "Content-Type: multipart/mixed; boundary=\"M\"\r\n\r\n\xE2\x82\xAC 5\r\n",
+         kWrittenSeparator +
+             "Content-Type: multipart/mixed; boundary=\"M\"\n\nThis is a multi-part message in "
+             "MIME format.\n--M\nContent-Type: text/plain; charset=\"utf-8\"\n"
+             "Content-Transfer-Encoding: 8bit\n\n\xE2\x82\xAC 5\n--M--\n\n"},
         {"lengths that no longer match, then lengths that still do",
          kSeparator + "Content-Length: 99\r\nLines: 7\r\n\r\nhello\r\n" + kSeparator +
              "Content-Length: 6\r\nLines: 1\r\n\r\nhello\r\n",
@@ -159,29 +177,38 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
         job.mailboxes.Clear();
         EXPECT_EQ(Import(c.source), c.written);
     }
+    EXPECT_EQ(counts.utf8, 2u);
 }
 
 // A message longer than the look-ahead: its lengths cannot be checked and
-// are dropped, and text with no 8-bit byte in the window still declares
-// windows-1252; nothing of the message is lost, not even a line longer than
-// the window.
+// are dropped, and text whose 8-bit bytes in the window are none or all
+// UTF-8 still declares windows-1252; nothing of the message is lost, not
+// even a line longer than the window.
 TEST_F(ModernImportTest, TakesTheSafeChoiceBeyondTheLookAhead) {
-    std::string body;
-    while (body.size() < mailbox::kModernLookAhead + 1000)
-        body += "an ordinary line of text, one of many\n";
-    body +=
-        "Gr\xFC\xDF"
-        "e\n";
-    body += std::string(2 * mailbox::kModernLookAhead + 5, 'x') + "\nlast\n";
-    std::string source = kSeparator + "Content-Length: " + std::to_string(body.size()) +
-                         "\r\nLines: 9\r\n\r\n" + body;
-    const std::string written = Import(source);
-    EXPECT_EQ(written, kWrittenSeparator +
-                           "MIME-Version: 1.0\nContent-Type: text/plain; charset=\"windows-1252\"\n"
-                           "Content-Transfer-Encoding: 8bit\n\n" +
-                           body + "\n");
-    EXPECT_EQ(counts.lengthDropped, 1u);
-    EXPECT_EQ(counts.charset, 1u);
+    for (const std::string start : {"",
+                                    "Gr\xC3\xBC\xC3\x9F"
+                                    "e\n"}) {
+        SCOPED_TRACE(start);
+        job.mailboxes.Clear();
+        counts = {};
+        std::string body = start;
+        while (body.size() < mailbox::kModernLookAhead + 1000)
+            body += "an ordinary line of text, one of many\n";
+        body +=
+            "Gr\xFC\xDF"
+            "e\n";
+        body += std::string(2 * mailbox::kModernLookAhead + 5, 'x') + "\nlast\n";
+        std::string source = kSeparator + "Content-Length: " + std::to_string(body.size()) +
+                             "\r\nLines: 9\r\n\r\n" + body;
+        const std::string written = Import(source);
+        EXPECT_EQ(written,
+                  kWrittenSeparator +
+                      "MIME-Version: 1.0\nContent-Type: text/plain; charset=\"windows-1252\"\n"
+                      "Content-Transfer-Encoding: 8bit\n\n" +
+                      body + "\n");
+        EXPECT_EQ(counts.lengthDropped, 1u);
+        EXPECT_EQ(counts.charset, 1u);
+    }
 }
 
 // Runs check_modern.py on the expectation; false with its report when a
@@ -331,6 +358,11 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
     EXPECT_EQ(counts.lengthDropped, 5u);
     EXPECT_EQ(counts.lineEnds, 5u);
     EXPECT_EQ(counts.spaced, 5u);
+    // The reminder's HTML is UTF-8: as Windows-1252 its no-break spaces
+    // would read as an A with a circumflex and a blank.
+    EXPECT_EQ(counts.utf8, 1u);
+    EXPECT_EQ(counts.charset, 0u);
+    EXPECT_EQ(CountOf(out, "Content-Type: text/html; charset=\"utf-8\""), 1u);
 
     auto file = [&](const std::string& folder, const std::string& name, const char* cid) {
         return "{\"filename\": " + JsonString(name) +

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <vector>
 
 #include "manual/usage_text.h"
 
@@ -8,6 +9,8 @@ namespace app {
 namespace {
 
 constexpr std::string_view kProgramName = "postrider-import";
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
 constexpr std::string_view kWaitOption = "--wait";
 constexpr std::string_view kModernOption = "--modern";
 constexpr unsigned kLongestWait = 1000000000;  // about 31 years: as good as forever
@@ -51,6 +54,16 @@ bool ProgramOptions::*FlagOf(std::string_view argument) {
     return nullptr;
 }
 
+// Every long option: the requests, --wait and the flag options.
+std::vector<std::string_view> LongOptions() {
+    std::vector<std::string_view> names = {kHelpOption, kVersionOption, kWaitOption};
+    for (const FlagOption& option : kFlagOptions) {
+        if (option.name.starts_with("--"))
+            names.push_back(option.name);
+    }
+    return names;
+}
+
 class OptionReader {
   public:
     OptionReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
@@ -78,10 +91,13 @@ class OptionReader {
 
     // Reads the option at index; returns the index after it (and its value).
     int ReadOption(int index) {
-        const std::string_view argument = argv_[index];
-        if (argument == "--help" || argument == "-h") {
+        const std::string whole = Unabbreviated(argv_[index]);
+        const std::string_view argument = whole;
+        if (!options_.usageError.empty())
+            return index + 1;
+        if (argument == kHelpOption || argument == "-h") {
             SetRequest(ProgramOptions::Request::help);
-        } else if (argument == "--version") {
+        } else if (argument == kVersionOption) {
             SetRequest(ProgramOptions::Request::version);
         } else if (bool ProgramOptions::*flag = FlagOf(argument)) {
             options_.*flag = true;
@@ -98,6 +114,24 @@ class OptionReader {
             options_.usageError = "unrecognised option " + Apostrophed(argument);
         }
         return index + 1;
+    }
+
+    // The argument with an abbreviated long option written whole (its
+    // "=value" kept); an ambiguous one is a mistake that lists the options
+    // it could be.
+    std::string Unabbreviated(std::string_view argument) {
+        const std::string_view name = argument.substr(0, argument.find('='));
+        if (!name.starts_with("--") || name.size() == 2)
+            return std::string(argument);
+        const std::vector<std::string_view> named = LongOptionsNamed(name, LongOptions());
+        if (named.size() == 1)
+            return std::string(named.front()) + std::string(argument.substr(name.size()));
+        if (named.size() > 1) {
+            options_.usageError = "option " + Apostrophed(name) + " is ambiguous; possibilities:";
+            for (std::string_view option : named)
+                options_.usageError += " " + Apostrophed(option);
+        }
+        return std::string(argument);
     }
 
     // --help wins over --version, whichever comes first.
@@ -122,6 +156,18 @@ class OptionReader {
 };
 
 }  // namespace
+
+std::vector<std::string_view> LongOptionsNamed(std::string_view name,
+                                               std::span<const std::string_view> options) {
+    std::vector<std::string_view> named;
+    for (std::string_view option : options) {
+        if (option == name)
+            return {option};
+        if (option.starts_with(name))
+            named.push_back(option);
+    }
+    return named;
+}
 
 ProgramOptions ParseProgramOptions(int argc, const char* const* argv) {
     return OptionReader(argc, argv).Read();

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -25,6 +27,12 @@ struct ProgramOptions {
 // Reads the options from argv[1] on, up to the first argument that is none
 // ("--" ends them too); the rest becomes the command line.
 ProgramOptions ParseProgramOptions(int argc, const char* const* argv);
+
+// The long options that name (an option without its "=value") stands for, as
+// getopt_long reads it: the option spelt so, else every option that begins
+// with it (one is that option abbreviated; more make it ambiguous).
+std::vector<std::string_view> LongOptionsNamed(std::string_view name,
+                                               std::span<const std::string_view> options);
 
 // The arguments from argv[first] on joined by single blanks; an argument
 // that holds a blank or a tab is written between double quotes.

@@ -5,7 +5,14 @@
 // The help text's shape: "Usage:" and its indented lines; a description; then
 // sections, each a line "Name:" at the left margin. An item line is two
 // blanks, the item, two or more blanks and its text; a more indented line
-// continues the text; a line at the margin is a paragraph.
+// continues the text; a line at the margin is a paragraph; a line of four
+// blanks and more that continues no item is shown as it stands (an example).
+// The sections from the first heading in capitals ("EXAMPLES") on are the
+// manual page's alone: --help ends before them.
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -46,6 +53,12 @@ std::string Trimmed(std::string_view text) {
 bool IsHeading(std::string_view line) {
     return !line.empty() && line[0] != ' ' && line.back() == ':' &&
            line.find(' ') == line.rfind(' ') && !StartsWith(line, "Usage:");
+}
+
+// A heading of the manual page alone: capitals and blanks.
+bool IsManualHeading(std::string_view line) {
+    return !line.empty() && line[0] != ' ' &&
+           line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string_view::npos;
 }
 
 // Text as the manual page's input: backslashes and minus signs escaped, and a
@@ -92,20 +105,34 @@ Manual Parse(const std::vector<std::string>& lines) {
         manual.synopsis.push_back(Trimmed(line));
     }
     manual.sections.push_back({"DESCRIPTION", {}, {}});
-    bool paragraphOpen = false;
+    enum class Open { nothing, paragraph, item, example };
+    Open open = Open::nothing;
     for (; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         Section& section = manual.sections.back();
+        const bool example = StartsWith(line, "    ") && open != Open::item;
+        if (open == Open::example && !example) {
+            section.roff.push_back(".EE\n.RE");
+            open = Open::nothing;
+        }
         if (line.empty()) {
-            paragraphOpen = false;
+            open = Open::nothing;
             continue;
         }
-        if (IsHeading(line)) {
-            manual.sections.push_back({Upper(line.substr(0, line.size() - 1)), {}, {}});
-            paragraphOpen = false;
+        if (IsHeading(line) || IsManualHeading(line)) {
+            const std::string name = IsHeading(line) ? line.substr(0, line.size() - 1) : line;
+            manual.sections.push_back({Upper(name), {}, {}});
+            open = Open::nothing;
             continue;
         }
-        if (StartsWith(line, "   ") && !section.items.empty()) {
+        if (example) {
+            if (open != Open::example)
+                section.roff.push_back(".PP\n.RS 4\n.EX");
+            section.roff.push_back(Roff(line.substr(4)));
+            open = Open::example;
+            continue;
+        }
+        if (StartsWith(line, "   ") && open == Open::item) {
             section.items.back().text += " " + Trimmed(line);
             section.roff.back() += "\n" + Roff(Trimmed(line));
             continue;
@@ -116,30 +143,57 @@ Manual Parse(const std::vector<std::string>& lines) {
                       gap == std::string::npos ? "" : Trimmed(line.substr(gap))};
             section.roff.push_back(".TP\n" + TermLine(item.term) + "\n" + Roff(item.text));
             section.items.push_back(item);
-            paragraphOpen = false;
+            open = Open::item;
             continue;
         }
-        if (!paragraphOpen)
+        if (open != Open::paragraph)
             section.roff.push_back(".PP");
         section.roff.push_back(Roff(line));
-        paragraphOpen = true;
+        open = Open::paragraph;
     }
+    if (open == Open::example)
+        manual.sections.back().roff.push_back(".EE\n.RE");
     return manual;
 }
 
-std::string ManualPage(const Manual& manual, const std::string& version) {
+// The page's date: SOURCE_DATE_EPOCH when set (a reproducible build), else
+// the day the help text last changed.
+std::string PageDate(const std::string& helpText) {
+    std::time_t when = 0;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        when = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    } else {
+        std::error_code error;
+        const auto changed = std::filesystem::last_write_time(helpText, error);
+        if (!error)
+            when = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(changed));
+    }
+    std::tm day{};
+    gmtime_r(&when, &day);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &day);
+    return date;
+}
+
+std::string ManualPage(const Manual& manual, const std::string& version, const std::string& date) {
     std::ostringstream out;
-    out << ".TH POSTRIDER-IMPORT 1 \"\" \"Postrider Import Utility " << version
+    out << ".TH POSTRIDER-IMPORT 1 " << date << " \"Postrider Import Utility " << version
         << "\" \"User Commands\"\n";
-    out << ".SH NAME\npostrider-import \\- move Eudora mail, address books and settings into a "
-           "Quillpost profile\n";
+    out << ".SH NAME\npostrider-import \\- move Eudora mail, address books and settings to "
+           "Quillpost\n";
     out << ".SH SYNOPSIS\n";
     for (size_t i = 0; i < manual.synopsis.size(); ++i)
         out << (i > 0 ? ".br\n" : "") << Roff(manual.synopsis[i]) << "\n";
     for (const Section& section : manual.sections) {
         out << ".SH " << section.name << "\n";
-        for (const std::string& line : section.roff)
-            out << line << "\n";
+        for (size_t i = 0; i < section.roff.size(); ++i) {
+            std::string_view line = section.roff[i];
+            // A section heading starts its first paragraph itself.
+            if (i == 0 && StartsWith(line, ".PP"))
+                line.remove_prefix(line.size() > 3 ? 4 : 3);
+            if (!line.empty())
+                out << line << "\n";
+        }
     }
     return out.str();
 }
@@ -239,12 +293,25 @@ std::string Completion(const Manual& manual) {
     return out.str();
 }
 
+// The lines of --help: those before the manual page's own sections.
+std::vector<std::string> HelpLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> help;
+    for (const std::string& line : lines) {
+        if (IsManualHeading(line))
+            break;
+        help.push_back(line);
+    }
+    while (!help.empty() && help.back().empty())
+        help.pop_back();
+    return help;
+}
+
 std::string CxxSource(const std::vector<std::string>& lines) {
     std::ostringstream out;
     out << "// Generated from manual/usage.txt: edit that file.\n";
     out << "#include \"manual/usage_text.h\"\n\nnamespace manual {\n\n";
     out << "std::string_view UsageText() {\n    return\n";
-    for (const std::string& line : lines) {
+    for (const std::string& line : HelpLines(lines)) {
         out << "        \"";
         for (char c : line) {
             if (c == '\\' || c == '"')
@@ -290,7 +357,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool written = WriteFile(argv[3], CxxSource(lines)) &&
-                         WriteFile(argv[4], ManualPage(manual, argv[2])) &&
+                         WriteFile(argv[4], ManualPage(manual, argv[2], PageDate(argv[1]))) &&
                          WriteFile(argv[5], Completion(manual));
     return written ? 0 : 1;
 }

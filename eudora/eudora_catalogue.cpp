@@ -243,6 +243,21 @@ std::string ParentFolderName(std::string_view folderName) {
     return std::string(folderName.substr(0, slash + 1));
 }
 
+// Name order as Windows lists its own disks, whatever order the host's
+// directory holds: the names' bytes compared after ASCII upper-casing, then
+// the bytes themselves.
+bool ListedBefore(const ListedEntry& a, const ListedEntry& b) {
+    const auto upper = [](char c) {
+        return static_cast<unsigned char>(core::CharTables::UpperCase(c));
+    };
+    const bool less =
+        std::lexicographical_compare(a.file.begin(), a.file.end(), b.file.begin(), b.file.end(),
+                                     [&](char x, char y) { return upper(x) < upper(y); });
+    if (less || !core::CharTables::EqualsIgnoringCase(a.file, b.file))
+        return less;
+    return a.file < b.file;
+}
+
 }  // namespace
 
 void EudoraCatalogue::ClearCatalogue() {
@@ -413,6 +428,7 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
         if (IsListedMailbox(PatternOwnName(name), fullPath))
             mailboxes.push_back({PatternOwnName(name), name, fullPath});
     }
+    std::sort(mailboxes.begin(), mailboxes.end(), ListedBefore);
     AddMailboxes(sink, prefix, mailboxes);
     if (mailboxListing.failure() != platform::FsResult::ok) {
         ReportListingFailure(listed, mailboxListing.failure());
@@ -423,6 +439,7 @@ void EudoraCatalogue::ScanByPatterns(core::MailboxSink& sink, const std::string&
     while (folderListing.Next(fullPath, name)) {
         folders.push_back({PatternOwnName(name), name, fullPath});
     }
+    std::sort(folders.begin(), folders.end(), ListedBefore);
     ScanFolders(sink, prefix, folders);
     if (folderListing.failure() != platform::FsResult::ok)
         ReportListingFailure(listed, folderListing.failure());

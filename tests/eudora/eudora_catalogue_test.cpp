@@ -66,11 +66,6 @@ class EudoraCatalogueTest : public ::testing::Test {
     RecordingSink sink;
 };
 
-Names Sorted(Names names) {
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool RunningAsRoot() {
     return geteuid() == 0;
 }
@@ -82,10 +77,7 @@ TEST_F(EudoraCatalogueTest, PatternScanListsMailboxesThenFolders) {
     for (const std::string& root : {drive.Dos("EUDORA"), drive.Dos("EUDORA\\")}) {
         SCOPED_TRACE(root);
         const Names names = Scan(root);
-        ASSERT_EQ(names.size(), 4u);
-        EXPECT_EQ(Sorted({names[0], names[1]}), (Names{"IN", "OUT"}));
-        EXPECT_EQ(names[2], "WORK\\");
-        EXPECT_EQ(names[3], "WORK\\BUDGET");
+        EXPECT_EQ(names, (Names{"IN", "OUT", "WORK\\", "WORK\\BUDGET"}));
         EXPECT_EQ(PathOf("IN"), drive.Dos("EUDORA\\IN.MBX"));
         EXPECT_EQ(PathOf("WORK\\"), drive.Dos("EUDORA\\WORK.FOL\\"));
         EXPECT_EQ(PathOf("WORK\\BUDGET"), drive.Dos("EUDORA\\WORK.FOL\\BUDGET.MBX"));
@@ -104,9 +96,21 @@ TEST_F(EudoraCatalogueTest, PatternScanNamesFromTheListing) {
     drive.Write("EUDORA/.HIDDEN.MBX", "");
     // IN and In would be one target where paths resolve ignoring case: the
     // one listed second takes a number.
-    const Names names = Sorted(Scan(drive.Dos("EUDORA")));
-    EXPECT_TRUE(names == (Names{"A.B", "IN", "In (2)"}) || names == (Names{"A.B", "IN (2)", "In"}))
-        << testing::PrintToString(names);
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"A.B", "IN", "In (2)"}));
+}
+
+// Whatever order the host's directory keeps, mailboxes and folders come in
+// name order as on Windows: upper-cased bytes first, then the bytes.
+TEST_F(EudoraCatalogueTest, PatternScanListsInNameOrder) {
+    for (const char* file : {"Box02.mbx", "b.mbx", "_under.mbx", "BOX00.mbx", "Z.mbx", "box01.mbx",
+                             "A.mbx", "box00.mbx", "~tilde.mbx"}) {
+        drive.Write(std::string("EUDORA/") + file, "");
+    }
+    for (const char* folder : {"Work.fol", "arch.fol", "ARCH2.fol"})
+        drive.Write(std::string("EUDORA/") + folder + "/In.mbx", "");
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")),
+              (Names{"A", "b", "BOX00", "box00 (2)", "box01", "Box02", "Z", "_under", "~tilde",
+                     "arch\\", "arch\\In", "ARCH2\\", "ARCH2\\In", "Work\\", "Work\\In"}));
 }
 
 TEST_F(EudoraCatalogueTest, DescmapLinesDecideWhatIsListed) {
@@ -186,12 +190,8 @@ TEST_F(EudoraCatalogueTest, NestedFoldersListParentsFirstWithTheirPaths) {
     drive.Write("EUDORA/WORK.FOL/descmap.pce", "Projects,PROJ.FOL,F\r\n");
     drive.Write("EUDORA/WORK.FOL/PROJ.FOL/BUDGET.MBX", "");  // found by pattern
     drive.Write("EUDORA/WORK.FOL/PROJ.FOL/PLAN.MBX", "");
-    const Names names = Scan(drive.Dos("EUDORA\\"));
-    ASSERT_EQ(names.size(), 5u);
-    EXPECT_EQ(names[0], "IN");
-    EXPECT_EQ(names[1], "WORK\\");
-    EXPECT_EQ(names[2], "WORK\\PROJ\\");
-    EXPECT_EQ(Sorted({names[3], names[4]}), (Names{"WORK\\PROJ\\BUDGET", "WORK\\PROJ\\PLAN"}));
+    EXPECT_EQ(Scan(drive.Dos("EUDORA\\")),
+              (Names{"IN", "WORK\\", "WORK\\PROJ\\", "WORK\\PROJ\\BUDGET", "WORK\\PROJ\\PLAN"}));
     EXPECT_EQ(PathOf("IN"), drive.Dos("EUDORA\\IN.MBX"));
     EXPECT_EQ(PathOf("WORK\\"), drive.Dos("EUDORA\\WORK.FOL\\"));
     EXPECT_EQ(PathOf("WORK\\PROJ\\"), drive.Dos("EUDORA\\WORK.FOL\\PROJ.FOL\\"));

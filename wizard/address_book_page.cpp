@@ -70,7 +70,10 @@ void CAddressBookPage::OnEnterPage(PageId from) {
     choice.destination = DestinationOnEntry(
         choice, SingleBookMode(), platform::CurrentDriveMap().windowsDirectory(), FirstEntry());
     LoadControls();
-    list->setFocus();
+}
+
+QWidget* CAddressBookPage::FirstFocus() const {
+    return list->count() > 0 ? list : nullptr;
 }
 
 // Each entry keeps the position discovery reported it at (discovery lists

@@ -24,6 +24,7 @@ class CAddressBookPage : public CBasePage, public core::NicknameFileSink {
     explicit CAddressBookPage(WizardFrame& frame);
 
     void OnEnterPage(PageId from) override;
+    QWidget* FirstFocus() const override;
     PageAnswer OnNext() override;
     void OnJobFinished(bool success) override;
     void OnNicknameFile(std::string_view displayName) override;

@@ -25,13 +25,33 @@ QWidget* CBasePage::control(int controlId) const {
 CCheckListBox* CBasePage::CreateCheckList(int objectId, uint16_t placeHolderId) {
     auto* list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
     list->setObjectName(QString::number(objectId));
-    if (QWidget* placeHolder = control(placeHolderId))
+    if (QWidget* placeHolder = control(placeHolderId)) {
         list->setGeometry(placeHolder->geometry());
+        TabAfterPlaceHolder(*list, *placeHolder);
+    }
     list->setFrameShape(QFrame::Box);
     list->SetCheckStyle(CCheckListBox::kAutoCheckBox);
     if (frame.palette().HasPageFonts())
         list->setFont(frame.palette().BoldFont());
     return list;
+}
+
+// Tab reaches the list where its place-holder stands among the template's
+// controls, before those that follow it.
+void CBasePage::TabAfterPlaceHolder(QWidget& list, const QWidget& placeHolder) {
+    QWidget* previous = &list;
+    bool following = false;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == &placeHolder)
+            following = true;
+        if (!following || widget == nullptr || widget == &list ||
+            (widget->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void CBasePage::OnInitialUpdate() {
@@ -55,6 +75,7 @@ PageAnswer CBasePage::OnBack() {
 
 void CBasePage::OnJobFinished(bool) {
     frame.setEnabled(true);
+    frame.FocusCurrentPage();
 }
 
 void CBasePage::paintEvent(QPaintEvent*) {

@@ -44,6 +44,10 @@ class CBasePage : public QWidget {
     // call this first.
     virtual void OnJobFinished(bool success);
 
+    // The control that takes the keyboard focus when the page is entered,
+    // where the user types or chooses; nullptr for the default button.
+    virtual QWidget* FirstFocus() const { return nullptr; }
+
     ButtonMask visibleButtons() const { return visible; }
     ButtonMask enabledButtons() const { return enabled; }
 
@@ -63,6 +67,8 @@ class CBasePage : public QWidget {
     ButtonMask enabled = kDefaultButtons;
 
   private:
+    void TabAfterPlaceHolder(QWidget& list, const QWidget& placeHolder);
+
     PageId id;
     uint16_t dialogTemplate;
     bool templateBuilt = false;

@@ -87,6 +87,8 @@ QWidget* MakeStandardControl(const core::DialogControl& control, QWidget& parent
         case ControlKind::defaultPushButton: {
             auto* button = new QPushButton(text, &parent);
             button->setDefault(control.kind == ControlKind::defaultPushButton);
+            // Return presses the button that has the focus, on a page too.
+            button->setAutoDefault(true);
             return button;
         }
         case ControlKind::edit:

@@ -77,6 +77,10 @@ void CMailboxPage::OnMailbox(std::string_view name) {
     list->Enable(index, !entry.folder);
 }
 
+QWidget* CMailboxPage::FirstFocus() const {
+    return list->count() > 0 ? list : nullptr;
+}
+
 PageAnswer CMailboxPage::OnNext() {
     const QString typed = folderEdit() != nullptr ? folderEdit()->text() : QString();
     folderName = TypedFolderName();

@@ -23,6 +23,7 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     explicit CMailboxPage(WizardFrame& frame);
 
     void OnEnterPage(PageId from) override;
+    QWidget* FirstFocus() const override;
     PageAnswer OnNext() override;
     void OnJobFinished(bool success) override;
     void OnMailbox(std::string_view name) override;

@@ -50,6 +50,12 @@ void CSettingsPage::SaveControls() {
     choice = radio != nullptr && radio->isChecked() ? kImport : kDoNotImport;
 }
 
+// The choice the page asks for: its checked button.
+QWidget* CSettingsPage::FirstFocus() const {
+    QRadioButton* import = importButton();
+    return import != nullptr && import->isChecked() ? import : doNotImportButton();
+}
+
 void CSettingsPage::OnEnterPage(PageId from) {
     CBasePage::OnEnterPage(from);
     if (from != PageId::addressBooks)

@@ -20,6 +20,7 @@ class CSettingsPage : public CBasePage, public core::SettingSink {
     explicit CSettingsPage(WizardFrame& frame);
 
     void OnEnterPage(PageId from) override;
+    QWidget* FirstFocus() const override;
     PageAnswer OnNext() override;
     void OnSetting(std::string_view text, core::SettingKind kind) override;
 

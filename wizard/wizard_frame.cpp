@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include "core/resources.h"
@@ -95,6 +97,7 @@ WizardFrame::WizardFrame(core::ImportJob& job, IdleProcessing& idle, UiPalette& 
 
     ShowPage(pages[0]);
     pages[0]->OnEnterPage(PageId::none);
+    FocusCurrentPage();
 }
 
 WizardFrame::~WizardFrame() = default;
@@ -123,7 +126,6 @@ CBasePage* WizardFrame::page(PageId id) const {
 
 void WizardFrame::ShowPage(CBasePage* shown) {
     shown->show();
-    shown->setFocus();
     if (current != nullptr && current != shown) {
         current->hide();
         previous = current;
@@ -153,6 +155,17 @@ void WizardFrame::Navigate(std::optional<int> target) {
         return;
     ShowPage(page(*id));
     current->OnEnterPage(previous != nullptr ? previous->pageId() : PageId::none);
+    FocusCurrentPage();
+}
+
+void WizardFrame::FocusCurrentPage() {
+    if (current == nullptr)
+        return;
+    QWidget* first = current->FirstFocus();
+    if (first == nullptr || !first->isVisibleTo(this) || !first->isEnabled())
+        first = bar->defaultButton();
+    if (first != nullptr)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 bool WizardFrame::created() const {
@@ -166,6 +179,23 @@ bool WizardFrame::created() const {
 void WizardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), uiPalette.LightGreyBrush());
+}
+
+// Keys the focused control leaves alone: Return presses the default button,
+// Escape closes the wizard as Cancel does.
+void WizardFrame::keyPressEvent(QKeyEvent* event) {
+    QPushButton* target = nullptr;
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            target = bar->defaultButton();
+        else if (event->key() == Qt::Key_Escape)
+            target = bar->closeButton();
+    }
+    if (target == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    target->click();
 }
 
 void WizardFrame::closeEvent(QCloseEvent* event) {

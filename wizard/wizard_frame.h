@@ -52,6 +52,10 @@ class WizardFrame : public QWidget {
     // The rectangle the pages are centred in, in client coordinates.
     QRect pageArea() const { return area; }
 
+    // Puts the keyboard focus where the current page wants it, else on the
+    // default button (Next, or Finished).
+    void FocusCurrentPage();
+
     // False when a page could not be built from its template.
     bool created() const;
 
@@ -63,6 +67,7 @@ class WizardFrame : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // While a background job runs the window is disabled and does not close.
     void closeEvent(QCloseEvent* event) override;
 

@@ -32,6 +32,10 @@ constexpr ButtonLayout kButtons[] = {
     {Button::kFinished, core::TextId::kFinishedButton, core::LayoutId::kFinishedButton, 5},
 };
 
+// Left to right, as Tab goes: Finished stands where Next does.
+constexpr ButtonMask kTabOrder[] = {Button::kSkip, Button::kBack, Button::kNext, Button::kFinished,
+                                    Button::kCancel};
+
 QRect LayoutRect(uint16_t id) {
     int16_t values[4] = {0, 0, 0, 0};
     (void)core::LoadLayoutValues(id, values);
@@ -42,15 +46,21 @@ QRect LayoutRect(uint16_t id) {
 
 WizardView::WizardView(QWidget* parent, const UiPalette& uiPalette, Commands commands)
     : QWidget(parent), palette(uiPalette) {
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const ButtonLayout& layout = kButtons[i];
-        auto* push = new QPushButton(ToQString(core::LoadText(layout.caption)), this);
-        push->setGeometry(LayoutRect(layout.rectangle));
-        push->setFont(palette.NormalFont());
-        push->setFocusPolicy(Qt::StrongFocus);
-        push->setAutoDefault(false);
-        push->hide();
-        buttons[i] = push;
+    // Created in tab order, which is the order Tab follows.
+    for (ButtonMask bit : kTabOrder) {
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const ButtonLayout& layout = kButtons[i];
+            if (layout.bit != bit)
+                continue;
+            auto* push = new QPushButton(ToQString(core::LoadText(layout.caption)), this);
+            push->setGeometry(LayoutRect(layout.rectangle));
+            push->setFont(palette.NormalFont());
+            push->setFocusPolicy(Qt::StrongFocus);
+            // Return presses the button that has the focus.
+            push->setAutoDefault(true);
+            push->hide();
+            buttons[i] = push;
+        }
     }
     QObject::connect(button(Button::kNext), &QPushButton::clicked, this, commands.next);
     QObject::connect(button(Button::kSkip), &QPushButton::clicked, this, commands.skip);
@@ -67,14 +77,38 @@ QPushButton* WizardView::button(ButtonMask bit) const {
     return nullptr;
 }
 
+QPushButton* WizardView::Usable(ButtonMask bit) const {
+    QPushButton* push = button(bit);
+    return push != nullptr && push->isVisibleTo(this) && push->isEnabled() ? push : nullptr;
+}
+
+QPushButton* WizardView::defaultButton() const {
+    QPushButton* next = Usable(Button::kNext);
+    return next != nullptr ? next : Usable(Button::kFinished);
+}
+
+QPushButton* WizardView::closeButton() const {
+    QPushButton* cancel = Usable(Button::kCancel);
+    return cancel != nullptr ? cancel : Usable(Button::kFinished);
+}
+
 void WizardView::ShowButtons(ButtonMask mask) {
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setVisible((mask & kButtons[i].bit) != 0);
+    MarkDefault();
+}
+
+// The default button is drawn as such.
+void WizardView::MarkDefault() {
+    QPushButton* chosen = defaultButton();
+    for (QPushButton* push : buttons)
+        push->setDefault(push == chosen);
 }
 
 void WizardView::EnableButtons(ButtonMask mask) {
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setEnabled((mask & kButtons[i].bit) != 0);
+    MarkDefault();
 }
 
 void WizardView::paintEvent(QPaintEvent*) {

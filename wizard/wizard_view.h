@@ -1,6 +1,7 @@
 // The button bar along the bottom of the main window: light grey with an
 // etched line, and the five buttons (Next, Cancel, Skip, Back, Finished) at
-// their fixed places, shown and enabled by the current page's masks.
+// their fixed places, shown and enabled by the current page's masks. Tab
+// goes through them from left to right.
 #pragma once
 
 #include <QWidget>
@@ -35,11 +36,18 @@ class WizardView : public QWidget {
 
     // The button of one mask bit.
     QPushButton* button(ButtonMask bit) const;
+    // What Return presses (Next, else Finished) and what Escape presses
+    // (Cancel, else Finished), when shown and enabled; else nullptr.
+    QPushButton* defaultButton() const;
+    QPushButton* closeButton() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    QPushButton* Usable(ButtonMask bit) const;
+    void MarkDefault();
+
     const UiPalette& palette;
     std::array<QPushButton*, 5> buttons{};  // in mask-bit order
 };

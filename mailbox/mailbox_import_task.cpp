@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/buffers.h"
+#include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
 #include "core/messages.h"
@@ -250,6 +251,10 @@ bool MailboxImportTask::FinishMailbox() {
 // done. Either way the mailbox's entry in the report now stands.
 bool MailboxImportTask::CommitTarget() {
     if (!dryRun_ && appending_) {
+        if (appendRecord_.Finish() != platform::FsResult::ok) {
+            core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
+            return false;
+        }
         appended_.Close();
     } else if (!dryRun_ && !finished_.Add(std::move(replacement_), mailboxName_)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
@@ -329,8 +334,13 @@ bool MailboxImportTask::PrepareMailbox() {
                         mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
     const std::string target = TargetPathOf(folderRoot_, mailboxName_);
     // A target still waiting to be renamed in is asked about as it will be.
-    if (finished_.Holds(target) && !PlaceFinishedTargets())
+    if ((finished_.Holds(target) && !PlaceFinishedTargets()) || !SweepFolderOf(target))
         return false;
+    if (IsHeldByAKeptRecord(target)) {
+        CloseMailbox();
+        state_ = RunState::nextMailbox;
+        return true;
+    }
     // A target that cannot be examined is neither created over nor asked
     // about: it fails as one that cannot be opened.
     platform::EntryStatus existing;
@@ -352,6 +362,8 @@ bool MailboxImportTask::PrepareMailbox() {
                 return true;
             case Opening::refused:
                 return PassOver(core::TextId::kUnableToCreateFile, target);
+            case Opening::busy:
+                return PassOver(core::TextId::kAppendedByAnotherRun, target);
             case Opening::failed:
                 return false;
         }
@@ -365,7 +377,11 @@ bool MailboxImportTask::PrepareMailbox() {
                     writeBlock_.data(), blockSize_);
     const std::string outputPath = appending_ ? target : replacement_.temporaryPath();
     attachments().SetOutputPath(outputPath);
-    StartModernForm(outputPath, nullptr);
+    // An append goes through its record, which syncs it as it grows.
+    core::ByteSink* appendedTo = appending_ ? &appendRecord_ : nullptr;
+    StartModernForm(outputPath, appendedTo);
+    if (modern_ == nullptr && appendedTo != nullptr)
+        writer().Redirect(appendedTo);
     if (appending_ && !writer().WriteBytes(core::kCrLf)) {
         core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         return false;
@@ -396,7 +412,7 @@ MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
                 return Opening::opened;
             break;
         case core::CollisionAnswer::append:
-            return OpenAppended(target, existing);
+            return OpenAppended(target);
         case core::CollisionAnswer::skip:
             return Opening::skipped;
         case core::CollisionAnswer::cancel:
@@ -410,31 +426,69 @@ MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
 }
 
 // A target with a second name (a hard link) is not written through: the
-// other name may be anything, a file of Eudora's included.
-MailboxImportTask::Opening MailboxImportTask::OpenAppended(const std::string& target,
-                                                           const platform::EntryStatus& existing) {
-    // What a failed append is cut back to.
-    appendFrom_ = existing.size;
+// other name may be anything, a file of Eudora's included. While the run
+// appends, it holds the target's lock, and its record lets a later run undo
+// what a kill left.
+MailboxImportTask::Opening MailboxImportTask::OpenAppended(const std::string& target) {
     appending_ = true;
     platform::EntryStatus opened;
     if (core::FileOpenUpdate(target, false, appended_.Reset()) != platform::FsResult::ok ||
-        platform::Files().StatusOpen(appended_.get(), opened) != platform::FsResult::ok) {
-        appended_.Close();
-        core::ShowMessage(core::TextId::kUnableToOpenFile, target);
-        return Opening::failed;
-    }
+        platform::Files().StatusOpen(appended_.get(), opened) != platform::FsResult::ok)
+        return FailAppended(core::TextId::kUnableToOpenFile, target);
     // A link to a file the run reads may have been put there since the run
     // checked its targets.
     if (opened.links > 1 || guard_.ForbidsOpen(appended_.get())) {
         appended_.Close();
         return Opening::refused;
     }
-    if (core::FileSeekToEnd(appended_.get()) != platform::FsResult::ok) {
+    const platform::FsResult locked = platform::Files().Lock(appended_.get());
+    if (locked == platform::FsResult::locked) {
         appended_.Close();
-        core::ShowMessage(core::TextId::kUnableToOpenFile, target);
-        return Opening::failed;
+        return Opening::busy;
     }
+    if ((locked != platform::FsResult::ok && locked != platform::FsResult::notSupported) ||
+        core::FileSeekToEnd(appended_.get()) != platform::FsResult::ok)
+        return FailAppended(core::TextId::kUnableToOpenFile, target);
+    if (appendRecord_.Begin(target, appended_.get()) != platform::FsResult::ok)
+        return FailAppended(core::TextId::kUnableToCreateFile, target);
     return Opening::opened;
+}
+
+MailboxImportTask::Opening MailboxImportTask::FailAppended(uint16_t message,
+                                                           const std::string& target) {
+    appended_.Close();
+    core::ShowMessage(message, target);
+    return Opening::failed;
+}
+
+// Before a folder's first target is looked at (never in a dry run): the
+// temporary files that killed runs left there go, and their appends are
+// undone. A record that cannot be dealt with fails its mailbox.
+bool MailboxImportTask::SweepFolderOf(const std::string& target) {
+    const std::string folder = core::FolderOfTarget(target);
+    if (dryRun_ || !cleanedFolders_.insert(folder).second)
+        return true;
+    core::RemoveStaleTemporaryTargets(folder);
+    for (const core::AppendRecovery& recovery : core::RecoverAppends(folder)) {
+        if (recovery.restored) {
+            core::ShowMessage(core::TextId::kInterruptedAppendUndone, recovery.target);
+            continue;
+        }
+        core::ShowMessage(
+            core::TextId::kInterruptedAppendKept,
+            recovery.target.empty() ? recovery.record : recovery.target + ", " + recovery.record);
+        if (unreadable_ == nullptr)
+            return false;
+        ++*unreadable_;
+        keptRecords_.push_back(recovery.target);
+    }
+    return true;
+}
+
+bool MailboxImportTask::IsHeldByAKeptRecord(std::string_view target) const {
+    return std::any_of(keptRecords_.begin(), keptRecords_.end(), [target](const std::string& kept) {
+        return core::CharTables::EqualsIgnoringCase(kept, target);
+    });
 }
 
 bool MailboxImportTask::CreateTarget(const std::string& target) {
@@ -447,12 +501,8 @@ bool MailboxImportTask::CreateTarget(const std::string& target) {
     return OpenReplacement(target);
 }
 
-// The new mailbox is written beside the target and renamed in once whole;
-// temporary files that killed runs left in this folder go first.
+// The new mailbox is written beside the target and renamed in once whole.
 bool MailboxImportTask::OpenReplacement(const std::string& target) {
-    const std::string folder = core::FolderOfTarget(target);
-    if (cleanedFolders_.insert(folder).second)
-        core::RemoveStaleTemporaryTargets(folder);
     if (replacement_.Open(target, mailboxes_.ValueAt(static_cast<size_t>(entryIndex_))))
         return true;
     core::ShowMessage(core::TextId::kUnableToCreateFile, target);
@@ -476,9 +526,8 @@ void MailboxImportTask::CloseMailbox() {
     mailboxSource_.Close();
     AddMailboxWork();
     // Unless it was committed, a mailbox that did not end well leaves its
-    // target as it was.
-    if (appended_.isOpen())
-        (void)core::FileTruncate(appended_.get(), appendFrom_);
+    // target as it was (or, when even that fails, its record for a later run).
+    (void)appendRecord_.Undo();
     appended_.Close();
     replacement_.Abandon();
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/append_record.h"
 #include "core/collision.h"
 #include "core/commit_queue.h"
 #include "core/owned_file.h"
@@ -102,9 +103,14 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool PrepareDryRun(const std::string& target, bool exists);
     bool PassOver(uint16_t message, std::string_view argument);
     // What became of an existing target.
-    enum class Opening { opened, skipped, refused, failed };
+    // What became of an existing target: refused, when it must not be
+    // written; busy, when another run appends to it.
+    enum class Opening { opened, skipped, refused, busy, failed };
     Opening OpenExistingTarget(const std::string& target, const platform::EntryStatus& existing);
-    Opening OpenAppended(const std::string& target, const platform::EntryStatus& existing);
+    Opening OpenAppended(const std::string& target);
+    Opening FailAppended(uint16_t message, const std::string& target);
+    bool SweepFolderOf(const std::string& target);
+    bool IsHeldByAKeptRecord(std::string_view target) const;
     bool CreateTarget(const std::string& target);
     bool OpenReplacement(const std::string& target);
     bool CommitTarget();
@@ -138,8 +144,9 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     core::OwnedFile appended_;              // an existing target appended to
     core::TemporaryTarget replacement_;     // a new or replaced target, renamed in once whole
     core::CommitQueue finished_;            // whole targets waiting to be synced and renamed in
-    uint64_t appendFrom_ = 0;               // the appended target's old length, restored on failure
+    core::AppendRecord appendRecord_;       // of the appended target: undone on failure
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
+    std::vector<std::string> keptRecords_;  // targets whose stopped append could not be undone
     core::WriteGuard guard_{""};
     size_t* unreadable_ = nullptr;
 

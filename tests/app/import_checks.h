@@ -13,6 +13,17 @@
 
 namespace testing_support {
 
+// One message whose attachment, C:\EUDORA\attach\big.bin, is meant to be a
+// large sparse file: encoding it takes long enough for a signal, a kill or
+// another run to land in the middle of the import.
+inline constexpr const char* kBigAttachmentMailbox =
+    "From ???@??? Mon Jan 05 09:03:00 1998\r\n"
+    "Mime-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n"
+    "Subject: big\r\n"
+    "\r\n"
+    "Attachment Converted: C:\\EUDORA\\attach\\big.bin\r\n";
+
 // Relative path (with '/') to a 64-bit FNV-1a digest of the file's bytes, for
 // every plain file below a host directory; empty when it does not exist.
 using TreeDigest = std::map<std::string, uint64_t>;

@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kBigAttachmentMailbox;
 using testing_support::Outcome;
 using testing_support::RunProgram;
 using testing_support::TempDrive;
@@ -88,6 +89,97 @@ TEST_F(ProgramDurabilityTest, AProfileInsideTheEudoraDirectoryIsRefused) {
         EXPECT_TRUE(Contains(outcome.output, "lies in the Eudora directory")) << outcome.output;
         EXPECT_EQ(testing_support::DigestTree(drive.Host("EUDORA")), eudora);
     }
+}
+
+// Large enough that another run, or a kill, meets the append in the middle.
+constexpr uintmax_t kBigAttachmentBytes = uintmax_t{128} << 20;
+constexpr const char* kAppendIn = "-c -eSrc 'C:\\EUDORA' -fldr Eudora -incl In -mcol append";
+
+class AppendInTheMiddleTest : public ProgramDurabilityTest {
+  protected:
+    void SetUp() override {
+        ProgramDurabilityTest::SetUp();
+        drive.Write("EUDORA/In.mbx", kBigAttachmentMailbox);
+        drive.Write("EUDORA/attach/big.bin", "");
+        fs::resize_file(drive.Host("EUDORA/attach/big.bin"), kBigAttachmentBytes);
+        drive.Write("BOB/Mail/Eudora.sbd/In", kOldMailbox);
+    }
+    // Starts an append of In in the background, and once its record is
+    // there, runs then.
+    Outcome MeetTheAppend(const std::string& then) const {
+        const std::string folder = drive.Host("BOB/Mail/Eudora.sbd");
+        return testing_support::RunScript(
+            testing_support::ProgramCommand(drive, kAppendIn) + " >'" + drive.Host("first") +
+            "' 2>&1 & pid=$!; while ! ls -A '" + folder +
+            "' | grep -q '^.primport-append-' && kill -0 $pid 2>/dev/null; do sleep 0.005; "
+            "done; " +
+            then);
+    }
+    // What one clean append of In adds to the old mailbox.
+    std::string OneAppend() {
+        TempDrive clean;
+        testing_support::WriteSimpleProfile(clean);
+        clean.Write("EUDORA/In.mbx", kBigAttachmentMailbox);
+        clean.Write("EUDORA/attach/big.bin", "");
+        fs::resize_file(clean.Host("EUDORA/attach/big.bin"), kBigAttachmentBytes);
+        clean.Write("BOB/Mail/Eudora.sbd/In", kOldMailbox);
+        const Outcome outcome = RunProgram(clean, kAppendIn);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        return clean.Read("BOB/Mail/Eudora.sbd/In");
+    }
+};
+
+// Two appends at once: the second passes over the mailbox the first holds,
+// does the rest and ends with status 1; the mailbox gets one whole append.
+TEST_F(AppendInTheMiddleTest, ASecondRunPassesOverTheMailboxBeingAppended) {
+    const std::string expected = OneAppend();
+    const Outcome second = MeetTheAppend(
+        testing_support::ProgramCommand(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol append") +
+        " 2>&1; status=$?; wait $pid; echo \"first=$?\"; echo \"exit=$status\"");
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_TRUE(Contains(second.output, "is being appended to by another run")) << second.output;
+    EXPECT_TRUE(Contains(second.output, "first=0")) << second.output << drive.Read("first");
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), expected);
+    EXPECT_TRUE(Contains(drive.Read("BOB/Mail/Eudora.sbd/Out"), "\r\nout\r\n"));
+    EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
+}
+
+// A run killed in the middle of an append leaves its record; the next run
+// cuts the mailbox back, says so, and appends it once, whole. A dry run
+// touches neither.
+TEST_F(AppendInTheMiddleTest, AKilledAppendIsUndoneByTheNextRun) {
+    const std::string expected = OneAppend();
+    const Outcome killed =
+        MeetTheAppend("sleep 0.05; kill -KILL $pid; wait $pid; echo \"exit=$?\"");
+    EXPECT_EQ(killed.status, 137) << killed.output;
+    ASSERT_GT(drive.Read("BOB/Mail/Eudora.sbd/In").size(), std::string(kOldMailbox).size());
+    const Outcome dry = RunProgram(drive, std::string("--dry-run ") + kAppendIn);
+    EXPECT_EQ(dry.status, 0) << dry.output;
+    EXPECT_EQ(testing_support::TemporaryFilesBelow(drive.root()).size(), 1u);
+
+    const Outcome rerun = RunProgram(drive, kAppendIn);
+    EXPECT_EQ(rerun.status, 0) << rerun.output;
+    EXPECT_TRUE(Contains(rerun.output, "has been cut back")) << rerun.output;
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), expected);
+    EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
+}
+
+// When the mailbox changed after the kill, the next run leaves it and the
+// record as they are, names both, and fails that mailbox.
+TEST_F(AppendInTheMiddleTest, AChangedMailboxKeepsItsRecord) {
+    const Outcome killed =
+        MeetTheAppend("sleep 0.05; kill -KILL $pid; wait $pid; echo \"exit=$?\"");
+    EXPECT_EQ(killed.status, 137) << killed.output;
+    fs::resize_file(drive.Host("BOB/Mail/Eudora.sbd/In"), 5);
+    const Outcome rerun = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol append");
+    EXPECT_EQ(rerun.status, 1) << rerun.output;
+    EXPECT_TRUE(
+        Contains(rerun.output,
+                 "C:\\BOB\\Mail\\Eudora.sbd\\In, C:\\BOB\\Mail\\Eudora.sbd\\.primport-append-"))
+        << rerun.output;
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), "the o");
+    EXPECT_EQ(testing_support::TemporaryFilesBelow(drive.root()).size(), 1u);
+    EXPECT_TRUE(Contains(drive.Read("BOB/Mail/Eudora.sbd/Out"), "\r\nout\r\n"));
 }
 
 }  // namespace

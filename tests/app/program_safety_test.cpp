@@ -20,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kBigAttachmentMailbox;
 using testing_support::Outcome;
 using testing_support::ProgramCommand;
 using testing_support::ProgramScript;
@@ -30,15 +31,6 @@ using testing_support::TempDrive;
 constexpr const char* kMailboxAndAttachments =
     "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT' -iset";
 
-// One message whose attachment is a large sparse file: encoding it takes
-// long enough for a signal to land in the middle of the import.
-constexpr const char* kBigAttachmentMailbox =
-    "From ???@??? Mon Jan 05 09:03:00 1998\r\n"
-    "Mime-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n"
-    "Subject: big\r\n"
-    "\r\n"
-    "Attachment Converted: C:\\EUDORA\\attach\\big.bin\r\n";
 constexpr uintmax_t kBigAttachmentBytes = uintmax_t{512} << 20;
 
 unsigned PermissionsOf(const std::string& hostPath) {

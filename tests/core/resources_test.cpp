@@ -114,11 +114,15 @@ std::set<std::string> UsedIds() {
 
 // The texts the code fills with one argument (a path or a name).
 const uint16_t kTextsWithArgument[] = {
-    TextId::kUnableToCreateDirectory,  TextId::kUnableToOpenFile,     TextId::kUnableToCreateFile,
-    TextId::kMailboxesImportedInto,    TextId::kDiskErrorWritingFile, TextId::kMailboxExists,
-    TextId::kAttachmentListBuildError, TextId::kPrefsFileNotFound,    TextId::kPrefsReadError,
-    TextId::kPrefsSaveError,           TextId::kCatalogueReadError,   TextId::kAttachmentOpenError,
-    TextId::kImportedIntoProfile,      TextId::kMailboxDiskError,     TextId::kAttachmentDiskError,
+    TextId::kUnableToCreateDirectory,  TextId::kUnableToOpenFile,
+    TextId::kUnableToCreateFile,       TextId::kMailboxesImportedInto,
+    TextId::kDiskErrorWritingFile,     TextId::kMailboxExists,
+    TextId::kAttachmentListBuildError, TextId::kPrefsFileNotFound,
+    TextId::kPrefsReadError,           TextId::kPrefsSaveError,
+    TextId::kCatalogueReadError,       TextId::kAttachmentOpenError,
+    TextId::kImportedIntoProfile,      TextId::kMailboxDiskError,
+    TextId::kAttachmentDiskError,      TextId::kAppendedByAnotherRun,
+    TextId::kInterruptedAppendUndone,  TextId::kInterruptedAppendKept,
 };
 
 // The string-table texts that the code uses.

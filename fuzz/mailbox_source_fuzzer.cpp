@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_environment.h"
@@ -54,12 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         testing_support::Require(source.Open(), "the mailbox opens");
         bool failed = false;
+        size_t messages = 0;
         while (!source.AtEnd() && !failed) {
             testing_support::Require(++steps < kMostSteps, "the stream ends");
             uint32_t count = room;
             failed = !source.Read(buffer.data(), count);
+            if (!failed && source.messageStart() != mailbox::MailboxSource::kNoMessageStart) {
+                ++messages;
+                const std::string_view start =
+                    std::string_view(buffer.data(), count).substr(source.messageStart());
+                testing_support::Require(start.substr(0, 4) == "From" || start.size() < 4,
+                                         "a message starts at its separator");
+            }
             stream.append(buffer.data(), count);
         }
+        testing_support::Require(messages == (source.usesTable() ? (table.size() - 104) / 218 : 0),
+                                 "one start for each entry of the table, none without it");
         testing_support::Require(!failed, "the files do not change, so no read fails");
         if (source.usesTable()) {
             testing_support::Require(

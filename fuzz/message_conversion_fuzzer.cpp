@@ -1,8 +1,9 @@
 // The message converter and its attachment hooks, through a whole mailbox
-// import: the input is a Eudora mailbox file without a table of contents.
-// Its last two bytes pick the read-chunk limit and the size of the work
-// buffers (through the allocation budget, 512 to 16384 bytes), and whether
-// the output is written in the modern form. Attachment files lie in Eudora's
+// import: the input is a Eudora mailbox file. Its last two bytes pick the
+// read-chunk limit and the size of the work buffers (through the allocation
+// budget, 512 to 16384 bytes), whether the output is written in the modern
+// form, and whether a table of contents lists the messages that begin at
+// each line starting with "From" and a blank or a tab. Attachment files lie in Eudora's
 // attachment folder and elsewhere on the drive, images in its "Embedded"
 // folder, and the settings file maps some extensions to MIME types.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* kMailbox = "C:\\EUDORA\\IN.MBX";
+constexpr const char* kTable = "C:\\EUDORA\\IN.TOC";
 constexpr const char* kMailDirectory = "C:\\PROFILE\\Mail\\";
 // Beyond this the output disk is full: an input that attaches its own mailbox
 // in many lines would otherwise take hundreds of megabytes.
@@ -39,6 +41,38 @@ class CountingSink : public mailbox::AttachmentFileSink {
     void OnAttachmentFile(std::string_view /*path*/) override { ++count; }
     size_t count = 0;
 };
+
+void Append32(std::string& bytes, size_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+bool StartsMessage(const std::string& mailbox, size_t at) {
+    return (at == 0 || mailbox[at - 1] == '\n' || mailbox[at - 1] == '\r') &&
+           mailbox.compare(at, 4, "From") == 0 && at + 4 < mailbox.size() &&
+           (mailbox[at + 4] == ' ' || mailbox[at + 4] == '\t');
+}
+
+// A table whose entries run from each message start to the next, every
+// other one flagged as having attachments.
+std::string TableOf(const std::string& mailbox) {
+    std::string table(104, '\0');
+    size_t start = std::string::npos;
+    for (size_t at = 0; at <= mailbox.size(); ++at) {
+        if (at < mailbox.size() && !StartsMessage(mailbox, at))
+            continue;
+        if (start != std::string::npos) {
+            std::string entry;
+            Append32(entry, start);
+            Append32(entry, at - start);
+            entry.resize(218, '\0');
+            entry[15] = (table.size() / 218) % 2 == 0 ? '\x80' : '\0';
+            table += entry;
+        }
+        start = at;
+    }
+    return table;
+}
 
 void LayOutDrive(testing_support::FuzzScope& scope, const std::string& mailbox) {
     scope.AddFile(kMailbox, mailbox);
@@ -66,11 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t chunkLimit = testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>());
     const uint8_t choice = input.ConsumeIntegral<uint8_t>();
     const bool modern = (choice & 0x80) != 0;
-    std::optional<size_t> budget = kBudgets[(choice & 0x7F) % std::size(kBudgets)];
+    const bool withTable = (choice & 0x40) != 0;
+    std::optional<size_t> budget = kBudgets[(choice & 0x3F) % std::size(kBudgets)];
     if (budget && modern)
         *budget += mailbox::ModernRewriter::kBufferBytes;
     const std::string mailbox = input.ConsumeRemainingBytesAsString();
     LayOutDrive(scope, mailbox);
+    const std::string table = withTable ? TableOf(mailbox) : std::string();
+    if (withTable)
+        scope.AddFile(kTable, table);
     scope.files().SetReadChunkLimit(chunkLimit);
 
     quillpost::PrefsFile prefs;
@@ -97,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.RequireAllClosed();
     testing_support::Require(scope.files().Contents(kMailbox) == mailbox,
                              "the Eudora mailbox is only read");
-    testing_support::Require(scope.files().List("C:\\EUDORA").size() == 4,
+    testing_support::Require(!withTable || scope.files().Contents(kTable) == table,
+                             "the table is only read");
+    testing_support::Require(scope.files().List("C:\\EUDORA").size() == (withTable ? 5u : 4u),
                              "no temporary copy is left beside the mailbox");
     return 0;
 }

@@ -123,6 +123,7 @@ bool MailboxSource::Open() {
 }
 
 bool MailboxSource::Read(char* into, uint32_t& count) {
+    messageStart_ = kNoMessageStart;
     switch (mode_) {
         case Mode::wholeFile:
             return ReadWholeFile(into, count);
@@ -313,6 +314,9 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
     const std::string& key = core::Texts().attachmentKey;
     assert(!key.empty() && "program texts must be loaded");
     while (out < room && mode_ == Mode::table) {
+        // The next message is left for the next read.
+        if (part_ == Part::message && partDone_ == 0 && messageStart_ != kNoMessageStart)
+            break;
         switch (part_) {
             case Part::next:
                 if (!NextEntry())
@@ -333,6 +337,8 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
                 break;
             }
             case Part::message: {
+                if (partDone_ == 0)
+                    messageStart_ = out;
                 bool failed = false;
                 out += readBlock_ != nullptr ? CopyMessageBytes(into + out, room - out, failed)
                                              : ReadMessageBytes(into + out, room - out, failed);

@@ -59,8 +59,14 @@ class MailboxSource {
 
     // Up to count bytes of the stream; count becomes the number delivered.
     // False at the end, on a failed or short read, and when the files no
-    // longer match what the check found.
+    // longer match what the check found. From the table, one read delivers
+    // the beginning of one message at most.
     bool Read(char* into, uint32_t& count);
+    // Where, in the bytes of the last Read, a message of the table begins
+    // (its separator line); kNoMessageStart when none does, and always for
+    // the whole file.
+    static constexpr uint32_t kNoMessageStart = UINT32_MAX;
+    uint32_t messageStart() const { return messageStart_; }
     bool AtEnd() const { return mode_ == Mode::ended; }
 
     // Bytes of the mailbox file accounted for progress: those read so far,
@@ -140,8 +146,9 @@ class MailboxSource {
     uint64_t streamedLength_ = 0;  // lengths of the entries taken so far
     Entry entry_;
     Part part_ = Part::next;
-    uint32_t partDone_ = 0;  // bytes of the part already delivered
-    char lastByte_ = 0;      // of the message in hand
+    uint32_t partDone_ = 0;                    // bytes of the part already delivered
+    char lastByte_ = 0;                        // of the message in hand
+    uint32_t messageStart_ = kNoMessageStart;  // in the last Read's bytes
 
     // Mailbox bytes [aheadStart_, aheadStart_ + aheadCount_) in readBlock_.
     uint64_t aheadStart_ = 0;

@@ -66,6 +66,9 @@ void MessageConverter::StartConversion(MailboxSource& source, char* readBuffer,
     inHeader_ = false;
     lineOpen_ = false;
     handoverPending_ = false;
+    firstStart_ = 0;
+    pendingStarts_ = 0;
+    bufferOffset_ = 0;
     attachments_.StartMailbox();
     NoteSpecialFirstBytes();
 }
@@ -100,15 +103,32 @@ bool MessageConverter::ReadStep(bool& done) {
     return ProcessBuffer(done);
 }
 
-// A buffer without room (nothing consumed) reads nothing and fails, so the
-// engine stops instead of spinning.
+// A buffer without room (nothing consumed), or with as many of the table's
+// message starts as can be kept, reads nothing and fails, so the engine
+// stops instead of spinning. The table's messages come one start per read;
+// the buffer is filled with as many as it has room for.
 bool MessageConverter::RefillFromSource() {
+    bufferOffset_ += consumed();
     Compact();
-    uint32_t count = capacity - filled();
-    if (count == 0 || !source_->Read(buffer() + filled(), count))
+    if (filled() == capacity || pendingStarts_ == kPendingStarts)
         return false;
-    AddFilled(count, source_->AtEnd());
+    do {
+        uint32_t count = capacity - filled();
+        if (!source_->Read(buffer() + filled(), count))
+            return false;
+        if (source_->messageStart() != MailboxSource::kNoMessageStart) {
+            messageStarts_[(firstStart_ + pendingStarts_) % kPendingStarts] =
+                bufferOffset_ + filled() + source_->messageStart();
+            ++pendingStarts_;
+        }
+        AddFilled(count, source_->AtEnd());
+    } while (source_->usesTable() && !source_->AtEnd() && filled() < capacity &&
+             pendingStarts_ < kPendingStarts);
     return true;
+}
+
+bool MessageConverter::AtMessageStart(uint32_t position) const {
+    return pendingStarts_ > 0 && messageStarts_[firstStart_] == bufferOffset_ + position;
 }
 
 bool MessageConverter::ProcessBuffer(bool& /*done*/) {
@@ -151,6 +171,8 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
             return StepResult::writeFailed;
         attachments_.SetMimeMode(MimeMode::preambleWritten);
     }
+    if (AtMessageStart(consumed()))
+        return TakeTableSeparator();
     if (!inHeader_) {
         const uint32_t plainEnd = PlainLinesEnd(consumed());
         if (plainEnd > consumed()) {
@@ -166,7 +188,7 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
         return StepResult::needInput;
     const std::string_view text = TextOf(line);
     if (IsFromLine(text))
-        return TakeFromLine(line);
+        return source_->usesTable() ? WriteLine(line, true) : TakeFromLine(line);
     // A line cut by the buffer is neither: its path or key would be cut too.
     if (!line.cut && attachments_.IsAttachmentLine(text)) {
         if (!attachments_.ReplaceAttachmentLine(text))
@@ -333,16 +355,35 @@ MessageConverter::StepResult MessageConverter::TakeFromLine(const LineSpan& line
         if (IsUndecided(ahead) && CanReadMore(line.start))
             return StepResult::needInput;
         if (FollowedByHeader(ahead))
-            return TakeSeparator(line, separator);
+            return TakeSeparator(line, NormalisedSeparator(separator));
     }
     return WriteLine(line, true);
+}
+
+// The first line of a table's message is its separator, one line whatever
+// the header before it left open. One the separator rules fail is written as
+// it stands, a tab after "From" made a blank so that every reader splits
+// there.
+MessageConverter::StepResult MessageConverter::TakeTableSeparator() {
+    inHeader_ = false;
+    LineSpan line;
+    if (!FindLine(consumed(), line))
+        return StepResult::needInput;
+    const std::string_view text = TextOf(line);
+    SeparatorLine separator;
+    if (!line.cut && ParseSeparatorLine(text, separator))
+        return TakeSeparator(line, NormalisedSeparator(separator));
+    std::string asItStands(text);
+    if (asItStands.size() > kFromWord.size())
+        asItStands[kFromWord.size()] = ' ';
+    return TakeSeparator(line, asItStands);
 }
 
 // A message ends here. A rebuilt one may hand over to attachment encoding
 // first; the separator then stays unconsumed and is taken again afterwards,
 // when the message is no longer being rebuilt.
 MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& line,
-                                                             const SeparatorLine& separator) {
+                                                             std::string_view separator) {
     if (attachments_.mimeMode() == MimeMode::preambleWritten) {
         bool handover = false;
         if (!FinishMessage(handover))
@@ -352,8 +393,12 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
     } else {
         attachments_.EmptyQueue();
     }
-    if (!Emit(NormalisedSeparator(separator)))
+    if (!Emit(separator))
         return StepResult::writeFailed;
+    if (AtMessageStart(line.start)) {
+        firstStart_ = (firstStart_ + 1) % kPendingStarts;
+        --pendingStarts_;
+    }
     ++messagesBegun_;
     inHeader_ = true;
     attachments_.StartMessage();

@@ -5,6 +5,12 @@
 // header lines, attachment lines and message ends handed to the
 // AttachmentConverter. Everything else is copied byte for byte.
 //
+// Read through its table of contents, a mailbox's messages are the table's
+// entries: the first line of each is its separator (normalised when it
+// passes the separator line's own rules, else written as it stands), and
+// every other "From " line is escaped, whatever it looks like. The whole
+// file is split by the separator test instead.
+//
 // The engine is a state machine over the reader's buffer (see ScanState). A
 // line that is not yet whole waits in the buffer for the next read, so the
 // output does not depend on where reads split the input, as long as each line
@@ -83,7 +89,9 @@ class MessageConverter : public core::TextFileReader {
     };
 
     bool RefillFromSource();
+    bool AtMessageStart(uint32_t position) const;
     StepResult TakeLine();
+    StepResult TakeTableSeparator();
     StepResult ContinueLine();
     StepResult ContinueFoldedHeader(uint32_t lineBreak);
     StepResult CountLineBreaks();
@@ -96,13 +104,21 @@ class MessageConverter : public core::TextFileReader {
     uint32_t WindowEnd(uint32_t lineStart) const;
     bool CanReadMore(uint32_t lineStart) const;
     StepResult TakeFromLine(const LineSpan& line);
-    StepResult TakeSeparator(const LineSpan& line, const SeparatorLine& separator);
+    StepResult TakeSeparator(const LineSpan& line, std::string_view separator);
     StepResult WriteLine(const LineSpan& line, bool escaped);
     StepResult EndLine(const LineSpan& line);
     bool IsMarkerLine(std::string_view text) const;
     bool Emit(std::string_view bytes);
     bool WritePendingBreaks();
     std::string_view TextOf(const LineSpan& line) const;
+
+    // The stream offsets where the table's messages not yet taken begin,
+    // oldest first; a refill stops reading once it is full.
+    static constexpr uint32_t kPendingStarts = 64;
+    std::array<uint64_t, kPendingStarts> messageStarts_ = {};
+    uint32_t firstStart_ = 0;  // index of the oldest in messageStarts_
+    uint32_t pendingStarts_ = 0;
+    uint64_t bufferOffset_ = 0;  // the stream offset of buffer()[0]
 
     MailboxSource* source_ = nullptr;
     uint32_t lineLimit_ = 0;

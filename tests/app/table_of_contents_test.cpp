@@ -1,6 +1,7 @@
 // What the built program makes of a mailbox's table of contents on a real
-// file system: a table that is there but does not fit brings the whole
-// mailbox and the summary says so.
+// file system: each listed message is one message, whatever lines it holds,
+// and a table that is there but does not fit brings the whole mailbox, which
+// the summary says.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -116,6 +117,45 @@ TEST_F(TableOfContentsTest, ATableThatDoesNotFitBringsTheWholeMailboxAndSaysSo) 
                                    (said ? "true" : "false")),
                   std::string::npos)
             << json.output;
+    }
+}
+
+// Each listed message stays one message in both forms, forwarded and
+// bounced messages inside it included, and the text between the listed
+// messages (what the user deleted) stays out.
+TEST_F(TableOfContentsTest, EachListedMessageIsOneMessage) {
+    const std::string inner = "From bob@example.org Tue Feb 02 11:00:00 1997\r\n";
+    const std::string messages[] = {
+        Message("plain"),
+        "From ???@??? Mon Jan 05 09:03:00 1998\r\nSubject: forwarded\r\n\r\n"
+        "---- Forwarded ----\r\n" +
+            inner + "Subject: inner\r\n\r\ninner text\r\n",
+        "From ???@??? Mon Jan 05 09:03:00 1998\r\nSubject: bounced\r\n\r\n" + inner +
+            "Received: by mx\r\n" + inner + "Subject: twice\r\n\r\nx\r\n",
+        "From somebody\r\nSubject: odd separator\r\n\r\ny\r\n",
+    };
+    std::string mailbox;
+    std::vector<std::pair<size_t, size_t>> entries;
+    for (const std::string& message : messages) {
+        entries.push_back({mailbox.size(), message.size()});
+        mailbox += message + Message("deleted");
+    }
+    drive.Write("EUDORA/In.mbx", mailbox);
+    drive.Write("EUDORA/In.toc", Table(entries));
+    for (const char* form : {"", "--modern "}) {
+        SCOPED_TRACE(form);
+        fs::remove_all(drive.Host("BOB/Mail/Eudora.sbd"));
+        fs::remove_all(drive.Host("BOB/Mail/Eudora"));
+        const Outcome outcome = RunProgram(drive, form + std::string(kImport));
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find(": written, 4 messages"), std::string::npos)
+            << outcome.output;
+        const std::string converted = "\n" + drive.Read("BOB/Mail/Eudora.sbd/In");
+        EXPECT_EQ(Count(converted, "\nFrom "), 4u) << converted;
+        EXPECT_EQ(Count(converted, "\n>From bob@example.org Tue Feb 02 11:00:00 1997"), 3u);
+        EXPECT_EQ(Count(converted, "\nFrom somebody\r\n") + Count(converted, "\nFrom somebody\n"),
+                  1u);
+        EXPECT_EQ(Count(converted, "Subject: deleted"), 0u);
     }
 }
 

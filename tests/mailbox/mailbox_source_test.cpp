@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/char_tables.h"
 #include "core/resources.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
@@ -111,7 +112,8 @@ class MailboxSourceTest : public ::testing::Test {
         bool readFailed = false;
         int checkSteps = 0;
         std::string stream;
-        uint64_t processed = 0;  // after the last read
+        std::vector<size_t> messageStarts;  // in the stream
+        uint64_t processed = 0;             // after the last read
     };
 
     // Checks EUDORA\IN.MBX and reads its stream to the end.
@@ -134,6 +136,8 @@ class MailboxSourceTest : public ::testing::Test {
                 outcome.readFailed = true;
                 break;
             }
+            if (source.messageStart() != MailboxSource::kNoMessageStart)
+                outcome.messageStarts.push_back(outcome.stream.size() + source.messageStart());
             outcome.stream.append(buffer.data(), count);
         }
         outcome.processed = source.processed();
@@ -209,6 +213,17 @@ TEST_F(MailboxSourceTest, StreamsTheListedMessagesInTableOrder) {
             EXPECT_FALSE(outcome.tableUnusable);
             EXPECT_FALSE(outcome.readFailed);
             EXPECT_EQ(outcome.stream, c.expected);
+            // One read brings one message's beginning at most, and says where.
+            std::vector<size_t> starts;
+            size_t position = 0;
+            for (const TocEntry& entry : entries) {
+                position += (entry.flags & 0x80) != 0 ? kKeyLine.size() : 0;
+                starts.push_back(position);
+                position += entry.length;
+                position +=
+                    core::IsLineBreak(mailbox.text[entry.offset + entry.length - 1]) ? 0 : 2;
+            }
+            EXPECT_EQ(outcome.messageStarts, starts);
             EXPECT_EQ(outcome.processed, mailbox.text.size());
             EXPECT_EQ(drive.List("EUDORA"), (std::vector<std::string>{"IN.MBX", "IN.toc"}));
         }
@@ -287,6 +302,7 @@ TEST_F(MailboxSourceTest, AnyDamageChoosesTheWholeMailboxSilently) {
             EXPECT_EQ(outcome.tableUnusable, c.toc.has_value());
             EXPECT_FALSE(outcome.readFailed);
             EXPECT_TRUE(outcome.stream == c.mailbox);
+            EXPECT_TRUE(outcome.messageStarts.empty());
             EXPECT_EQ(outcome.processed, c.mailbox.size());
             std::vector<std::string> expected = {"IN.MBX"};
             if (c.toc)

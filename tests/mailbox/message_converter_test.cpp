@@ -42,8 +42,41 @@ class MessageConverterTest : public ::testing::Test {
     // then the closing boundary.
     std::string Convert(const std::string& input, uint32_t capacity, uint32_t lineLimit = 0) {
         drive.Write("IN.MBX", input);
+        return ConvertSource(input.size(), capacity, lineLimit, {});
+    }
+
+    // Converts the messages through a table of contents that lists them, in
+    // order, each flagged as having attachments or not; the source reads
+    // ahead through a block of aheadBlock bytes (0: none).
+    std::string ConvertTable(const std::vector<std::pair<std::string, bool>>& messages,
+                             uint32_t capacity, uint32_t aheadBlock) {
+        std::string mailbox;
+        std::string toc(104, '\0');
+        for (const auto& [message, flagged] : messages) {
+            std::string entry(218, '\0');
+            for (int i = 0; i < 4; ++i) {
+                entry[i] = static_cast<char>(mailbox.size() >> (8 * i) & 0xFF);
+                entry[4 + i] = static_cast<char>(message.size() >> (8 * i) & 0xFF);
+            }
+            entry[15] = flagged ? '\x80' : '\0';
+            toc += entry;
+            mailbox += message;
+        }
+        drive.Write("IN.MBX", mailbox);
+        drive.Write("IN.toc", toc);
+        std::vector<char> ahead(aheadBlock);
+        const std::string converted = ConvertSource(mailbox.size(), capacity, 0, ahead);
+        drive.Write("IN.toc", "");
+        return converted;
+    }
+
+    std::string ConvertSource(size_t inputSize, uint32_t capacity, uint32_t lineLimit,
+                              std::vector<char> ahead) {
         mailbox::MailboxSource source;
-        source.Start(drive.Dos("IN.MBX"), nullptr, 0, nullptr, 0);
+        std::vector<char> table(ahead.empty() ? 0 : 218 * 4);
+        source.Start(drive.Dos("IN.MBX"), table.empty() ? nullptr : table.data(),
+                     static_cast<uint32_t>(table.size()), ahead.empty() ? nullptr : ahead.data(),
+                     static_cast<uint32_t>(ahead.size()));
         bool checked = false;
         while (!checked)
             source.CheckStep(checked);
@@ -56,7 +89,7 @@ class MessageConverterTest : public ::testing::Test {
                                   lineLimit == 0 ? capacity : lineLimit, target, writeBuffer.data(),
                                   capacity);
         bool done = false;
-        for (size_t steps = 0; !done && steps < 10 * input.size() + 10; ++steps) {
+        for (size_t steps = 0; !done && steps < 10 * inputSize + 10; ++steps) {
             if (!converter.ReadStep(done)) {
                 ADD_FAILURE() << "ReadStep failed";
                 break;
@@ -72,6 +105,7 @@ class MessageConverterTest : public ::testing::Test {
         }
         EXPECT_TRUE(done);
         EXPECT_TRUE(converter.writer().Flush());
+        lastMessages = converter.messagesBegun();
         converter.StopConversion();
         source.Close();
         core::FileClose(target);
@@ -90,6 +124,7 @@ class MessageConverterTest : public ::testing::Test {
     }
 
     TempDrive drive;
+    uint32_t lastMessages = 0;  // separators the last conversion wrote
 };
 
 struct ConversionCase {
@@ -288,6 +323,92 @@ TEST_F(MessageConverterTest, FoldedHeaderLongerThanTheLimitKeepsItsLineBreaks) {
                   testing::PrintToString(expected));
         EXPECT_EQ(testing::PrintToString(Convert(input, 65536, capacity)),
                   testing::PrintToString(expected));
+    }
+}
+
+struct TableCase {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> messages;  // each with its attachment flag
+    std::string expected;
+};
+
+std::vector<TableCase> TableCases() {
+    const std::string inner = "From bob@example.org Tue Feb 02 11:00:00 1997";
+    const std::string b = "From b Jan 6 09:03 1998\r\nS: 2\r\n\r\nb\r\n";
+    const std::string bOut = "From b Jan  6 09:03:00 1998\r\nS: 2\r\n\r\nb\r\n";
+    return {
+        {"a forwarded message's separator is a body line",
+         {{"From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nForwarded:\r\n\r\n" + inner +
+               "\r\nSubject: inner\r\n\r\ninner body\r\n" + inner + "\r\n",
+           false},
+          {b, false}},
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nForwarded:\r\n\r\n>" + inner +
+             "\r\nSubject: inner\r\n\r\ninner body\r\n>" + inner + "\r\n" + bOut},
+        {"a first line the separator rules fail is written as it stands",
+         {{"From somebody\r\nS: 1\r\n\r\nx\r\n", false},
+          {"From\tsomebody else\r\nS: 2\r\n\r\ny\r\n", false}},
+         "From somebody\r\nS: 1\r\n\r\nx\r\nFrom somebody else\r\nS: 2\r\n\r\ny\r\n"},
+        {"a first line followed by an empty line is still the separator",
+         {{"From a Mon Jan 05 09:03:00 1998\r\n\r\nbody\r\n", false}, {b, false}},
+         "From a Mon Jan  5 09:03:00 1998\r\n\r\nbody\r\n" + bOut},
+        {"a header left open does not swallow the next separator",
+         {{"From a Jan 5 09:03 1998\r\nS: 1\r\n", false},
+          {"From b Jan 6 09:03 1998\r\n\tX: 2\r\n\r\nb\r\n", false}},
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\nFrom b Jan  6 09:03:00 1998\r\n\tX: "
+         "2\r\n\r\nb\r\n"},
+        {"a message without a final line break, then a flagged one",
+         {{"From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nlast", false}, {b, true}},
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nlast\r\n" + bOut},
+        {"a rebuilt message ends before the next entry, not at a line inside it",
+         {{"From a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+           "Attachment Converted: C:\\ATT\\A.DOC\r\n" +
+               inner + "\r\nS: inner\r\n",
+           true},
+          {b, false}},
+         "From a Jan  5 09:03:00 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n" +
+             Preamble("XYZ") + "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n>" + inner +
+             "\r\nS: inner\r\n[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\n" + bOut},
+    };
+}
+
+// Read through its table, each entry is one message, however its lines look
+// and wherever reads cut it; the whole file splits by the separator test.
+TEST_F(MessageConverterTest, TheTableDecidesWhereMessagesBegin) {
+    for (const TableCase& c : TableCases()) {
+        SCOPED_TRACE(c.name);
+        size_t size = 0;
+        for (const auto& message : c.messages)
+            size += message.first.size();
+        for (uint32_t ahead : {0u, 64u, 1u << 16}) {
+            for (uint32_t capacity = 96; capacity <= size + 100; capacity += 7) {
+                SCOPED_TRACE("ahead " + std::to_string(ahead) + ", buffer " +
+                             std::to_string(capacity));
+                ASSERT_EQ(testing::PrintToString(ConvertTable(c.messages, capacity, ahead)),
+                          testing::PrintToString(c.expected));
+                EXPECT_EQ(lastMessages, c.messages.size());
+            }
+        }
+    }
+    const std::vector<TableCase> cases = TableCases();
+    const TableCase& forwarded = cases.front();
+    const std::string whole = forwarded.messages[0].first + forwarded.messages[1].first;
+    EXPECT_NE(Convert(whole, kLargestBuffer), forwarded.expected);
+    EXPECT_EQ(lastMessages, 4u);
+}
+
+// More messages than a buffer can track at once: each still begins where its
+// entry does.
+TEST_F(MessageConverterTest, ManySmallMessagesOfATable) {
+    std::vector<std::pair<std::string, bool>> messages;
+    std::string expected;
+    for (int i = 0; i < 500; ++i) {
+        messages.push_back({"From x\r\n", i % 7 == 0});
+        expected += "From x\r\n";
+    }
+    for (uint32_t capacity : {96u, 4096u, kLargestBuffer}) {
+        SCOPED_TRACE(capacity);
+        EXPECT_EQ(ConvertTable(messages, capacity, 1u << 16), expected);
+        EXPECT_EQ(lastMessages, 500u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "mailbox/base64.h"
+#include "mailbox/mime_parameter.h"
 #include "mailbox/mime_type_map.h"
 
 namespace mailbox {
@@ -133,13 +134,15 @@ bool AttachmentEncoder::StartPart() {
 
 bool AttachmentEncoder::WritePartHeader(std::string_view type) {
     const core::ProgramTexts& texts = core::Texts();
+    const std::string_view name = BareFileName(fileName);
     return output->WriteBytes("--") && output->WriteBytes(boundary) &&
            output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.contentTypePrefix) &&
-           output->WriteBytes(type) && output->WriteBytes(texts.nameParameter) &&
-           output->WriteBytes(fileName) && output->WriteBytes("\";") &&
-           output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.base64Encoding) &&
-           output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.dispositionPrefix) &&
-           output->WriteBytes(fileName) && output->WriteBytes("\"") &&
+           output->WriteBytes(type) &&
+           output->WriteBytes(FileNameParameter(texts.nameParameter, name, encodeEightBitNames)) &&
+           output->WriteBytes(";") && output->WriteBytes(core::kCrLf) &&
+           output->WriteBytes(texts.base64Encoding) && output->WriteBytes(core::kCrLf) &&
+           output->WriteBytes(
+               FileNameParameter(texts.dispositionPrefix, name, encodeEightBitNames)) &&
            output->WriteBytes(core::kCrLf) && output->WriteBytes(core::kCrLf);
 }
 

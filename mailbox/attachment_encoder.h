@@ -22,6 +22,9 @@ class AttachmentEncoder : public core::TextFileReader {
     // multipart body with this boundary; the content type comes from types.
     void BeginAttachment(std::string_view path, core::TextFileWriter& writer,
                          std::string_view boundary, const MimeTypeMap& types);
+    // With on, a file name with 8-bit bytes goes into the part header in the
+    // encoded form of RFC 2231, for the readers of today.
+    void EncodeEightBitNames(bool on) { encodeEightBitNames = on; }
     // First call: opens the file and writes the part header; then one buffer
     // of the file per call; done once the file is written and closed. False
     // on failure, after the failure has been shown (kNoMemory,
@@ -51,6 +54,7 @@ class AttachmentEncoder : public core::TextFileReader {
     std::string boundary;
     const MimeTypeMap* types = nullptr;
     State state = State::idle;
+    bool encodeEightBitNames = false;
     uint64_t bytesEncoded = 0;
     uint32_t lineLength = 0;         // characters on the current output line
     bool tailWritten = false;        // the file's last bytes and the final CR LF are out

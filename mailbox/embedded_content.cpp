@@ -6,6 +6,7 @@
 #include "core/file_utils.h"
 #include "core/owned_file.h"
 #include "mailbox/base64.h"
+#include "mailbox/mime_parameter.h"
 
 namespace mailbox {
 namespace {
@@ -63,18 +64,6 @@ std::string_view TypeOf(std::string_view name) {
     return kUnknownType;
 }
 
-// A quoted-string value: quotes and backslashes escaped.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 // One output line of up to kBytesPerLine bytes.
 bool WriteBase64Line(core::TextFileWriter& out, const char* bytes, uint32_t count) {
     char line[kBytesPerLine / 3 * 4 + 1];
@@ -112,6 +101,11 @@ bool WriteBase64Body(core::TextFileWriter& out, platform::FileHandle file, char*
 }
 
 }  // namespace
+
+bool IsBareFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("\\/:") == std::string_view::npos;
+}
 
 bool FindEmbeddedName(std::string_view line, std::string_view& name) {
     if (!CharTables::StartsWithIgnoringCase(line, kEmbeddedMarker))
@@ -151,10 +145,12 @@ bool WriteInlineImage(core::TextFileWriter& out, std::string_view boundary,
         return false;
     std::string header = "--" + std::string(boundary) + "\nContent-Type: ";
     header += TypeOf(image.name);
-    header += "; name=" + Quoted(image.name) + "\nContent-Transfer-Encoding: base64\n";
+    header +=
+        FileNameParameter("; name=\"", image.name, true) + "\nContent-Transfer-Encoding: base64\n";
     if (!image.contentId.empty())
         header += "Content-ID: <" + image.contentId + ">\n";
-    header += "Content-Disposition: inline; filename=" + Quoted(image.name) + "\n\n";
+    header +=
+        FileNameParameter("Content-Disposition: inline; filename=\"", image.name, true) + "\n\n";
     return out.WriteBytes(header) && WriteBase64Body(out, file.get(), buffer, bufferSize);
 }
 

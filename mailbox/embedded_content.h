@@ -18,6 +18,10 @@ namespace mailbox {
 // missing). False for any other line, or an empty name.
 [[nodiscard]] bool FindEmbeddedName(std::string_view line, std::string_view& name);
 
+// A name of a file in one folder, never a path: not "." or "..", and without
+// "\", "/" or ":".
+[[nodiscard]] bool IsBareFileName(std::string_view name);
+
 // Appends each "cid:" reference of the line (ignoring case) not yet in cids,
 // in order of appearance.
 void CollectContentIds(std::string_view line, std::vector<std::string>& cids);

@@ -95,6 +95,7 @@ bool MailboxImportTask::Start() {
         core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
         return false;
     }
+    encoder_.EncodeEightBitNames(modern_ != nullptr);
     state_ = RunState::nextMailbox;
     return true;
 }

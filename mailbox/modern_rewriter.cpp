@@ -604,9 +604,9 @@ void ModernRewriter::PlanImages() {
         const std::string& name = facts_.embeddedNames[i];
         std::string path = embeddedFolder_;
         core::AppendPathComponent(path, name);
-        const bool found = !embeddedFolder_.empty() && core::KnownToBePlainFile(path) &&
-                           (outputPath_.empty() || !core::IsSameFile(path, outputPath_)) &&
-                           CanOpen(path);
+        const bool found =
+            !embeddedFolder_.empty() && IsBareFileName(name) && core::KnownToBePlainFile(path) &&
+            (outputPath_.empty() || !core::IsSameFile(path, outputPath_)) && CanOpen(path);
         plan_.attachedLine.push_back(found ? 1 : 0);
         if (found)
             plan_.images.push_back({path, name, paired ? facts_.contentIds[i] : std::string()});

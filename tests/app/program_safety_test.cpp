@@ -375,6 +375,64 @@ TEST_F(ProgramSafetyTest, EverySpellingOfTheHostRootIsOutOfReach) {
     EXPECT_FALSE(drive.Exists("ATT/secret.txt"));
 }
 
+// An "Embedded Content:" name is a file of the Embedded folder, never a
+// path: one that leads anywhere else embeds nothing and its line stays.
+TEST_F(ProgramSafetyTest, EmbeddedImagesComeOnlyFromTheEmbeddedFolder) {
+    drive.Write("EUDORA/Embedded/photo.gif", "GIF89a photo");
+    drive.Write("EUDORA/Embedded/sub/inner.gif", "GIF89a inner");
+    const std::string refused[] = {
+        "..\\..\\BOB\\prefs.js", "..", ".", "C:\\BOB\\prefs.js", "sub/inner.gif", "sub\\inner.gif",
+    };
+    std::string mailbox =
+        "From ann Mon Jan 05 09:03:00 1998\r\nDate: x\r\n"
+        "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n"
+        "<x-html>\r\n<img src=\"cid:p\">\r\n</x-html>\r\n";
+    for (const std::string& name : refused)
+        mailbox += "Embedded Content: " + name + ": 00000001,586425e8,00000000,00000000\r\n";
+    mailbox += "Embedded Content: photo.gif: 00000001,586425e8,00000000,00000000\r\n";
+    drive.Write("EUDORA/In.mbx", mailbox);
+    const Outcome outcome = RunProgram(drive, "--modern -c -eSrc 'C:\\EUDORA' -fldr Eudora");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const std::string converted = drive.Read("BOB/Mail/Eudora.sbd/In");
+    for (const std::string& name : refused) {
+        EXPECT_NE(converted.find("\nEmbedded Content: " + name + ": "), std::string::npos)
+            << name << "\n"
+            << converted;
+    }
+    EXPECT_NE(converted.find("filename=\"photo.gif\""), std::string::npos) << converted;
+    EXPECT_EQ(converted.find("Content-Disposition: inline"),
+              converted.rfind("Content-Disposition: inline"))
+        << converted;
+}
+
+// Attachment names go into the part headers as quoted strings, and with
+// --modern an 8-bit name in the form of RFC 2231.
+TEST_F(ProgramSafetyTest, AttachmentNamesAreWellFormedParameters) {
+    drive.Write("EUDORA/attach/say \"hi\".txt", "quoted");
+    drive.Write("EUDORA/attach/caf\xC3\xA9.txt", "accented");
+    drive.Write("EUDORA/In.mbx",
+                "From ann Mon Jan 05 09:03:00 1998\r\n"
+                "Mime-Version: 1.0\r\n"
+                "Content-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\say \"hi\".txt\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\caf\xC3\xA9.txt\r\n");
+    struct Case {
+        const char* option;
+        std::string accented;  // the filename parameter of caf\xC3\xA9.txt
+    };
+    for (const Case& c : {Case{"", "filename=\"caf\xC3\xA9.txt\""},
+                          Case{"--modern ", "filename*=utf-8''caf%C3%A9.txt"}}) {
+        SCOPED_TRACE(c.option);
+        const Outcome outcome =
+            RunProgram(drive, c.option + std::string("-c -eSrc 'C:\\EUDORA' -fldr Eudora"));
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        const std::string converted = drive.Read("BOB/Mail/Eudora.sbd/In");
+        EXPECT_NE(converted.find("filename=\"say \\\"hi\\\".txt\""), std::string::npos)
+            << converted;
+        EXPECT_NE(converted.find(c.accented), std::string::npos) << converted;
+    }
+}
+
 // Attachments of the same name from different folders each keep their
 // copy; one file named twice is copied once; a rerun lands on the same names.
 TEST_F(ProgramSafetyTest, AttachmentCopiesGetFreeNames) {

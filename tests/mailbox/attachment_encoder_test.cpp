@@ -235,6 +235,43 @@ TEST_F(AttachmentEncoderTest, TakesTheTypeFromTheMapOrFallsBackToOctetStream) {
     }
 }
 
+// The name parameters hold the file's bare name as a quoted string; with
+// 8-bit names encoded, such a name goes out in the form of RFC 2231.
+TEST_F(AttachmentEncoderTest, NameParametersAreQuotedStrings) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool encode8Bit;
+        std::string typeParameter;
+        std::string filenameParameter;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "a.txt", false, "name=\"a.txt\";", "filename=\"a.txt\""},
+        {"double quote", "say \"hi\".txt", false, "name=\"say \\\"hi\\\".txt\";",
+         "filename=\"say \\\"hi\\\".txt\""},
+        {"8-bit kept raw", "caf\xE9.txt", false, "name=\"caf\xE9.txt\";",
+         "filename=\"caf\xE9.txt\""},
+        {"8-bit Windows-1252 encoded", "caf\xE9 1.txt", true, "name*=utf-8''caf%C3%A9%201.txt;",
+         "filename*=utf-8''caf%C3%A9%201.txt"},
+        {"8-bit UTF-8 encoded", "caf\xC3\xA9.txt", true, "name*=utf-8''caf%C3%A9.txt;",
+         "filename*=utf-8''caf%C3%A9.txt"},
+        {"7-bit stays quoted when encoding", "say \"hi\".txt", true, "name=\"say \\\"hi\\\".txt\";",
+         "filename=\"say \\\"hi\\\".txt\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.Write("ATTACH/" + c.file, "abc");
+        AttachmentEncoder encoder;
+        encoder.EncodeEightBitNames(c.encode8Bit);
+        Outcome outcome = Encode(encoder, drive.Dos("ATTACH\\" + c.file));
+        ASSERT_TRUE(outcome.ok);
+        std::vector<std::string> lines = SplitCrLfLines(outcome.output);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[1], "Content-Type: application/octet-stream; " + c.typeParameter);
+        EXPECT_EQ(lines[3], "Content-Disposition: attachment; " + c.filenameParameter);
+    }
+}
+
 TEST_F(AttachmentEncoderTest, OneEncoderServesSeveralFilesWithOneBuffer) {
     drive.Write("A.DOC", "first");
     drive.Write("B.gif", "");

@@ -26,6 +26,8 @@ namespace {
 constexpr std::string_view kOneAddressBookOption = "-1addr";
 constexpr std::string_view kAutoImportOption = "-auto";
 constexpr std::string_view kProgramPrefix = "postrider-import: ";
+constexpr char kSuiteStep[] = "Quillpost";
+constexpr size_t kKeyWordLength = 5;  // the dash and four letters
 // Where the wizard's module stands, relative to the program.
 constexpr std::string_view kWizardModulePlaces[] = {
     PRIMPORT_WIZARD_MODULE, PRIMPORT_WIZARD_INSTALLED "/" PRIMPORT_WIZARD_MODULE};
@@ -54,9 +56,35 @@ void WriteLine(std::string_view text) {
     platform::WriteStandardError(line);
 }
 
+// Standard output that cannot be written is a failure, as with any GNU
+// tool: a script would otherwise take a lost summary for a good one.
+int WriteOutput(std::string_view text, int status) {
+    if (const std::optional<std::string> failure = platform::WriteStandardOutput(text)) {
+        WriteLine("write error on standard output: " + *failure);
+        return kExitFailure;
+    }
+    return status;
+}
+
+// A run that ended before any step (a mistake, or the wait for the suite):
+// for --json, the document says how.
+int EndedEarly(const ProgramOptions& options, RunEnd end, int status) {
+    if (!options.json)
+        return status;
+    core::RunReport report;
+    report.dryRun = options.dryRun;
+    return WriteOutput(SummaryJson(report, end), status);
+}
+
 int UsageError(std::string_view problem) {
     platform::WriteStandardError(UsageErrorText(platform::ForDisplay(problem)));
     return kExitUsage;
+}
+
+// With --json, the mistake as a document too.
+int UsageError(std::string_view problem, const ProgramOptions& options) {
+    return EndedEarly(options, RunEnd{false, false, "command line", std::string(problem)},
+                      UsageError(problem));
 }
 
 int InterruptedStatus() {
@@ -72,8 +100,8 @@ bool AnyMailboxWritten(const core::RunReport& report) {
                        });
 }
 
-// What the run did, on standard output.
-void WriteSummary(const UnattendedRun& run, bool succeeded, bool json) {
+// What the run did, on standard output; status when it could be written.
+int WriteSummary(const UnattendedRun& run, bool succeeded, bool json, int status) {
     RunEnd end;
     end.succeeded = succeeded;
     end.cancelled = !succeeded && platform::InterruptRequested();
@@ -84,8 +112,28 @@ void WriteSummary(const UnattendedRun& run, bool succeeded, bool json) {
     const mailbox::ModernCounts* modern =
         run.modernCounts() && (succeeded || AnyMailboxWritten(run.report())) ? &*run.modernCounts()
                                                                              : nullptr;
-    platform::WriteStandardOutput(json ? SummaryJson(run.report(), end, modern)
-                                       : SummaryText(run.report(), end, modern));
+    return WriteOutput(
+        json ? SummaryJson(run.report(), end, modern) : SummaryText(run.report(), end, modern),
+        status);
+}
+
+// What the wizard cannot follow: an option of the unattended run, or a key
+// other than its own -1addr and -auto. Empty when there is none.
+std::string WizardMistake(const ProgramOptions& options) {
+    if (!options.unattendedOption.empty()) {
+        return "the option " + options.unattendedOption +
+               " needs -c (an unattended run); the wizard cannot follow it";
+    }
+    for (const std::string& argument : options.arguments) {
+        if (argument.find(kOneAddressBookOption) != std::string::npos ||
+            argument.find(kAutoImportOption) != std::string::npos)
+            continue;
+        if (core::KeyOfWord(argument) != core::ControlKey::none) {
+            return "the key " + argument.substr(0, kKeyWordLength) +
+                   " needs -c before it; the wizard takes only -1addr and -auto";
+        }
+    }
+    return "";
 }
 
 // Says why the run failed; returns its exit status.
@@ -101,18 +149,19 @@ int Failed(const UnattendedRun& run) {
 
 }  // namespace
 
-void Application::ParseWizardOptions(std::string_view commandLine, core::ImportJob& job) {
-    if (commandLine.find(kOneAddressBookOption) != std::string_view::npos) {
-        job.oneAddressBook = true;
+void Application::ParseWizardOptions(const std::vector<std::string>& arguments,
+                                     core::ImportJob& job) {
+    for (const std::string& argument : arguments) {
+        if (argument.find(kOneAddressBookOption) != std::string::npos)
+            job.oneAddressBook = true;
+        if (argument.find(kAutoImportOption) != std::string::npos)
+            job.autoImport = true;
     }
-    if (commandLine.find(kAutoImportOption) != std::string_view::npos)
-        job.autoImport = true;
 }
 
 int Application::Run(const ProgramOptions& options) {
-    const std::string& commandLine = options.commandLine;
-    if (!core::IsControlCommandLine(commandLine))
-        return RunWizard(commandLine);
+    if (!core::IsControlCommandLine(options.arguments))
+        return RunWizard(options);
     if (!core::LoadProgramTexts())
         return kExitFailure;
     platform::InstallInterruptHandler();
@@ -121,10 +170,12 @@ int Application::Run(const ProgramOptions& options) {
 
 // The wizard's module loads its own texts, and waits for a running suite in
 // its own dialog.
-int Application::RunWizard(std::string_view commandLine) {
+int Application::RunWizard(const ProgramOptions& options) {
+    if (const std::string mistake = WizardMistake(options); !mistake.empty())
+        return UsageError(mistake);
     if (NamedDisplays().empty())
         return UsageError(kNoDisplay);
-    ParseWizardOptions(commandLine, job);
+    ParseWizardOptions(options.arguments, job);
     platform::ModuleLoad load = platform::LoadModuleBesideProgram(kWizardModulePlaces);
     wizard::ModuleEntry* entry =
         load.module.loaded()
@@ -134,7 +185,7 @@ int Application::RunWizard(std::string_view commandLine) {
         WriteLine("the wizard's module cannot be loaded: " + load.failure);
         return kExitFailure;
     }
-    switch (entry(job)) {
+    switch (entry(job, wizard::WizardStart{options.modernForm})) {
         case wizard::WizardEnd::closed:
             return kExitSuccess;
         case wizard::WizardEnd::suiteStillRunning:
@@ -158,11 +209,14 @@ int Application::WaitForSuite(const ProgramOptions& options) {
             return kExitSuccess;
         case SuiteWait::interrupted:
             WriteLine("cancelled while waiting for Quillpost to quit; nothing was imported");
-            return InterruptedStatus();
-        case SuiteWait::timedOut:
-            WriteLine("Quillpost was still running after " + std::to_string(*options.waitSeconds) +
-                      " seconds (--wait); nothing was imported");
-            return kExitFailure;
+            return EndedEarly(options, RunEnd{false, true, kSuiteStep, ""}, InterruptedStatus());
+        case SuiteWait::timedOut: {
+            const std::string reason = "Quillpost was still running after " +
+                                       std::to_string(*options.waitSeconds) +
+                                       " seconds (--wait); nothing was imported";
+            WriteLine(reason);
+            return EndedEarly(options, RunEnd{false, false, kSuiteStep, reason}, kExitFailure);
+        }
     }
     return kExitFailure;
 }
@@ -170,7 +224,7 @@ int Application::WaitForSuite(const ProgramOptions& options) {
 // The keys are checked before anything else happens, so a mistake never
 // waits for the suite and never touches a file.
 int Application::RunUnattended(const ProgramOptions& options) {
-    UnattendedRun run(options.commandLine, job);
+    UnattendedRun run(options.arguments, job);
     if (options.modernForm)
         run.UseModernForm();
     if (options.dryRun)
@@ -179,7 +233,7 @@ int Application::RunUnattended(const ProgramOptions& options) {
     for (const std::string& warning : run.warnings())
         WriteLine("warning: " + warning);
     if (!keysChecked)
-        return run.usageError().empty() ? Failed(run) : UsageError(run.usageError());
+        return run.usageError().empty() ? Failed(run) : UsageError(run.usageError(), options);
     if (const int waited = WaitForSuite(options); waited != kExitSuccess)
         return waited;
     std::optional<TerminalProgress> progressLine;
@@ -187,22 +241,20 @@ int Application::RunUnattended(const ProgramOptions& options) {
         progressLine.emplace();
     const bool succeeded = run.RunSteps();
     progressLine.reset();
-    if (!options.quiet)
-        WriteSummary(run, succeeded, options.json);
-    return succeeded ? kExitSuccess : Failed(run);
+    const int written =
+        options.quiet ? kExitSuccess : WriteSummary(run, succeeded, options.json, kExitSuccess);
+    return succeeded ? written : Failed(run);
 }
 
 int RunProgram(int argc, const char* const* argv) {
     const ProgramOptions options = ParseProgramOptions(argc, argv);
     if (!options.usageError.empty())
-        return UsageError(options.usageError);
+        return UsageError(options.usageError, options);
     switch (options.request) {
         case ProgramOptions::Request::help:
-            platform::WriteStandardOutput(UsageText());
-            return kExitSuccess;
+            return WriteOutput(UsageText(), kExitSuccess);
         case ProgramOptions::Request::version:
-            platform::WriteStandardOutput(VersionText());
-            return kExitSuccess;
+            return WriteOutput(VersionText(), kExitSuccess);
         case ProgramOptions::Request::run:
             break;
     }

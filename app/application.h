@@ -3,7 +3,9 @@
 // any other shows the wizard, which waits for a running suite in its dialog.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "core/import_job.h"
@@ -25,11 +27,11 @@ class Application {
     int Run(const ProgramOptions& options);
 
     // Sets the job's one-address-book and auto-import flags from plain,
-    // case-respecting substring tests of a wizard command line.
-    static void ParseWizardOptions(std::string_view commandLine, core::ImportJob& job);
+    // case-respecting substring tests of a wizard command line's arguments.
+    static void ParseWizardOptions(const std::vector<std::string>& arguments, core::ImportJob& job);
 
   private:
-    int RunWizard(std::string_view commandLine);
+    int RunWizard(const ProgramOptions& options);
     int RunUnattended(const ProgramOptions& options);
     // Waits while the suite runs; the exit status to end with, or success
     // to go on.

@@ -15,10 +15,6 @@ constexpr std::string_view kWaitOption = "--wait";
 constexpr std::string_view kModernOption = "--modern";
 constexpr unsigned kLongestWait = 1000000000;  // about 31 years: as good as forever
 
-bool NeedsQuotes(std::string_view argument) {
-    return argument.find_first_of(" \t") != std::string_view::npos;
-}
-
 std::string Apostrophed(std::string_view word) {
     return "'" + std::string(word) + "'";
 }
@@ -35,21 +31,22 @@ bool ReadSeconds(std::string_view text, unsigned& seconds) {
 struct FlagOption {
     std::string_view name;
     bool ProgramOptions::*flag;
+    bool unattendedOnly;  // the wizard cannot follow it
 };
 
 constexpr FlagOption kFlagOptions[] = {
-    {kModernOption, &ProgramOptions::modernForm},
-    {"--quiet", &ProgramOptions::quiet},
-    {"--json", &ProgramOptions::json},
-    {"--dry-run", &ProgramOptions::dryRun},
-    {"-n", &ProgramOptions::dryRun},
+    {kModernOption, &ProgramOptions::modernForm, false},
+    {"--quiet", &ProgramOptions::quiet, true},
+    {"--json", &ProgramOptions::json, true},
+    {"--dry-run", &ProgramOptions::dryRun, true},
+    {"-n", &ProgramOptions::dryRun, true},
 };
 
-// The flag an option sets, or nullptr when it is no flag option.
-bool ProgramOptions::*FlagOf(std::string_view argument) {
+// The flag option spelt so, or nullptr when it is none.
+const FlagOption* FlagOf(std::string_view argument) {
     for (const FlagOption& option : kFlagOptions) {
         if (option.name == argument)
-            return option.flag;
+            return &option;
     }
     return nullptr;
 }
@@ -80,7 +77,7 @@ class OptionReader {
                 break;
             next = ReadOption(next);
         }
-        options_.commandLine = JoinArguments(argc_, argv_, next);
+        options_.arguments.assign(argv_ + next, argv_ + argc_);
         return options_;
     }
 
@@ -99,9 +96,12 @@ class OptionReader {
             SetRequest(ProgramOptions::Request::help);
         } else if (argument == kVersionOption) {
             SetRequest(ProgramOptions::Request::version);
-        } else if (bool ProgramOptions::*flag = FlagOf(argument)) {
-            options_.*flag = true;
+        } else if (const FlagOption* flag = FlagOf(argument)) {
+            options_.*(flag->flag) = true;
+            if (flag->unattendedOnly)
+                NoteUnattendedOption(argument);
         } else if (argument == kWaitOption) {
+            NoteUnattendedOption(argument);
             if (index + 1 >= argc_) {
                 options_.usageError = "the option --wait needs a number of seconds";
                 return index + 1;
@@ -109,6 +109,7 @@ class OptionReader {
             ReadWait(argv_[index + 1]);
             return index + 2;
         } else if (argument.starts_with(std::string(kWaitOption) + "=")) {
+            NoteUnattendedOption(kWaitOption);
             ReadWait(argument.substr(kWaitOption.size() + 1));
         } else {
             options_.usageError = "unrecognised option " + Apostrophed(argument);
@@ -132,6 +133,11 @@ class OptionReader {
                 options_.usageError += " " + Apostrophed(option);
         }
         return std::string(argument);
+    }
+
+    void NoteUnattendedOption(std::string_view argument) {
+        if (options_.unattendedOption.empty())
+            options_.unattendedOption = argument;
     }
 
     // --help wins over --version, whichever comes first.
@@ -171,23 +177,6 @@ std::vector<std::string_view> LongOptionsNamed(std::string_view name,
 
 ProgramOptions ParseProgramOptions(int argc, const char* const* argv) {
     return OptionReader(argc, argv).Read();
-}
-
-std::string JoinArguments(int argc, const char* const* argv, int first) {
-    std::string line;
-    for (int i = first; i < argc; ++i) {
-        if (i > first)
-            line += ' ';
-        std::string_view argument = argv[i];
-        if (NeedsQuotes(argument)) {
-            line += '"';
-            line += argument;
-            line += '"';
-        } else {
-            line += argument;
-        }
-    }
-    return line;
 }
 
 std::string_view UsageText() {

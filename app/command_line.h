@@ -1,6 +1,5 @@
 // The program's command line: the options a Linux user expects, which stand
-// before the unattended "-c ", and the rest, joined as Windows would have
-// passed it.
+// before the unattended "-c", and the rest, one argument one token.
 #pragma once
 
 #include <optional>
@@ -20,12 +19,15 @@ struct ProgramOptions {
     bool quiet = false;                   // --quiet: no summary, no progress line
     bool json = false;                    // --json: the summary as one JSON document
     bool dryRun = false;                  // --dry-run, -n: read everything, write nothing
-    std::string commandLine;              // the arguments after the options, joined
+    std::vector<std::string> arguments;   // the arguments after the options
     std::string usageError;               // the first mistake in the options; empty for none
+    // The first option given that only an unattended run can follow
+    // (--dry-run, --json, --quiet, --wait), as it was spelt; empty for none.
+    std::string unattendedOption;
 };
 
 // Reads the options from argv[1] on, up to the first argument that is none
-// ("--" ends them too); the rest becomes the command line.
+// ("--" ends them too); the rest become the arguments.
 ProgramOptions ParseProgramOptions(int argc, const char* const* argv);
 
 // The long options that name (an option without its "=value") stands for, as
@@ -33,10 +35,6 @@ ProgramOptions ParseProgramOptions(int argc, const char* const* argv);
 // with it (one is that option abbreviated; more make it ambiguous).
 std::vector<std::string_view> LongOptionsNamed(std::string_view name,
                                                std::span<const std::string_view> options);
-
-// The arguments from argv[first] on joined by single blanks; an argument
-// that holds a blank or a tab is written between double quotes.
-std::string JoinArguments(int argc, const char* const* argv, int first = 1);
 
 // The text of --help: the options, the keys, the control file, the
 // environment and the exit statuses.

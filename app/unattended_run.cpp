@@ -101,8 +101,8 @@ std::string UnsearchedReason(const std::vector<eudora::SearchFailure>& failures)
 
 }  // namespace
 
-UnattendedRun::UnattendedRun(std::string_view commandLine, core::ImportJob& job)
-    : ControlFileReader(commandLine, job) {}
+UnattendedRun::UnattendedRun(std::vector<std::string> arguments, core::ImportJob& job)
+    : ControlFileReader(std::move(arguments), job) {}
 
 UnattendedRun::~UnattendedRun() = default;
 
@@ -111,8 +111,8 @@ bool UnattendedRun::RunUnattended() {
 }
 
 bool UnattendedRun::CheckKeys() {
-    if (!core::IsControlCommandLine(commandLine())) {
-        return Fail("command line", "it does not begin with \"-c \"");
+    if (!core::IsControlCommandLine(arguments())) {
+        return Fail("command line", "it does not begin with \"-c\"");
     }
     if (!ParseCommandLine())
         return Fail("command line", usageError());
@@ -120,6 +120,8 @@ bool UnattendedRun::CheckKeys() {
         return Fail("control file",
                     usageError().empty() ? "there is no memory to read it" : usageError());
     }
+    if (!CheckRequest())
+        return Fail("command line", usageError());
     return true;
 }
 
@@ -158,9 +160,6 @@ bool UnattendedRun::ProfilePlaceOutsideEudora(std::string_view step, std::string
 }
 
 bool UnattendedRun::RunSteps() {
-    if (eudoraDir.empty()) {
-        return Fail("Eudora directory", "none was given (key -eSrc); nothing was imported");
-    }
     const bool needsEudoraDirectory =
         !folderName.empty() || !addressBookDir.empty() || importSettings;
     if (needsEudoraDirectory &&
@@ -277,9 +276,17 @@ bool UnattendedRun::ImportMailboxesStep() {
     target.mailboxes.Clear();
     catalogue.ClearCatalogue();
     catalogue.ScanMailboxes(*this);
-    SelectMailboxes();
-    if (!includeList.empty() && target.mailboxes.Count() == 0) {
+    const size_t included = SelectMailboxes();
+    if (!includeList.empty() && included == 0) {
         return Fail("mailboxes", "no mailbox matches the -incl list " + Listed(includeList) +
+                                     "; nothing was imported");
+    }
+    if (included > 0 && target.mailboxes.Count() == 0) {
+        return Fail("mailboxes", "the -excl list " + Listed(excludeList) + " leaves out all " +
+                                     std::to_string(included) + " mailbox(es) " +
+                                     (includeList.empty() ? "found"
+                                                          : "that the -incl list " +
+                                                                Listed(includeList) + " chose") +
                                      "; nothing was imported");
     }
 
@@ -307,23 +314,26 @@ bool UnattendedRun::ImportMailboxesStep() {
 // The catalogue's own list is taken by position once the scan is over.
 void UnattendedRun::OnMailbox(std::string_view /*name*/) {}
 
-bool UnattendedRun::IsWantedMailbox(std::string_view name) const {
-    if (!includeList.empty() && !Contains(name, includeList))
-        return false;
-    return excludeList.empty() || !Contains(name, excludeList);
+bool UnattendedRun::IsIncludedMailbox(std::string_view name) const {
+    return includeList.empty() || Contains(name, includeList);
 }
 
 // Folder nodes (names ending with a backslash) are not imported themselves.
-void UnattendedRun::SelectMailboxes() {
+size_t UnattendedRun::SelectMailboxes() {
     const core::StringPairList& found = catalogue.mailboxList;
+    size_t included = 0;
     for (size_t i = 0; i < found.Count(); ++i) {
         const std::string& name = found.NameAt(i);
-        if (!name.empty() && !name.ends_with('\\') && IsWantedMailbox(name))
+        if (name.empty() || name.ends_with('\\') || !IsIncludedMailbox(name))
+            continue;
+        ++included;
+        if (excludeList.empty() || !Contains(name, excludeList))
             job().mailboxes.Add(name, found.ValueAt(i));
     }
     // The selection is all the run needs from here on; with thousands of
     // mailboxes the catalogue's own list would only add to the peak memory.
     catalogue.mailboxList = core::StringPairList();
+    return included;
 }
 
 bool UnattendedRun::CopyAttachmentsStep() {

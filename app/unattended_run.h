@@ -28,14 +28,14 @@ class UnattendedRun : public core::ControlFileReader,
                       public core::NicknameFileSink,
                       public core::SettingSink {
   public:
-    UnattendedRun(std::string_view commandLine, core::ImportJob& job);
+    UnattendedRun(std::vector<std::string> arguments, core::ImportJob& job);
     ~UnattendedRun() override;
 
     // CheckKeys, then RunSteps.
     bool RunUnattended();
-    // Parses the keys and reads the control file; false for a usage error
-    // (usageError() says which) or a control file that could not be read
-    // for want of memory.
+    // Parses the keys, reads the control file and checks that they ask for
+    // something to do; false for a usage error (usageError() says which) or
+    // a control file that could not be read for want of memory.
     bool CheckKeys();
     // Runs the requested steps.
     bool RunSteps();
@@ -72,9 +72,10 @@ class UnattendedRun : public core::ControlFileReader,
     bool DestinationsOutsideEudora();
     bool ProfilePlaceOutsideEudora(std::string_view step, std::string_view what,
                                    const std::string& path);
-    // Keeps the wanted mailboxes of the job, each with its file path.
-    void SelectMailboxes();
-    bool IsWantedMailbox(std::string_view name) const;
+    // Keeps the wanted mailboxes of the job, each with its file path;
+    // returns how many the -incl list chose before -excl left some out.
+    size_t SelectMailboxes();
+    bool IsIncludedMailbox(std::string_view name) const;
 
     eudora::EudoraCatalogue catalogue;               // of the Eudora directory, once located
     settings::PrefsValues settingValues;             // found by the settings step

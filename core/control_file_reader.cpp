@@ -5,6 +5,7 @@
 #include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
+#include "core/folder_name.h"
 #include "core/messages.h"
 #include "core/text_ids.h"
 #include "platform/dos_path.h"
@@ -14,8 +15,7 @@ namespace {
 
 constexpr uint32_t kControlFileBufferSize = 1024;
 constexpr size_t kKeyLength = 4;
-constexpr size_t kFirstCommandLineKey = 3;  // just after "-c "
-constexpr size_t kFirstKeyLineKey = 1;      // just after the line's dash
+constexpr size_t kFirstKeyLineKey = 1;  // just after the line's dash
 
 struct KeyName {
     std::string_view letters;
@@ -36,6 +36,10 @@ constexpr uint32_t kLongestControlLine = kControlFileBufferSize - 1;
 constexpr std::string_view kReplaceWord = "replace";
 constexpr std::string_view kAppendWord = "append";
 constexpr std::string_view kSkipWord = "skip";
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+constexpr std::string_view kShortOptions[] = {"-n", "-h"};
+constexpr std::string_view kStrayWordHint =
+    " (quote a value that holds blanks, and separate list items with commas)";
 
 bool EndsPlainWord(char c, bool listMode) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (listMode && c == ',');
@@ -88,6 +92,34 @@ std::string_view DashWordAt(std::string_view text, size_t pos) {
 
 std::string Apostrophed(std::string_view word) {
     return "'" + std::string(word) + "'";
+}
+
+// A word as the program's own options spell them: "--dry-run", "-n".
+bool IsOption(std::string_view word) {
+    for (std::string_view option : kShortOptions) {
+        if (word == option)
+            return true;
+    }
+    return word.starts_with("--");
+}
+
+bool TakesValue(ControlKey key) {
+    return key != ControlKey::iset && key != ControlKey::autoImport;
+}
+
+// Line breaks written as \r and \n, so that a message stays one line.
+std::string Escaped(std::string_view word) {
+    std::string escaped;
+    for (char c : word) {
+        if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
 }
 
 // The word, list and key helpers of the parser.
@@ -148,13 +180,9 @@ bool ReadWord(std::string_view text, size_t& pos, bool listMode, std::string& wo
     return true;
 }
 
-// Reads a list value at pos and appends its items; false when the text ends
-// before the value.
-bool ReadList(std::string_view text, size_t& pos, std::vector<std::string>& items) {
-    std::string value;
-    if (!ReadWord(text, pos, false, value)) {
-        return false;
-    }
+// Appends the items of a control file's list value, split at commas and
+// blanks up to the first empty item.
+void SplitListValue(std::string_view value, std::vector<std::string>& items) {
     size_t i = 0;
     std::string item;
     // Every non-empty item consumes at least one byte, so this ends.
@@ -168,24 +196,117 @@ bool ReadList(std::string_view text, size_t& pos, std::vector<std::string>& item
         }
         items.push_back(item);
     }
-    return true;
+}
+
+// Appends the items of a command-line list value: split at commas only, each
+// without the blanks around it; empty items are left out.
+void SplitAtCommas(std::string_view value, std::vector<std::string>& items) {
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find(',', start);
+        if (end == std::string_view::npos) {
+            end = value.size();
+        }
+        std::string_view item = value.substr(start, end - start);
+        while (!item.empty() && core::IsBlankOrTab(item.front())) {
+            item.remove_prefix(1);
+        }
+        while (!item.empty() && core::IsBlankOrTab(item.back())) {
+            item.remove_suffix(1);
+        }
+        if (!item.empty()) {
+            items.emplace_back(item);
+        }
+        start = end + 1;
+    }
+}
+
+// After a word read at pos (its closing quote not yet consumed): true when
+// only blanks and tabs follow.
+bool OnlyBlanksAfterWord(std::string_view text, size_t pos) {
+    if (pos < text.size() && core::IsQuote(text[pos])) {
+        ++pos;
+    }
+    SkipBlanksAndTabs(text, pos);
+    return pos >= text.size();
 }
 
 }  // namespace control_syntax
 }  // namespace
 
-bool IsControlCommandLine(std::string_view commandLine) {
-    return commandLine.size() >= 3 && commandLine[0] == '-' &&
-           CharTables::EqualIgnoringCase(commandLine[1], 'c') && commandLine[2] == ' ';
+bool IsControlCommandLine(const std::vector<std::string>& arguments) {
+    return !arguments.empty() && arguments.front().size() == 2 && arguments.front()[0] == '-' &&
+           CharTables::EqualIgnoringCase(arguments.front()[1], 'c');
 }
 
-ControlFileReader::ControlFileReader(std::string_view commandLine, ImportJob& job)
-    : commandLine_(commandLine), job_(job) {}
+ControlKey KeyOfWord(std::string_view word) {
+    size_t pos = 1;
+    return word.starts_with('-') ? control_syntax::RecogniseKey(word, pos) : ControlKey::none;
+}
+
+ControlFileReader::ControlFileReader(std::vector<std::string> arguments, ImportJob& job)
+    : arguments_(std::move(arguments)), job_(job) {}
 
 bool ControlFileReader::ParseCommandLine() {
-    const std::string_view text = commandLine_;
-    return ParseKeys(text, control_syntax::FindNextKey(text, kFirstCommandLineKey),
-                     Source::commandLine);
+    size_t index = 1;  // just after "-c"
+    while (index < arguments_.size()) {
+        if (!ParseArgument(index))
+            return false;
+    }
+    return true;
+}
+
+bool ControlFileReader::ParseArgument(size_t& index) {
+    const std::string& word = arguments_[index];
+    if (word.find_first_of("\r\n") != std::string::npos) {
+        Refuse("the argument " + Apostrophed(Escaped(word)) +
+               " holds a line break; a key's value is one line");
+        return false;
+    }
+    if (!word.starts_with('-') || word.size() == 1) {
+        Refuse("the word " + Apostrophed(word) + " is neither a key nor the value of one" +
+               std::string(kStrayWordHint));
+        return false;
+    }
+    if (IsOption(word)) {
+        Refuse("the option " + Apostrophed(word) + " stands after -c; options stand before it");
+        return false;
+    }
+    size_t pos = kFirstKeyLineKey;
+    const ControlKey key = control_syntax::RecogniseKey(word, pos);
+    if (key == ControlKey::none) {
+        Refuse("no key " + Apostrophed(word) + " (a key is a dash and four letters)");
+        return false;
+    }
+    ++index;
+    return TakeArgumentValue(key, std::string_view(word).substr(pos), index);
+}
+
+// "-userjoe" carries its value; otherwise the next argument is the value,
+// unless it is a key (only -user may be left empty so).
+bool ControlFileReader::TakeArgumentValue(ControlKey key, std::string_view rest, size_t& index) {
+    if (!TakesValue(key)) {
+        if (!rest.empty()) {
+            Refuse(KeyText(key) + " takes no value, not " + Apostrophed(rest));
+            return false;
+        }
+        return ApplyValue(key, std::string(), Source::commandLine);
+    }
+    std::string value(rest);
+    if (value.empty() && index < arguments_.size() && !arguments_[index].starts_with('-')) {
+        value = arguments_[index];
+        ++index;
+        if (value.find_first_of("\r\n") != std::string::npos) {
+            Refuse("the value " + Apostrophed(Escaped(value)) + " of " + KeyText(key) +
+                   " holds a line break; a key's value is one line");
+            return false;
+        }
+    }
+    if (value.empty() && key != ControlKey::user) {
+        Refuse(KeyText(key) + " has no value");
+        return false;
+    }
+    return ApplyValue(key, std::move(value), Source::commandLine);
 }
 
 bool ControlFileReader::ReadControlFile() {
@@ -221,9 +342,16 @@ bool ControlFileReader::ReadControlFile() {
 }
 
 bool ControlFileReader::OnLine(const char* line, uint32_t length, bool& /*done*/) {
-    const std::string_view text(line, length);
-    const bool accepted = IsKeyLine(text) ? ParseKeys(text, kFirstKeyLineKey, Source::controlFile)
-                                          : ReadContinuation(text);
+    std::string_view text(line, length);
+    if (lineNumber() == 1 && text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    bool accepted = true;
+    if (IsKeyLine(text)) {
+        accepted = ParseKeys(text, kFirstKeyLineKey);
+    } else if (!text.empty()) {
+        accepted = ReadContinuation(text);
+    }
     if (!accepted) {
         lineRejected_ = true;
     }
@@ -240,6 +368,10 @@ std::string ControlFileReader::WhereInControlFile() {
     return controlFilePath + " line " + std::to_string(lineNumber()) + ": ";
 }
 
+std::string ControlFileReader::Where(Source source) {
+    return source == Source::controlFile ? WhereInControlFile() : "";
+}
+
 void ControlFileReader::Refuse(std::string problem) {
     if (usageError_.empty()) {
         usageError_ = std::move(problem);
@@ -247,45 +379,38 @@ void ControlFileReader::Refuse(std::string problem) {
 }
 
 // pos is where the first key's letters start, npos for no key.
-bool ControlFileReader::ParseKeys(std::string_view text, size_t pos, Source source) {
+bool ControlFileReader::ParseKeys(std::string_view text, size_t pos) {
     while (pos != std::string_view::npos) {
         const size_t keyStart = pos;
         const ControlKey key = control_syntax::RecogniseKey(text, pos);
-        if (key == ControlKey::none && !RejectUnknownKey(text, keyStart, source)) {
+        if (key == ControlKey::none && !RejectUnknownKey(text, keyStart)) {
             return false;
         }
-        if (!ApplyKey(key, text, pos, source)) {
-            if (source == Source::commandLine) {
-                Refuse(KeyText(key) + " has no value");
-            } else if (usageError_.empty()) {
-                warnings_.push_back(WhereInControlFile() + KeyText(key) +
-                                    " has no value; the lines after it were not read");
-            }
+        if (!ApplyKey(key, text, pos)) {
+            Refuse(WhereInControlFile() + KeyText(key) + " has no value");
             return false;
         }
-        if (source == Source::controlFile) {
-            lastKey = key;
-        }
+        lastKey = key;
         pos = control_syntax::FindNextKey(text, pos);
     }
     return true;
 }
 
-bool ControlFileReader::RejectUnknownKey(std::string_view text, size_t pos, Source source) {
+// An option would change how the run goes (--dry-run dropped, --modern
+// added) without the command line saying so.
+bool ControlFileReader::RejectUnknownKey(std::string_view text, size_t pos) {
     const std::string_view word = DashWordAt(text, pos);
-    if (source == Source::controlFile) {
-        warnings_.push_back(WhereInControlFile() + "no key " + Apostrophed(word) +
-                            "; it was passed over");
-        return true;
+    if (IsOption(word)) {
+        Refuse(WhereInControlFile() + "the option " + Apostrophed(word) +
+               " cannot stand in a control file; options stand before -c");
+        return false;
     }
-    if (word.starts_with("--")) {
-        Refuse("the option " + Apostrophed(word) + " stands after -c; options stand before it");
-    } else {
-        Refuse("no key " + Apostrophed(word) + " (a key is a dash and four letters)");
-    }
-    return false;
+    warnings_.push_back(WhereInControlFile() + "no key " + Apostrophed(word) +
+                        "; it was passed over");
+    return true;
 }
 
+// One value per line, as on a key line: a second word would be lost.
 bool ControlFileReader::ReadContinuation(std::string_view line) {
     std::vector<std::string>* list = nullptr;
     if (lastKey == ControlKey::incl) {
@@ -298,88 +423,135 @@ bool ControlFileReader::ReadContinuation(std::string_view line) {
         return true;
     }
     size_t pos = 0;
-    if (control_syntax::ReadList(line, pos, *list)) {
-        return true;
+    std::string value;
+    if (!control_syntax::ReadWord(line, pos, false, value) || value.empty()) {
+        Refuse(WhereInControlFile() + "a list line without an item");
+        return false;
     }
-    warnings_.push_back(WhereInControlFile() +
-                        "a list line without an item; the lines after it were not read");
-    return false;
+    if (!control_syntax::OnlyBlanksAfterWord(line, pos)) {
+        Refuse(WhereInControlFile() + "the list line " + Apostrophed(line) +
+               " holds more than one word; separate the items with commas, or quote them");
+        return false;
+    }
+    control_syntax::SplitListValue(value, *list);
+    return true;
 }
 
-bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& pos,
-                                 Source source) {
+bool ControlFileReader::ApplyKey(ControlKey key, std::string_view text, size_t& pos) {
+    if (key == ControlKey::none) {
+        return true;
+    }
+    std::string word;
+    if (TakesValue(key) && !control_syntax::ReadWord(text, pos, false, word)) {
+        return false;
+    }
+    return ApplyValue(key, std::move(word), Source::controlFile);
+}
+
+bool ControlFileReader::ApplyValue(ControlKey key, std::string word, Source source) {
     switch (key) {
         case ControlKey::none:
             return true;
         case ControlKey::user:
-            return ReadValue(text, pos, userName);
+            userName = std::move(word);
+            return true;
         case ControlKey::eSrc:
-            return ReadPath(text, pos, eudoraDir);
+            eudoraDir = platform::AcceptPath(word);
+            return true;
         case ControlKey::incl:
-            return control_syntax::ReadList(text, pos, includeList);
-        case ControlKey::excl:
-            return control_syntax::ReadList(text, pos, excludeList);
+        case ControlKey::excl: {
+            std::vector<std::string>& list = key == ControlKey::incl ? includeList : excludeList;
+            if (source == Source::commandLine) {
+                control_syntax::SplitAtCommas(word, list);
+            } else {
+                control_syntax::SplitListValue(word, list);
+            }
+            return true;
+        }
         case ControlKey::fldr:
-            return ReadValue(text, pos, folderName);
+            return ApplyFolderName(std::move(word), source);
         case ControlKey::mcol:
-            return ReadCollision(key, text, pos, source, answers.mailbox);
+            return ApplyCollision(key, word, source, answers.mailbox);
         case ControlKey::aDst:
-            return ReadPath(text, pos, attachmentDir);
+            attachmentDir = platform::AcceptPath(word);
+            return true;
         case ControlKey::aCol:
-            return ReadCollision(key, text, pos, source, answers.attachment);
+            return ApplyCollision(key, word, source, answers.attachment);
         case ControlKey::bDst:
-            return ReadPath(text, pos, addressBookDir);
+            addressBookDir = platform::AcceptPath(word);
+            return true;
         case ControlKey::bCol:
-            return ReadCollision(key, text, pos, source, answers.addressBook);
+            return ApplyCollision(key, word, source, answers.addressBook);
         case ControlKey::iset:
             importSettings = true;
             return true;
         case ControlKey::file:
-            return ReadPath(text, pos, controlFilePath);
+            controlFilePath = platform::AcceptPath(word);
+            return true;
         case ControlKey::autoImport:
             autoImport = true;
             return true;
         case ControlKey::nSrc:
-            return ReadPath(text, pos, installDir);
+            installDir = platform::AcceptPath(word);
+            return true;
     }
     return false;
 }
 
-// A key without its value leaves the earlier value in place.
-bool ControlFileReader::ReadValue(std::string_view text, size_t& pos, std::string& value) {
-    std::string word;
-    if (!control_syntax::ReadWord(text, pos, false, word))
-        return false;
-    value = std::move(word);
-    return true;
-}
-
-// A host path (/srv/eudora) becomes the DOS path of its drive.
-bool ControlFileReader::ReadPath(std::string_view text, size_t& pos, std::string& value) {
-    std::string word;
-    if (!control_syntax::ReadWord(text, pos, false, word)) {
+// Refused before anything is read: "." would hide the mail in "..sbd", a
+// slash would ask for directories that are not there.
+bool ControlFileReader::ApplyFolderName(std::string word, Source source) {
+    const FolderNameProblem problem = CheckFolderName(word);
+    if (problem != FolderNameProblem::none) {
+        Refuse(Where(source) + "the folder name " + Apostrophed(word) + " (-fldr) " +
+               std::string(FolderNameProblemText(problem)));
         return false;
     }
-    value = platform::AcceptPath(word);
+    folderName = std::move(word);
     return true;
 }
 
 // A mistyped word is refused, never taken as the preset answer (replace),
 // which would destroy what the user meant to keep.
-bool ControlFileReader::ReadCollision(ControlKey key, std::string_view text, size_t& pos,
-                                      Source source, CollisionAnswer& answer) {
-    std::string word;
-    if (!control_syntax::ReadWord(text, pos, false, word)) {
-        return false;
-    }
+bool ControlFileReader::ApplyCollision(ControlKey key, std::string_view word, Source source,
+                                       CollisionAnswer& answer) {
     const bool appendAllowed = key == ControlKey::mcol;
     if (ApplyCollisionWord(word, appendAllowed, answer)) {
         return true;
     }
-    const std::string where = source == Source::controlFile ? WhereInControlFile() : "";
     const std::string words = appendAllowed ? "replace, append or skip" : "replace or skip";
-    Refuse(where + KeyText(key) + " takes " + words + ", not " + Apostrophed(word));
+    Refuse(Where(source) + KeyText(key) + " takes " + words + ", not " + Apostrophed(word));
     return false;
+}
+
+// A run that would do nothing, or leave out what a key asked for, is a
+// mistake rather than a success.
+bool ControlFileReader::CheckRequest() {
+    if (eudoraDir.empty()) {
+        Refuse("no Eudora directory was given (-eSrc DIR)");
+        return false;
+    }
+    const std::pair<const std::vector<std::string>*, ControlKey> mailboxLists[] = {
+        {&includeList, ControlKey::incl}, {&excludeList, ControlKey::excl}};
+    if (folderName.empty()) {
+        for (const auto& [list, listKey] : mailboxLists) {
+            if (!list->empty()) {
+                Refuse(KeyText(listKey) + " chooses mailboxes, which only -fldr imports");
+                return false;
+            }
+        }
+        if (!attachmentDir.empty()) {
+            Refuse("-aDst copies the attachments of the mailboxes, which only -fldr imports");
+            return false;
+        }
+    }
+    if (folderName.empty() && addressBookDir.empty() && !importSettings) {
+        Refuse(
+            "nothing to do: give -fldr (mailboxes), -bDst (address books) or -iset "
+            "(settings)");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace core

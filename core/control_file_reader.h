@@ -1,11 +1,14 @@
-// The unattended run's input: the keys of a "-c " command line and of the
+// The unattended run's input: the keys of a "-c" command line and of the
 // control file it names, parsed into the reader's fields.
 //
-// A key is a dash and four letters ("-eSrc", any case) followed by its value:
-// a word, a quoted word ('...' or "..."), or a list of items separated by
-// commas or blanks ("In,Out", 'In Out'). In the control file a line that
-// starts with a dash holds keys; any other line continues the list of the
-// last "incl" or "excl" key.
+// A key is a dash and four letters ("-eSrc", any case) followed by its value.
+// On the command line each argument is one token: a key, or the value of the
+// key before it (or the rest of the key's own argument: "-userjoe"); a list
+// ("In,Out") is split at commas only. In the control file a line that starts
+// with a dash holds keys, each followed by a word or a quoted word ('...' or
+// "..."), and a list is split at commas and blanks ('In Out'); the lines
+// right after an "incl" or "excl" line continue its list, and any other line
+// is a comment.
 #pragma once
 
 #include <array>
@@ -41,30 +44,40 @@ enum class ControlKey {
     nSrc,
 };
 
-// True when the first three characters are "-c " (the c in either case).
-bool IsControlCommandLine(std::string_view commandLine);
+// True when the first argument is "-c" (the c in either case).
+bool IsControlCommandLine(const std::vector<std::string>& arguments);
+
+// The key a word names with its dash and first four letters; none for any
+// other word.
+ControlKey KeyOfWord(std::string_view word);
 
 class ControlFileReader : public LineReader {
   public:
-    // Stores both.
-    ControlFileReader(std::string_view commandLine, ImportJob& job);
+    // Stores both; arguments are the program's after its options.
+    ControlFileReader(std::vector<std::string> arguments, ImportJob& job);
 
-    // Parses the keys after "-c ". False, with usageError set, for a key
-    // without its value, a word beginning with a dash that is no key (one
-    // beginning with "--" is an option put after "-c"), or a collision word
-    // its key does not know.
+    // Parses the arguments after "-c". False, with usageError set, for a key
+    // without its value (only -user may be empty), a flag key given a value,
+    // a word beginning with a dash that is no key (an option put after "-c"
+    // is named as such), a word that is neither a key nor a key's value, a
+    // value that holds a line break, a collision word its key does not know,
+    // or a folder name the file system cannot take.
     [[nodiscard]] bool ParseCommandLine();
-    // Reads the control file named by "file", with a 1024-byte buffer. False,
-    // with usageError set, when it does not exist or cannot be read, when a
-    // line is dropped for its length, or for a collision word its key does
-    // not know; false with usageError empty when there is no memory for the
-    // buffer (kNoMemory). A word beginning with a dash that is no key adds
-    // a warning and is skipped; a key without its value or a list line
-    // without an item stops the reading with a warning, keeping the keys read.
+    // Reads the control file named by "file", with a 1024-byte buffer; a
+    // UTF-8 byte-order mark at its start is skipped. False, with usageError
+    // naming the file and line, when it does not exist or cannot be read,
+    // when a line is dropped for its length, for an option, a key without its
+    // value, a refused collision word or folder name, and for a list line
+    // without an item or with more than one word; false with usageError
+    // empty when there is no memory for the buffer (kNoMemory). A word
+    // beginning with a dash that is neither a key nor an option adds a
+    // warning and is skipped.
     [[nodiscard]] bool ReadControlFile();
-    // One control-file line; false (which stops the reading) for a key
-    // without its value, a list continuation without a word, or a refused
-    // collision word.
+    // After both: false, with usageError set, when the keys ask for nothing
+    // to do (no -eSrc; none of -fldr, -bDst, -iset) or give -incl, -excl or
+    // -aDst without -fldr.
+    [[nodiscard]] bool CheckRequest();
+    // One control-file line; false (which stops the reading) for a mistake.
     bool OnLine(const char* line, uint32_t length, bool& done) override;
     void OnDroppedLine(uint32_t lineNumber) override;
 
@@ -73,7 +86,7 @@ class ControlFileReader : public LineReader {
     // The control file's lines that were passed over, one line each.
     const std::vector<std::string>& warnings() const { return warnings_; }
 
-    const std::string& commandLine() const { return commandLine_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
     ImportJob& job() { return job_; }
 
     std::string userName;                   // "user": the profile; empty for the current user
@@ -93,28 +106,33 @@ class ControlFileReader : public LineReader {
   private:
     enum class Source { commandLine, controlFile };
 
-    // Applies the keys of text from pos on; false on a failed key.
-    bool ParseKeys(std::string_view text, size_t pos, Source source);
+    // The argument at index and the value it takes; index moves past both.
+    bool ParseArgument(size_t& index);
+    // The value of key, from the rest of its argument or the next one.
+    bool TakeArgumentValue(ControlKey key, std::string_view rest, size_t& index);
+    // Applies the keys of a key line from pos on; false on a mistake.
+    bool ParseKeys(std::string_view text, size_t pos);
     // Reads the key's value at pos (when it has one) and applies it; false
     // when the value is missing or refused. The unknown key (none) succeeds.
-    bool ApplyKey(ControlKey key, std::string_view text, size_t& pos, Source source);
+    bool ApplyKey(ControlKey key, std::string_view text, size_t& pos);
+    // Sets the field of key from its value; false for a refused value.
+    bool ApplyValue(ControlKey key, std::string word, Source source);
+    // A folder name the file system can take, or a refusal.
+    bool ApplyFolderName(std::string word, Source source);
+    // A collision word; one the key does not know is refused.
+    bool ApplyCollision(ControlKey key, std::string_view word, Source source,
+                        CollisionAnswer& answer);
     // A continuation line: items for the list of the last key, if any.
     bool ReadContinuation(std::string_view line);
-    // A word value; a failed read leaves value unchanged.
-    bool ReadValue(std::string_view text, size_t& pos, std::string& value);
-    // A path value, host paths turned into DOS paths.
-    bool ReadPath(std::string_view text, size_t& pos, std::string& value);
-    // A collision word; one the key does not know is refused.
-    bool ReadCollision(ControlKey key, std::string_view text, size_t& pos, Source source,
-                       CollisionAnswer& answer);
-    // The dash word at pos (just after its dash) is no key: refused on the
-    // command line, a warning in the control file.
-    bool RejectUnknownKey(std::string_view text, size_t pos, Source source);
+    // The dash word at pos (just after its dash) is no key: an option is
+    // refused, anything else a warning.
+    bool RejectUnknownKey(std::string_view text, size_t pos);
     // "C:\CTL.TXT line 3: " before a problem found in the control file.
     std::string WhereInControlFile();
+    std::string Where(Source source);
     void Refuse(std::string problem);
 
-    std::string commandLine_;
+    std::vector<std::string> arguments_;
     ImportJob& job_;
     bool lineRejected_ = false;  // OnLine, not a read error, stopped the file
     std::string usageError_;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.AddFile(kControlFile, input.ConsumeRemainingBytesAsString());
 
     core::ImportJob job;
-    core::ControlFileReader reader(std::string("-c -fldr Eudora -file ") + kControlFile, job);
+    core::ControlFileReader reader({"-c", "-fldr", "Eudora", "-file", kControlFile}, job);
     testing_support::Require(reader.ParseCommandLine(), "the fixed command line parses");
     (void)reader.ReadControlFile();
     scope.RequireAllClosed();

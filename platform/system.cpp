@@ -199,30 +199,37 @@ bool StandardErrorIsTerminal() {
 
 namespace {
 
-// Writes everything, across interruptions and partial writes; gives up
-// quietly on an error, since there is nowhere left to report it.
-void WriteAll(int descriptor, std::string_view text) {
+// Writes everything, across interruptions and partial writes; the errno of
+// the write that failed, 0 when all was written.
+int WriteAll(int descriptor, std::string_view text) {
     const char* next = text.data();
     size_t left = text.size();
     while (left > 0) {
         const ssize_t written = HostCalls().write(descriptor, next, left);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
         next += written;
         left -= static_cast<size_t>(written);
     }
+    return 0;
 }
 
 }  // namespace
 
+// There is nowhere left to report a failure of standard error.
 void WriteStandardError(std::string_view text) {
-    WriteAll(STDERR_FILENO, text);
+    (void)WriteAll(STDERR_FILENO, text);
 }
 
-void WriteStandardOutput(std::string_view text) {
-    WriteAll(STDOUT_FILENO, text);
+std::optional<std::string> WriteStandardOutput(std::string_view text) {
+    const int error = WriteAll(STDOUT_FILENO, text);
+    if (error == 0)
+        return std::nullopt;
+    return std::string(std::strerror(error));
 }
 
 }  // namespace platform

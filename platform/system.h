@@ -40,10 +40,11 @@ void ForgetInterrupt();
 
 // True when standard error is a terminal.
 bool StandardErrorIsTerminal();
-// Write bytes to standard error or standard output as they are; when that
-// fails (closed, or a pipe nobody reads) the text is lost and nothing else
-// happens.
+// Write bytes to standard error or standard output as they are. When
+// standard error fails (closed, or a pipe nobody reads) the text is lost and
+// nothing else happens; for standard output the system's reason is returned
+// ("No space left on device"), nothing when all was written.
 void WriteStandardError(std::string_view text);
-void WriteStandardOutput(std::string_view text);
+[[nodiscard]] std::optional<std::string> WriteStandardOutput(std::string_view text);
 
 }  // namespace platform

@@ -121,6 +121,7 @@ bool CMailboxPage::StartImport() {
     options.mailDirectory = job.mailDirectory;
     frame.report().mailboxes.clear();
     options.report = &frame.report().mailboxes;
+    options.modern = frame.modernCounts();
     return mailbox::ImportMailboxes(job, options);
 }
 

@@ -6,8 +6,10 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "core/run_report.h"
+#include "mailbox/modern_counts.h"
 
 #include "wizard/page_navigation.h"
 
@@ -64,6 +66,10 @@ class WizardFrame : public QWidget {
     UiPalette& palette() const { return uiPalette; }
     // What the imports of the pages did, item by item, for the done page.
     core::RunReport& report() { return runReport; }
+    // The mailboxes are written in the modern form, for today's mail readers.
+    void UseModernForm() { modernForm.emplace(); }
+    // What the modern form's rewrites touched; nullptr without it.
+    mailbox::ModernCounts* modernCounts() { return modernForm ? &*modernForm : nullptr; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +85,7 @@ class WizardFrame : public QWidget {
     IdleProcessing& idleProcessing;
     UiPalette& uiPalette;
     core::RunReport runReport;
+    std::optional<mailbox::ModernCounts> modernForm;
     std::array<CBasePage*, kPageCount> pages{};
     CBasePage* current = nullptr;
     CBasePage* previous = nullptr;

@@ -78,7 +78,7 @@ void SetUpApplication(QApplication& application) {
     QToolTip::setPalette(palette);
 }
 
-WizardEnd RunWizard(core::ImportJob& job) {
+WizardEnd RunWizard(core::ImportJob& job, const WizardStart& start) {
     PlatformChoice choice = PlatformsToTry();
     int argc = 3;
     char* argv[] = {kProgramName, kPlatformOption, choice.platforms.data(), nullptr};
@@ -92,6 +92,8 @@ WizardEnd RunWizard(core::ImportJob& job) {
     auto frame = std::make_unique<WizardFrame>(job, idle, palette);
     if (!frame->created())
         return WizardEnd::noWindow;
+    if (start.modernForm)
+        frame->UseModernForm();
     MessageBoxPresenter messages(frame.get());
     ScopedHook<platform::MessagePresenter> presenting(platform::SetMessagePresenter, messages);
     EngineHooks hooks(*frame);

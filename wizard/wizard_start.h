@@ -30,6 +30,11 @@ struct PlatformChoice {
 };
 PlatformChoice PlatformsToTry();
 
+// What the program's options ask of the wizard.
+struct WizardStart {
+    bool modernForm = false;  // --modern: the mailboxes written for today's readers
+};
+
 // The widget classes to which a desktop theme may give colours of their own.
 inline constexpr const char* kThemedPaletteClasses[] = {
     "QAbstractButton",  "QToolButton",    "QCheckBox",
@@ -45,6 +50,6 @@ inline constexpr const char* kThemedPaletteClasses[] = {
 void SetUpApplication(QApplication& application);
 
 // The program's texts must be loaded.
-WizardEnd RunWizard(core::ImportJob& job);
+WizardEnd RunWizard(core::ImportJob& job, const WizardStart& start);
 
 }  // namespace wizard

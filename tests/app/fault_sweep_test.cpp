@@ -27,6 +27,7 @@
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
+#include "tests/support/arguments.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/forwarding_file_system.h"
@@ -288,7 +289,7 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
             testing_support::CapturedMessages messages;
             core::ImportJob job;
             {
-                app::UnattendedRun run(kCommandLine, job);
+                app::UnattendedRun run(testing_support::Arguments(kCommandLine), job);
                 outcome.succeeded = run.RunUnattended();
                 outcome.failedStep = run.failedStep();
                 outcome.failureReason = run.failureReason();

@@ -26,6 +26,7 @@
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
+#include "tests/support/arguments.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
 
@@ -173,7 +174,7 @@ class FullDiskTest : public ::testing::Test {
         testing_support::ScopedEnvironment temporary("TMPDIR", drive.Host("TMP"));
         messages.Clear();
         core::ImportJob job;
-        app::UnattendedRun run(commandLine, job);
+        app::UnattendedRun run(testing_support::Arguments(commandLine), job);
         const bool succeeded = run.RunUnattended();
         failedStep = run.failedStep();
         return succeeded;

@@ -19,6 +19,7 @@
 #include "core/resources.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/arguments.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/eudora_mailbox_generator.h"
 #include "tests/support/sha256.h"
@@ -112,7 +113,7 @@ class OutputHashesTest : public ::testing::Test {
     // digests of everything below outputRoot.
     void ImportAndCompare(const std::string& name, std::string_view outputRoot) {
         core::ImportJob job;
-        app::UnattendedRun run(kImport, job);
+        app::UnattendedRun run(testing_support::Arguments(kImport), job);
         ASSERT_TRUE(run.RunUnattended()) << run.failedStep() << ": " << run.failureReason();
         const Digests written = DigestsBelow(drive.Host(outputRoot));
         if (const char* record = std::getenv("PRIMPORT_RECORD_OUTPUT_HASHES")) {

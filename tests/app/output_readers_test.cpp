@@ -24,6 +24,7 @@
 #include "core/resources.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/arguments.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/eudora_mailbox_generator.h"
 #include "tests/support/nickname_generator.h"
@@ -169,7 +170,7 @@ class OutputReadersTest : public ::testing::Test {
 
     void Import(const std::string& commandLine) {
         core::ImportJob job;
-        app::UnattendedRun run(commandLine, job);
+        app::UnattendedRun run(testing_support::Arguments(commandLine), job);
         ASSERT_TRUE(run.RunUnattended()) << run.failedStep() << ": " << run.failureReason();
         EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
     }

@@ -93,10 +93,10 @@ TEST_F(ProgramTest, WizardWithoutADisplayIsAUsageError) {
 
 // The wizard is a module that the program loads only to show it: the running
 // program maps it and Qt's offscreen platform, which its QApplication loads;
-// it runs until it is stopped.
+// it runs until it is stopped. --modern is an option it follows.
 TEST_F(ProgramTest, WizardRunsFromItsModule) {
     const std::string script =
-        "QT_QPA_PLATFORM=offscreen " + testing_support::ProgramCommand(drive, "-1addr") +
+        "QT_QPA_PLATFORM=offscreen " + testing_support::ProgramCommand(drive, "--modern -1addr") +
         " 2>&1 & pid=$!; for i in $(seq 200); do "
         "grep -q libqoffscreen /proc/$pid/maps 2>/dev/null && break; sleep 0.1; done; "
         "grep -o 'postrider-import-wizard.so\\|libqoffscreen.so' "
@@ -304,14 +304,25 @@ TEST_F(RunningSuiteTest, InterruptedWaitEndsWithTheSignal) {
     }
 }
 
+// With --json, the run that gave up still gives its document.
 TEST_F(RunningSuiteTest, WaitGivesUpAfterItsSeconds) {
-    Outcome outcome = RunWhileSuiteRuns(4, "--wait 1 -c -eSrc 'C:\\EUDORA' -iset </dev/null");
-    EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("Quillpost was still running after 1 seconds (--wait); nothing "
-                                  "was imported"),
-              std::string::npos)
-        << outcome.output;
-    EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
+    const std::string reason =
+        "Quillpost was still running after 1 seconds (--wait); nothing was imported";
+    for (const std::string option : {"", "--json "}) {
+        SCOPED_TRACE(option);
+        Outcome outcome =
+            RunWhileSuiteRuns(4, option + "--wait 1 -c -eSrc 'C:\\EUDORA' -iset </dev/null");
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        EXPECT_NE(outcome.output.find(reason), std::string::npos) << outcome.output;
+        if (!option.empty()) {
+            EXPECT_NE(outcome.output.find("\"cancelled\": false,\n  \"failed_step\": "
+                                          "\"Quillpost\",\n  \"failure_reason\": \"" +
+                                          reason + "\",\n"),
+                      std::string::npos)
+                << outcome.output;
+        }
+        EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
+    }
 }
 
 // Help and mistakes answer at once, whatever runs.

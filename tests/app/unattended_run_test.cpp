@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
+#include "tests/support/arguments.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/forwarding_file_system.h"
@@ -83,7 +84,7 @@ class UnattendedRunTest : public ::testing::Test {
     // Runs a command line; returns the run's result.
     bool Run(std::string_view commandLine) {
         job = core::ImportJob();
-        app::UnattendedRun run(commandLine, job);
+        app::UnattendedRun run(testing_support::Arguments(commandLine), job);
         bool succeeded = run.RunUnattended();
         failedStep = run.failedStep();
         failureReason = run.failureReason();
@@ -226,7 +227,9 @@ TEST(UnattendedProgressTest, EveryStepReachesOneHundred) {
     core::ProgressMeter* previous = core::SetProgressMeter(&meter);
     core::ImportJob job;
     app::UnattendedRun run(
-        "-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\Attachments -bDst C:\\AddrBks\\", job);
+        testing_support::Arguments(
+            "-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\Attachments -bDst C:\\AddrBks\\"),
+        job);
     EXPECT_TRUE(run.RunUnattended()) << run.failureReason();
     core::SetProgressMeter(previous);
     for (uint16_t title : {core::TextId::kImportingMailboxes, core::TextId::kCopyingAttachments,
@@ -235,15 +238,18 @@ TEST(UnattendedProgressTest, EveryStepReachesOneHundred) {
     }
 }
 
+// Nothing to do is a mistake, found before the profile is looked for.
 TEST_F(UnattendedRunTest, NothingRequestedLocatesNothing) {
     drive.Write("WINDOWS/lmvd.ini", "");
-    EXPECT_TRUE(Run("-c -eSrc C:\\EUDORA"));
+    EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA"));
+    EXPECT_EQ(failedStep, "command line");
     EXPECT_EQ(job.profileName, "");
 }
 
 TEST_F(UnattendedRunTest, CommandLineFailures) {
     EXPECT_FALSE(Run("-c -iset"));
-    EXPECT_EQ(failedStep, "Eudora directory");
+    EXPECT_EQ(failedStep, "command line");
+    EXPECT_EQ(failureReason, "no Eudora directory was given (-eSrc DIR)");
     EXPECT_FALSE(Run("-c -iset -eSrc"));
     EXPECT_EQ(failedStep, "command line");
     EXPECT_EQ(failureReason, "-eSrc has no value");
@@ -445,7 +451,7 @@ TEST_F(UnattendedRunTest, MailboxesThatNeverReachTheDiskAreNotReportedWritten) {
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::sync, 1, platform::FsResult::ioError);
     job = core::ImportJob();
-    app::UnattendedRun run("-c -eSrc C:\\EUDORA -fldr Eudora", job);
+    app::UnattendedRun run(testing_support::Arguments("-c -eSrc C:\\EUDORA -fldr Eudora"), job);
     EXPECT_FALSE(run.RunUnattended());
     EXPECT_EQ(run.failedStep(), "mailboxes");
     const std::vector<core::MailboxReport>& boxes = run.report().mailboxes;
@@ -465,7 +471,7 @@ TEST_F(UnattendedRunTest, AnAddressBookThatIsNotCommittedIsNotReportedWritten) {
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::rename, 1, platform::FsResult::accessDenied);
     job = core::ImportJob();
-    app::UnattendedRun run("-c -eSrc C:\\EUDORA -bDst C:\\AB\\", job);
+    app::UnattendedRun run(testing_support::Arguments("-c -eSrc C:\\EUDORA -bDst C:\\AB\\"), job);
     EXPECT_FALSE(run.RunUnattended());
     EXPECT_EQ(run.failedStep(), "address books");
     ASSERT_EQ(run.report().addressBooks.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
+#include "tests/support/arguments.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -103,88 +105,117 @@ class ControlFileReaderTest : public ::testing::Test {
     testing_support::CapturedMessages messages;
 };
 
-TEST_F(ControlFileReaderTest, RecognisesOnlyDashCBlankAtTheStart) {
+TEST_F(ControlFileReaderTest, RecognisesOnlyDashCFirst) {
     struct Case {
-        const char* commandLine;
+        std::vector<std::string> arguments;
         bool isControl;
     };
     const Case cases[] = {
-        {"-c -file X", true}, {"-C -FILE X", true},   {"-c ", true},          {"-c", false},
-        {"-cfile X", false},  {"-c\t-file X", false}, {" -c -file X", false}, {"", false},
-        {"c -file", false},   {"/c -file", false},
+        {{"-c", "-file", "X"}, true},
+        {{"-C", "-FILE", "X"}, true},
+        {{"-c"}, true},
+        {{"-cfile", "X"}, false},
+        {{"-c -file X"}, false},
+        {{" -c", "-file"}, false},
+        {{}, false},
+        {{"c", "-file"}, false},
+        {{"/c", "-file"}, false},
+        {{"-1addr", "-c"}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(core::IsControlCommandLine(c.commandLine), c.isControl) << c.commandLine;
+        EXPECT_EQ(core::IsControlCommandLine(c.arguments), c.isControl)
+            << testing::PrintToString(c.arguments);
     }
 }
 
 TEST_F(ControlFileReaderTest, ConstructionPresetsReplace) {
-    ControlFileReader reader("-c ", job);
+    ControlFileReader reader({"-c"}, job);
     const core::CollisionAnswers& answers = reader.answers;
     EXPECT_EQ(answers.mailbox, CollisionAnswer::replace);
     EXPECT_EQ(answers.attachment, CollisionAnswer::replace);
     EXPECT_EQ(answers.addressBook, CollisionAnswer::replace);
     EXPECT_EQ(&reader.job(), &job);
-    EXPECT_EQ(reader.commandLine(), "-c ");
+    EXPECT_EQ(reader.arguments(), std::vector<std::string>{"-c"});
 }
 
+// One argument is one token: a value with blanks stays whole, a list is cut
+// at commas only, and a word that is neither a key nor its value is refused.
 TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
     struct Case {
         const char* name;
-        const char* commandLine;
+        std::vector<std::string> arguments;  // after "-c"
         bool parsed;
         const char* values;
     };
     const Case cases[] = {
-        {"file key", "-c -file C:\\IMPORT\\CTL.TXT", true, "file=[C:\\IMPORT\\CTL.TXT]"},
-        {"upper-case switch and key", "-C -FILE X", true, "file=[X]"},
-        {"several keys", "-c -eSrc C:\\EUDORA -fldr Eudora -iset", true,
+        {"file key", {"-file", "C:\\IMPORT\\CTL.TXT"}, true, "file=[C:\\IMPORT\\CTL.TXT]"},
+        {"upper-case key", {"-FILE", "X"}, true, "file=[X]"},
+        {"several keys",
+         {"-eSrc", "C:\\EUDORA", "-fldr", "Eudora", "-iset"},
+         true,
          "eSrc=[C:\\EUDORA] fldr=[Eudora] iset"},
-        {"file name without key", "-c CTL.TXT", true, ""},
-        {"dash value is empty", "-c -user -eSrc C:\\EUDORA", true, "eSrc=[C:\\EUDORA]"},
-        {"value right after the letters", "-c -userjoe", true, "user=[joe]"},
-        {"letters beyond four", "-c -users joe", true, "user=[s]"},
-        {"keys in any case", "-c -USER Joe -esrc c:\\x -NSRC c:\\qp", true,
+        {"dash value leaves the user empty",
+         {"-user", "-eSrc", "C:\\EUDORA"},
+         true,
+         "eSrc=[C:\\EUDORA]"},
+        {"empty user", {"-user", "", "-iset"}, true, "iset"},
+        {"value joined to the key", {"-userjoe", "-fldrMail"}, true, "user=[joe] fldr=[Mail]"},
+        {"letters beyond four are the value", {"-users"}, true, "user=[s]"},
+        {"keys in any case",
+         {"-USER", "Joe", "-esrc", "c:\\x", "-NSRC", "c:\\qp"},
+         true,
          "user=[Joe] eSrc=[c:\\x] nSrc=[c:\\qp]"},
-        {"tab before value", "-c -user\tjoe", true, "user=[joe]"},
-        {"double quotes keep blanks", "-c -fldr \"My Mail\" -iset", true, "fldr=[My Mail] iset"},
-        {"apostrophes keep blanks", "-c -fldr 'My Mail'", true, "fldr=[My Mail]"},
-        {"no closing quote", "-c -fldr 'My Mail -iset", true, "fldr=[My Mail -iset]"},
-        {"key inside quotes", "-c -fldr \"a -user b\"", true, "fldr=[a -user b]"},
-        {"empty quotes", "-c -fldr \"\" -iset", true, "iset"},
-        {"missing value at the end", "-c -iset -fldr", false, "iset"},
-        {"only blanks after key", "-c -fldr  \t ", false, ""},
-        {"failed key keeps the earlier value", "-c -user joe -user", false, "user=[joe]"},
-        {"last value wins", "-c -user a -user b", true, "user=[b]"},
-        {"unknown key refused", "-c -xxxx foo -user joe", false, ""},
-        {"dash not after a blank", "-c a-user joe", true, ""},
-        {"tab does not start a key", "-c \t-user joe", true, ""},
-        {"dash at the very end", "-c -user joe -", true, "user=[joe]"},
-        {"short key at the end", "-c -user joe -us", false, "user=[joe]"},
-        {"flags", "-c -auto -iset", true, "iset auto"},
-        {"comma list", "-c -incl In,Out", true, "incl=[In,Out]"},
-        {"quoted list with comma", "-c -incl 'In, Out'", true, "incl=[In,Out]"},
-        {"quoted list with blank", "-c -incl \"In Out\" -excl Trash", true,
-         "incl=[In,Out] excl=[Trash]"},
-        {"lists keep appending", "-c -incl A -incl B,C", true, "incl=[A,B,C]"},
-        {"empty list value", "-c -incl -excl X", true, "excl=[X]"},
-        {"list ends at an empty item", "-c -incl In,,Out", true, "incl=[In]"},
-        {"dash item stays an item", "-c -incl \"In,-Drafts,Out\"", true, "incl=[In,-Drafts,Out]"},
-        {"missing list value", "-c -incl", false, ""},
-        {"mcol append", "-c -mcol Append", true, "mcol=1"},
-        {"mcol skip, bCol skip", "-c -mcol SKIP -bcol skip", true, "mcol=2 bCol=2"},
-        {"bCol knows no append", "-c -bCol append", false, ""},
-        {"aCol knows no append", "-c -aCol append", false, ""},
-        {"aCol skip then replace", "-c -aCol skip -aCol Replace", true, ""},
-        {"unknown collision word", "-c -mcol merge", false, ""},
-        {"empty collision word", "-c -mcol -iset", false, ""},
-        {"missing collision word", "-c -mcol", false, ""},
-        {"attachment and address-book paths", "-c -aDst C:\\ATT -bDst C:\\BOOKS\\", true,
+        {"a value with blanks is one value",
+         {"-fldr", "My Mail", "-iset"},
+         true,
+         "fldr=[My Mail] iset"},
+        {"quotes are part of a value", {"-user", "'joe'"}, true, "user=['joe']"},
+        {"a key inside a value", {"-user", "a -fldr b"}, true, "user=[a -fldr b]"},
+        {"last value wins", {"-user", "a", "-user", "b"}, true, "user=[b]"},
+        {"flags", {"-auto", "-iset"}, true, "iset auto"},
+        {"comma list", {"-incl", "In,Out"}, true, "incl=[In,Out]"},
+        {"blanks around items go", {"-incl", " In , Out "}, true, "incl=[In,Out]"},
+        {"a blank inside an item stays",
+         {"-incl", "In Out,Sent Mail"},
+         true,
+         "incl=[In Out,Sent Mail]"},
+        {"empty items are left out", {"-incl", "In,,Out,"}, true, "incl=[In,Out]"},
+        {"a dash inside a list", {"-excl", "In,-Drafts"}, true, "excl=[In,-Drafts]"},
+        {"lists keep appending", {"-incl", "A", "-incl", "B,C"}, true, "incl=[A,B,C]"},
+        {"mcol append", {"-mcol", "Append"}, true, "mcol=1"},
+        {"mcol skip, bCol skip", {"-mcol", "SKIP", "-bcol", "skip"}, true, "mcol=2 bCol=2"},
+        {"aCol skip then replace", {"-aCol", "skip", "-aCol", "Replace"}, true, ""},
+        {"attachment and address-book paths",
+         {"-aDst", "C:\\ATT", "-bDst", "C:\\BOOKS\\"},
+         true,
          "aDst=[C:\\ATT] bDst=[C:\\BOOKS\\]"},
+        {"a folder name with a backslash", {"-fldr", "A\\B"}, true, "fldr=[A\\B]"},
+        {"nothing after -c", {}, true, ""},
+        {"missing value at the end", {"-iset", "-fldr"}, false, "iset"},
+        {"empty value", {"-fldr", "", "-iset"}, false, ""},
+        {"a key where the value should be", {"-fldr", "-iset"}, false, ""},
+        {"failed key keeps the earlier value", {"-user", "joe", "-eSrc"}, false, "user=[joe]"},
+        {"unknown key refused", {"-xxxx", "foo", "-user", "joe"}, false, ""},
+        {"short key", {"-user", "joe", "-us"}, false, "user=[joe]"},
+        {"lone dash", {"-user", "joe", "-"}, false, "user=[joe]"},
+        {"a file name without its key", {"CTL.TXT"}, false, ""},
+        {"a second word after a value", {"-fldr", "My", "Mail"}, false, "fldr=[My]"},
+        {"a second list word", {"-incl", "In", "Work"}, false, "incl=[In]"},
+        {"a word after a flag", {"-iset", "no"}, false, "iset"},
+        {"a flag with letters", {"-isetno"}, false, ""},
+        {"a line break in a value", {"-fldr", "My\nMail"}, false, ""},
+        {"a line break in a joined value", {"-fldrMy\r\nMail"}, false, ""},
+        {"bCol knows no append", {"-bCol", "append"}, false, ""},
+        {"aCol knows no append", {"-aCol", "append"}, false, ""},
+        {"unknown collision word", {"-mcol", "merge"}, false, ""},
+        {"missing collision word", {"-mcol", "-iset"}, false, ""},
+        {"a folder name the file system cannot take", {"-fldr", "Eu\"x y"}, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlFileReader reader(c.commandLine, job);
+        std::vector<std::string> arguments = {"-c"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ControlFileReader reader(arguments, job);
         EXPECT_EQ(reader.ParseCommandLine(), c.parsed);
         EXPECT_EQ(reader.usageError().empty(), c.parsed) << reader.usageError();
         EXPECT_EQ(Describe(reader), c.values);
@@ -193,17 +224,15 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
 
 TEST_F(ControlFileReaderTest, HostPathsBecomeDosPaths) {
     const std::string root = drive.root();
-    const std::string commandLine = "-c -eSrc " + root + "/EUDORA -nSrc " + root + "/QP -aDst " +
-                                    root + "/ATT -bDst " + root + "/BOOKS -file " + root +
-                                    "/CTL.TXT -fldr /not/a/path";
-    ControlFileReader reader(commandLine, job);
+    ControlFileReader reader({"-c", "-eSrc", root + "/EUDORA", "-nSrc", root + "/QP", "-aDst",
+                              root + "/ATT", "-bDst", root + "/BOOKS", "-file", root + "/CTL.TXT"},
+                             job);
     ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_EQ(reader.eudoraDir, "C:\\EUDORA");
     EXPECT_EQ(reader.installDir, "C:\\QP");
     EXPECT_EQ(reader.attachmentDir, "C:\\ATT");
     EXPECT_EQ(reader.addressBookDir, "C:\\BOOKS");
     EXPECT_EQ(reader.controlFilePath, "C:\\CTL.TXT");
-    EXPECT_EQ(reader.folderName, "/not/a/path");
 }
 
 TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
@@ -223,11 +252,26 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
          "incl=[In,Out,Sent,A,B,C,D] last=incl"},
         {"excl continuation", "-excl Trash\r\nJunk\r\n", "excl=[Trash,Junk] last=excl"},
         {"continuation after fldr ignored", "-fldr X\r\nIn\r\n", "fldr=[X] last=fldr"},
-        {"continuation is one value", "-incl A\r\nIn Out\r\nX, Y\r\n", "incl=[A,In,X] last=incl"},
-        {"failed key stops the file", "-user joe\r\n-fldr X -user\r\n-iset\r\n",
-         "user=[joe] fldr=[X] last=fldr"},
-        {"continuation without a word stops the file", "-incl A\r\n \t \r\n-iset\r\n",
-         "incl=[A] last=incl"},
+        {"a quoted continuation keeps its blanks", "-incl A\r\n'In Out'  \r\n",
+         "incl=[A,In,Out] last=incl"},
+        {"more than one word on a continuation line", "-incl A\r\nIn Out\r\n-iset\r\n",
+         "incl=[A] last=incl", false},
+        {"a word after a quoted continuation", "-excl A\r\n'In Out' Sent\r\n", "excl=[A] last=excl",
+         false},
+        {"a blank after a comma", "-incl A\r\nX, Y\r\n", "incl=[A] last=incl", false},
+        {"a key without its value", "-user joe\r\n-fldr X -user\r\n-iset\r\n",
+         "user=[joe] fldr=[X] last=fldr", false},
+        {"continuation without a word", "-incl A\r\n \t \r\n-iset\r\n", "incl=[A] last=incl",
+         false},
+        {"an option", "-eSrc C:\\X\r\n-iset --dry-run\r\n", "eSrc=[C:\\X] iset last=iset", false},
+        {"a short option", "-n\r\n-iset\r\n", "", false},
+        {"a byte-order mark at the start", "\xef\xbb\xbf-user joe\r\n", "user=[joe] last=user"},
+        {"a byte-order mark on its own line", "\xef\xbb\xbf\r\n-user joe\r\n",
+         "user=[joe] last=user"},
+        {"a byte-order mark later is text", "-incl A\r\n\xef\xbb\xbfIn\r\n",
+         "incl=[A,\xef\xbb\xbfIn] last=incl"},
+        {"a folder name the file system cannot take", "-fldr Old/Mail\r\n", "", false},
+        {"a folder name with blanks", "-fldr 'My Mail'\r\n", "fldr=[My Mail] last=fldr"},
         {"line without a dash and no list", "eSrc C:\\X\r\n-user joe\r\n", "user=[joe] last=user"},
         {"unknown key is the last key", "-incl A -xxxx\r\nB\r\n", "incl=[A]"},
         {"lone dash line", "-incl A\r\n-\r\nB\r\n", "incl=[A]"},
@@ -254,7 +298,7 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drive.Write("CTL.TXT", c.content);
-        ControlFileReader reader("-c ", job);
+        ControlFileReader reader({"-c"}, job);
         reader.controlFilePath = drive.Dos("CTL.TXT");
         EXPECT_EQ(reader.ReadControlFile(), c.accepted);
         EXPECT_EQ(reader.usageError().empty(), c.accepted) << reader.usageError();
@@ -271,7 +315,7 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
 TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
     const std::string value(1023 - 6, 'v');  // "-fldr " and the value: 1023 bytes
     drive.Write("CTL.TXT", "-fldr " + value + "\r\n-user joe\r\n");
-    ControlFileReader reader("-c ", job);
+    ControlFileReader reader({"-c"}, job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
     EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.folderName, value);
@@ -280,7 +324,7 @@ TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
 
 TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
     drive.Write("IMPORT/CTL.TXT", "-fldr Eudora\r\n-incl In\r\n");
-    ControlFileReader reader("-c -file " + drive.Dos("IMPORT\\CTL.TXT") + " -user joe", job);
+    ControlFileReader reader({"-c", "-file", drive.Dos("IMPORT\\CTL.TXT"), "-user", "joe"}, job);
     ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.userName, "joe");
@@ -289,7 +333,7 @@ TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
 }
 
 TEST_F(ControlFileReaderTest, NoControlFileIsNotRead) {
-    ControlFileReader noFile("-c -user ann", job);
+    ControlFileReader noFile({"-c", "-user", "ann"}, job);
     ASSERT_TRUE(noFile.ParseCommandLine());
     EXPECT_TRUE(noFile.ReadControlFile());
     EXPECT_TRUE(messages.texts().empty());
@@ -311,7 +355,7 @@ TEST_F(ControlFileReaderTest, ControlFileThatIsMissingOrUnreadableIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlFileReader reader("-c -user joe", job);
+        ControlFileReader reader({"-c", "-user", "joe"}, job);
         ASSERT_TRUE(reader.ParseCommandLine());
         reader.controlFilePath = c.path;
         EXPECT_FALSE(reader.ReadControlFile());
@@ -329,7 +373,7 @@ TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::read, 2, platform::FsResult::ioError);
-    ControlFileReader reader("-c ", job);
+    ControlFileReader reader({"-c"}, job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
     EXPECT_FALSE(reader.ReadControlFile());
     EXPECT_EQ(reader.usageError(), "the control file " + drive.Dos("CTL.TXT") + " cannot be read");
@@ -340,7 +384,7 @@ TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
 
 TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
     drive.Write("CTL.TXT", "-user joe\r\n");
-    ControlFileReader reader("-c ", job);
+    ControlFileReader reader({"-c"}, job);
     reader.controlFilePath = drive.Dos("CTL.TXT");
     testing_support::SetAllocationBudget(100);
     EXPECT_FALSE(reader.ReadControlFile());
@@ -354,35 +398,72 @@ TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
 // Each mistake is named in one line; in the control file with its line.
 TEST_F(ControlFileReaderTest, NamesEachMistake) {
     struct Case {
-        const char* commandLine;
+        std::vector<std::string> arguments;
         const char* problem;
     };
+    const char* const kHint =
+        " (quote a value that holds blanks, and separate list items with commas)";
     const Case cases[] = {
-        {"-c -eSrc C:\\EUDROA -fldx Eudora", "no key '-fldx' (a key is a dash and four letters)"},
-        {"-c -eSrc C:\\X --dry-run",
+        {{"-c", "-eSrc", "C:\\EUDROA", "-fldx", "Eudora"},
+         "no key '-fldx' (a key is a dash and four letters)"},
+        {{"-c", "-eSrc", "C:\\X", "--dry-run"},
          "the option '--dry-run' stands after -c; options stand before it"},
-        {"-c -mcol merge", "-mcol takes replace, append or skip, not 'merge'"},
-        {"-c -bCol Append", "-bCol takes replace or skip, not 'Append'"},
-        {"-c -aCol x", "-aCol takes replace or skip, not 'x'"},
-        {"-c -eSrc C:\\X -fldr", "-fldr has no value"},
+        {{"-c", "-n"}, "the option '-n' stands after -c; options stand before it"},
+        {{"-c", "-mcol", "merge"}, "-mcol takes replace, append or skip, not 'merge'"},
+        {{"-c", "-bCol", "Append"}, "-bCol takes replace or skip, not 'Append'"},
+        {{"-c", "-aCol", "x"}, "-aCol takes replace or skip, not 'x'"},
+        {{"-c", "-eSrc", "C:\\X", "-fldr"}, "-fldr has no value"},
+        {{"-c", "-fldr", "My", "Mail"}, "the word 'Mail' is neither a key nor the value of one"},
+        {{"-c", "-iset", "no"}, "the word 'no' is neither a key nor the value of one"},
+        {{"-c", "-isetno"}, "-iset takes no value, not 'no'"},
+        {{"-c", "-fldr", "My\nMail"},
+         "the value 'My\\nMail' of -fldr holds a line break; a key's value is one line"},
+        {{"-c", "-fldrA\r"},
+         "the argument '-fldrA\\r' holds a line break; a key's value is one line"},
+        {{"-c", "-fldr", "Old/Mail"},
+         "the folder name 'Old/Mail' (-fldr) holds one of / : * ? \" < > |, which a folder name "
+         "cannot hold"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.commandLine);
-        ControlFileReader reader(c.commandLine, job);
+        SCOPED_TRACE(c.problem);
+        ControlFileReader reader(c.arguments, job);
         EXPECT_FALSE(reader.ParseCommandLine());
-        EXPECT_EQ(reader.usageError(), c.problem);
+        std::string problem = c.problem;
+        if (problem.find("neither a key") != std::string::npos)
+            problem += kHint;
+        EXPECT_EQ(reader.usageError(), problem);
     }
 
     const std::string path = drive.Dos("CTL.TXT");
-    drive.Write("CTL.TXT", "-eSrc C:\\X\r\n\r\n-fldr Mail -mcol sideways\r\n");
-    ControlFileReader refused("-c ", job);
-    refused.controlFilePath = path;
-    EXPECT_FALSE(refused.ReadControlFile());
-    EXPECT_EQ(refused.usageError(),
-              path + " line 3: -mcol takes replace, append or skip, not 'sideways'");
+    struct FileCase {
+        std::string content;
+        std::string problem;
+    };
+    const FileCase fileCases[] = {
+        {"-eSrc C:\\X\r\n\r\n-fldr Mail -mcol sideways\r\n",
+         "line 3: -mcol takes replace, append or skip, not 'sideways'"},
+        {"-eSrc C:\\X\r\n-user\r\n-iset\r\n", "line 2: -user has no value"},
+        {"-eSrc C:\\X\r\n-modern --modern\r\n",
+         "line 2: the option '--modern' cannot stand in a control file; options stand before -c"},
+        {"-incl In\r\n \r\n", "line 2: a list line without an item"},
+        {"-incl In\n-fldr X\nA\n-excl Trash\nJunk Mail\n",
+         "line 5: the list line 'Junk Mail' holds more than one word; separate the items with "
+         "commas, or quote them"},
+        {"-fldr ..\r\n",
+         "line 1: the folder name '..' (-fldr) is . or .., which name directories "
+         "of their own"},
+    };
+    for (const FileCase& c : fileCases) {
+        SCOPED_TRACE(c.content);
+        drive.Write("CTL.TXT", c.content);
+        ControlFileReader refused({"-c"}, job);
+        refused.controlFilePath = path;
+        EXPECT_FALSE(refused.ReadControlFile());
+        EXPECT_EQ(refused.usageError(), path + " " + c.problem);
+    }
 
     drive.Write("CTL.TXT", "-fldr Mail\n" + std::string(1500, 'x') + "\n-iset\n");
-    ControlFileReader dropped("-c ", job);
+    ControlFileReader dropped({"-c"}, job);
     dropped.controlFilePath = path;
     EXPECT_FALSE(dropped.ReadControlFile());
     EXPECT_EQ(
@@ -391,31 +472,51 @@ TEST_F(ControlFileReaderTest, NamesEachMistake) {
 }
 
 // Text that is not a key may be a comment; a dash word that is no key is
-// passed over with a warning, and a key without its value stops the file.
+// passed over with a warning.
 TEST_F(ControlFileReaderTest, WarnsOfWhatTheControlFilePassesOver) {
     const std::string path = drive.Dos("CTL.TXT");
     drive.Write("CTL.TXT",
                 "Import for Bob - the old PC\r\n-eSrc C:\\X -fldx Mail\r-iset\r\n"
-                "-incl In\n \n-user joe\n");
-    ControlFileReader reader("-c ", job);
+                "-incl In\n-user joe\n");
+    ControlFileReader reader({"-c"}, job);
     reader.controlFilePath = path;
     EXPECT_TRUE(reader.ReadControlFile());
-    EXPECT_EQ(reader.userName, "");
+    EXPECT_EQ(reader.userName, "joe");
     EXPECT_TRUE(reader.importSettings);
-    const std::vector<std::string> expected = {
-        path + " line 2: no key '-fldx'; it was passed over",
-        path + " line 5: a list line without an item; the lines after it were not read",
-    };
-    EXPECT_EQ(reader.warnings(), expected);
+    EXPECT_EQ(reader.warnings(),
+              std::vector<std::string>{path + " line 2: no key '-fldx'; it was passed over"});
+}
 
-    drive.Write("CTL.TXT", "-eSrc C:\\X\r\n-user\r\n-iset\r\n");
-    ControlFileReader noValue("-c ", job);
-    noValue.controlFilePath = path;
-    EXPECT_TRUE(noValue.ReadControlFile());
-    EXPECT_FALSE(noValue.importSettings);
-    ASSERT_EQ(noValue.warnings().size(), 1u);
-    EXPECT_EQ(noValue.warnings()[0],
-              path + " line 2: -user has no value; the lines after it were not read");
+// After both the command line and the control file: a run that asks for
+// nothing, or for a mailbox choice without the mailbox step, is refused.
+TEST_F(ControlFileReaderTest, ChecksThatTheKeysAskForSomething) {
+    struct Case {
+        const char* commandLine;
+        const char* problem;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"-c -eSrc C:\\X -fldr Mail", ""},
+        {"-c -eSrc C:\\X -bDst C:\\B\\", ""},
+        {"-c -eSrc C:\\X -iset", ""},
+        {"-c -eSrc C:\\X -fldr Mail -incl In -excl Out -aDst C:\\A", ""},
+        {"-c -iset", "no Eudora directory was given (-eSrc DIR)"},
+        {"-c", "no Eudora directory was given (-eSrc DIR)"},
+        {"-c -eSrc C:\\X",
+         "nothing to do: give -fldr (mailboxes), -bDst (address books) or -iset (settings)"},
+        {"-c -eSrc C:\\X -auto -user joe",
+         "nothing to do: give -fldr (mailboxes), -bDst (address books) or -iset (settings)"},
+        {"-c -eSrc C:\\X -iset -incl In", "-incl chooses mailboxes, which only -fldr imports"},
+        {"-c -eSrc C:\\X -iset -excl In", "-excl chooses mailboxes, which only -fldr imports"},
+        {"-c -eSrc C:\\X -bDst C:\\B\\ -aDst C:\\A",
+         "-aDst copies the attachments of the mailboxes, which only -fldr imports"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        ControlFileReader reader(testing_support::Arguments(c.commandLine), job);
+        ASSERT_TRUE(reader.ParseCommandLine());
+        EXPECT_EQ(reader.CheckRequest(), std::string(c.problem).empty());
+        EXPECT_EQ(reader.usageError(), c.problem);
+    }
 }
 
 // Lines and command lines made of the bytes the parser reacts to: whatever
@@ -431,7 +532,13 @@ TEST_F(ControlFileReaderTest, SurvivesArbitraryBytes) {
         for (size_t n = length(random); n > 0; --n) {
             text += alphabet[pick(random)];
         }
-        ControlFileReader reader("-c " + text, job);
+        std::vector<std::string> arguments = {"-c"};
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\0', start), text.size());
+            arguments.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        ControlFileReader reader(arguments, job);
         (void)reader.ParseCommandLine();
         bool done = false;
         reader.lastKey = round % 2 == 0 ? core::ControlKey::incl : core::ControlKey::none;

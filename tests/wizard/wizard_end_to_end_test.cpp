@@ -83,7 +83,8 @@ class RacingClock : public wizard::SecondsClock {
     int64_t now = 0;
 };
 
-class WizardEndToEndTest : public ::testing::Test {
+// The parameter: the program's --modern, which the wizard follows too.
+class WizardEndToEndTest : public ::testing::TestWithParam<bool> {
   protected:
     static void SetUpTestSuite() {
         platform::InstallResources(&resources::ProgramResources());
@@ -93,7 +94,7 @@ class WizardEndToEndTest : public ::testing::Test {
     void Screenshot(QWidget& window, const std::string& name) {
         const std::optional<std::string> directory =
             platform::GetEnvironment("PRIMPORT_SCREENSHOTS");
-        if (!directory)
+        if (!directory || GetParam())
             return;
         QApplication::processEvents();
         const std::string path = *directory + "/" + std::to_string(++shots) + "-" + name + ".png";
@@ -103,7 +104,7 @@ class WizardEndToEndTest : public ::testing::Test {
     int shots = 0;
 };
 
-TEST_F(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRun) {
+TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRun) {
     std::map<std::string, std::string> byWizard;
     {
         testing_support::TempDrive drive;
@@ -113,6 +114,8 @@ TEST_F(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
         wizard::UiPalette palette;
         wizard::WizardFrame frame(job, idle, palette);
         ASSERT_TRUE(frame.created());
+        if (GetParam())
+            frame.UseModernForm();
         RacingClock clock;
         const wizard::EngineHooks hooks(frame, clock);
         testing_support::CapturedMessages messages;
@@ -177,7 +180,8 @@ TEST_F(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
 
     testing_support::TempDrive drive;
     LayOutDemoDrive(drive);
-    const testing_support::Outcome unattended = testing_support::RunProgram(drive, kUnattended);
+    const testing_support::Outcome unattended = testing_support::RunProgram(
+        drive, std::string(GetParam() ? "--modern " : "") + kUnattended);
     ASSERT_EQ(unattended.status, 0) << unattended.output;
     const std::map<std::string, std::string> byProgram = FilesBelow(drive.root());
     EXPECT_TRUE(
@@ -191,6 +195,14 @@ TEST_F(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
         EXPECT_EQ(byWizard.at(path), bytes);
     }
     EXPECT_EQ(byWizard.size(), byProgram.size());
+    EXPECT_EQ(
+        byWizard.at("Quillpost/Users/demo/Mail/Eudora.sbd/In").find('\r') == std::string::npos,
+        GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, WizardEndToEndTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Modern" : "Default";
+                         });
 
 }  // namespace

@@ -159,6 +159,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
         return Prepared::failed;
     }
+    SweepFolderOf(destination);
     bool existed = false;
     if (!ExaminedTarget(destination, existed))
         return Prepared::failed;
@@ -263,6 +264,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     std::string outputPath = destination;
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
+    SweepFolderOf(outputPath);
     bool existed = false;
     if (!ExaminedTarget(outputPath, existed))
         return false;
@@ -286,8 +288,18 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     return true;
 }
 
-// An address book is written beside its target and renamed in once whole;
-// temporary files that killed runs left in that folder go first.
+// Temporary files that killed runs left in a target's folder go before the
+// target is looked at, whatever the answer to an existing one (never in a
+// dry run).
+void AddressBookTask::SweepFolderOf(const std::string& path) {
+    const std::string folder = core::FolderOfTarget(path);
+    if (options.dryRun || folder == cleanedFolder)
+        return;
+    cleanedFolder = folder;
+    core::RemoveStaleTemporaryTargets(folder);
+}
+
+// An address book is written beside its target and renamed in once whole.
 bool AddressBookTask::OpenOutput(const std::string& path, std::string_view source) {
     if (options.dryRun) {
         writer.Init(platform::kNoFile, outputBuffer.data(), bufferSize);
@@ -298,10 +310,6 @@ bool AddressBookTask::OpenOutput(const std::string& path, std::string_view sourc
     if (!folder.empty() && core::MakeDirectory(folder, false) != platform::FsResult::ok) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
-    }
-    if (folder != cleanedFolder) {
-        cleanedFolder = folder;
-        core::RemoveStaleTemporaryTargets(folder);
     }
     if (!output.Open(path, source)) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);

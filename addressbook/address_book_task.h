@@ -61,6 +61,7 @@ class AddressBookTask final : public core::ProgressTask {
 
     bool OpenNextFile();
     bool OpenOutputFor(const std::string& inputPath, bool& skipped);
+    void SweepFolderOf(const std::string& path);
     static bool ExaminedTarget(const std::string& path, bool& existed);
     // Adds an output file to the report, when there is one.
     void Report(std::string_view source, const std::string& target, bool existed, bool skipped);

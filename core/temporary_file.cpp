@@ -41,6 +41,21 @@ platform::FsResult LockNewFile(const std::string& path, platform::FileHandle han
 
 }  // namespace
 
+platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file) {
+    const platform::FsResult created = platform::Files().CreateNew(path, file.Reset());
+    if (created != platform::FsResult::ok)
+        return created;
+    const platform::FsResult locked = LockNewFile(std::string(path), file.get());
+    if (locked == platform::FsResult::ok)
+        return locked;
+    const bool sweptAway =
+        locked == platform::FsResult::locked || locked == platform::FsResult::notFound;
+    if (!sweptAway)
+        (void)platform::Files().Delete(path);
+    file.Close();
+    return sweptAway ? platform::FsResult::locked : locked;
+}
+
 OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
                               std::string_view extension, std::string& path) {
     const std::string prefix =
@@ -50,20 +65,10 @@ OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
         AppendPathComponent(path, prefix + platform::RandomName(kRandomLetters));
         path += extension;
         OwnedFile file;
-        const platform::FsResult created = platform::Files().CreateNew(path, file.Reset());
-        if (created == platform::FsResult::alreadyExists)
-            continue;
-        if (created != platform::FsResult::ok)
-            break;
-        const platform::FsResult locked = LockNewFile(path, file.get());
-        if (locked == platform::FsResult::ok)
+        const platform::FsResult created = CreateLockedFile(path, file);
+        if (created == platform::FsResult::ok)
             return file;
-        const bool sweptAway =
-            locked == platform::FsResult::locked || locked == platform::FsResult::notFound;
-        if (!sweptAway)
-            (void)platform::Files().Delete(path);
-        file.Close();
-        if (!sweptAway)
+        if (created != platform::FsResult::alreadyExists && created != platform::FsResult::locked)
             break;
     }
     return OwnedFile();

@@ -19,6 +19,13 @@ namespace core {
 OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
                               std::string_view extension, std::string& path);
 
+// Creates the file path, which must not exist, readable and writable by this
+// user only, and takes its lock, held until it is closed: ok; alreadyExists
+// when the name is taken; locked when another run's sweep took the new file
+// for a leftover meanwhile (it is gone, and the name may be tried again);
+// any other failure with nothing left behind.
+platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file);
+
 // Whether name has the form CreateTemporaryFile gives with stem and extension.
 bool IsTemporaryFileName(std::string_view name, std::string_view stem, std::string_view extension);
 

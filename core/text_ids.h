@@ -69,6 +69,7 @@ inline constexpr uint16_t kFirstStepName = 150;  // "1. Welcome" to "6. Done": 1
 inline constexpr uint16_t kAppendedByAnotherRun = 160;
 inline constexpr uint16_t kInterruptedAppendUndone = 161;
 inline constexpr uint16_t kInterruptedAppendKept = 162;
+inline constexpr uint16_t kPrefsTemporaryNamesTaken = 163;
 inline constexpr uint16_t kSettingsSection = 200;
 inline constexpr uint16_t kPopAccountKey = 201;
 inline constexpr uint16_t kPopUserNameLabel = 202;

@@ -10,6 +10,7 @@
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "core/temporary_file.h"
 #include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "quillpost/prefs_file.h"
@@ -33,15 +34,27 @@ void AppendEscaped(std::string& line, std::string_view value) {
     }
 }
 
-// The first of prefs.js0 ... prefs.jsz that does not exist. One whose
-// status cannot be taken may be chosen: the file is made with FileCreateNew,
-// which never empties an existing one.
-bool FindTemporaryName(const std::string& path, std::string& temporaryPath) {
+// The copy is made as the first free one of prefs.js0 ... prefs.jsz, locked
+// for as long as it is open. Those that earlier runs left go first, but only
+// those that nobody holds: a run at work keeps its own. Where nothing can be
+// locked, leftovers stay, and when they take every name they are named.
+bool CreateTemporaryCopy(const std::string& path, core::OwnedFile& file,
+                         std::string& temporaryPath) {
+    for (char suffix : kTemporarySuffixes)
+        (void)platform::Files().DeleteUnlocked(path + suffix);
+    std::string taken;
     for (char suffix : kTemporarySuffixes) {
         temporaryPath = path + suffix;
-        if (!core::KnownToExist(temporaryPath))
+        const platform::FsResult created = core::CreateLockedFile(temporaryPath, file);
+        if (created == platform::FsResult::ok)
             return true;
+        if (created != platform::FsResult::alreadyExists && created != platform::FsResult::locked) {
+            core::ShowMessage(core::TextId::kUnableToCreateFile, temporaryPath);
+            return false;
+        }
+        taken += (taken.empty() ? "" : ", ") + temporaryPath;
     }
+    core::ShowMessage(core::TextId::kPrefsTemporaryNamesTaken, taken);
     return false;
 }
 
@@ -173,20 +186,18 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
     }
     if (options_.dryRun)
         return DryRun(path);
+    // The copy stays open, and so locked, until it has taken prefs.js's
+    // place or is gone.
+    core::OwnedFile file;
     std::string temporaryPath;
-    if (!FindTemporaryName(path, temporaryPath)) {
-        core::ShowMessageId(core::TextId::kPrefsTemporaryError);
+    if (!CreateTemporaryCopy(path, file, temporaryPath))
         return false;
-    }
-    bool scanned = false;
-    bool result = CopyWithReplacements(path, temporaryPath, scanned);
-    if (!scanned)
-        return false;
-
+    bool result = CopyWithReplacements(path, file.get(), temporaryPath);
     if (result)
         result = SwapInNewFile(path, temporaryPath, oldPath);
     if (!result)
         core::FileDelete(temporaryPath);
+    file.Close();
     if (result && options_.report != nullptr)
         options_.report->written = true;
     return result;
@@ -229,42 +240,31 @@ void PrefsUpdate::PrepareUpdate(const PrefsValues& newValues) {
     }
 }
 
-// Writes the temporary copy: everything of prefs.js but the replaced and
-// removed lines, then the imported lines it lacked. scanned tells whether
-// the copy got as far as reading prefs.js; before that nothing on disk has
-// changed (a temporary file already created is deleted again).
-bool PrefsUpdate::CopyWithReplacements(const std::string& path, const std::string& temporaryPath,
-                                       bool& scanned) {
-    scanned = false;
+// Writes the temporary copy, open as file: everything of prefs.js but the
+// replaced and removed lines, then the imported lines it lacked.
+bool PrefsUpdate::CopyWithReplacements(const std::string& path, platform::FileHandle file,
+                                       const std::string& temporaryPath) {
     platform::ByteBlock outputBuffer;
     if (!core::AllocateBuffer(outputBuffer, kOutputBufferSize)) {
         core::ShowMessageId(core::TextId::kNoMemory);
         return false;
     }
-    core::OwnedFile file;
-    if (core::FileCreateNew(temporaryPath, file.Reset()) != platform::FsResult::ok) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, temporaryPath);
-        return false;
-    }
-    output.Init(file.get(), outputBuffer.data(), kOutputBufferSize);
+    output.Init(file, outputBuffer.data(), kOutputBufferSize);
     if (!Open(path, kReaderBufferSize) || !hasFile()) {
         Close();
         core::ShowMessage(core::TextId::kPrefsReadError, path);
-        file.Close();
-        core::FileDelete(temporaryPath);
+        output.Init(platform::kNoFile, nullptr, 0);
         return false;
     }
-    scanned = true;
     bool result = ScanForUpdate(path, temporaryPath);
     if (result)
         result = WriteMissingPreferences(temporaryPath);
     // The new file is as readable as the old one, no more (a failure leaves
     // it private).
     if (result)
-        (void)core::FileMatchPermissions(file.get(), path);
+        (void)core::FileMatchPermissions(file, path);
     if (result)
-        result = FinishTemporaryFile(file.get(), temporaryPath);
-    file.Close();
+        result = FinishTemporaryFile(file, temporaryPath);
     output.Init(platform::kNoFile, nullptr, 0);
     return result;
 }

@@ -83,8 +83,8 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     bool WritePreferenceLine(size_t imported);
     bool WriteMissingPreferences(const std::string& temporaryPath);
     bool EndLastLine();
-    bool CopyWithReplacements(const std::string& path, const std::string& temporaryPath,
-                              bool& copied);
+    bool CopyWithReplacements(const std::string& path, platform::FileHandle file,
+                              const std::string& temporaryPath);
     bool ScanForUpdate(const std::string& path, const std::string& temporaryPath);
     bool FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath);
     bool DryRun(const std::string& path);

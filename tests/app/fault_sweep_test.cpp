@@ -202,6 +202,7 @@ constexpr uint16_t kFailureMessages[] = {
     core::TextId::kPrefsSaveError,           core::TextId::kCatalogueReadError,
     core::TextId::kAttachmentOpenError,      core::TextId::kAttachmentReadError,
     core::TextId::kMailboxDiskError,         core::TextId::kAttachmentDiskError,
+    core::TextId::kPrefsTemporaryNamesTaken,
 };
 
 bool IsFailureMessage(const std::string& text) {

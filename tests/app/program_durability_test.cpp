@@ -91,6 +91,34 @@ TEST_F(ProgramDurabilityTest, AProfileInsideTheEudoraDirectoryIsRefused) {
     }
 }
 
+// What killed runs left never blocks a later one, whatever its answers: a
+// skipping run sweeps the folders it looks at, and leftover copies of
+// prefs.js take none of its names. A dry run removes nothing.
+TEST_F(ProgramDurabilityTest, LeftoversGoWithTheNextRunOfAnyAnswer) {
+    const std::string dead = ".primport-999999999-abcdefghij.tmp";
+    drive.Write("BOB/Mail/Eudora.sbd/In", kOldMailbox);
+    drive.Write("BOB/Mail/Eudora.sbd/Out", kOldMailbox);
+    drive.Write("BOB/Mail/Eudora.sbd/" + dead, "left by a killed run");
+    drive.Write("AB/Nickname.ldi", "an old book");
+    drive.Write("AB/" + dead, "left by a killed run");
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    for (char c : std::string("0123456789abcdefghijklmnopqrstuvwxyz"))
+        drive.Write(std::string("BOB/prefs.js") + c, "left by a killed run");
+    const std::string arguments =
+        "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol skip -bDst 'C:\\AB\\' -bCol skip -iset";
+    const size_t left = testing_support::TemporaryFilesBelow(drive.root()).size();
+    EXPECT_EQ(left, 38u);
+    const Outcome dry = RunProgram(drive, "--dry-run " + arguments);
+    EXPECT_EQ(dry.status, 0) << dry.output;
+    EXPECT_EQ(testing_support::TemporaryFilesBelow(drive.root()).size(), left);
+    const Outcome outcome = RunProgram(drive, arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
+    EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), kOldMailbox);
+    EXPECT_EQ(drive.Read("AB/Nickname.ldi"), "an old book");
+    EXPECT_TRUE(Contains(drive.Read("BOB/prefs.js"), "\"Ann\""));
+}
+
 // Large enough that another run, or a kill, meets the append in the middle.
 constexpr uintmax_t kBigAttachmentBytes = uintmax_t{128} << 20;
 constexpr const char* kAppendIn = "-c -eSrc 'C:\\EUDORA' -fldr Eudora -incl In -mcol append";

@@ -123,6 +123,7 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kImportedIntoProfile,      TextId::kMailboxDiskError,
     TextId::kAttachmentDiskError,      TextId::kAppendedByAnotherRun,
     TextId::kInterruptedAppendUndone,  TextId::kInterruptedAppendKept,
+    TextId::kPrefsTemporaryNamesTaken,
 };
 
 // The string-table texts that the code uses.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "settings/prefs_update.h"
@@ -14,6 +16,7 @@
 #include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/forwarding_file_system.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_drive.h"
 
@@ -246,16 +249,20 @@ TEST_F(PrefsUpdateTest, SameResultForReadsOfAnySize) {
     }
 }
 
-TEST_F(PrefsUpdateTest, TemporaryFileTakesTheFirstFreeNameAndStraysStay) {
-    drive.Write("PROFILE/prefs.js0", "stray 0");
+// Copies that earlier runs left go, but one that a run at work holds stays,
+// and the copy takes the first free name.
+TEST_F(PrefsUpdateTest, LeftoverCopiesGoUnlessSomeoneHoldsThem) {
+    drive.Write("PROFILE/prefs.js0", "a run at work");
+    testing_support::LockHolder writer(drive.Host("PROFILE/prefs.js0"));
+    ASSERT_TRUE(writer.holding());
     drive.Write("PROFILE/prefs.js1", "stray 1");
+    drive.Write("PROFILE/prefs.jsz", "stray z");
     drive.Write("PROFILE/prefs.old", "older");
     Update("user_pref(\"a\", 1);\r\n", SmtpOnly("s"));
-    EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.js0", "prefs.js1",
-                                                               "prefs.old", "prefs.old.1"}));
+    EXPECT_EQ(drive.List("PROFILE"),
+              (std::vector<std::string>{"prefs.js", "prefs.js0", "prefs.old", "prefs.old.1"}));
     EXPECT_EQ(drive.Read("PROFILE/prefs.old.1"), "older");
-    EXPECT_EQ(drive.Read("PROFILE/prefs.js0"), "stray 0");
-    EXPECT_EQ(drive.Read("PROFILE/prefs.js1"), "stray 1");
+    EXPECT_EQ(drive.Read("PROFILE/prefs.js0"), "a run at work");
 }
 
 TEST_F(PrefsUpdateTest, ProfileDirectoryWithoutTrailingBackslash) {
@@ -298,18 +305,37 @@ TEST_F(PrefsUpdateTest, PrefsFileThatCannotBeExamined) {
     EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
 }
 
-TEST_F(PrefsUpdateTest, NoFreeTemporaryName) {
+// A file system without locks cannot tell leftovers from copies at work:
+// when they take every name, the run names them and changes nothing.
+TEST_F(PrefsUpdateTest, LeftoversThatTakeEveryNameAreNamed) {
+    class WithoutLocks : public testing_support::ForwardingFileSystem {
+      public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        FsResult Lock(FileHandle) override { return FsResult::notSupported; }
+        FsResult DeleteUnlocked(std::string_view) override { return FsResult::notSupported; }
+    };
     drive.Write("PROFILE/prefs.js", kPrefs);
     drive.Write("PROFILE/prefs.old", "older");
+    std::string names;
     for (char c : std::string("0123456789abcdefghijklmnopqrstuvwxyz")) {
         drive.Write(std::string("PROFILE/prefs.js") + c, "");
+        names += std::string(names.empty() ? "" : ", ") + "C:\\PROFILE\\prefs.js" + c;
     }
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Error creating preferences file for import.  "
-                                       "Your quillpost settings have not been updated."});
+    {
+        WithoutLocks files(platform::HostFiles());
+        testing_support::ScopedFileSystem installed(files);
+        EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              core::FormatText(core::TextId::kPrefsTemporaryNamesTaken, names)});
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
+    EXPECT_EQ(drive.List("PROFILE").size(), 38u);
+
+    // Where locks tell, they all go.
+    EXPECT_TRUE(settings::UpdatePrefs(profileDirectory, kAllValues));
+    EXPECT_EQ(drive.List("PROFILE"),
+              (std::vector<std::string>{"prefs.js", "prefs.old", "prefs.old.1"}));
 }
 
 TEST_F(PrefsUpdateTest, NoMemoryForTheOutputBuffer) {

@@ -1,5 +1,6 @@
 // Turns the help text, written once, into the three forms the program ships:
-// the C++ source of --help, the manual page and the bash completion. A tool
+// the C++ source of --help, the manual page and the bash completion (after
+// the completion's own functions, from completion_helpers.bash). A tool
 // built for the host and run during the build.
 //
 // The help text's shape: "Usage:" and its indented lines; a description; then
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -78,11 +80,14 @@ std::string Roff(std::string_view text) {
     return out;
 }
 
-std::string Upper(std::string_view text) {
+// The text with its ASCII letters in capitals (upper) or in small letters.
+std::string InCase(std::string_view text, bool upper) {
+    const char from = upper ? 'a' : 'A';
+    const char to = upper ? 'A' : 'a';
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= from && c <= from + 25)
+            c = static_cast<char>(c - from + to);
     }
     return out;
 }
@@ -121,7 +126,7 @@ Manual Parse(const std::vector<std::string>& lines) {
         }
         if (IsHeading(line) || IsManualHeading(line)) {
             const std::string name = IsHeading(line) ? line.substr(0, line.size() - 1) : line;
-            manual.sections.push_back({Upper(name), {}, {}});
+            manual.sections.push_back({InCase(name, true), {}, {}});
             open = Open::nothing;
             continue;
         }
@@ -232,18 +237,16 @@ std::string Joined(const std::vector<std::string>& words) {
     return joined;
 }
 
-// The keys whose value is the item's placeholder (DIR, PATH, WORD...).
-std::string KeysTaking(const Section& keys, std::string_view placeholder) {
+// The keys (in small letters, as the completion compares them) whose value
+// is the placeholder.
+std::vector<std::string> KeysTaking(const Section& keys, std::string_view placeholder) {
     std::vector<std::string> found;
     for (const Item& item : keys.items) {
         const size_t blank = item.term.find(' ');
         if (blank != std::string::npos && item.term.substr(blank + 1) == placeholder)
-            found.push_back(item.term.substr(0, blank));
+            found.push_back(InCase(item.term.substr(0, blank), false));
     }
-    std::string joined;
-    for (const std::string& key : found)
-        joined += (joined.empty() ? "" : "|") + key;
-    return joined;
+    return found;
 }
 
 std::string AnswerWordsOf(const Item& item) {
@@ -255,35 +258,62 @@ std::string AnswerWordsOf(const Item& item) {
     return words;
 }
 
-std::string Completion(const Manual& manual) {
+// One branch of the completion's case on the key before the word.
+std::string CaseBranch(const std::vector<std::string>& keys, std::string_view action) {
+    if (keys.empty())
+        return "";
+    std::string branch = "    ";
+    for (size_t i = 0; i < keys.size(); ++i)
+        branch += (i > 0 ? " | " : "") + keys[i];
+    return branch + ") " + std::string(action) + "return ;;\n";
+}
+
+// The completion: its own functions (helpers: DOS drives and paths, shell
+// quoting, words in any case), then the one that bash calls, made from the
+// options and the keys.
+std::string Completion(const Manual& manual, const std::string& helpers) {
     const Section* options = Find(manual, "OPTIONS");
     const Section* keys = Find(manual, "KEYS");
     std::ostringstream out;
-    out << "# bash completion for postrider-import: the options, then after -c the keys.\n";
+    out << helpers << "\n";
     out << "_postrider_import() {\n";
-    out << "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} i\n";
-    out << "    case $prev in\n";
+    out << "    local cur=$2 key i first=$COMP_CWORD REPLY QUOTE OPENED MATCHES\n";
+    out << "    COMPREPLY=()\n";
+    out << "    # The word being completed, with what a colon cut off it (C : \\EUDORA).\n";
+    out << "    while ((first > 1)) && [[ ${COMP_WORDS[first]} == : || ${COMP_WORDS[first-1]} == : "
+           "]]; do\n";
+    out << "        ((first--))\n";
+    out << "    done\n";
+    out << "    key=${COMP_WORDS[first-1]}\n";
+    out << "    case ${key,,} in\n";
     for (const Item& item : keys->items) {
-        const std::string words = AnswerWordsOf(item);
-        if (StartsWith(item.term.substr(item.term.find(' ') + 1), "WORD"))
-            out << "        " << item.term.substr(0, item.term.find(' '))
-                << ") COMPREPLY=($(compgen -W \"" << words << "\" -- \"$cur\")); return ;;\n";
-    }
-    for (const char* placeholder : {"DIR", "PATH"}) {
-        const std::string taking = KeysTaking(*keys, placeholder);
-        if (!taking.empty()) {
-            out << "        " << taking << ") COMPREPLY=($(compgen -"
-                << (placeholder[0] == 'D' ? "d" : "f") << " -- \"$cur\")); return ;;\n";
+        if (StartsWith(item.term.substr(item.term.find(' ') + 1), "WORD")) {
+            out << CaseBranch({InCase(item.term.substr(0, item.term.find(' ')), false)},
+                              "_postrider_import_words \"" + AnswerWordsOf(item) + "\"; ");
         }
+    }
+    out << CaseBranch(KeysTaking(*keys, "DIR"), "_postrider_import_path \"$first\" -d; ");
+    out << CaseBranch(KeysTaking(*keys, "PATH"), "_postrider_import_path \"$first\"; ");
+    // Any other value (a name, a list, a number): nothing to offer, and never
+    // a key.
+    std::vector<std::string> free;
+    for (const Item& item : keys->items) {
+        const size_t blank = item.term.find(' ');
+        const std::string placeholder =
+            blank == std::string::npos ? "" : item.term.substr(blank + 1);
+        if (!placeholder.empty() && placeholder != "DIR" && placeholder != "PATH" &&
+            !StartsWith(placeholder, "WORD"))
+            free.push_back(InCase(item.term.substr(0, blank), false));
     }
     for (const Item& item : options->items) {
         if (item.term.find(' ') != std::string::npos && item.term.find(',') == std::string::npos)
-            out << "        " << item.term.substr(0, item.term.find(' ')) << ") return ;;\n";
+            free.push_back(item.term.substr(0, item.term.find(' ')));
     }
+    out << CaseBranch(free, "");
     out << "    esac\n";
     out << "    for ((i = 1; i < COMP_CWORD; i++)); do\n";
     out << "        if [[ ${COMP_WORDS[i]} == -[cC] ]]; then\n";
-    out << "            COMPREPLY=($(compgen -W \"" << Joined(Words(*keys)) << "\" -- \"$cur\"))\n";
+    out << "            _postrider_import_words \"" << Joined(Words(*keys)) << "\"\n";
     out << "            return\n";
     out << "        fi\n";
     out << "    done\n";
@@ -337,27 +367,30 @@ bool WriteFile(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-// make_manual USAGE.TXT VERSION SOURCE.cpp MANPAGE COMPLETION
+// make_manual USAGE.TXT COMPLETION_HELPERS.bash VERSION SOURCE.cpp MANPAGE COMPLETION
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: make_manual USAGE.TXT VERSION SOURCE.cpp MANPAGE COMPLETION\n";
+    if (argc != 7) {
+        std::cerr << "usage: make_manual USAGE.TXT COMPLETION_HELPERS.bash VERSION SOURCE.cpp "
+                     "MANPAGE COMPLETION\n";
         return 2;
     }
     std::ifstream input(argv[1], std::ios::binary);
-    if (!input) {
-        std::cerr << "make_manual: cannot read " << argv[1] << "\n";
+    std::ifstream helpers(argv[2], std::ios::binary);
+    if (!input || !helpers) {
+        std::cerr << "make_manual: cannot read " << (input ? argv[2] : argv[1]) << "\n";
         return 1;
     }
     std::vector<std::string> lines;
     for (std::string line; std::getline(input, line);)
         lines.push_back(line);
+    const std::string helperText{std::istreambuf_iterator<char>(helpers), {}};
     const Manual manual = Parse(lines);
     if (Find(manual, "OPTIONS") == nullptr || Find(manual, "KEYS") == nullptr) {
         std::cerr << "make_manual: the help text needs the sections Options: and Keys:\n";
         return 1;
     }
-    const bool written = WriteFile(argv[3], CxxSource(lines)) &&
-                         WriteFile(argv[4], ManualPage(manual, argv[2], PageDate(argv[1]))) &&
-                         WriteFile(argv[5], Completion(manual));
+    const bool written = WriteFile(argv[4], CxxSource(lines)) &&
+                         WriteFile(argv[5], ManualPage(manual, argv[3], PageDate(argv[1]))) &&
+                         WriteFile(argv[6], Completion(manual, helperText));
     return written ? 0 : 1;
 }

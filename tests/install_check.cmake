@@ -48,7 +48,7 @@ endif()
 set(completion "${PREFIX}/share/bash-completion/completions/postrider-import")
 function(complete words expected)
     execute_process(COMMAND bash -c
-        "source '${completion}'; COMP_WORDS=(${words}); COMP_CWORD=$((\${#COMP_WORDS[@]} - 1)); _postrider_import; echo \"\${COMPREPLY[*]}\""
+        "source '${completion}'; COMP_WORDS=(${words}); COMP_CWORD=$((\${#COMP_WORDS[@]} - 1)); _postrider_import postrider-import \"\${COMP_WORDS[COMP_CWORD]}\"; echo \"\${COMPREPLY[*]}\""
         OUTPUT_VARIABLE reply OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT reply STREQUAL "${expected}")
         message(FATAL_ERROR "completing '${words}' gave '${reply}', not '${expected}'")

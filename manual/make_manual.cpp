@@ -4,10 +4,11 @@
 // built for the host and run during the build.
 //
 // The help text's shape: "Usage:" and its indented lines; a description; then
-// sections, each a line "Name:" at the left margin. An item line is two
-// blanks, the item, two or more blanks and its text; a more indented line
-// continues the text; a line at the margin is a paragraph; a line of four
-// blanks and more that continues no item is shown as it stands (an example).
+// sections, each a line "Name:" at the left margin after an empty line. An
+// item line is two blanks, the item, two or more blanks and its text; a more
+// indented line continues the text; a line at the margin is a paragraph; a
+// line of four blanks and more that continues no item is shown as it stands
+// (an example).
 // The sections from the first heading in capitals ("EXAMPLES") on are the
 // manual page's alone: --help ends before them.
 #include <chrono>
@@ -61,6 +62,12 @@ bool IsHeading(std::string_view line) {
 bool IsManualHeading(std::string_view line) {
     return !line.empty() && line[0] != ' ' &&
            line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string_view::npos;
+}
+
+// Whether line i heads a section: a heading after an empty line (a line of
+// text that ends in a colon continues its paragraph).
+bool StartsSection(const std::vector<std::string>& lines, size_t i) {
+    return (IsHeading(lines[i]) || IsManualHeading(lines[i])) && i > 0 && lines[i - 1].empty();
 }
 
 // Text as the manual page's input: backslashes and minus signs escaped, and a
@@ -124,7 +131,7 @@ Manual Parse(const std::vector<std::string>& lines) {
             open = Open::nothing;
             continue;
         }
-        if (IsHeading(line) || IsManualHeading(line)) {
+        if (StartsSection(lines, i)) {
             const std::string name = IsHeading(line) ? line.substr(0, line.size() - 1) : line;
             manual.sections.push_back({InCase(name, true), {}, {}});
             open = Open::nothing;
@@ -326,11 +333,9 @@ std::string Completion(const Manual& manual, const std::string& helpers) {
 // The lines of --help: those before the manual page's own sections.
 std::vector<std::string> HelpLines(const std::vector<std::string>& lines) {
     std::vector<std::string> help;
-    for (const std::string& line : lines) {
-        if (IsManualHeading(line))
-            break;
-        help.push_back(line);
-    }
+    for (size_t i = 0; i < lines.size() && !(IsManualHeading(lines[i]) && StartsSection(lines, i));
+         ++i)
+        help.push_back(lines[i]);
     while (!help.empty() && help.back().empty())
         help.pop_back();
     return help;

@@ -58,6 +58,19 @@ complete("postrider-import --v" "--version")
 complete("postrider-import -c -eS" "-eSrc")
 complete("postrider-import --wait 3 -c -mcol ap" "append")
 
+# The page's sections, the last four its own: --help ends before them.
+file(STRINGS "${PREFIX}/share/man/man1/postrider-import.1" headings REGEX "^\\.SH ")
+string(REPLACE ".SH " "" headings "${headings}")
+set(expected_headings NAME SYNOPSIS DESCRIPTION OPTIONS KEYS ENVIRONMENT "EXIT STATUS" FILES
+    "JSON OUTPUT" EXAMPLES "SEE ALSO")
+if(NOT headings STREQUAL expected_headings)
+    message(FATAL_ERROR "the manual page has the sections ${headings}")
+endif()
+execute_process(COMMAND "${PREFIX}/bin/postrider-import" --help OUTPUT_VARIABLE help)
+if(NOT help MATCHES "\nExit status:\n" OR help MATCHES "EXAMPLES|JSON OUTPUT")
+    message(FATAL_ERROR "--help is not the help text without the page's own sections:\n${help}")
+endif()
+
 find_program(MAN man)
 if(MAN)
     execute_process(COMMAND "${MAN}" -l "${PREFIX}/share/man/man1/postrider-import.1"

@@ -172,7 +172,7 @@ int Application::Run(const ProgramOptions& options) {
 // its own dialog.
 int Application::RunWizard(const ProgramOptions& options) {
     if (const std::string mistake = WizardMistake(options); !mistake.empty())
-        return UsageError(mistake);
+        return UsageError(mistake, options);
     if (NamedDisplays().empty())
         return UsageError(kNoDisplay);
     ParseWizardOptions(options.arguments, job);

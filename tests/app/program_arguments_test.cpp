@@ -97,7 +97,6 @@ TEST_F(ProgramArgumentsTest, TheWizardRefusesWhatItCannotFollow) {
     ExpectMistakes({
         {"--dry-run", "the option --dry-run" + needsC},
         {"-n -1addr", "the option -n" + needsC},
-        {"--json", "the option --json" + needsC},
         {"--modern --quiet", "the option --quiet" + needsC},
         {"--wait 5", "the option --wait" + needsC},
         {"--wait=5 -auto", "the option --wait" + needsC},
@@ -235,11 +234,12 @@ TEST_F(ProgramArgumentsTest, AnUnwritableStandardOutputFails) {
     EXPECT_NE(drive.Read("BOB/prefs.js").find("\"Ann\""), std::string::npos);
 }
 
-// --json gives a document for a mistake too, once it has been read.
+// --json gives a document for a mistake too, once it has been read (also
+// for the mistake of giving it to the wizard).
 TEST_F(ProgramArgumentsTest, JsonDescribesAMistake) {
     for (const char* arguments :
          {"--json -c -eSrc 'C:\\EUDORA'", "--json --bogus -c -eSrc 'C:\\EUDORA' -iset",
-          "--json -c -eSrc 'C:\\EUDORA' -fldr ."}) {
+          "--json -c -eSrc 'C:\\EUDORA' -fldr .", "--json -1addr"}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = RunForOutput(arguments);
         EXPECT_EQ(outcome.status, 2);

@@ -68,14 +68,18 @@ void CollisionDialog::reject() {
 
 MailboxExistsDialog::MailboxExistsDialog(std::string_view mailboxName)
     : CollisionDialog(core::DialogId::kMailboxExists) {
-    if (auto* question = FindControl<QLabel>(*this, kQuestionText))
+    if (auto* question = FindControl<QLabel>(*this, kQuestionText)) {
         question->setText(ToQString(core::FormatText(core::TextId::kMailboxExists, mailboxName)));
+        FitWrappedText(*question);
+    }
 }
 
 AddressBookExistsDialog::AddressBookExistsDialog(std::string_view fileName)
     : CollisionDialog(core::DialogId::kAddressBookExists) {
-    if (auto* name = FindControl<QLabel>(*this, kFileNameText))
+    if (auto* name = FindControl<QLabel>(*this, kFileNameText)) {
         name->setText(ToQString(fileName));
+        FitWrappedText(*name);
+    }
 }
 
 core::CollisionAnswer WizardCollisionPrompter::Ask(CollisionDialog& dialog, bool& sameAnswer) {

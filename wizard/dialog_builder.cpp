@@ -234,7 +234,35 @@ bool BuildFromTemplate(const core::DialogTemplate& dialog, QWidget& window,
         widget->setVisible(!control.Has(Flag::kHidden));
         radios.Add(control, *widget);
     }
+    for (QLabel* label : window.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        FitWrappedText(*label);
     return true;
+}
+
+void FitWrappedText(QLabel& label) {
+    const QWidget* window = label.parentWidget();
+    const int needed = label.heightForWidth(label.width());
+    if (window == nullptr || !label.wordWrap() || needed <= label.height())
+        return;
+    QRect rect = label.geometry();
+    int below = window->height();
+    int above = 0;
+    for (const QObject* child : window->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (other == nullptr || other == &label || other->isWindow())
+            continue;
+        const QRect taken = other->geometry();
+        if (taken.right() < rect.left() || taken.left() > rect.right())
+            continue;
+        if (taken.top() > rect.bottom())
+            below = std::min(below, taken.top());
+        else if (taken.bottom() < rect.top())
+            above = std::max(above, taken.bottom() + 1);
+    }
+    rect.setBottom(std::min(below, rect.top() + needed) - 1);
+    if (rect.height() < needed)
+        rect.setTop(std::max(above, rect.bottom() + 1 - needed));
+    label.setGeometry(rect);
 }
 
 QWidget* FindControl(const QWidget& window, uint16_t id) {

@@ -25,7 +25,9 @@
 //   FRAME            QFrame, a black box
 //
 // Radio buttons and check boxes widen to their text where the window has
-// room: the substitute font is a little wider than the templates' own.
+// room, and a text that its rectangle would cut grows into the free space
+// below and then above it (FitWrappedText): the substitute font is a little
+// wider than the templates' own.
 // HIDDEN controls are created hidden, DISABLED ones disabled. A control that
 // needs a widget of its own (a check list box in a place-holder, an
 // owner-drawn list) is made by the factory given for its id, then placed and
@@ -43,6 +45,8 @@
 #include <map>
 
 #include "core/dialog_template.h"
+
+class QLabel;
 
 namespace wizard {
 
@@ -76,6 +80,12 @@ using ControlFactories = std::map<uint16_t, ControlFactory>;
                                      const ControlFactories& factories = {});
 [[nodiscard]] bool BuildFromTemplate(const core::DialogTemplate& dialog, QWidget& window,
                                      const ControlFactories& factories = {});
+
+// Grows a word-wrapped label whose text needs more lines than its rectangle
+// holds, into the free space below it and then above it, never over
+// another control of its window or past the window's edges; a label that
+// holds its text stays as it is. Call again after changing its text.
+void FitWrappedText(QLabel& label);
 
 // The window's control with the id; nullptr when there is none.
 QWidget* FindControl(const QWidget& window, uint16_t id);

@@ -167,10 +167,15 @@ NewFolderDialog::NewFolderDialog(std::string_view parentPath, QWidget* parent)
     core::AddTrailingBackslash(parentPath_);
     if (!BuildFromTemplate(core::DialogId::kNewFolder, *this))
         return;
-    if (auto* display = FindControl<QLabel>(*this, kNewFolderParent))
+    if (auto* display = FindControl<QLabel>(*this, kNewFolderParent)) {
         display->setText(ToQString(parentPath_));
+        FitWrappedText(*display);
+    }
     nameEdit_ = FindControl<QLineEdit>(*this, kNewFolderName);
     nameEdit_->setText(ToQString(core::LoadText(core::TextId::kFolder)));
+    // Typing replaces the default name.
+    nameEdit_->selectAll();
+    nameEdit_->setFocus();
     connect(FindControl<QPushButton>(*this, kOkButton), &QPushButton::clicked, this,
             &NewFolderDialog::accept);
     connect(FindControl<QPushButton>(*this, kCancelButton), &QPushButton::clicked, this,
@@ -217,8 +222,10 @@ DirectoriesDialog::DirectoriesDialog(std::string_view title, std::string_view in
     };
     if (!BuildFromTemplate(core::DialogId::kDirectories, *this, factories))
         return;
-    if (auto* label = FindControl<QLabel>(*this, kTitleText))
+    if (auto* label = FindControl<QLabel>(*this, kTitleText)) {
         label->setText(ToQString(title));
+        FitWrappedText(*label);
+    }
     pathArea_ = FindControl(*this, kPathPlaceHolder)->geometry();
     newFolder_ = FindControl<QPushButton>(*this, kNewFolderButton);
 
@@ -239,6 +246,17 @@ DirectoriesDialog::DirectoriesDialog(std::string_view title, std::string_view in
     connect(driveCombo_, &QComboBox::currentIndexChanged, this, &DirectoriesDialog::OnDriveChanged);
     connect(directoryList_, &QListWidget::itemDoubleClicked, this,
             &DirectoriesDialog::OnDirectoryDoubleClicked);
+}
+
+// The highlighted line is the user's choice, as a double click on it would
+// have made it.
+void DirectoriesDialog::accept() {
+    if (directoryList_ != nullptr && directoryList_->currentRow() >= 0) {
+        currentPath_ = directoryList_->GetSelection();
+        if (currentPath_.size() > 3)
+            RemoveTrailingBackslash(currentPath_);
+    }
+    QDialog::accept();
 }
 
 void DirectoriesDialog::MoveTo(std::string_view path) {

@@ -77,8 +77,8 @@ class DirectoriesDialog : public QDialog {
     // Windows directory's drive root.
     DirectoriesDialog(std::string_view title, std::string_view initialPath, QWidget* parent);
 
-    // The directory chosen: a drive root keeps its backslash (c:\), other
-    // directories have none.
+    // The directory shown, after OK the one chosen: a drive root keeps its
+    // backslash (c:\), other directories have none.
     const std::string& currentPath() const { return currentPath_; }
     DirectoryListBox* directoryList() const { return directoryList_; }
     DriveComboBox* driveCombo() const { return driveCombo_; }
@@ -87,6 +87,8 @@ class DirectoriesDialog : public QDialog {
     void OnDriveChanged();
     void OnDirectoryDoubleClicked();
     void OnNewFolder();
+    // OK: the highlighted line becomes the chosen directory.
+    void accept() override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -75,8 +75,10 @@ void CFinishPage::LoadControls() {
         {kAddressBookLine, &lines.addressBooks},
     };
     for (const auto& [controlId, text] : shown) {
-        if (auto* label = FindControl<QLabel>(*this, controlId))
+        if (auto* label = FindControl<QLabel>(*this, controlId)) {
             label->setText(ToQString(*text));
+            FitWrappedText(*label);
+        }
     }
 }
 

@@ -120,4 +120,40 @@ TEST_F(DirectoryChooserTest, NewFolderIsCreatedAndEnteredAndAFailureKeepsTheDial
     EXPECT_EQ(second.currentPath(), "c:\\mail\\eudora\\Old");
 }
 
+// The highlighted line is the choice: one click and OK (here Return, which
+// presses OK) give the directory of that line.
+TEST_F(DirectoryChooserTest, OkTakesTheHighlightedLine) {
+    const struct {
+        int line;
+        const char* path;
+    } cases[] = {
+        {3, "c:\\mail\\eudora\\Old"}, {2, "c:\\mail\\eudora"}, {1, "c:\\mail"}, {0, "c:\\"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        wizard::DirectoriesDialog dialog("", "c:\\mail\\eudora", nullptr);
+        dialog.show();
+        wizard::DirectoryListBox& list = *dialog.directoryList();
+        wizard_testing::Click(list.viewport(), list.visualItemRect(list.item(c.line)).center());
+        wizard_testing::Key(&list, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.currentPath(), c.path);
+    }
+}
+
+// The new folder's name field starts with its default name selected, so
+// that what the user types replaces it.
+TEST_F(DirectoryChooserTest, TypingReplacesTheDefaultFolderName) {
+    wizard::NewFolderDialog folder("c:\\mail", nullptr);
+    folder.show();
+    QLineEdit& name = *folder.nameEdit();
+    EXPECT_EQ(folder.focusWidget(), &name);
+    EXPECT_EQ(name.selectedText().toStdString(), "Folder");
+    for (const QChar typed : QStringLiteral("Books"))
+        wizard_testing::Key(&name, Qt::Key_unknown, typed);
+    EXPECT_EQ(name.text().toStdString(), "Books");
+    wizard_testing::Key(&name, Qt::Key_Return);
+    EXPECT_EQ(folder.result(), QDialog::Accepted);
+    EXPECT_TRUE(files.Exists("C:\\Mail\\Books"));
+}
+
 }  // namespace

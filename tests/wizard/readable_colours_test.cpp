@@ -1,5 +1,6 @@
 // The wizard's windows drawn after a dark desktop scheme has set the
-// application's colours: every text stands out from what is behind it.
+// application's colours: every text stands out from what is behind it, and
+// no wrapped text is cut by its rectangle.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 
 #include "core/import_job.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_drive.h"
@@ -129,6 +131,17 @@ void ExpectReadable(QWidget& window, const std::string& name) {
     EXPECT_GT(checked, 0);
 }
 
+// Each wrapped text of the window has the lines it needs.
+void ExpectTextsWhole(QWidget& window, const std::string& name) {
+    SCOPED_TRACE(name);
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&window) || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        EXPECT_LE(label->heightForWidth(label->width()), label->height())
+            << label->text().toStdString();
+    }
+}
+
 // A dark scheme of the kind a desktop theme hands out, for the whole
 // application and for the labels in particular.
 QPalette DarkDesktop() {
@@ -187,7 +200,7 @@ class ReadableColoursTest : public ::testing::Test {
     std::unique_ptr<wizard::WizardFrame> frame;
 };
 
-TEST_F(ReadableColoursTest, EveryPageIsReadableOnADarkDesktop) {
+TEST_F(ReadableColoursTest, EveryPageReadsOnADarkDesktopWithNoTextCut) {
     frame->show();
     const PageId from[] = {PageId::none,      PageId::welcome,      PageId::directories,
                            PageId::mailboxes, PageId::addressBooks, PageId::settings};
@@ -201,10 +214,11 @@ TEST_F(ReadableColoursTest, EveryPageIsReadableOnADarkDesktop) {
         else
             page->wizard::CBasePage::OnEnterPage(from[i]);
         ExpectReadable(*frame, "page " + std::to_string(i + 1));
+        ExpectTextsWhole(*page, "page " + std::to_string(i + 1));
     }
 }
 
-TEST_F(ReadableColoursTest, EveryDialogIsReadableOnADarkDesktop) {
+TEST_F(ReadableColoursTest, EveryDialogReadsOnADarkDesktopWithNoTextCut) {
     wizard::MailboxExistsDialog mailboxExists("Work\\Projects");
     wizard::AddressBookExistsDialog addressBookExists("C:\\AddrBks\\nndbase.ldi");
     wizard::SuiteRunningDialog suiteRunning([] { return true; });
@@ -221,6 +235,7 @@ TEST_F(ReadableColoursTest, EveryDialogIsReadableOnADarkDesktop) {
     for (const auto& [dialog, name] : dialogs) {
         dialog->show();
         ExpectReadable(*dialog, name);
+        ExpectTextsWhole(*dialog, name);
         dialog->hide();
     }
 }

@@ -22,6 +22,10 @@ void PresentMessage(std::string_view caption, std::string_view text) {
     current->Present(caption, text);
 }
 
+void PresentWarning(std::string_view caption, std::string_view text) {
+    current->PresentWarning(caption, text);
+}
+
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
     MessagePresenter* previous = current;
     current = presenter != nullptr ? presenter : &standardError;

@@ -12,6 +12,11 @@ class MessagePresenter {
     // Shows one message and returns when it has been seen (the wizard waits
     // for OK; standard error never waits).
     virtual void Present(std::string_view caption, std::string_view text) = 0;
+    // A warning about what the user typed: the wizard's box shows the
+    // exclamation icon; any other presenter shows it as a message.
+    virtual void PresentWarning(std::string_view caption, std::string_view text) {
+        Present(caption, text);
+    }
 };
 
 // Writes "postrider-import: <text>" and a line break to standard error,
@@ -21,8 +26,9 @@ class StandardErrorPresenter : public MessagePresenter {
     void Present(std::string_view caption, std::string_view text) override;
 };
 
-// Sends a message to the current presenter.
+// Sends a message, or a warning, to the current presenter.
 void PresentMessage(std::string_view caption, std::string_view text);
+void PresentWarning(std::string_view caption, std::string_view text);
 
 // Installs a presenter (nullptr puts the standard-error one back); returns
 // the one before.

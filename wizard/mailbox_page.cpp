@@ -85,7 +85,7 @@ PageAnswer CMailboxPage::OnNext() {
     const QString typed = folderEdit() != nullptr ? folderEdit()->text() : QString();
     folderName = TypedFolderName();
     if (typed.size() > static_cast<qsizetype>(kMaxFolderNameLength)) {
-        platform::PresentMessage(core::kApplicationName, kFolderNameTooLong);
+        platform::PresentWarning(core::kApplicationName, kFolderNameTooLong);
         if (QLineEdit* edit = folderEdit()) {
             edit->setFocus();
             edit->selectAll();

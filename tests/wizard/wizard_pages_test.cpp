@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
+#include "wizard/message_box_presenter.h"
 #include "wizard/settings_page.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
@@ -110,6 +112,32 @@ TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
     EXPECT_EQ(job.folderName, "EIGHTCHR");
     EXPECT_EQ(job.mailboxes.Count(), 0u);
     EXPECT_FALSE(drive.Exists("P/Mail/EIGHTCHR.sbd"));
+}
+
+// The over-long folder name is a warning, with the exclamation icon; the
+// empty one a plain message.
+TEST_F(WizardPagesTest, TooLongAFolderNameIsWarnedAboutWithItsIcon) {
+    auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
+    wizard::MessageBoxPresenter boxes(frame.get());
+    platform::MessagePresenter* before = platform::SetMessagePresenter(&boxes);
+    const struct {
+        const char* typed;
+        QMessageBox::Icon icon;
+    } cases[] = {{"NINECHARS", QMessageBox::Warning}, {"", QMessageBox::NoIcon}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        page.folderEdit()->setText(c.typed);
+        QMessageBox::Icon shown = QMessageBox::Critical;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->icon();
+            box->accept();
+        });
+        EXPECT_EQ(page.OnNext(), wizard::kStay);
+        EXPECT_EQ(shown, c.icon);
+    }
+    platform::SetMessagePresenter(before);
 }
 
 TEST_F(WizardPagesTest, OneAddressBookGoesToAFileNamedAfterIt) {

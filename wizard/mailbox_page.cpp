@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <vector>
 
+#include "core/folder_name.h"
 #include "core/import_job.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -81,19 +82,32 @@ QWidget* CMailboxPage::FirstFocus() const {
     return list->count() > 0 ? list : nullptr;
 }
 
+// The warning, then the field's whole text selected for typing over.
+void CMailboxPage::WarnAboutFolderName(std::string_view warning) {
+    platform::PresentWarning(core::kApplicationName, warning);
+    if (QLineEdit* edit = folderEdit()) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+}
+
 PageAnswer CMailboxPage::OnNext() {
     const QString typed = folderEdit() != nullptr ? folderEdit()->text() : QString();
     folderName = TypedFolderName();
     if (typed.size() > static_cast<qsizetype>(kMaxFolderNameLength)) {
-        platform::PresentWarning(core::kApplicationName, kFolderNameTooLong);
-        if (QLineEdit* edit = folderEdit()) {
-            edit->setFocus();
-            edit->selectAll();
-        }
+        WarnAboutFolderName(kFolderNameTooLong);
         return kStay;
     }
     if (folderName.empty()) {
         core::ShowMessageId(core::TextId::kEnterFolderName);
+        return kStay;
+    }
+    // The command line's rule, so that both make the same folders.
+    if (const core::FolderNameProblem problem = core::CheckFolderName(folderName);
+        problem != core::FolderNameProblem::none) {
+        WarnAboutFolderName("The folder name \"" + folderName + "\" " +
+                            std::string(core::FolderNameProblemText(problem)) +
+                            ".  Please enter another name.");
         return kStay;
     }
     std::vector<MailboxEntry> entries;

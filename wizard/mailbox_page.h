@@ -37,6 +37,7 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
   private:
     // The folder name as typed, in the program's bytes.
     std::string TypedFolderName() const;
+    void WarnAboutFolderName(std::string_view warning);
     bool StartImport();
 
     eudora::EudoraCatalogue catalogue;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "core/folder_name.h"
 #include "core/import_job.h"
 #include "core/resources.h"
 #include "platform/resource_store.h"
@@ -101,6 +102,19 @@ TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
         EXPECT_EQ(page.OnNext(), wizard::kStay);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
         EXPECT_TRUE(job.folderName.empty());
+    }
+    // A name the command line refuses is refused here too, with its reason.
+    for (const char* refused : {"a:b", "IN.sbd", " lead", "..", "tab\tin"}) {
+        SCOPED_TRACE(refused);
+        messages.Clear();
+        page.folderEdit()->setText(refused);
+        EXPECT_EQ(page.OnNext(), wizard::kStay);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        const std::string_view reason = core::FolderNameProblemText(core::CheckFolderName(refused));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(messages.texts()[0].find(reason), std::string::npos) << messages.texts()[0];
+        EXPECT_TRUE(job.folderName.empty());
+        EXPECT_EQ(page.folderEdit()->selectedText(), page.folderEdit()->text());
     }
     // Nothing checked: nothing runs, the page stays, but the folder is named.
     for (int i = 0; i < list.count(); ++i)

@@ -126,6 +126,9 @@ inline constexpr uint16_t kUsersAdditionalInfoSection = 338;
 inline constexpr uint16_t kFirstForeignNicknameName = 339;    // 339 to 343
 inline constexpr uint16_t kFirstForeignNicknameFile = 344;    // 344 to 348
 inline constexpr uint16_t kFirstForeignNicknameSubdir = 349;  // 349 to 353
+// The program's own texts, beyond the original table.
+inline constexpr uint16_t kCheckAll = 1000;
+inline constexpr uint16_t kUncheckAll = 1001;
 }  // namespace TextId
 
 // Custom texts, type 13000.

@@ -1,14 +1,19 @@
 #include "wizard/check_list_box.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <memory>
 
+#include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/code_page.h"
+#include "wizard/ansi_text.h"
 #include "wizard/artwork.h"
 
 namespace wizard {
@@ -289,7 +294,56 @@ void CCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListWidget::mouseDoubleClickEvent(event);
 }
 
+void CCheckListBox::CheckAll(uint16_t check) {
+    if (!UserCycles())
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (IsEnabled(i))
+            SetCheck(i, check);
+    }
+}
+
+void CCheckListBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (!UserCycles() || count() == 0) {
+        QListWidget::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QAction* checkAll = menu.addAction(ToQString(core::LoadText(core::TextId::kCheckAll)));
+    checkAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QAction* uncheckAll = menu.addAction(ToQString(core::LoadText(core::TextId::kUncheckAll)));
+    uncheckAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == checkAll)
+        CheckAll(kTicked);
+    else if (chosen == uncheckAll)
+        CheckAll(kUnticked);
+}
+
+bool CCheckListBox::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int index = CheckFromPoint(help->pos()).index;
+    const QRect textArea =
+        index >= 0 ? ItemRect(index).adjusted(CheckWidth() + 2, 0, 0, 0) : QRect();
+    const QString text = index >= 0 ? item(index)->text() : QString();
+    if (index < 0 || QFontMetrics(font()).horizontalAdvance(text) <= textArea.width()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), text.trimmed(), viewport(), textArea);
+    return true;
+}
+
 void CCheckListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll) ||
+        event->keyCombination() ==
+            QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_A)) {
+        CheckAll((event->modifiers() & Qt::ShiftModifier) != 0 ? kUnticked : kTicked);
+        return;
+    }
     const int caret = currentRow();
     if (event->key() != Qt::Key_Space || caret < 0 || !UserCycles()) {
         QListWidget::keyPressEvent(event);

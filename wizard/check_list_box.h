@@ -74,6 +74,11 @@ class CCheckListBox : public QListWidget {
     // Whether the item has a record yet.
     bool HasRecord(int index) const;
 
+    // In a style the user ticks in: every enabled item ticked (Check all,
+    // Ctrl+A) or unticked (Uncheck all, Ctrl+Shift+A); the two are also
+    // the list's context menu.
+    void CheckAll(uint16_t check);
+
     // The item height, never below MinimumItemHeight.
     void SetItemHeight(int height);
     int itemHeight() const { return itemHeight_; }
@@ -103,6 +108,9 @@ class CCheckListBox : public QListWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // A text cut at the right edge shows whole in a tooltip.
+    bool viewportEvent(QEvent* event) override;
 
   private:
     class Delegate;

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFont>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
@@ -183,6 +192,66 @@ TEST_F(CheckListBoxTest, HitTestAndItemHeightFollowTheCheckImagesAndTheFont) {
     EXPECT_TRUE(box->CheckFromPoint({3, h + 1}).inCheck);
     EXPECT_FALSE(box->CheckFromPoint({CCheckListBox::CheckWidth() + 2, 1}).inCheck);
     EXPECT_EQ(box->CheckFromPoint({3, 3 * h + 1}).index, -1);
+}
+
+// Check all and Uncheck all, from the keyboard and the context menu, touch
+// the enabled items only, and only where the user ticks.
+TEST_F(CheckListBoxTest, CheckAllAndUncheckAllTickTheEnabledItems) {
+    auto checks = [this] {
+        return std::vector<uint16_t>{box->GetCheck(0), box->GetCheck(1), box->GetCheck(2)};
+    };
+    const QKeyCombination ctrlA(Qt::ControlModifier, Qt::Key_A);
+    const QKeyCombination ctrlShiftA(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_A);
+    auto press = [this](QKeyCombination keys) {
+        QKeyEvent event(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
+        QApplication::sendEvent(box.get(), &event);
+    };
+    press(ctrlA);
+    EXPECT_EQ(checks(), (std::vector<uint16_t>{1, 0, 1}));
+    press(ctrlShiftA);
+    EXPECT_EQ(checks(), (std::vector<uint16_t>{0, 0, 0}));
+
+    // The menu's first entry is Check all, its second Uncheck all.
+    const struct {
+        int downs;
+        std::vector<uint16_t> checks;
+    } menu[] = {{1, {1, 0, 1}}, {2, {0, 0, 0}}};
+    for (const auto& choice : menu) {
+        QTimer::singleShot(0, [&choice] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            for (int i = 0; i < choice.downs; ++i)
+                Key(popup, Qt::Key_Down);
+            Key(popup, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, TextOf(0),
+                                box->viewport()->mapToGlobal(TextOf(0)));
+        QApplication::sendEvent(box->viewport(), &event);
+        EXPECT_EQ(checks(), choice.checks);
+    }
+
+    Make({}, CCheckListBox::kCheckBox);
+    press(ctrlA);
+    EXPECT_EQ(checks(), (std::vector<uint16_t>{0, 0, 0}));
+}
+
+// A name cut at the list's right edge shows whole in a tooltip; one that
+// fits shows none.
+TEST_F(CheckListBoxTest, ACutNameShowsWholeInATooltip) {
+    const std::string longName(40, 'W');
+    box->AddString("  " + longName);
+    for (const auto& [index, shown] : {std::pair{0, std::string()}, {3, longName}}) {
+        SCOPED_TRACE(index);
+        QHelpEvent help(QEvent::ToolTip, TextOf(index),
+                        box->viewport()->mapToGlobal(TextOf(index)));
+        QApplication::sendEvent(box->viewport(), &help);
+        // A name that fits leaves the event to the window, which shows nothing.
+        EXPECT_EQ(help.isAccepted(), !shown.empty());
+        if (!shown.empty()) {
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text().toStdString(), shown);
+        }
+    }
 }
 
 }  // namespace

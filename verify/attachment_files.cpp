@@ -1,0 +1,194 @@
+#include "verify/attachment_files.h"
+
+#include "core/char_tables.h"
+#include "core/file_utils.h"
+#include "core/path_utils.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
+#include "eudora/eudora_settings.h"
+#include "platform/dos_path.h"
+#include "platform/drive_map.h"
+#include "platform/ini_file.h"
+
+namespace verify {
+namespace {
+
+constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
+constexpr std::string_view kDefaultAttachmentFolder = "attach";
+constexpr std::string_view kEmbeddedFolder = "Embedded";
+constexpr uint32_t kFolderValueSize = 1024;
+constexpr uint32_t kMatchBlock = 64 * 1024;
+
+std::string AttachmentFolderOf(std::string_view eudoraDir) {
+    std::string iniPath;
+    if (eudora::FindEudoraIni(eudoraDir, iniPath)) {
+        const std::string section = core::LoadText(core::TextId::kSettingsSection);
+        char value[kFolderValueSize];
+        const uint32_t length = platform::GetPrivateProfileString(
+            section.c_str(), kAttachmentFolderKey, "", value, kFolderValueSize, iniPath);
+        if (length > 0 && length < kFolderValueSize - 1) {
+            const std::string folder = platform::AcceptPath(std::string_view(value, length));
+            if (core::KnownToBeDirectory(folder))
+                return folder;
+        }
+    }
+    std::string folder(eudoraDir);
+    core::AppendPathComponent(folder, kDefaultAttachmentFolder);
+    return folder;
+}
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+}  // namespace
+
+AttachmentFiles::AttachmentFiles(std::string_view eudoraDir)
+    : eudoraDir_(eudoraDir), attachmentFolder_(AttachmentFolderOf(eudoraDir)) {
+    core::AddTrailingBackslash(attachmentFolder_);
+    embeddedFolder_ = eudoraDir_;
+    core::AppendPathComponent(embeddedFolder_, kEmbeddedFolder);
+    core::AddTrailingBackslash(embeddedFolder_);
+}
+
+std::optional<std::string> AttachmentFiles::Locate(std::string_view path,
+                                                   std::string_view target) const {
+    if (Takes(path, target))
+        return std::string(path);
+    const std::string name = core::FileNameOf(path, false);
+    if (name.empty())
+        return std::nullopt;
+    const std::string candidate = attachmentFolder_ + name;
+    if (Takes(candidate, target))
+        return candidate;
+    return std::nullopt;
+}
+
+std::optional<std::string> AttachmentFiles::LocateEmbedded(std::string_view name) const {
+    if (name.empty() || name.find_first_of("\\/:") != std::string_view::npos || name == "." ||
+        name == "..")
+        return std::nullopt;
+    const std::string path = embeddedFolder_ + std::string(name);
+    if (!core::KnownToBePlainFile(path))
+        return std::nullopt;
+    return path;
+}
+
+bool AttachmentFiles::Takes(std::string_view path, std::string_view target) const {
+    if (!core::KnownToBePlainFile(path) || !WithinReach(path) || core::IsSameFile(path, target))
+        return false;
+    core::OwnedFile file;
+    return core::FileOpenRead(path, file.Reset()) == platform::FsResult::ok;
+}
+
+// Attachment lines come from received mail: only Eudora's own files and those
+// of the old machine's drives count, never the host's own.
+bool AttachmentFiles::WithinReach(std::string_view path) const {
+    if (core::IsWithin(eudoraDir_, path) || core::IsWithin(attachmentFolder_, path))
+        return true;
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\')
+        return false;
+    const char letter = core::CharTables::UpperCase(path[0]);
+    const platform::Drive* drive = platform::CurrentDriveMap().Find(letter);
+    if (drive == nullptr || drive->hostRoot == "/")
+        return false;
+    return !core::IsSameFile(std::string(1, letter) + ":\\", "/");
+}
+
+FileMatcher::FileMatcher() : block_(kMatchBlock) {}
+
+platform::FsResult FileMatcher::Open(std::string_view path) {
+    pos_ = 0;
+    fill_ = 0;
+    ended_ = false;
+    matched_ = 0;
+    failure_ = core::FileOpenRead(path, file_.Reset());
+    return failure_;
+}
+
+bool FileMatcher::Refill() {
+    if (ended_ || failure_ != platform::FsResult::ok)
+        return false;
+    uint32_t count = kMatchBlock;
+    const platform::FsResult read = core::FileReadBlock(file_.get(), block_.data(), count);
+    pos_ = 0;
+    fill_ = 0;
+    if (read == platform::FsResult::endOfFile) {
+        ended_ = true;
+        return false;
+    }
+    if (read != platform::FsResult::ok) {
+        failure_ = read;
+        return false;
+    }
+    fill_ = count;
+    return true;
+}
+
+bool FileMatcher::Feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (pos_ == fill_ && !Refill())
+            return false;
+        if (block_[pos_] != c)
+            return false;
+        ++pos_;
+        ++matched_;
+    }
+    return true;
+}
+
+bool FileMatcher::AtFileEnd() {
+    return failure_ == platform::FsResult::ok && pos_ == fill_ && !Refill() &&
+           failure_ == platform::FsResult::ok;
+}
+
+// "xy==" holds one byte, "xyz=" two.
+bool Base64Decoder::FlushPartial(FileMatcher& into) {
+    const int bytes = count_ - 1;
+    char decoded[2] = {};
+    if (count_ == 2)
+        decoded[0] = static_cast<char>(bits_ >> 4);
+    if (count_ == 3) {
+        decoded[0] = static_cast<char>(bits_ >> 10);
+        decoded[1] = static_cast<char>(bits_ >> 2);
+    }
+    count_ = 0;
+    bits_ = 0;
+    return bytes <= 0 || into.Feed(std::string_view(decoded, static_cast<size_t>(bytes)));
+}
+
+bool Base64Decoder::Add(std::string_view text, FileMatcher& into) {
+    for (const char c : text) {
+        if (ended_)
+            return true;
+        if (c == '=') {
+            ended_ = true;
+            return FlushPartial(into);
+        }
+        const int value = Base64Value(c);
+        if (value < 0)
+            continue;
+        bits_ = (bits_ << 6) | static_cast<uint32_t>(value);
+        if (++count_ < 4)
+            continue;
+        const char bytes[3] = {static_cast<char>(bits_ >> 16), static_cast<char>(bits_ >> 8),
+                               static_cast<char>(bits_)};
+        count_ = 0;
+        bits_ = 0;
+        if (!into.Feed(std::string_view(bytes, 3)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace verify

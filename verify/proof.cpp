@@ -1,0 +1,112 @@
+#include "verify/proof.h"
+
+#include <vector>
+
+#include "core/file_utils.h"
+#include "core/owned_file.h"
+#include "verify/address_book_proof.h"
+#include "verify/attachment_files.h"
+#include "verify/mailbox_proof.h"
+#include "verify/settings_proof.h"
+
+namespace verify {
+namespace {
+
+constexpr uint32_t kCopyBlock = 64 * 1024;
+
+ProofResult ProveCopy(const CopyItem& item) {
+    ProofResult result;
+    result.kind = ItemKind::attachmentCopy;
+    result.item = item.source;
+    result.target = item.target;
+    if (result.LeftAlone(item.action))
+        return result;
+    FileMatcher source;
+    if (source.Open(item.source) != platform::FsResult::ok)
+        return result.Unreadable(item.source, source.failure());
+    core::OwnedFile target;
+    platform::FsResult read = core::FileOpenRead(item.target, target.Reset());
+    std::vector<char> block(kCopyBlock);
+    while (read == platform::FsResult::ok) {
+        uint32_t count = kCopyBlock;
+        read = core::FileReadBlock(target.get(), block.data(), count);
+        if (read != platform::FsResult::ok)
+            break;
+        if (!source.Feed(std::string_view(block.data(), count))) {
+            if (source.failure() != platform::FsResult::ok)
+                return result.Unreadable(item.source, source.failure());
+            result.verdict = Verdict::differs;
+            result.difference = Difference::bytes;
+            result.position = source.matched() + 1;
+            return result;
+        }
+    }
+    if (read != platform::FsResult::endOfFile)
+        return result.Unreadable(item.target, read);
+    if (!source.AtFileEnd()) {
+        if (source.failure() != platform::FsResult::ok)
+            return result.Unreadable(item.source, source.failure());
+        result.verdict = Verdict::differs;
+        result.difference = Difference::bytes;
+        result.position = source.matched() + 1;
+        return result;
+    }
+    result.verdict = Verdict::proven;
+    result.proven = source.matched();
+    return result;
+}
+
+}  // namespace
+
+bool ProofResult::LeftAlone(core::TargetAction action) {
+    if (action == core::TargetAction::skipped)
+        verdict = Verdict::skipped;
+    else if (action == core::TargetAction::notWritten)
+        verdict = Verdict::notImported;
+    else
+        return false;
+    return true;
+}
+
+ProofResult& ProofResult::Unreadable(std::string_view failedPath, platform::FsResult failure) {
+    verdict = Verdict::unreadable;
+    path = failedPath;
+    cause = failure;
+    return *this;
+}
+
+ProofResult& ProofResult::Differs(Difference what, uint64_t at, std::string_view expectedLine,
+                                  std::string_view foundLine) {
+    verdict = Verdict::differs;
+    difference = what;
+    position = at;
+    expected = expectedLine;
+    found = foundLine;
+    return *this;
+}
+
+bool ProofOutcome::Holds() const {
+    for (const ProofResult& result : results) {
+        if (result.verdict != Verdict::proven && result.verdict != Verdict::skipped)
+            return false;
+    }
+    return true;
+}
+
+ProofOutcome Prove(const ProofRequest& request) {
+    ProofOutcome outcome;
+    if (!request.mailboxes.empty()) {
+        MailboxProof mailboxes(request.eudoraDir, request.modernForm);
+        for (const MailboxItem& item : request.mailboxes)
+            outcome.results.push_back(mailboxes.Prove(item));
+    }
+    for (const CopyItem& item : request.copies)
+        outcome.results.push_back(ProveCopy(item));
+    for (const AddressBookItem& item : request.addressBooks)
+        outcome.results.push_back(ProveAddressBook(item));
+    if (request.settings)
+        outcome.results.push_back(ProveSettings(*request.settings));
+    return outcome;
+}
+
+}  // namespace verify

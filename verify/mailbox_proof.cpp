@@ -1038,9 +1038,11 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
         return result.Unreadable(item.target, opened);
     TocTable table;
     std::string failedPath;
-    const platform::FsResult tableRead = table.Read(item.source, source.get(), failedPath);
-    if (tableRead != platform::FsResult::ok)
-        return result.Unreadable(failedPath, tableRead);
+    if (!item.tableUnusable) {
+        const platform::FsResult tableRead = table.Read(item.source, source.get(), failedPath);
+        if (tableRead != platform::FsResult::ok)
+            return result.Unreadable(failedPath, tableRead);
+    }
 
     uint64_t start = 0;
     const bool appended = item.action == core::TargetAction::appended;

@@ -25,6 +25,8 @@ struct MailboxItem {
     // Appended: the target's length before this run, when the run knows it;
     // otherwise the source's messages are proven as the target's last ones.
     std::optional<uint64_t> appendedFrom;
+    // The import found the table of contents unfit and took the whole file.
+    bool tableUnusable = false;
 };
 
 struct CopyItem {

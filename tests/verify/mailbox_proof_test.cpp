@@ -104,7 +104,7 @@ TEST_F(MailboxProofTest, SkippedAndUnwrittenTargetsAreNotProven) {
     verify::MailboxProof proof(drive.Dos("EUDORA"), false);
     const verify::ProofResult missing =
         proof.Prove({"In", drive.Dos("EUDORA/IN.MBX"), drive.Dos("MAIL/NONE"),
-                     core::TargetAction::replaced, std::nullopt});
+                     core::TargetAction::replaced, std::nullopt, false});
     EXPECT_EQ(missing.verdict, Verdict::unreadable);
     EXPECT_EQ(missing.cause, platform::FsResult::notFound);
 }

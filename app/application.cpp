@@ -100,8 +100,10 @@ bool AnyMailboxWritten(const core::RunReport& report) {
                        });
 }
 
-// What the run did, on standard output; status when it could be written.
-int WriteSummary(const UnattendedRun& run, bool succeeded, bool json, int status) {
+// What the run did, on standard output, and what the proof found (alone for
+// a check); status when it could be written.
+int WriteSummary(const UnattendedRun& run, bool succeeded, bool json,
+                 const std::optional<verify::ProofOutcome>& proof, bool checkOnly, int status) {
     RunEnd end;
     end.succeeded = succeeded;
     end.cancelled = !succeeded && platform::InterruptRequested();
@@ -112,9 +114,12 @@ int WriteSummary(const UnattendedRun& run, bool succeeded, bool json, int status
     const mailbox::ModernCounts* modern =
         run.modernCounts() && (succeeded || AnyMailboxWritten(run.report())) ? &*run.modernCounts()
                                                                              : nullptr;
-    return WriteOutput(
-        json ? SummaryJson(run.report(), end, modern) : SummaryText(run.report(), end, modern),
-        status);
+    const verify::ProofOutcome* outcome = proof ? &*proof : nullptr;
+    if (checkOnly && !json && outcome != nullptr)
+        return WriteOutput(ProofText(*outcome), status);
+    return WriteOutput(json ? SummaryJson(run.report(), end, modern, outcome)
+                            : SummaryText(run.report(), end, modern, outcome),
+                       status);
 }
 
 // What the wizard cannot follow: an option of the unattended run, or a key
@@ -227,23 +232,40 @@ int Application::RunUnattended(const ProgramOptions& options) {
     UnattendedRun run(options.arguments, job);
     if (options.modernForm)
         run.UseModernForm();
-    if (options.dryRun)
+    if (options.dryRun || options.check)
         run.UseDryRun();
+    if (options.verify)
+        run.UseProof();
     const bool keysChecked = run.CheckKeys();
     for (const std::string& warning : run.warnings())
         WriteLine("warning: " + warning);
     if (!keysChecked)
         return run.usageError().empty() ? Failed(run) : UsageError(run.usageError(), options);
-    if (const int waited = WaitForSuite(options); waited != kExitSuccess)
+    // A check writes nothing, so a running suite is no matter.
+    if (const int waited = options.check ? kExitSuccess : WaitForSuite(options);
+        waited != kExitSuccess)
         return waited;
     std::optional<TerminalProgress> progressLine;
     if (!options.quiet && platform::StandardErrorIsTerminal())
         progressLine.emplace();
     const bool succeeded = run.RunSteps();
+    // What a run that stopped wrote is proven too; a check needs its plan whole.
+    std::optional<verify::ProofOutcome> proof;
+    if (options.verify || (options.check && succeeded))
+        proof = verify::Prove(run.ProofRequestOf(options.modernForm));
     progressLine.reset();
+    const bool holds = !proof || proof->Holds();
     const int written =
-        options.quiet ? kExitSuccess : WriteSummary(run, succeeded, options.json, kExitSuccess);
-    return succeeded ? written : Failed(run);
+        options.quiet ? kExitSuccess
+                      : WriteSummary(run, succeeded, options.json, proof, options.check,
+                                     kExitSuccess);
+    if (!succeeded)
+        return Failed(run);
+    if (!holds) {
+        WriteLine("the proof failed: " + ProofFailureCount(*proof) + " (the summary names each)");
+        return kExitFailure;
+    }
+    return written;
 }
 
 int RunProgram(int argc, const char* const* argv) {

@@ -40,7 +40,20 @@ constexpr FlagOption kFlagOptions[] = {
     {"--json", &ProgramOptions::json, true},
     {"--dry-run", &ProgramOptions::dryRun, true},
     {"-n", &ProgramOptions::dryRun, true},
+    {"--verify", &ProgramOptions::verify, true},
+    {"--check", &ProgramOptions::check, true},
 };
+
+// --verify proves what this run writes, --check what an earlier one left.
+std::string ProofOptionMistake(const ProgramOptions& options) {
+    if (options.verify && options.check)
+        return "the options --verify and --check cannot go together: --check proves what an "
+               "earlier run left, --verify what this run writes";
+    if (options.verify && options.dryRun)
+        return "the option --verify cannot go with --dry-run, which writes nothing to prove "
+               "(--check proves what an earlier run left)";
+    return {};
+}
 
 // The flag option spelt so, or nullptr when it is none.
 const FlagOption* FlagOf(std::string_view argument) {
@@ -78,6 +91,8 @@ class OptionReader {
             next = ReadOption(next);
         }
         options_.arguments.assign(argv_ + next, argv_ + argc_);
+        if (options_.usageError.empty() && options_.request == ProgramOptions::Request::run)
+            options_.usageError = ProofOptionMistake(options_);
         return options_;
     }
 

@@ -19,6 +19,8 @@ struct ProgramOptions {
     bool quiet = false;                   // --quiet: no summary, no progress line
     bool json = false;                    // --json: the summary as one JSON document
     bool dryRun = false;                  // --dry-run, -n: read everything, write nothing
+    bool verify = false;                  // --verify: read every target back after the import
+    bool check = false;                   // --check: only the proof, of what an earlier run left
     std::vector<std::string> arguments;   // the arguments after the options
     std::string usageError;               // the first mistake in the options; empty for none
     // The first option given that only an unattended run can follow

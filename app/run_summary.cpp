@@ -224,10 +224,261 @@ std::string JsonSettings(const core::SettingsReport& settings) {
            "}";
 }
 
+// ---- The proof ----
+
+const char* KindWord(verify::ItemKind kind) {
+    switch (kind) {
+        case verify::ItemKind::mailbox:
+            return "mailbox";
+        case verify::ItemKind::attachmentCopy:
+            return "attachment copy";
+        case verify::ItemKind::addressBook:
+            return "address book";
+        case verify::ItemKind::settings:
+            return "settings";
+    }
+    return "";
+}
+
+const char* KindName(verify::ItemKind kind) {
+    switch (kind) {
+        case verify::ItemKind::mailbox:
+            return "mailbox";
+        case verify::ItemKind::attachmentCopy:
+            return "attachment_copy";
+        case verify::ItemKind::addressBook:
+            return "address_book";
+        case verify::ItemKind::settings:
+            return "settings";
+    }
+    return "";
+}
+
+const char* VerdictName(verify::Verdict verdict) {
+    switch (verdict) {
+        case verify::Verdict::proven:
+            return "proven";
+        case verify::Verdict::differs:
+            return "differs";
+        case verify::Verdict::unreadable:
+            return "cannot_be_read";
+        case verify::Verdict::skipped:
+            return "skipped";
+        case verify::Verdict::notImported:
+            return "not_imported";
+    }
+    return "";
+}
+
+const char* VerdictWord(verify::Verdict verdict) {
+    switch (verdict) {
+        case verify::Verdict::proven:
+            return "proven";
+        case verify::Verdict::differs:
+            return "DIFFERS";
+        case verify::Verdict::unreadable:
+            return "CANNOT BE READ";
+        case verify::Verdict::skipped:
+            return "skipped, not proven";
+        case verify::Verdict::notImported:
+            return "not imported (the target is as it was)";
+    }
+    return "";
+}
+
+const char* DifferenceName(verify::Difference difference) {
+    switch (difference) {
+        case verify::Difference::none:
+            return "none";
+        case verify::Difference::separator:
+            return "separator";
+        case verify::Difference::headerLine:
+            return "header_line";
+        case verify::Difference::bodyLine:
+            return "body_line";
+        case verify::Difference::lineBreaks:
+            return "line_breaks";
+        case verify::Difference::missingText:
+            return "missing_text";
+        case verify::Difference::extraText:
+            return "extra_text";
+        case verify::Difference::mimeStructure:
+            return "mime_structure";
+        case verify::Difference::attachmentPart:
+            return "attachment_part";
+        case verify::Difference::attachmentNote:
+            return "attachment_note";
+        case verify::Difference::missingEntry:
+            return "missing_entry";
+        case verify::Difference::entryValue:
+            return "entry_value";
+        case verify::Difference::unresolvedMember:
+            return "unresolved_member";
+        case verify::Difference::prefsLine:
+            return "prefs_line";
+        case verify::Difference::backupChanged:
+            return "backup_changed";
+        case verify::Difference::bytes:
+            return "bytes";
+    }
+    return "";
+}
+
+const char* DifferenceWords(verify::Difference difference) {
+    switch (difference) {
+        case verify::Difference::none:
+            return "";
+        case verify::Difference::separator:
+            return "the separator is not its source's";
+        case verify::Difference::headerLine:
+            return "a header line differs";
+        case verify::Difference::bodyLine:
+            return "a body line differs";
+        case verify::Difference::lineBreaks:
+            return "the line breaks after a line differ";
+        case verify::Difference::missingText:
+            return "the target ends before the source";
+        case verify::Difference::extraText:
+            return "the target holds more than the source";
+        case verify::Difference::mimeStructure:
+            return "a MIME part or boundary is missing or wrong";
+        case verify::Difference::attachmentPart:
+            return "an attachment part is not its file";
+        case verify::Difference::attachmentNote:
+            return "an attachment note is not true of its file";
+        case verify::Difference::missingEntry:
+            return "an entry is missing or names another";
+        case verify::Difference::entryValue:
+            return "an entry's value is not the nickname file's";
+        case verify::Difference::unresolvedMember:
+            return "a group member names no entry";
+        case verify::Difference::prefsLine:
+            return "a preference line is missing, repeated or changed";
+        case verify::Difference::backupChanged:
+            return "the backup is not the previous prefs.js";
+        case verify::Difference::bytes:
+            return "the copy is not its source";
+    }
+    return "";
+}
+
+std::string PositionWord(const verify::ProofResult& result) {
+    switch (result.kind) {
+        case verify::ItemKind::mailbox:
+            return "message " + std::to_string(result.position);
+        case verify::ItemKind::attachmentCopy:
+            return "byte " + std::to_string(result.position);
+        case verify::ItemKind::addressBook:
+            return "entry " + std::to_string(result.position);
+        case verify::ItemKind::settings:
+            return "line " + std::to_string(result.position);
+    }
+    return "";
+}
+
+std::string ProvenCount(const verify::ProofResult& result) {
+    const std::string count = std::to_string(result.proven);
+    switch (result.kind) {
+        case verify::ItemKind::mailbox:
+            return count + (result.proven == 1 ? " message" : " messages");
+        case verify::ItemKind::attachmentCopy:
+            return count + " bytes";
+        case verify::ItemKind::addressBook:
+            return count + (result.proven == 1 ? " entry" : " entries");
+        case verify::ItemKind::settings:
+            return count + (result.proven == 1 ? " line" : " lines");
+    }
+    return count;
+}
+
+void AddProofItem(std::string& text, const verify::ProofResult& result) {
+    text += "  " + std::string(KindWord(result.kind)) + " " + platform::ForDisplay(result.item);
+    if (result.target != result.item)
+        text += " -> " + BothPaths(result.target);
+    text += ": " + std::string(VerdictWord(result.verdict));
+    switch (result.verdict) {
+        case verify::Verdict::proven:
+            text += ", " + ProvenCount(result) + "\n";
+            return;
+        case verify::Verdict::unreadable:
+            text += ": " + BothPaths(result.path) + ": " + platform::Describe(result.cause) + "\n";
+            return;
+        case verify::Verdict::differs:
+            break;
+        case verify::Verdict::skipped:
+        case verify::Verdict::notImported:
+            text += "\n";
+            return;
+    }
+    text += ": " + PositionWord(result);
+    if (!result.subject.empty())
+        text += " (subject \"" + platform::ForDisplay(result.subject) + "\")";
+    text += ", " + std::string(DifferenceWords(result.difference)) + "\n";
+    text += "      expected: " + platform::ForDisplay(result.expected) + "\n";
+    text += "      found:    " + platform::ForDisplay(result.found) + "\n";
+}
+
+std::string JsonProof(const verify::ProofOutcome& proof) {
+    const auto item = [](const verify::ProofResult& result) {
+        std::string json = "{\"kind\": \"" + std::string(KindName(result.kind)) +
+                           "\", \"item\": " + JsonString(result.item) + ", " +
+                           JsonPath("target", result.target) + ", \"verdict\": \"" +
+                           VerdictName(result.verdict) +
+                           "\", \"proven\": " + std::to_string(result.proven);
+        if (result.verdict == verify::Verdict::differs) {
+            json += std::string(", \"difference\": \"") + DifferenceName(result.difference) +
+                    "\", \"position\": " + std::to_string(result.position) +
+                    ", \"subject\": " + JsonString(result.subject) +
+                    ", \"expected\": " + JsonString(result.expected) +
+                    ", \"found\": " + JsonString(result.found);
+        }
+        if (result.verdict == verify::Verdict::unreadable) {
+            json += ", " + JsonPath("path", result.path) +
+                    ", \"cause\": " + JsonString(platform::Describe(result.cause));
+        }
+        return json + "}";
+    };
+    return std::string("{\"holds\": ") + (proof.Holds() ? "true" : "false") +
+           ", \"items\": " + JsonList(proof.results, item) + "}";
+}
+
 }  // namespace
 
+std::string ProofText(const verify::ProofOutcome& proof) {
+    std::string text = "Proof (every target read back and compared with its source):\n";
+    for (const verify::ProofResult& result : proof.results)
+        AddProofItem(text, result);
+    size_t proven = 0;
+    for (const verify::ProofResult& result : proof.results)
+        proven += result.verdict == verify::Verdict::proven ? 1 : 0;
+    text += "Proof: " + std::to_string(proven) + " of " + std::to_string(proof.results.size()) +
+            " items proven";
+    text += proof.Holds() ? ".\n" : "; " + ProofFailureCount(proof) + ".\n";
+    return text;
+}
+
+std::string ProofFailureCount(const verify::ProofOutcome& proof) {
+    size_t differ = 0;
+    size_t unreadable = 0;
+    size_t notImported = 0;
+    for (const verify::ProofResult& result : proof.results) {
+        differ += result.verdict == verify::Verdict::differs ? 1 : 0;
+        unreadable += result.verdict == verify::Verdict::unreadable ? 1 : 0;
+        notImported += result.verdict == verify::Verdict::notImported ? 1 : 0;
+    }
+    std::string count;
+    const auto add = [&count](size_t n, const char* one, const char* many) {
+        if (n > 0)
+            count += (count.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many);
+    };
+    add(differ, " item differs", " items differ");
+    add(unreadable, " item cannot be read", " items cannot be read");
+    add(notImported, " item not imported", " items not imported");
+    return count;
+}
+
 std::string SummaryText(const core::RunReport& report, const RunEnd& end,
-                        const mailbox::ModernCounts* modern) {
+                        const mailbox::ModernCounts* modern, const verify::ProofOutcome* proof) {
     std::string text;
     if (!report.profileName.empty()) {
         text += std::string(report.dryRun ? "Dry run, nothing written: the import would go into "
@@ -239,11 +490,14 @@ std::string SummaryText(const core::RunReport& report, const RunEnd& end,
     AddAttachmentCopies(text, report);
     AddAddressBooks(text, report);
     AddSettings(text, report);
-    return text + EndLine(report, end);
+    text += EndLine(report, end);
+    if (proof != nullptr)
+        text += ProofText(*proof);
+    return text;
 }
 
 std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
-                        const mailbox::ModernCounts* modern) {
+                        const mailbox::ModernCounts* modern, const verify::ProofOutcome* proof) {
     const auto boolean = [](bool value) { return value ? "true" : "false"; };
     std::string json = "{\n";
     json += std::string("  \"dry_run\": ") + boolean(report.dryRun) + ",\n";
@@ -286,7 +540,10 @@ std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
                             "\", \"entries\": " + std::to_string(book.entries) + "}";
                  }) +
         ",\n";
-    json += "  \"settings\": " + JsonSettings(report.settings) + "\n}\n";
+    json += "  \"settings\": " + JsonSettings(report.settings);
+    if (proof != nullptr)
+        json += ",\n  \"verify\": " + JsonProof(*proof);
+    json += "\n}\n";
     return json;
 }
 

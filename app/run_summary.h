@@ -7,6 +7,7 @@
 
 #include "core/run_report.h"
 #include "mailbox/modern_counts.h"
+#include "verify/proof.h"
 
 namespace app {
 
@@ -20,11 +21,20 @@ struct RunEnd {
 
 // With modern (the mailboxes in the modern form), how many messages each of
 // its rewrites touched.
+// With proof, the proof's section follows.
 std::string SummaryText(const core::RunReport& report, const RunEnd& end,
-                        const mailbox::ModernCounts* modern = nullptr);
+                        const mailbox::ModernCounts* modern = nullptr,
+                        const verify::ProofOutcome* proof = nullptr);
 // The same as a JSON object; every text in UTF-8 (bytes that are not are read
 // as Windows-1252).
 std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
-                        const mailbox::ModernCounts* modern = nullptr);
+                        const mailbox::ModernCounts* modern = nullptr,
+                        const verify::ProofOutcome* proof = nullptr);
+// The proof's section: one line per item (proven, differs, cannot be read,
+// skipped, not imported), a difference with its place and first differing
+// line, and a closing count.
+std::string ProofText(const verify::ProofOutcome& proof);
+// "2 items differ, 1 cannot be read".
+std::string ProofFailureCount(const verify::ProofOutcome& proof);
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include "eudora/eudora_settings.h"
 #include "eudora/nickname_discovery.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/mailbox_import_task.h"
 #include "platform/code_page.h"
 #include "platform/dos_path.h"
 #include "platform/drive_map.h"
@@ -24,6 +25,7 @@
 #include "quillpost/profile_catalogue.h"
 #include "quillpost/profile_location.h"
 #include "settings/prefs_update.h"
+#include "verify/settings_proof.h"
 
 namespace app {
 namespace {
@@ -385,11 +387,55 @@ bool UnattendedRun::ImportSettingsStep() {
     eudora::ReadEudoraSettings(catalogue.rootDir, *this);
     const settings::PrefsUpdateOptions options{report_.dryRun, &report_.settings,
                                                catalogue.rootDir};
+    if (proving_ && !report_.dryRun) {
+        std::string prefsPath = job().profileDirectory;
+        core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
+        std::pair<uint64_t, uint64_t> digest;
+        if (verify::DigestOf(prefsPath, digest) == platform::FsResult::ok)
+            previousPrefs_ = digest;
+    }
     if (!settings::UpdatePrefs(job().profileDirectory, settingValues, options)) {
         return Fail("settings",
                     core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
     }
     return true;
+}
+
+verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
+    verify::ProofRequest request;
+    request.eudoraDir = job().eudoraDir.empty() ? eudoraDir : job().eudoraDir;
+    request.modernForm = modernForm;
+    for (const core::MailboxReport& box : report_.mailboxes)
+        request.mailboxes.push_back(
+            {box.name, box.source, box.target, box.action, box.appendedFrom, box.tableUnusable});
+    // Mailboxes after the one the run stopped at were never written.
+    const core::StringPairList& selected = job().mailboxes;
+    std::string folderRoot = job().mailDirectory;
+    core::AddTrailingBackslash(folderRoot);
+    folderRoot += job().folderName + core::Texts().sbdExtension + "\\";
+    for (size_t i = request.mailboxes.size(); i < selected.Count(); ++i) {
+        if (selected.ValueAt(i).empty())
+            continue;
+        request.mailboxes.push_back(
+            {selected.NameAt(i), selected.ValueAt(i),
+             mailbox::MailboxImportTask::TargetPathOf(folderRoot, selected.NameAt(i)),
+             core::TargetAction::notWritten, std::nullopt, false});
+    }
+    for (const core::AttachmentCopyReport& copy : report_.attachmentCopies)
+        request.copies.push_back({copy.source, copy.target, copy.action});
+    for (const core::AddressBookReport& book : report_.addressBooks) {
+        if (!request.addressBooks.empty() && request.addressBooks.back().target == book.target) {
+            request.addressBooks.back().sources.push_back(book.source);
+            continue;
+        }
+        request.addressBooks.push_back({{book.source}, book.target, book.action});
+    }
+    if (report_.settings.written) {
+        request.settings =
+            verify::SettingsItem{report_.settings.prefsPath, report_.settings.backupPath,
+                                 report_.settings.lines, previousPrefs_};
+    }
+    return request;
 }
 
 // An empty value is not imported.

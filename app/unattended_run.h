@@ -17,6 +17,7 @@
 #include "eudora/eudora_catalogue.h"
 #include "mailbox/modern_counts.h"
 #include "settings/prefs_update.h"
+#include "verify/proof.h"
 
 namespace app {
 
@@ -47,6 +48,12 @@ class UnattendedRun : public core::ControlFileReader,
     void UseDryRun() { report_.dryRun = true; }
     // What the run did (or would do), so far.
     const core::RunReport& report() const { return report_; }
+    // The run will be proven: the previous prefs.js is taken in before the
+    // settings step replaces it.
+    void UseProof() { proving_ = true; }
+    // What the proof reads back: every target of the report, and the
+    // selected mailboxes the run never came to, as not imported.
+    verify::ProofRequest ProofRequestOf(bool modernForm);
 
     // The steps; each locates the profile first where it needs one.
     bool LocateProfile();
@@ -89,6 +96,8 @@ class UnattendedRun : public core::ControlFileReader,
     std::string failureReason_;
     std::optional<mailbox::ModernCounts> modernCounts_;
     core::RunReport report_;
+    bool proving_ = false;
+    std::optional<std::pair<uint64_t, uint64_t>> previousPrefs_;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ enum class TargetAction { created, replaced, appended, skipped, notWritten };
 struct MailboxReport {
     std::string name;    // the Eudora mailbox name (WORK\BUDGET)
     std::string target;  // the DOS path of the Postrider mailbox
+    std::string source;  // the Eudora mailbox file
     TargetAction action = TargetAction::created;
+    // Appended: the target's length before the run added to it.
+    std::optional<uint64_t> appendedFrom;
     uint32_t messages = 0;             // messages converted
     uint32_t attachmentsEmbedded = 0;  // attachment files put back into their message
     uint32_t attachmentsMissing = 0;   // attachment lines whose file was not found

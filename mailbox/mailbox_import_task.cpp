@@ -549,8 +549,11 @@ void MailboxImportTask::Report(const std::string& target, core::TargetAction act
     core::MailboxReport entry;
     entry.name = mailboxName_;
     entry.target = target;
+    entry.source = mailboxes_.ValueAt(static_cast<size_t>(entryIndex_));
     entry.action = action;
     entry.tableUnusable = mailboxSource_.tableUnusable();
+    if (action == core::TargetAction::appended && !dryRun_)
+        entry.appendedFrom = appendFrom_;
     report_->push_back(std::move(entry));
     reportPending_ = action != core::TargetAction::skipped;
 }

@@ -680,6 +680,8 @@ def parse_arguments():
     parser.add_argument("--modern", action="store_true",
                         help="also time the import with --modern (the mailboxes for today's "
                         "mail readers)")
+    parser.add_argument("--verify", action="store_true",
+                        help="also time the import with --verify, and say what the proof adds")
     parser.add_argument("--workdir", type=Path, default=None,
                         help="where the scratch drives go (default: a new temporary directory)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch drives")
@@ -705,6 +707,8 @@ def programs_of(arguments):
     programs = [("import", arguments.program.resolve(), ())]
     if arguments.modern:
         programs.append(("import --modern", arguments.program.resolve(), ("--modern",)))
+    if arguments.verify:
+        programs.append(("import --verify", arguments.program.resolve(), ("--verify",)))
     if arguments.baseline:
         programs.append(("baseline import", arguments.baseline.resolve(), ()))
     for _, program, _ in programs:
@@ -792,6 +796,12 @@ def main():
         for layout, label, copy_s, import_s, rss in summary:
             print("   %-8s %-16s %8.3f %9.3f %7.2f %12d" % (layout, label, copy_s, import_s,
                                                           import_s / copy_s, rss))
+        # The proof's own time, as a share of the import's (the goal: at most 1x).
+        plain = {layout: seconds for layout, label, _, seconds, _ in summary if label == "import"}
+        for layout, label, _, seconds, _ in summary:
+            if label == "import --verify" and plain.get(layout, 0) > 0:
+                print("   %-8s the proof adds %.2fx the import's own time" % (
+                    layout, (seconds - plain[layout]) / plain[layout]))
     return 1 if failed else 0
 
 

@@ -46,6 +46,8 @@ class AppendRecord final : public ByteSink {
     // that a later run tries again.
     platform::FsResult Undo();
     bool isActive() const { return record_.isOpen(); }
+    // The target's length before the append.
+    uint64_t oldLength() const { return oldLength_; }
 
   private:
     platform::FsResult RecordSync();

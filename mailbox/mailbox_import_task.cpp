@@ -553,7 +553,7 @@ void MailboxImportTask::Report(const std::string& target, core::TargetAction act
     entry.action = action;
     entry.tableUnusable = mailboxSource_.tableUnusable();
     if (action == core::TargetAction::appended && !dryRun_)
-        entry.appendedFrom = appendFrom_;
+        entry.appendedFrom = appendRecord_.oldLength();
     report_->push_back(std::move(entry));
     reportPending_ = action != core::TargetAction::skipped;
 }

@@ -159,6 +159,13 @@ bool ParseNormalised(std::string_view line, NormalisedSeparator& parsed) {
     return !rest.empty();
 }
 
+// A table entry's first line that fails the separator rules is written as
+// it stands, a tab after "From" made a blank.
+bool StandsAsItIs(std::string_view source, std::string_view target) {
+    return target.size() == source.size() && target.starts_with(kSeparatorStart) &&
+           target.substr(kSeparatorStart.size()) == source.substr(kSeparatorStart.size());
+}
+
 // The source's separator says what the normalised one says: its sender,
 // and among its tokens the weekday (when written), month, day, time (hh:mm
 // standing for hh:mm:00) and year (two digits: 1965 to 2064).
@@ -434,7 +441,7 @@ bool Comparison::StartMessage(const Line& s, bool fromTable) {
         return Differs(Difference::separator, s.text, t.text);
     NormalisedSeparator parsed;
     const bool anySender = modern_ && s.text.find(kUnknownSender) != std::string_view::npos;
-    if (!(fromTable && t.text == s.text) &&
+    if (!(fromTable && StandsAsItIs(s.text, t.text)) &&
         (!ParseNormalised(t.text, parsed) || !SourceAgrees(s.text, parsed, anySender)))
         return Differs(Difference::separator, s.text, t.text);
     if (!BreaksMatch(s, t))

@@ -255,10 +255,9 @@ int Application::RunUnattended(const ProgramOptions& options) {
         proof = verify::Prove(run.ProofRequestOf(options.modernForm));
     progressLine.reset();
     const bool holds = !proof || proof->Holds();
-    const int written =
-        options.quiet ? kExitSuccess
-                      : WriteSummary(run, succeeded, options.json, proof, options.check,
-                                     kExitSuccess);
+    const int written = options.quiet ? kExitSuccess
+                                      : WriteSummary(run, succeeded, options.json, proof,
+                                                     options.check, kExitSuccess);
     if (!succeeded)
         return Failed(run);
     if (!holds) {

@@ -176,7 +176,8 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
                 return Prepared::failed;
         }
     }
-    if (!OpenOutput(destination, {}))
+    // Made from all of them, it is kept from whoever cannot read one.
+    if (!OpenOutput(destination, job.nicknameFiles))
         return Prepared::failed;
     Report("", destination, existed, false);
     return Prepared::ready;
@@ -282,7 +283,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
                 return false;
         }
     }
-    if (!OpenOutput(outputPath, input))
+    if (!OpenOutput(outputPath, {input}))
         return false;
     Report(input, outputPath, existed, false);
     return true;
@@ -300,7 +301,7 @@ void AddressBookTask::SweepFolderOf(const std::string& path) {
 }
 
 // An address book is written beside its target and renamed in once whole.
-bool AddressBookTask::OpenOutput(const std::string& path, std::string_view source) {
+bool AddressBookTask::OpenOutput(const std::string& path, std::vector<std::string> sources) {
     if (options.dryRun) {
         writer.Init(platform::kNoFile, outputBuffer.data(), bufferSize);
         writer.Redirect(&discard);
@@ -311,7 +312,7 @@ bool AddressBookTask::OpenOutput(const std::string& path, std::string_view sourc
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
     }
-    if (!output.Open(path, source)) {
+    if (!output.Open(path, std::move(sources))) {
         core::ShowMessage(core::TextId::kUnableToCreateFile, path);
         return false;
     }

@@ -71,8 +71,8 @@ class AddressBookTask final : public core::ProgressTask {
     bool ConvertBuffer();
     bool Finish(bool& done);
     void ReportWriteFailure();
-    // source: the nickname file it is made from (empty: several).
-    bool OpenOutput(const std::string& path, std::string_view source);
+    // sources: the nickname files it is made from.
+    bool OpenOutput(const std::string& path, std::vector<std::string> sources);
     bool CommitOutput();
     void CloseOutput();
     void MarkNotWritten();

@@ -77,7 +77,7 @@ class FileCopier {
         }
         // The copy replaces an older one only once it is whole.
         core::TemporaryTarget output;
-        if (!output.Open(target, source)) {
+        if (!output.Open(target, {std::string(source)})) {
             core::ShowMessage(core::TextId::kUnableToCreateFile, target);
             return false;
         }

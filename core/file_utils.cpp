@@ -147,8 +147,8 @@ FsResult FileMatchPermissions(FileHandle handle, std::string_view existing) {
     return Files().MatchPermissions(handle, existing);
 }
 
-FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source) {
-    return Files().UsePlainPermissions(handle, source);
+FsResult FileUsePlainPermissions(FileHandle handle, const std::vector<std::string>& sources) {
+    return Files().UsePlainPermissions(handle, sources);
 }
 
 FsResult FileStatus(std::string_view path, platform::EntryStatus& status) {

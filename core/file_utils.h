@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -44,8 +46,10 @@ platform::FsResult FileTruncate(FileHandle handle, uint64_t length);
 // Gives an open file the permissions (and, for root, the owner) of an
 // existing file that it is about to replace.
 platform::FsResult FileMatchPermissions(FileHandle handle, std::string_view existing);
-// Gives an open file the permissions of a plain create (0666 less the umask).
-platform::FsResult FileUsePlainPermissions(FileHandle handle, std::string_view source);
+// Gives an open file the permissions of a plain create (0666 less the umask),
+// kept from whoever cannot read one of its sources.
+platform::FsResult FileUsePlainPermissions(FileHandle handle,
+                                           const std::vector<std::string>& sources);
 
 // The status of a file, directory or drive root, one trailing backslash
 // ignored; C: and C:\ give the drive, as a directory. notFound only for an

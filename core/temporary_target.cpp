@@ -18,10 +18,10 @@ TemporaryTarget::~TemporaryTarget() {
     Abandon();
 }
 
-bool TemporaryTarget::Open(std::string_view target, std::string_view source) {
+bool TemporaryTarget::Open(std::string_view target, std::vector<std::string> sources) {
     Abandon();
     target_ = target;
-    source_ = source;
+    sources_ = std::move(sources);
     file_ = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
     return file_.isOpen();
 }
@@ -65,7 +65,7 @@ platform::FsResult TemporaryTarget::TakePermissions() {
     if (found == platform::FsResult::ok)
         return FileMatchPermissions(file_.get(), target_);
     if (found == platform::FsResult::notFound)
-        return FileUsePlainPermissions(file_.get(), source_);
+        return FileUsePlainPermissions(file_.get(), sources_);
     return found;
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/owned_file.h"
 #include "platform/file_system.h"
@@ -25,9 +26,9 @@ class TemporaryTarget {
     TemporaryTarget(TemporaryTarget&& other) noexcept = default;
 
     // Creates the temporary file for target in target's folder, which must
-    // exist; false when it cannot be created (nothing then exists). source
-    // is the file the target is made from (empty: none or several).
-    bool Open(std::string_view target, std::string_view source);
+    // exist; false when it cannot be created (nothing then exists). sources
+    // are the files the target is made from.
+    bool Open(std::string_view target, std::vector<std::string> sources);
     // The temporary file, for writing; kNoFile when none is open.
     platform::FileHandle handle() const { return file_.get(); }
     const std::string& temporaryPath() const { return temporaryPath_; }
@@ -54,7 +55,7 @@ class TemporaryTarget {
     OwnedFile file_;
     std::string target_;
     std::string temporaryPath_;
-    std::string source_;
+    std::vector<std::string> sources_;
 };
 
 // The folder a target lies in, with its trailing backslash; empty for a bare

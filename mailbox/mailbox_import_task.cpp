@@ -504,7 +504,7 @@ bool MailboxImportTask::CreateTarget(const std::string& target) {
 
 // The new mailbox is written beside the target and renamed in once whole.
 bool MailboxImportTask::OpenReplacement(const std::string& target) {
-    if (replacement_.Open(target, mailboxes_.ValueAt(static_cast<size_t>(entryIndex_))))
+    if (replacement_.Open(target, {mailboxes_.ValueAt(static_cast<size_t>(entryIndex_))}))
         return true;
     core::ShowMessage(core::TextId::kUnableToCreateFile, target);
     return false;

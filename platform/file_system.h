@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -117,9 +118,10 @@ class FileSystem {
     // this process may, its owner and group), before it replaces that entry.
     virtual FsResult MatchPermissions(FileHandle handle, std::string_view existing) = 0;
     // Gives an open file the permission bits a plain Create gives (0666 less
-    // the umask), less the group's or others' access when source (empty:
-    // none) is not readable by them or cannot be examined.
-    virtual FsResult UsePlainPermissions(FileHandle handle, std::string_view source) = 0;
+    // the umask), less the group's or others' access when one of the files it
+    // is made from (sources) is not readable by them or cannot be examined.
+    virtual FsResult UsePlainPermissions(FileHandle handle,
+                                         const std::vector<std::string>& sources) = 0;
     virtual FsResult Close(FileHandle handle) = 0;
     // Takes an open file's lock without waiting; it is held until the handle
     // is closed, so that anyone can tell the file is still being written:

@@ -182,8 +182,32 @@ FsResult MakeBlocking(int descriptor) {
     return FsResult::ok;
 }
 
+// The directory a host path lies in.
+std::string HostParentOf(const std::string& hostPath) {
+    const size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+// A run as root writes into another user's profile as that user: what it
+// creates gets the owner and group of the directory it is created in, set
+// on the open descriptor before the entry is put to use. Others change
+// nothing.
+FsResult GiveToDirectoryOwner(int descriptor, const std::string& hostPath) {
+    if (geteuid() != 0)
+        return FsResult::ok;
+    struct stat directory;
+    if (stat(HostParentOf(hostPath).c_str(), &directory) != 0)
+        return FromErrno(errno);
+    if (fchown(descriptor, directory.st_uid, directory.st_gid) != 0)
+        return FromErrno(errno);
+    return FsResult::ok;
+}
+
 // Opens without blocking (a FIFO would wait for a writer), checks that the
-// entry is a plain file, then makes the descriptor blocking again.
+// entry is a plain file, then makes the descriptor blocking again. A file
+// made new (O_EXCL) goes to the directory's owner, or is removed again.
 FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
                        mode_t mode = kPlainMode) {
     handle = kNoFile;
@@ -198,12 +222,31 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
     FsResult checked = CheckPlainFile(descriptor);
     if (checked == FsResult::ok)
         checked = MakeBlocking(descriptor);
+    if (checked == FsResult::ok && (flags & O_EXCL) != 0) {
+        checked = GiveToDirectoryOwner(descriptor, hostPath);
+        if (checked != FsResult::ok && unlink(hostPath.c_str()) == 0)
+            NoteRemoved(hostPath);
+    }
     if (checked != FsResult::ok) {
         close(descriptor);
         return checked;
     }
     handle = AddFile(descriptor);
     return FsResult::ok;
+}
+
+// The new directory is opened without following a link, so that only it
+// changes hands.
+FsResult GiveDirectoryToItsParentsOwner(const std::string& hostPath) {
+    if (geteuid() != 0)
+        return FsResult::ok;
+    const int descriptor =
+        OpenRetrying(hostPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (descriptor < 0)
+        return FromErrno(errno);
+    const FsResult given = GiveToDirectoryOwner(descriptor, hostPath);
+    close(descriptor);
+    return given;
 }
 
 // ---- locks ----
@@ -399,7 +442,11 @@ class PosixFileSystem final : public FileSystem {
         return OpenPlainFile(path, O_RDWR | (truncate ? O_TRUNC : 0), handle);
     }
 
+    // Made new where it can be, so that a new file gets the directory's owner.
     FsResult Create(std::string_view path, FileHandle& handle) override {
+        const FsResult created = OpenPlainFile(path, O_RDWR | O_CREAT | O_EXCL, handle);
+        if (created != FsResult::alreadyExists)
+            return created;
         return OpenPlainFile(path, O_RDWR | O_CREAT | O_TRUNC, handle);
     }
 
@@ -524,13 +571,14 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
-    FsResult UsePlainPermissions(FileHandle handle, std::string_view source) override {
+    FsResult UsePlainPermissions(FileHandle handle,
+                                 const std::vector<std::string>& sources) override {
         const int descriptor = DescriptorOf(handle);
         if (descriptor < 0)
             return FsResult::badHandle;
         mode_t mode = kPlainMode & ~CurrentUmask();
-        if (!source.empty()) {
-            // A private source stays private in its copy.
+        for (const std::string& source : sources) {
+            // A private source stays private in what is made from it.
             std::string hostPath;
             struct stat status;
             const bool examined =
@@ -707,7 +755,7 @@ class PosixFileSystem final : public FileSystem {
         if (mkdir(hostPath.c_str(), 0777) != 0)
             return FromErrno(errno);
         NoteCreated(hostPath);
-        return FsResult::ok;
+        return GiveDirectoryToItsParentsOwner(hostPath);
     }
 
     // An empty pattern lists everything; a pattern holding '\', '/' or ':'

@@ -119,6 +119,62 @@ TEST_F(ProgramDurabilityTest, LeftoversGoWithTheNextRunOfAnyAnswer) {
     EXPECT_TRUE(Contains(drive.Read("BOB/prefs.js"), "\"Ann\""));
 }
 
+struct Owner {
+    unsigned user;
+    unsigned group;
+    bool operator==(const Owner&) const = default;
+};
+
+Owner OwnerOf(const std::string& hostPath) {
+    struct stat status;
+    return lstat(hostPath.c_str(), &status) == 0 ? Owner{status.st_uid, status.st_gid}
+                                                 : Owner{~0u, ~0u};
+}
+
+// A single address book made from nickname files that others cannot read is
+// no more readable than they are.
+TEST_F(ProgramDurabilityTest, APrivateAddressBookStaysPrivate) {
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    drive.Write("EUDORA/Nickname/friends.txt", "alias lee lee@h2\r\n");
+    fs::permissions(drive.Host("EUDORA/Nickname/friends.txt"), static_cast<fs::perms>(0600));
+    const mode_t previous = umask(022);
+    const Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -bDst 'C:\\AB\\all.ldi'");
+    umask(previous);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    struct stat status;
+    ASSERT_EQ(stat(drive.Host("AB/all.ldi").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// A run as root into another user's profile and destinations writes as that
+// user: every directory and file it creates there belongs to the owner of
+// the directory it is created in, and a replaced prefs.js keeps its owner.
+TEST_F(ProgramDurabilityTest, RootWritesIntoAnotherUsersPlacesAsThatUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand files to another user";
+    const Owner nobody{65534, 65534};
+    drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
+    drive.Write("EUDORA/In.mbx",
+                "From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\n"
+                "Attachment Converted: C:\\EUDORA\\attach\\a.txt\r\n");
+    drive.Write("EUDORA/attach/a.txt", "attached");
+    drive.MakeDirectory("AB");
+    drive.MakeDirectory("ATT");
+    for (const char* place : {"BOB", "BOB/Mail", "BOB/prefs.js", "AB", "ATT"})
+        ASSERT_EQ(chown(drive.Host(place).c_str(), nobody.user, nobody.group), 0) << place;
+    const Outcome outcome = RunProgram(
+        drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT' -bDst 'C:\\AB\\' -iset");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    std::vector<std::string> made;
+    for (const char* place : {"BOB", "AB", "ATT"}) {
+        for (const std::string& entry : testing_support::EntriesBelow(drive.Host(place)))
+            made.push_back(std::string(place) + "/" + entry);
+    }
+    EXPECT_GE(made.size(), 9u);
+    for (const std::string& entry : made)
+        EXPECT_EQ(OwnerOf(drive.Host(entry)), nobody) << entry;
+}
+
 // Large enough that another run, or a kill, meets the append in the middle.
 constexpr uintmax_t kBigAttachmentBytes = uintmax_t{128} << 20;
 constexpr const char* kAppendIn = "-c -eSrc 'C:\\EUDORA' -fldr Eudora -incl In -mcol append";

@@ -24,7 +24,7 @@ class CommitQueueTest : public ::testing::Test {
     // A finished temporary target for OUT\name holding bytes, queued.
     void Queue(const std::string& name, const std::string& bytes) {
         core::TemporaryTarget target;
-        ASSERT_TRUE(target.Open(drive.Dos("OUT\\" + name), ""));
+        ASSERT_TRUE(target.Open(drive.Dos("OUT\\" + name), {}));
         ASSERT_EQ(core::FileWriteBlock(target.handle(), bytes.data(),
                                        static_cast<uint32_t>(bytes.size())),
                   FsResult::ok);

@@ -324,7 +324,7 @@ TEST_F(FileUtilsFaultTest, NothingReplacesAFileWhoseStatusCannotBeTaken) {
     EXPECT_EQ(files.Contents("C:\\M\\F"), "mail");
 
     core::TemporaryTarget target;
-    ASSERT_TRUE(target.Open("C:\\M\\T", ""));
+    ASSERT_TRUE(target.Open("C:\\M\\T", {}));
     ASSERT_EQ(core::FileWriteBlock(target.handle(), "new", 3), platform::FsResult::ok);
     EXPECT_FALSE(target.Commit());
     EXPECT_EQ(files.Contents("C:\\M\\T"), "old");

@@ -165,10 +165,10 @@ TEST_F(PosixFileSystemTest, PrivateFilesAndTheirPermissions) {
     for (const auto& [source, expected] :
          {std::pair{0600u, 0600u}, std::pair{0640u, 0640u}, std::pair{0604u, 0604u}}) {
         fs::permissions(drive_.Host("old"), static_cast<fs::perms>(source));
-        EXPECT_EQ(files_.UsePlainPermissions(handle, "C:\\OLD"), FsResult::ok);
+        EXPECT_EQ(files_.UsePlainPermissions(handle, {"C:\\OLD"}), FsResult::ok);
         EXPECT_EQ(mode("temp"), expected) << std::oct << source;
     }
-    EXPECT_EQ(files_.UsePlainPermissions(handle, "C:\\none"), FsResult::ok);
+    EXPECT_EQ(files_.UsePlainPermissions(handle, {"C:\\none"}), FsResult::ok);
     EXPECT_EQ(mode("temp"), 0600u);
     EXPECT_EQ(files_.MatchPermissions(handle, "C:\\none"), FsResult::notFound);
     EntryIdentity open;

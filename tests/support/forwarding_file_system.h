@@ -50,8 +50,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     FsResult MatchPermissions(FileHandle handle, std::string_view existing) override {
         return target_.MatchPermissions(handle, existing);
     }
-    FsResult UsePlainPermissions(FileHandle handle, std::string_view source) override {
-        return target_.UsePlainPermissions(handle, source);
+    FsResult UsePlainPermissions(FileHandle handle,
+                                 const std::vector<std::string>& sources) override {
+        return target_.UsePlainPermissions(handle, sources);
     }
     FsResult Close(FileHandle handle) override { return target_.Close(handle); }
     FsResult Lock(FileHandle handle) override { return target_.Lock(handle); }

@@ -387,7 +387,8 @@ FsResult MemoryFileSystem::MatchPermissions(FileHandle handle, std::string_view 
     return Lookup(existing, path, node);
 }
 
-FsResult MemoryFileSystem::UsePlainPermissions(FileHandle handle, std::string_view /*source*/) {
+FsResult MemoryFileSystem::UsePlainPermissions(FileHandle handle,
+                                               const std::vector<std::string>& /*sources*/) {
     return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/resources.h"
 #include "core/text_ids.h"
@@ -59,6 +60,11 @@ QRect MainWindowRect(const QSize& desktop) {
                  size.height());
 }
 
+QPoint MainWindowPosition(const QRect& available) {
+    const QPoint centred = available.topLeft() + MainWindowRect(available.size()).topLeft();
+    return {std::max(available.left(), centred.x()), std::max(available.top(), centred.y())};
+}
+
 QSize MainWindowClientSize() {
     const QSize outer = MainWindowSize();
     return QSize(outer.width() - 2 * kBorder, outer.height() - kCaption - kBorder);
@@ -74,8 +80,8 @@ WizardFrame::WizardFrame(core::ImportJob& job, IdleProcessing& idle, UiPalette& 
     const QSize client = MainWindowClientSize();
     setFixedSize(client);
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize desktop = screen != nullptr ? screen->geometry().size() : QSize(640, 480);
-    move(MainWindowRect(desktop).topLeft());
+    move(MainWindowPosition(screen != nullptr ? screen->availableGeometry()
+                                              : QRect(0, 0, 640, 480)));
 
     const int barHeight = ButtonBarHeight();
     area = QRect(QPoint(StepListWidth(), 0),

@@ -29,6 +29,12 @@ class WizardView;
 // window's size centred, halves rounded toward zero (92, 73 on 640 x 480).
 QRect MainWindowRect(const QSize& desktop);
 
+// Where the window's outer top-left goes in the screen's available area
+// (the desktop less its panels): centred as MainWindowRect centres it, but
+// never left of or above the area, so that the title bar can be reached
+// when the window is larger than the area.
+QPoint MainWindowPosition(const QRect& available);
+
 // The size of the client area inside the window's thin border and caption.
 QSize MainWindowClientSize();
 

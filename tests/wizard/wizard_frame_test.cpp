@@ -99,10 +99,24 @@ class WizardFrameTest : public ::testing::Test {
     std::unique_ptr<wizard::WizardFrame> frame;
 };
 
-TEST(MainWindowTest, CentredOnTheDesktopWithHalvesRoundedTowardZero) {
+TEST(MainWindowTest, CentredInTheAvailableAreaAndNeverAboveIt) {
     EXPECT_EQ(wizard::MainWindowRect(QSize(640, 480)), QRect(92, 73, 456, 334));
     EXPECT_EQ(wizard::MainWindowRect(QSize(641, 481)), QRect(92, 73, 456, 334));
     EXPECT_EQ(wizard::MainWindowRect(QSize(1024, 768)), QRect(284, 217, 456, 334));
+    // In the area the desktop's panels leave, and never above or left of
+    // it: 800 x 600 at scale 2 is 400 x 300, smaller than the window.
+    const struct {
+        QRect available;
+        QPoint position;
+    } placements[] = {
+        {QRect(0, 0, 640, 480), QPoint(92, 73)},        {QRect(0, 32, 1024, 736), QPoint(284, 233)},
+        {QRect(1920, 0, 1024, 768), QPoint(2204, 217)}, {QRect(0, 0, 400, 300), QPoint(0, 0)},
+        {QRect(48, 27, 400, 273), QPoint(48, 27)},
+    };
+    for (const auto& placement : placements) {
+        EXPECT_EQ(wizard::MainWindowPosition(placement.available), placement.position)
+            << placement.available.x() << "," << placement.available.y();
+    }
 }
 
 TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {

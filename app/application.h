@@ -1,4 +1,4 @@
-// Start-up: the one decision of how the program runs. A "-c " command line
+// Start-up: the one decision of how the program runs. A "-c" command line
 // runs the unattended import (after waiting for a running suite) and ends;
 // any other shows the wizard, which waits for a running suite in its dialog.
 #pragma once
@@ -23,7 +23,8 @@ class Application {
     // Runs the command line: for a control command line the resource texts
     // are loaded, the keys checked, the suite waited for and the import run;
     // otherwise the wizard's module is loaded and runs until its window
-    // closes (without a display: a usage error). Returns the exit status.
+    // closes (an option or key the wizard cannot follow, or no display: a
+    // usage error). Returns the exit status.
     int Run(const ProgramOptions& options);
 
     // Sets the job's one-address-book and auto-import flags from plain,

@@ -1,4 +1,4 @@
-// The wizard's part of start-up, for a command line without "-c ": the Qt
+// The wizard's part of start-up, for a command line without "-c": the Qt
 // application with the dialogs' light grey, the main window, the wait for a
 // running suite in its dialog, then the event loop until the window closes.
 #pragma once

@@ -289,17 +289,23 @@ TEST_F(RunningSuiteTest, InterruptedWaitEndsWithTheSignal) {
         const char* signal;
         int status;
     };
+    // SIGHUP's run asks for --json, whose document says it was cancelled.
     for (const Case& c : {Case{"INT", 130}, Case{"TERM", 143}, Case{"HUP", 129}}) {
         SCOPED_TRACE(c.signal);
-        Outcome outcome =
-            RunWhileSuiteRuns(3,
-                              std::string("-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -") +
-                                  c.signal + " $!; wait $!",
-                              "exec 2>&1; ");
+        const bool json = c.status == 129;
+        Outcome outcome = RunWhileSuiteRuns(3,
+                                            std::string(json ? "--json " : "") +
+                                                "-c -eSrc 'C:\\EUDORA' -iset & sleep 1; kill -" +
+                                                c.signal + " $!; wait $!",
+                                            "exec 2>&1; ");
         EXPECT_EQ(outcome.status, c.status) << outcome.output;
         EXPECT_NE(outcome.output.find("Ctrl+C"), std::string::npos);
         EXPECT_NE(outcome.output.find("cancelled while waiting for Quillpost to quit"),
                   std::string::npos);
+        EXPECT_EQ(outcome.output.find("\"cancelled\": true,\n  \"failed_step\": \"Quillpost\",\n  "
+                                      "\"failure_reason\": null,\n") != std::string::npos,
+                  json)
+            << outcome.output;
         EXPECT_FALSE(drive.Exists("BOB/prefs.old"));
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/code_page.h"
 #include "platform/dos_path.h"
 #include "platform/drive_map.h"
+#include "platform/system.h"
 #include "quillpost/prefs_file.h"
 #include "quillpost/profile_catalogue.h"
 #include "quillpost/profile_location.h"
@@ -64,6 +65,20 @@ std::string Listed(const std::vector<std::string>& items) {
 // the drive map resolves it.
 std::string WithHostPath(const std::string& dosPath) {
     return platform::WithHostPath(platform::CurrentDriveMap(), dosPath);
+}
+
+// One line on standard error, at once; the run goes on.
+void Warn(std::string_view text) {
+    platform::WriteStandardError("postrider-import: warning: " + platform::ForDisplay(text) + "\n");
+}
+
+// Each folder that was a directory scanned before, named once.
+void WarnOfRepeatedFolders(const eudora::EudoraCatalogue& catalogue) {
+    for (const auto& [folder, first] : catalogue.repeatedFolders) {
+        const std::string again =
+            folder == first ? " is listed again" : " is the directory " + WithHostPath(first);
+        Warn("the folder " + WithHostPath(folder) + again + "; it was scanned once");
+    }
 }
 
 std::string ProfileCatalogueFile() {
@@ -278,6 +293,10 @@ bool UnattendedRun::ImportMailboxesStep() {
     target.mailboxes.Clear();
     catalogue.ClearCatalogue();
     catalogue.ScanMailboxes(*this);
+    WarnOfRepeatedFolders(catalogue);
+    if (platform::InterruptRequested())
+        return Fail("mailboxes",
+                    "the search for Eudora mailboxes was cancelled; nothing was imported");
     const size_t included = SelectMailboxes();
     if (!includeList.empty() && included == 0) {
         return Fail("mailboxes", "no mailbox matches the -incl list " + Listed(includeList) +
@@ -383,6 +402,8 @@ bool UnattendedRun::ImportSettingsStep() {
     if (!LocateProfile() ||
         !ProfilePlaceOutsideEudora("settings", "the profile directory", job().profileDirectory))
         return false;
+    if (platform::InterruptRequested())
+        return Fail("settings", core::Texts().prefsFileName + " was not updated");
     settingValues = settings::PrefsValues{};
     eudora::ReadEudoraSettings(catalogue.rootDir, *this);
     const settings::PrefsUpdateOptions options{report_.dryRun, &report_.settings,

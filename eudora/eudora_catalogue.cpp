@@ -14,6 +14,7 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/code_page.h"
+#include "platform/system.h"
 
 namespace eudora {
 
@@ -264,6 +265,7 @@ void EudoraCatalogue::ClearCatalogue() {
     mailboxList.Clear();
     nicknameFileList.Clear();
     searchFailures.clear();
+    repeatedFolders.clear();
 }
 
 void EudoraCatalogue::ReportSearchFailure(uint16_t message, std::string_view path,
@@ -278,11 +280,14 @@ void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink) {
 
 void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink, std::string_view directory,
                                     std::string_view prefix) {
+    if (depth == 0)
+        scanned.clear();
     if (directory.empty() || !EnterDirectory(directory)) {
         return;
     }
+    ++depth;
     ScanDirectory(sink, std::string(directory), std::string(prefix));
-    walkPath.pop_back();
+    --depth;
 }
 
 bool EudoraCatalogue::FindMailboxPath(std::string_view name, std::string& path) const {
@@ -308,11 +313,12 @@ bool EudoraCatalogue::IsInsideRoot(std::string_view path) const {
                       });
 }
 
-// Puts the directory on the walk path. False, and nothing scanned, for a
-// directory already on it, one beyond the depth bound, or one that does not
-// exist or cannot be examined (reported).
+// Notes the directory as scanned. False, and nothing scanned, once an
+// interrupt is requested, for a directory beyond the depth bound, one
+// scanned before (named in repeatedFolders), or one that does not exist or
+// cannot be examined (reported).
 bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
-    if (walkPath.size() > kMaxFolderDepth) {
+    if (platform::InterruptRequested() || depth > kMaxFolderDepth) {
         return false;
     }
     platform::EntryIdentity identity;
@@ -322,10 +328,11 @@ bool EudoraCatalogue::EnterDirectory(std::string_view directory) {
             ReportFolderFailure(directory, identified);
         return false;
     }
-    if (std::find(walkPath.begin(), walkPath.end(), identity) != walkPath.end()) {
+    const auto [first, isNew] = scanned.try_emplace(identity, directory);
+    if (!isNew) {
+        repeatedFolders.emplace_back(directory, first->second);
         return false;
     }
-    walkPath.push_back(identity);
     return true;
 }
 
@@ -380,7 +387,11 @@ bool EudoraCatalogue::ReadDescmap(ScanState& state, const std::string& descmapPa
     return complete;
 }
 
-bool EudoraCatalogue::OnLine(const char* line, uint32_t length, bool& /*done*/) {
+bool EudoraCatalogue::OnLine(const char* line, uint32_t length, bool& done) {
+    if (platform::InterruptRequested()) {
+        done = true;
+        return true;
+    }
     std::string_view file;
     char typeLetter = 0;
     if (scan != nullptr && ParseDescmapLine(std::string_view(line, length), file, typeLetter)) {

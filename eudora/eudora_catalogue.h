@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/sinks.h"
@@ -42,9 +44,10 @@ class EudoraCatalogue : public core::LineReader {
     // (kCatalogueReadError), noted in searchFailures, and the scan goes on.
     // An entry whose status cannot be taken is listed as the kind expected
     // there, so that the import tries it and says what fails. A directory
-    // already on the path of the walk (a folder listed as "." or a link loop)
-    // is not entered again, and the walk goes at most kMaxFolderDepth folders
-    // deep.
+    // already scanned (a folder listed twice, as "." or through a link, a
+    // link loop) is not scanned again but named in repeatedFolders, and the
+    // walk goes at most kMaxFolderDepth folders deep. An interrupt (Ctrl+C,
+    // SIGTERM) ends the scan at the next folder or "descmap.pce" line.
     void ScanMailboxes(core::MailboxSink& sink);
     // Scans one directory with the name prefix of its folder ("" at the
     // root); an empty directory scans nothing.
@@ -65,15 +68,24 @@ class EudoraCatalogue : public core::LineReader {
     core::StringPairList mailboxList;       // mailbox name to path
     core::StringPairList nicknameFileList;  // display name to path
     std::vector<SearchFailure> searchFailures;
+    // Each folder of the last scan that was a directory scanned before: its
+    // path and the path it was scanned under.
+    std::vector<std::pair<std::string, std::string>> repeatedFolders;
 
   private:
     // State of the scan of one directory, carried into OnLine, and the
     // helpers of the scan; see the source file.
     struct ScanState;
     ScanState* scan = nullptr;
-    // Identities of the directories on the current path of the walk, root
-    // first: a directory already on it is never entered again.
-    std::vector<platform::EntryIdentity> walkPath;
+    struct IdentityHash {
+        size_t operator()(const platform::EntryIdentity& identity) const {
+            return std::hash<uint64_t>()(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
+        }
+    };
+    // The directories scanned in this scan, each with the path it was first
+    // scanned under: none is scanned twice.
+    std::unordered_map<platform::EntryIdentity, std::string, IdentityHash> scanned;
+    size_t depth = 0;  // folders entered on the current path of the walk
 
     bool EnterDirectory(std::string_view directory);
     void ReportFolderFailure(std::string_view directory, platform::FsResult cause);

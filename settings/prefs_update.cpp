@@ -13,6 +13,7 @@
 #include "core/temporary_file.h"
 #include "core/text_file_writer.h"
 #include "core/text_ids.h"
+#include "platform/system.h"
 #include "quillpost/prefs_file.h"
 
 namespace settings {
@@ -193,6 +194,9 @@ bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& n
     if (!CreateTemporaryCopy(path, file, temporaryPath))
         return false;
     bool result = CopyWithReplacements(path, file.get(), temporaryPath);
+    // An interrupt until here leaves prefs.js as it was.
+    if (result && platform::InterruptRequested())
+        result = false;
     if (result)
         result = SwapInNewFile(path, temporaryPath, oldPath);
     if (!result)
@@ -270,17 +274,18 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, platform::FileHa
 }
 
 // A failed scan is reported like the other failures, so that no caller is
-// left with a false result and no word of why.
+// left with a false result and no word of why; one that an interrupt ended
+// says nothing more.
 bool PrefsUpdate::ScanForUpdate(const std::string& path, const std::string& temporaryPath) {
     writeFailed = false;
     lastCopied = '\n';
     bool done = false;
     bool ok = true;
-    while (ok && !done)
+    while (ok && !done && !platform::InterruptRequested())
         ok = ReadStep(done);
     Close();
     if (ok)
-        return true;
+        return done;
     if (writeFailed) {
         core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
     } else {

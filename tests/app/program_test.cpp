@@ -231,6 +231,35 @@ TEST_F(ProgramTest, ControlFileWarningsNameTheLine) {
 // Names and nickname text that Eudora wrote in Windows-1252 arrive in UTF-8:
 // the mailbox target and the address book on the host, and the LDIF values;
 // an incl item in the raw bytes of a stored control file still selects.
+// A descmap that lists its folder twice at every level ends at once: each
+// directory is scanned once, each repeat named in a warning line, and the
+// exit status stays 0.
+TEST_F(ProgramTest, AFolderListedTwiceIsScannedOnceWithAWarning) {
+    constexpr int kLevels = 24;
+    std::string relative = "EUDORA";
+    for (int level = 0; level < kLevels; ++level) {
+        drive.Write(relative + "/descmap.pce", "M,M.MBX,S\r\nA,D.FOL,F\r\nB,D.FOL,F\r\n");
+        drive.Write(relative + "/M.MBX", "From joe Mon Jan 05 09:03:00 1998\r\nS: x\r\n\r\nx\r\n");
+        relative += "/D.FOL";
+    }
+    const Outcome outcome =
+        RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora", "timeout -s KILL 60 env ");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    size_t warnings = 0;
+    for (size_t at = outcome.output.find("warning: the folder "); at != std::string::npos;
+         at = outcome.output.find("warning: the folder ", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, static_cast<size_t>(kLevels - 1)) << outcome.output;
+    EXPECT_NE(outcome.output.find("/D.FOL) is listed again; it was scanned once\n"),
+              std::string::npos)
+        << outcome.output;
+    size_t written = 0;
+    for (size_t at = outcome.output.find(": written, 1 message"); at != std::string::npos;
+         at = outcome.output.find(": written, 1 message", at + 1))
+        ++written;
+    EXPECT_EQ(written, static_cast<size_t>(kLevels));
+}
+
 TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
     drive.Write(
         "EUDORA/B\xfc"

@@ -323,6 +323,74 @@ TEST_F(UnattendedRunTest, AnInterruptStopsTheRunBetweenSlices) {
     EXPECT_EQ(drive.List("EUDORA"), eudoraBefore);
 }
 
+// Raises SIGINT when a path that holds a given text is first looked up or
+// created: the scan identifies each folder before it enters it, and the
+// settings step creates its temporary file before it copies prefs.js.
+class InterruptingFileSystem : public testing_support::ForwardingFileSystem {
+  public:
+    InterruptingFileSystem(FileSystem& target, std::string trigger)
+        : ForwardingFileSystem(target), trigger_(std::move(trigger)) {}
+    FsResult Identify(std::string_view path, EntryIdentity& identity) override {
+        identifiedAfter += raised ? 1 : 0;
+        Check(path);
+        return ForwardingFileSystem::Identify(path, identity);
+    }
+    FsResult CreateNew(std::string_view path, FileHandle& handle) override {
+        Check(path);
+        return ForwardingFileSystem::CreateNew(path, handle);
+    }
+    bool raised = false;
+    size_t identifiedAfter = 0;  // folders looked up once it was raised
+
+  private:
+    void Check(std::string_view path) {
+        if (!raised && path.find(trigger_) != std::string_view::npos) {
+            raised = true;
+            std::raise(SIGINT);
+        }
+    }
+    std::string trigger_;
+};
+
+// The scan of the Eudora directory and the settings step look at interrupts
+// as the slices of the other steps do: the run stops there, nothing after it
+// runs, prefs.js stays as it was and no temporary file is left.
+TEST_F(UnattendedRunTest, AnInterruptStopsTheScanAndTheSettingsStep) {
+    struct Case {
+        const char* name;
+        const char* trigger;
+        const char* step;
+    };
+    drive.Write("EUDORA/ZZZ.FOL/LAST.MBX", Message("last"));
+    const Case cases[] = {
+        {"during the scan", "WORK.FOL", "mailboxes"},
+        {"during the settings step", "prefs.js", "settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(drive.Host("PROFILES/BOB/Mail"));
+        drive.MakeDirectory("PROFILES/BOB/Mail");
+        InterruptingFileSystem files(platform::HostFiles(), c.trigger);
+        platform::InstallInterruptHandler();
+        bool succeeded = true;
+        {
+            testing_support::ScopedFileSystem installed(files);
+            succeeded = Run("-c -eSrc C:\\EUDORA -fldr Eudora -iset");
+        }
+        platform::ForgetInterrupt();
+        ASSERT_TRUE(files.raised);
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(failedStep, c.step);
+        EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kPrefs);
+        EXPECT_EQ(drive.List("PROFILES/BOB"), (std::vector<std::string>{"Mail", "prefs.js"}));
+        if (std::string_view(c.step) == "mailboxes") {
+            EXPECT_EQ(files.identifiedAfter, 0u);
+            EXPECT_TRUE(drive.List("PROFILES/BOB/Mail").empty());
+        }
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 TEST_F(UnattendedRunTest, MailboxStepGoesOnToAddressBooksAndSettings) {
     drive.Write("EUDORA/nndbase.txt", "alias kim kim@h1\r\n");
     ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -bDst C:\\AB\\ -iset"));

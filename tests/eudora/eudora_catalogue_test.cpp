@@ -1,16 +1,19 @@
 #include "eudora/eudora_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/resources.h"
 #include "platform/resource_store.h"
+#include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
 #include "tests/support/captured_messages.h"
@@ -240,6 +243,93 @@ TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {
     EXPECT_EQ(names, (Names{"IN", "WORK\\", "WORK\\A"}));
     std::string path;
     EXPECT_FALSE(catalogue.FindMailboxPath("..\\OTHER\\Z", path));
+}
+
+// A directory is scanned once however often it is reached: listed twice,
+// as ".", through a link to a sibling or in a loop. Each repeat is named
+// with the path it was first scanned under.
+TEST_F(EudoraCatalogueTest, EachDirectoryIsScannedOnceAndEachRepeatNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const testing_support::TempDrive&)> lay;
+        Names names;
+        std::vector<std::pair<std::string, std::string>> repeats;  // relative to the drive
+    };
+    const Case cases[] = {
+        {"a folder listed twice",
+         [](const testing_support::TempDrive& d) {
+             d.Write("EUDORA/descmap.pce", "A,SUB.FOL,F\r\nB,SUB.FOL,F\r\n");
+             d.Write("EUDORA/SUB.FOL/X.MBX", "");
+         },
+         {"SUB\\", "SUB\\X"},
+         {{"EUDORA\\SUB.FOL\\", "EUDORA\\SUB.FOL\\"}}},
+        {"the directory itself listed as .",
+         [](const testing_support::TempDrive& d) {
+             d.Write("EUDORA/descmap.pce", "Self,.,F\r\nIn,IN.MBX,S\r\n");
+             d.Write("EUDORA/IN.MBX", "");
+         },
+         {"IN"},
+         {{"EUDORA\\.\\", "EUDORA"}}},
+        {"a link to a sibling folder",
+         [](const testing_support::TempDrive& d) {
+             d.Write("EUDORA/A.FOL/X.MBX", "");
+             std::filesystem::create_directory_symlink(d.Host("EUDORA/A.FOL"),
+                                                       d.Host("EUDORA/B.FOL"));
+         },
+         {"A\\", "A\\X"},
+         {{"EUDORA\\B.FOL", "EUDORA\\A.FOL"}}},
+        {"a link back to the top",
+         [](const testing_support::TempDrive& d) {
+             d.Write("EUDORA/WORK.FOL/A.MBX", "");
+             std::filesystem::create_directory_symlink(d.Host("EUDORA"),
+                                                       d.Host("EUDORA/WORK.FOL/LOOP.FOL"));
+         },
+         {"WORK\\", "WORK\\A"},
+         {{"EUDORA\\WORK.FOL\\LOOP.FOL", "EUDORA"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(drive.Host("EUDORA"));
+        c.lay(drive);
+        EXPECT_EQ(Scan(drive.Dos("EUDORA")), c.names);
+        std::vector<std::pair<std::string, std::string>> repeats;
+        for (const auto& [folder, first] : c.repeats)
+            repeats.emplace_back(drive.Dos(folder), drive.Dos(first));
+        EXPECT_EQ(catalogue.repeatedFolders, repeats);
+    }
+}
+
+// Each level lists its folder twice: without a memory of what was scanned
+// the walk would take 2^23 scans; it takes 24.
+TEST_F(EudoraCatalogueTest, FoldersListedTwiceAtEveryLevelAreScannedOnce) {
+    constexpr int kLevels = 24;
+    std::string relative = "EUDORA";
+    Names expected;
+    std::string prefix;
+    for (int level = 0; level < kLevels; ++level) {
+        drive.Write(relative + "/descmap.pce", "M,M.MBX,S\r\nA,D.FOL,F\r\nB,D.FOL,F\r\n");
+        drive.Write(relative + "/M.MBX", "");
+        if (level > 0)
+            expected.push_back(prefix);
+        expected.push_back(prefix + "M");
+        relative += "/D.FOL";
+        prefix += "D\\";
+    }
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), expected);
+    EXPECT_EQ(catalogue.repeatedFolders.size(), static_cast<size_t>(kLevels - 1));
+}
+
+// An interrupt ends the scan at the next folder or descmap line.
+TEST_F(EudoraCatalogueTest, AnInterruptEndsTheScan) {
+    drive.Write("EUDORA/descmap.pce", "In,IN.MBX,S\r\nWork,WORK.FOL,F\r\n");
+    drive.Write("EUDORA/IN.MBX", "");
+    drive.Write("EUDORA/WORK.FOL/A.MBX", "");
+    platform::InstallInterruptHandler();
+    raise(SIGINT);
+    const Names names = Scan(drive.Dos("EUDORA"));
+    platform::ForgetInterrupt();
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "WORK\\", "WORK\\A"}));
 }
 
 // Entries whose paths climb out of the Eudora directory are skipped like a

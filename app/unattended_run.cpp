@@ -17,7 +17,7 @@
 #include "eudora/eudora_settings.h"
 #include "eudora/nickname_discovery.h"
 #include "mailbox/mailbox_import.h"
-#include "mailbox/mailbox_import_task.h"
+#include "mailbox/target_names.h"
 #include "platform/code_page.h"
 #include "platform/dos_path.h"
 #include "platform/drive_map.h"
@@ -434,13 +434,12 @@ verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
     std::string folderRoot = job().mailDirectory;
     core::AddTrailingBackslash(folderRoot);
     folderRoot += job().folderName + core::Texts().sbdExtension + "\\";
+    const std::vector<std::string> targets = mailbox::TargetPathsOf(folderRoot, selected);
     for (size_t i = request.mailboxes.size(); i < selected.Count(); ++i) {
         if (selected.ValueAt(i).empty())
             continue;
-        request.mailboxes.push_back(
-            {selected.NameAt(i), selected.ValueAt(i),
-             mailbox::MailboxImportTask::TargetPathOf(folderRoot, selected.NameAt(i)),
-             core::TargetAction::notWritten, std::nullopt, false});
+        request.mailboxes.push_back({selected.NameAt(i), selected.ValueAt(i), targets[i],
+                                     core::TargetAction::notWritten, std::nullopt, false});
     }
     for (const core::AttachmentCopyReport& copy : report_.attachmentCopies)
         request.copies.push_back({copy.source, copy.target, copy.action});

@@ -11,6 +11,7 @@
 #include "core/text_ids.h"
 #include "core/write_guard.h"
 #include "mailbox/mailbox_import_task.h"
+#include "mailbox/target_names.h"
 
 namespace mailbox {
 namespace {
@@ -43,12 +44,8 @@ bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options) 
         core::ShowMessage(core::TextId::kUnableToCreateDirectory, folderRoot);
         return false;
     }
-    for (size_t i = 0; i < job.mailboxes.Count(); ++i) {
-        if (job.mailboxes.ValueAt(i).empty())
-            continue;
-        const std::string target =
-            MailboxImportTask::TargetPathOf(folderRoot, job.mailboxes.NameAt(i));
-        if (guard.Forbids(target)) {
+    for (const std::string& target : TargetPathsOf(folderRoot, job.mailboxes)) {
+        if (!target.empty() && guard.Forbids(target)) {
             core::ShowMessage(core::TextId::kUnableToCreateFile, target);
             return false;
         }

@@ -13,6 +13,7 @@
 #include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
+#include "mailbox/target_names.h"
 #include "platform/dos_path.h"
 #include "platform/ini_file.h"
 
@@ -69,6 +70,7 @@ MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
     : mailboxes_(mailboxes),
       eudoraDir_(eudoraDir),
       folderRoot_(folderRoot),
+      targets_(TargetPathsOf(folderRoot, mailboxes)),
       sink_(sink),
       collision_(collision),
       totalWork_(totalWork),
@@ -135,22 +137,6 @@ void MailboxImportTask::Release() {
 
 int MailboxImportTask::GetPercent() {
     return core::PercentOf(workDone_, totalWork_);
-}
-
-std::string MailboxImportTask::TargetPathOf(std::string_view folderRoot,
-                                            std::string_view mailboxName) {
-    const std::string& sbd = core::Texts().sbdExtension;
-    std::string target(folderRoot);
-    size_t pos = 0;
-    for (size_t slash = mailboxName.find('\\'); slash != std::string_view::npos;
-         slash = mailboxName.find('\\', pos)) {
-        target.append(mailboxName.substr(pos, slash - pos));
-        target += sbd;
-        target += '\\';
-        pos = slash + 1;
-    }
-    target.append(mailboxName.substr(pos));
-    return target;
 }
 
 // The pair's size is the line limit the output depends on; larger blocks,
@@ -333,7 +319,7 @@ bool MailboxImportTask::PrepareMailbox() {
     if (!mailboxSource_.Open())
         return PassOver(core::TextId::kUnableToOpenFile,
                         mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
-    const std::string target = TargetPathOf(folderRoot_, mailboxName_);
+    const std::string& target = targets_[static_cast<size_t>(entryIndex_)];
     // A target still waiting to be renamed in is asked about as it will be.
     if ((finished_.Holds(target) && !PlaceFinishedTargets()) || !SweepFolderOf(target))
         return false;

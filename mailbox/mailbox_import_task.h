@@ -61,15 +61,14 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // Work done of the total, 0 to 100.
     int GetPercent() override;
 
-    // The path a mailbox name is written to below folderRoot: every folder
-    // step A\ of the name becomes A.sbd\ (WORK\BUDGET -> WORK.sbd\BUDGET).
     // What the targets must never be: checked again once a target is open.
     void SetWriteGuard(core::WriteGuard guard) { guard_ = std::move(guard); }
     // Where mailbox files that cannot be read are counted and passed over
     // (nullptr: such a file ends the run).
     void SetUnreadableCount(size_t* count) { unreadable_ = count; }
 
-    static std::string TargetPathOf(std::string_view folderRoot, std::string_view mailboxName);
+    // Where each mailbox goes (TargetPathsOf), in step with the list.
+    const std::vector<std::string>& targets() const { return targets_; }
 
   private:
     // What the next step does.
@@ -125,7 +124,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     void AddWork(uint64_t bytes) { workDone_ += bytes; }
     void AddMailboxWork();
 
-    core::StringPairList mailboxes_;  // name to file path
+    core::StringPairList mailboxes_;    // name to file path
+    std::vector<std::string> targets_;  // of each mailbox
     std::string eudoraDir_;
     std::string folderRoot_;
     AttachmentFileSink* sink_;

@@ -119,6 +119,60 @@ TEST_F(ProgramDurabilityTest, LeftoversGoWithTheNextRunOfAnyAnswer) {
     EXPECT_TRUE(Contains(drive.Read("BOB/prefs.js"), "\"Ann\""));
 }
 
+// Mailboxes whose targets would meet (the same name in two encodings, a
+// descmap path beside the folder it names) or take a name the suite owns
+// each get a target of their own, with their own messages, run after run.
+TEST_F(ProgramDurabilityTest, TargetsCannotMeet) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;    // below EUDORA: bytes
+        std::vector<std::pair<std::string, std::string>> targets;  // below the folder: a line
+    };
+    const auto mailbox = [](const char* line) {
+        return std::string("From ???@??? Mon Jan 05 09:03:00 1998\r\n\r\n") + line + "\r\n";
+    };
+    const Case cases[] = {
+        {"found by pattern",
+         {{"caf\xe9.mbx", mailbox("in 1252")},
+          {"caf\xc3\xa9.mbx", mailbox("in utf-8")},
+          {"X.mbx", mailbox("x")},
+          {"X.snm.mbx", mailbox("x summary")},
+          {"Proj.sbd.mbx", mailbox("proj box")},
+          {"Proj.fol/In.mbx", mailbox("proj in")}},
+         {{"caf\xc3\xa9", "in utf-8"},
+          {"caf\xc3\xa9 (2)", "in 1252"},
+          {"X", "x"},
+          {"X.snm (2)", "x summary"},
+          {"Proj.sbd (2)", "proj box"},
+          {"Proj.sbd/In", "proj in"}}},
+        {"a descmap path beside its folder",
+         {{"descmap.pce", "b,sub\\b.mbx,S\r\nsub,sub.fol,F\r\n"},
+          {"sub/b.mbx", mailbox("listed by path")},
+          {"sub.fol/b.mbx", mailbox("in the folder")}},
+         {{"sub.sbd/b", "listed by path"}, {"sub.sbd/b (2)", "in the folder"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(drive.Host("EUDORA"));
+        fs::remove_all(drive.Host("BOB/Mail"));
+        drive.MakeDirectory("BOB/Mail");
+        drive.Write("EUDORA/eudora.ini", "[Settings]\r\n");
+        for (const auto& [file, bytes] : c.files)
+            drive.Write("EUDORA/" + file, bytes);
+        for (int run = 0; run < 2; ++run) {
+            const Outcome outcome =
+                RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol replace");
+            EXPECT_EQ(outcome.status, 0) << outcome.output;
+            for (const auto& [target, line] : c.targets) {
+                EXPECT_TRUE(
+                    Contains(drive.Read("BOB/Mail/Eudora.sbd/" + target), "\r\n" + line + "\r\n"))
+                    << target;
+            }
+        }
+        EXPECT_FALSE(drive.Exists("BOB/Mail/Eudora.sbd/X.snm"));
+    }
+}
+
 struct Owner {
     unsigned user;
     unsigned group;

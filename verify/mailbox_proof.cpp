@@ -375,6 +375,8 @@ class Comparison {
     std::string pendingExpected_;
     std::string pendingFound_;
     std::vector<std::string> boundaries_;
+    std::string filledSender_;  // the separator's sender in place of "???@???", until seen
+    std::string filledSeparator_;
 };
 
 const Line* Comparison::Peek() {
@@ -446,6 +448,13 @@ bool Comparison::StartMessage(const Line& s, bool fromTable) {
         return Differs(Difference::separator, s.text, t.text);
     if (!BreaksMatch(s, t))
         return false;
+    // A filled-in sender must be the address of the message's From: line.
+    filledSender_.clear();
+    filledSeparator_.clear();
+    if (anySender && parsed.sender != kUnknownSender) {
+        filledSender_ = parsed.sender;
+        filledSeparator_ = t.text;
+    }
     inHeader_ = true;
     collecting_ = false;
     contentTypeSeen_ = false;
@@ -571,6 +580,9 @@ void Comparison::NoteSourceHeader(const Line& s) {
     }
     if (collecting_)
         AnalyseContentType();
+    if (!filledSender_.empty() && StartsWithIgnoringCase(s.text, "From:") &&
+        s.text.find(filledSender_) != std::string_view::npos)
+        filledSender_.clear();
     if (StartsWithIgnoringCase(s.text, "Subject:") && subject_.empty())
         subject_ = Excerpt(TrimBlanks(s.text.substr(8)));
     if (!contentTypeSeen_ && StartsWithIgnoringCase(s.text, "Content-Type:")) {
@@ -845,6 +857,8 @@ bool Comparison::ModernEndHeader() {
     if (collecting_)
         AnalyseContentType();
     inHeader_ = false;
+    if (!filledSender_.empty())
+        return Differs(Difference::separator, "the address of the From: line", filledSeparator_);
     while (!targetHeaderEnded_) {
         const Line* t = Peek();
         if (t == nullptr)

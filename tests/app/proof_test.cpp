@@ -140,6 +140,45 @@ TEST_F(ProofTest, CheckCatchesEachDamage) {
     }
 }
 
+// The modern form's rewrites are allowed, nothing else: the same damages
+// are caught, and a separator's filled-in sender must be its From: address.
+TEST_F(ProofTest, CheckCatchesEachDamageInTheModernForm) {
+    struct Damage {
+        const char* name;
+        std::string text;
+        std::string by;
+        const char* difference;
+    };
+    const Damage damages[] = {
+        {"body byte changed", "noon", "noom", "body_line"},
+        {"line dropped", "Shall we meet at noon?\n", "", "body_line"},
+        {"header changed", "To: ann@example.org\nSubject: Quarterly",
+         "To: anne@example.org\nSubject: Quarterly", "header_line"},
+        {"filled-in sender changed", "From carol@example.org", "From karol@example.org",
+         "separator"},
+        {"attachment part changed",
+         "U2FsZXMgd2VudCB1cC4NCg==", "U2FsZXMgd2VudCB1cC5NCg==", "attachment_part"},
+        {"note made false", "File: C:\\EUDORA\\attach\\logo.gif",
+         "File NOT Found: C:\\EUDORA\\attach\\logo.gif", "attachment_note"},
+        {"message dropped", "", "", "separator"},
+    };
+    const std::string in = std::string(kMail) + "In";
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        fs::remove_all(drive.Host("Quillpost/Users/demo/Mail/Eudora.sbd"));
+        ASSERT_EQ(Run("--modern --quiet", "-mcol replace -aCol replace -bCol replace").status, 0);
+        if (damage.text.empty()) {
+            const std::string bytes = drive.Read(in);
+            drive.Write(in, bytes.substr(bytes.find("From carol")));
+        } else {
+            Replace(in, damage.text, damage.by);
+        }
+        const Outcome checked = Run("--modern --check --json", "-mcol replace");
+        EXPECT_EQ(checked.status, 1) << checked.output;
+        ExpectVerdict(checked.output, "Eudora.sbd\\\\In", "differs", damage.difference);
+    }
+}
+
 TEST_F(ProofTest, SwappedMessagesDiffer) {
     ASSERT_EQ(Run("--quiet").status, 0);
     const std::string in = std::string(kMail) + "In";

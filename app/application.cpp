@@ -122,14 +122,20 @@ int WriteSummary(const UnattendedRun& run, bool succeeded, bool json,
                        status);
 }
 
-// What the wizard cannot follow: an option of the unattended run, or a key
-// other than its own -1addr and -auto. Empty when there is none.
+// What the wizard cannot follow: an option of the unattended run, an option
+// after its words (which the option reading never saw), or a key other than
+// its own -1addr and -auto. Empty when there is none.
 std::string WizardMistake(const ProgramOptions& options) {
     if (!options.unattendedOption.empty()) {
         return "the option " + options.unattendedOption +
                " needs -c (an unattended run); the wizard cannot follow it";
     }
     for (const std::string& argument : options.arguments) {
+        // The first argument is an option only after "--", which says it is none.
+        if (&argument != &options.arguments.front() && IsOptionWord(argument)) {
+            return "the option '" + argument + "' stands after '" + options.arguments.front() +
+                   "'; options stand before the other words";
+        }
         if (argument.find(kOneAddressBookOption) != std::string::npos ||
             argument.find(kAutoImportOption) != std::string::npos)
             continue;

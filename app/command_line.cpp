@@ -86,7 +86,7 @@ class OptionReader {
                 ++next;
                 break;
             }
-            if (!IsOption(argument))
+            if (!IsOptionWord(argument))
                 break;
             next = ReadOption(next);
         }
@@ -97,10 +97,6 @@ class OptionReader {
     }
 
   private:
-    static bool IsOption(std::string_view argument) {
-        return argument.starts_with("--") || argument == "-h" || argument == "-n";
-    }
-
     // Reads the option at index; returns the index after it (and its value).
     int ReadOption(int index) {
         const std::string whole = Unabbreviated(argv_[index]);
@@ -188,6 +184,10 @@ std::vector<std::string_view> LongOptionsNamed(std::string_view name,
             named.push_back(option);
     }
     return named;
+}
+
+bool IsOptionWord(std::string_view argument) {
+    return argument.starts_with("--") || argument == "-h" || argument == "-n";
 }
 
 ProgramOptions ParseProgramOptions(int argc, const char* const* argv) {

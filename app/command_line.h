@@ -32,6 +32,9 @@ struct ProgramOptions {
 // ("--" ends them too); the rest become the arguments.
 ProgramOptions ParseProgramOptions(int argc, const char* const* argv);
 
+// True for an argument spelt as an option: "--" and a name, "-h" or "-n".
+bool IsOptionWord(std::string_view argument);
+
 // The long options that name (an option without its "=value") stands for, as
 // getopt_long reads it: the option spelt so, else every option that begins
 // with it (one is that option abbreviated; more make it ambiguous).

@@ -105,6 +105,9 @@ TEST_F(ProgramArgumentsTest, TheWizardRefusesWhatItCannotFollow) {
         {"-1addr -ESRC 'C:\\EUDORA'",
          "the key -ESRC needs -c before it; the wizard takes only -1addr and -auto"},
         {"-iset", "the key -iset needs -c before it; the wizard takes only -1addr and -auto"},
+        {"-1addr --modern",
+         "the option '--modern' stands after '-1addr'; options stand before the other words"},
+        {"-auto -n", "the option '-n' stands after '-auto'; options stand before the other words"},
     });
 }
 

@@ -196,7 +196,8 @@ int Application::RunWizard(const ProgramOptions& options) {
         WriteLine("the wizard's module cannot be loaded: " + load.failure);
         return kExitFailure;
     }
-    switch (entry(job, wizard::WizardStart{options.modernForm})) {
+    const wizard::WizardOutcome outcome = entry(job, wizard::WizardStart{options.modernForm});
+    switch (outcome.end) {
         case wizard::WizardEnd::closed:
             return kExitSuccess;
         case wizard::WizardEnd::suiteStillRunning:
@@ -208,6 +209,9 @@ int Application::RunWizard(const ProgramOptions& options) {
         case wizard::WizardEnd::noWindow:
             WriteLine("the wizard's window could not be created");
             return kExitFailure;
+        case wizard::WizardEnd::interrupted:
+            WriteLine("the wizard was cancelled by a signal; what was imported before it stays");
+            return kExitSignalBase + outcome.signal;
     }
     return kExitFailure;
 }

@@ -31,12 +31,21 @@ void IdleProcessing::ClearIdleTask(const IdleTask* oldTask) {
         task = nullptr;
 }
 
+void IdleProcessing::AbandonTask() {
+    if (task == nullptr || stepping_)
+        return;
+    IdleTask* abandoned = task;
+    task = nullptr;
+    abandoned->Abandon();
+    StopWhenIdle();
+}
+
 void IdleProcessing::OnIdle() {
     if (task == nullptr) {
         StopWhenIdle();
         return;
     }
-    if (stepping)
+    if (stepping_)
         return;
     if (QApplication::activeModalWidget() != nullptr) {
         timer->setInterval(kModalPollMilliseconds);
@@ -45,9 +54,9 @@ void IdleProcessing::OnIdle() {
     timer->setInterval(0);
     IdleTask* stepped = task;
     bool done = false;
-    stepping = true;
+    stepping_ = true;
     stepped->IdleStep(done);
-    stepping = false;
+    stepping_ = false;
     if (done && task == stepped)
         task = nullptr;
     StopWhenIdle();

@@ -17,6 +17,8 @@ class IdleTask {
     virtual ~IdleTask() = default;
     // Does one slice; sets done when the task wants no more idle time.
     virtual void IdleStep(bool& done) = 0;
+    // The program is ending: the work is let go of at once, between slices.
+    virtual void Abandon() {}
 };
 
 class IdleProcessing {
@@ -32,6 +34,10 @@ class IdleProcessing {
     // Forgets the task if it is the idle task (a window ending its job).
     void ClearIdleTask(const IdleTask* task);
     IdleTask* idleTask() const { return task; }
+    // A slice is running (it may have opened a question).
+    bool stepping() const { return stepping_; }
+    // Abandons the idle task and forgets it; nothing while a slice runs.
+    void AbandonTask();
 
     // One pass: the task's IdleStep with done cleared; a task that sets done
     // is forgotten. Nothing while a modal window is open or a step is
@@ -43,7 +49,7 @@ class IdleProcessing {
 
     std::unique_ptr<QTimer> timer;
     IdleTask* task = nullptr;
-    bool stepping = false;
+    bool stepping_ = false;
 };
 
 // Runs the event loop until no idle task is left or the time is up (the

@@ -6,6 +6,7 @@
 
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "platform/system.h"
 #include "wizard/ansi_text.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/ui_helpers.h"
@@ -43,6 +44,11 @@ ProgressDialog::~ProgressDialog() {
 
 void ProgressDialog::IdleStep(bool& done) {
     done = false;
+    if (platform::InterruptRequested()) {
+        done = true;
+        Abandon();
+        return;
+    }
     const int before = pacing_.shownPercent();
     const ProgressPacing::Outcome outcome = pacing_.IdleStep();
     if (pacing_.shownPercent() != before)
@@ -51,6 +57,16 @@ void ProgressDialog::IdleStep(bool& done) {
         return;
     done = true;
     EndDialog();
+}
+
+void ProgressDialog::Abandon() {
+    if (ended_)
+        return;
+    ended_ = true;
+    idle_.ClearIdleTask(this);
+    pacing_.Stop();
+    hide();
+    deleteLater();
 }
 
 void ProgressDialog::Stop() {

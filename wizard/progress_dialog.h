@@ -1,7 +1,7 @@
 // The modeless progress window: it runs an engine's job one slice per idle
 // call, shows the paced percentage in its bar, keeps the main window
 // disabled, and tells the current page when the job has ended. Stop (also
-// Enter and Escape) ends the job early.
+// Enter and Escape) ends the job early; a stopping signal abandons it.
 #pragma once
 
 #include <QDialog>
@@ -30,7 +30,10 @@ class ProgressDialog : public QDialog, public IdleTask {
                    JobFinished jobFinished, SecondsClock& clock);
     ~ProgressDialog() override;
 
+    // Between slices, a stopping signal abandons the job.
     void IdleStep(bool& done) override;
+    // Lets go of the job as Stop does, but tells no page: the program ends.
+    void Abandon() override;
     // The Stop button.
     void Stop();
 

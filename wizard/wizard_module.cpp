@@ -4,10 +4,10 @@
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 
-extern "C" wizard::WizardEnd primport_run_wizard(core::ImportJob& job,
-                                                 const wizard::WizardStart& start) {
+extern "C" wizard::WizardOutcome primport_run_wizard(core::ImportJob& job,
+                                                     const wizard::WizardStart& start) {
     platform::InstallResources(&resources::ProgramResources());
     if (!core::LoadProgramTexts())
-        return wizard::WizardEnd::noTexts;
+        return {wizard::WizardEnd::noTexts};
     return wizard::RunWizard(job, start);
 }

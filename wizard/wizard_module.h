@@ -13,8 +13,8 @@ struct ImportJob;
 
 // The module's one exported function: installs the program's resources,
 // loads its texts and runs the wizard for job (RunWizard).
-extern "C" wizard::WizardEnd primport_run_wizard(core::ImportJob& job,
-                                                 const wizard::WizardStart& start);
+extern "C" wizard::WizardOutcome primport_run_wizard(core::ImportJob& job,
+                                                     const wizard::WizardStart& start);
 
 namespace wizard {
 

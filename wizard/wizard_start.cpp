@@ -13,6 +13,7 @@
 #include "quillpost/running_suite.h"
 #include "wizard/engine_hooks.h"
 #include "wizard/idle_processing.h"
+#include "wizard/interrupt_watch.h"
 #include "wizard/message_box_presenter.h"
 #include "wizard/suite_running_dialog.h"
 #include "wizard/ui_palette.h"
@@ -78,20 +79,30 @@ void SetUpApplication(QApplication& application) {
     QToolTip::setPalette(palette);
 }
 
-WizardEnd RunWizard(core::ImportJob& job, const WizardStart& start) {
+namespace {
+
+WizardOutcome Interrupted() {
+    return WizardOutcome{WizardEnd::interrupted, platform::InterruptSignal()};
+}
+
+}  // namespace
+
+WizardOutcome RunWizard(core::ImportJob& job, const WizardStart& start) {
     PlatformChoice choice = PlatformsToTry();
     int argc = 3;
     char* argv[] = {kProgramName, kPlatformOption, choice.platforms.data(), nullptr};
     QApplication application(argc, argv);
     if (choice.offscreenMeansNoDisplay && QGuiApplication::platformName() == kOffscreen)
-        return WizardEnd::noDisplay;
+        return {WizardEnd::noDisplay};
     SetUpApplication(application);
 
     IdleProcessing idle;
+    platform::InstallInterruptHandler();
+    InterruptWatch watch(idle, [] { QApplication::exit(); });
     UiPalette palette;
     auto frame = std::make_unique<WizardFrame>(job, idle, palette);
     if (!frame->created())
-        return WizardEnd::noWindow;
+        return {WizardEnd::noWindow};
     if (start.modernForm)
         frame->UseModernForm();
     MessageBoxPresenter messages(frame.get());
@@ -100,12 +111,14 @@ WizardEnd RunWizard(core::ImportJob& job, const WizardStart& start) {
     if (quillpost::IsSuiteRunning()) {
         SuiteRunningDialog waiting([] { return quillpost::IsSuiteRunning(); });
         waiting.exec();
+        if (platform::InterruptRequested())
+            return Interrupted();
         if (quillpost::IsSuiteRunning())
-            return WizardEnd::suiteStillRunning;
+            return {WizardEnd::suiteStillRunning};
     }
     frame->show();
     application.exec();
-    return WizardEnd::closed;
+    return platform::InterruptRequested() ? Interrupted() : WizardOutcome{};
 }
 
 }  // namespace wizard

@@ -19,6 +19,12 @@ enum class WizardEnd {
     noWindow,           // the main window could not be created
     noTexts,            // the program's texts could not be loaded
     noDisplay,          // no display named could be reached
+    interrupted,        // a stopping signal ended it; the running job was let go of
+};
+
+struct WizardOutcome {
+    WizardEnd end = WizardEnd::closed;
+    int signal = 0;  // interrupted: the signal's number
 };
 
 // The platforms Qt tries in turn: the one QT_QPA_PLATFORM names, else X
@@ -49,7 +55,8 @@ inline constexpr const char* kThemedPaletteClasses[] = {
 // colours, the same on a light or a dark desktop.
 void SetUpApplication(QApplication& application);
 
-// The program's texts must be loaded.
-WizardEnd RunWizard(core::ImportJob& job, const WizardStart& start);
+// The program's texts must be loaded. The stopping signals end it as
+// interrupted (InterruptWatch).
+WizardOutcome RunWizard(core::ImportJob& job, const WizardStart& start);
 
 }  // namespace wizard

@@ -21,6 +21,7 @@
 #include "tests/support/captured_messages.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_drive.h"
+#include "tests/wizard/demo_drive.h"
 #include "tests/wizard/ui_events.h"
 #include "wizard/base_page.h"
 #include "wizard/check_list_box.h"
@@ -63,18 +64,6 @@ std::map<std::string, std::string> FilesBelow(const std::string& root) {
     return files;
 }
 
-// The demo drive of the repository, with a suite installation the disk
-// search accepts (the version fixture as its program, version 4.2).
-void LayOutDemoDrive(const testing_support::TempDrive& drive) {
-    const fs::path source = fs::path(PRIMPORT_SOURCE_DIR);
-    fs::copy(source / "demo" / "drive-c", drive.root(), fs::copy_options::recursive);
-    fs::create_directories(drive.Host("Quillpost/Program"));
-    fs::copy_file(source / "tests" / "data" / "version" / "pe32-version.dll",
-                  drive.Host("Quillpost/Program/lumivard.exe"));
-    for (const char* library : {"core16.dll", "mail16.dll", "net32.dll", "lvldap.dll"})
-        drive.Write(std::string("Quillpost/Program/") + library, "");
-}
-
 // A clock that moves a second on every reading, so the progress window's
 // pacing costs no real time.
 class RacingClock : public wizard::SecondsClock {
@@ -108,7 +97,7 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
     std::map<std::string, std::string> byWizard;
     {
         testing_support::TempDrive drive;
-        LayOutDemoDrive(drive);
+        wizard_testing::LayOutDemoDrive(drive);
         core::ImportJob job;
         wizard::IdleProcessing idle;
         wizard::UiPalette palette;
@@ -179,7 +168,7 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
     }
 
     testing_support::TempDrive drive;
-    LayOutDemoDrive(drive);
+    wizard_testing::LayOutDemoDrive(drive);
     const testing_support::Outcome unattended = testing_support::RunProgram(
         drive, std::string(GetParam() ? "--modern " : "") + kUnattended);
     ASSERT_EQ(unattended.status, 0) << unattended.output;

@@ -1,10 +1,12 @@
 // The preferences scanner in update mode: the input gives which of the six
 // settings are imported and their values, whether an older "prefs.old" and a
-// stray "prefs.js0" lie beside the file, the read-chunk limit, and then the
-// profile's "prefs.js". Whatever happens, the profile keeps its preferences:
-// replaced, the previous file is "prefs.old" and an older "prefs.old" is
+// stray "prefs.js0" lie beside the file (held locked by a run at work, or
+// left by a dead one), the read-chunk limit, and then the profile's
+// "prefs.js". Whatever happens, the profile keeps its preferences: replaced,
+// the previous file is "prefs.old" and an older "prefs.old" is
 // "prefs.old.1"; not replaced, "prefs.js" and "prefs.old" are as they were;
-// and no temporary copy is left.
+// a held stray is left alone; and no temporary copy is left, nor a stray
+// that nobody held.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -40,8 +42,8 @@ settings::PrefsValues ValuesFrom(FuzzedDataProvider& input) {
     return values;
 }
 
-bool IsOneOf(const std::string& name, bool strayPresent, bool olderKept) {
-    return name == "prefs.js" || name == "prefs.old" || (strayPresent && name == "prefs.js0") ||
+bool IsOneOf(const std::string& name, bool strayHeld, bool olderKept) {
+    return name == "prefs.js" || name == "prefs.old" || (strayHeld && name == "prefs.js0") ||
            (olderKept && name == "prefs.old.1");
 }
 
@@ -54,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t layout = input.ConsumeIntegral<uint8_t>();
     const bool oldPresent = (layout & 1) != 0;
     const bool strayPresent = (layout & 2) != 0;
+    const bool strayHeld = strayPresent && (layout & 4) != 0;
     const settings::PrefsValues values = ValuesFrom(input);
     const std::string prefsBytes = input.ConsumeRemainingBytesAsString();
     scope.AddFile(kPrefs, prefsBytes);
@@ -62,8 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strayPresent)
         scope.AddFile(kStray, kStrayBytes);
     scope.files().SetReadChunkLimit(chunkLimit);
+    platform::FileHandle holder = platform::kNoFile;
+    if (strayHeld && (scope.files().OpenUpdate(kStray, false, holder) != platform::FsResult::ok ||
+                      scope.files().Lock(holder) != platform::FsResult::ok))
+        testing_support::Require(false, "the stray can be held");
 
     const bool replaced = settings::UpdatePrefs("C:\\PROFILE\\", values);
+    if (strayHeld)
+        (void)scope.files().Close(holder);
     scope.RequireAllClosed();
 
     testing_support::Require(scope.files().Exists(kPrefs), "the profile keeps a prefs.js");
@@ -73,14 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         testing_support::Require(scope.files().Contents(kPrefs) == prefsBytes,
                                  "a prefs.js not replaced is as it was");
-    if (strayPresent)
+    if (strayHeld)
         testing_support::Require(scope.files().Contents(kStray) == kStrayBytes,
-                                 "a file the update did not make is left alone");
+                                 "a stray that a run at work holds is left alone");
     if (oldPresent)
         testing_support::Require(scope.files().Contents(replaced ? kOlder : kOld) == kOldBytes,
                                  "an earlier prefs.old is kept");
     for (const std::string& name : scope.files().List("C:\\PROFILE"))
-        testing_support::Require(IsOneOf(name, strayPresent, oldPresent && replaced),
-                                 "no temporary copy is left");
+        testing_support::Require(IsOneOf(name, strayHeld, oldPresent && replaced),
+                                 "no temporary copy is left, nor a stray nobody held");
     return 0;
 }

@@ -169,15 +169,15 @@ bool Base64Decoder::FlushPartial(FileMatcher& into) {
 
 bool Base64Decoder::Add(std::string_view text, FileMatcher& into) {
     for (const char c : text) {
-        if (ended_)
-            return true;
-        if (c == '=') {
+        if (c == '=' && (ended_ || count_ >= 2)) {
+            if (!ended_ && !FlushPartial(into))
+                return false;
             ended_ = true;
-            return FlushPartial(into);
+            continue;
         }
         const int value = Base64Value(c);
-        if (value < 0)
-            continue;
+        if (value < 0 || ended_)
+            return false;
         bits_ = (bits_ << 6) | static_cast<uint32_t>(value);
         if (++count_ < 4)
             continue;

@@ -61,11 +61,12 @@ class FileMatcher {
     platform::FsResult failure_ = platform::FsResult::ok;
 };
 
-// Base64 text, line after line, decoded into a FileMatcher. Characters
-// outside the alphabet are passed over, as RFC 2045 says; "=" ends the data.
+// Base64 text, line after line, decoded into a FileMatcher. The text is the
+// import's own, so it is read strictly: a character outside the alphabet, or
+// anything but "=" after the padding, is a difference.
 class Base64Decoder {
   public:
-    // False when the decoded bytes stop matching.
+    // False when the decoded bytes stop matching or the text is no base64.
     bool Add(std::string_view text, FileMatcher& into);
     // Whether the text ended with a partial group that "=" did not pad.
     bool Complete() const { return count_ == 0; }

@@ -21,6 +21,7 @@ constexpr std::string_view kNoticeLine = "This is a multi-part message in MIME f
 constexpr std::string_view kFirstPartType = "Content-Type: text/plain; charset=\"us-ascii\"";
 constexpr std::string_view kFirstPartEncoding = "Content-Transfer-Encoding: 7bit";
 constexpr std::string_view kDashes = "--";
+constexpr std::string_view kPartEncoding = "Content-transfer-encoding: base64";
 constexpr std::string_view kUnknownSender = "???@???";
 constexpr std::string_view kEmbeddedLine = "Embedded Content:";
 constexpr size_t kExcerptLength = 200;
@@ -303,8 +304,9 @@ class Comparison {
     // becomes a separator, always normalised.
     bool StartMessage(const Line& s, bool fromTable);
     bool TakeLine(const Line& s);
-    // Before the next message's separator, or at the end of the source.
-    bool EndMessage();
+    // Before the next message's separator, or at the end of the source
+    // (where a preamble not yet written never comes).
+    bool EndMessage(bool atEnd);
     // The source is through: the target must be too.
     bool Finish();
     // Empty lines before the first message of an appended part.
@@ -334,6 +336,7 @@ class Comparison {
     bool ExpectPreamble();
     bool ClosingParts();
     bool ProvePart(const std::string& file, bool headerRead);
+    bool ProvePartHeader(std::string_view name);
 
     bool ModernHeaderLine(const Line& s);
     bool ModernEndHeader();
@@ -474,6 +477,11 @@ bool Comparison::StartMessage(const Line& s, bool fromTable) {
 }
 
 bool Comparison::TakeLine(const Line& s) {
+    // The attachment-key line is the import's own marker: dropped with the
+    // line breaks after it.
+    const std::string& key = core::Texts().attachmentKey;
+    if (!key.empty() && StartsWithIgnoringCase(s.text, key))
+        return true;
     if (!inMessage() || !modern_)
         return DefaultLine(s);
     return inHeader_ ? ModernHeaderLine(s) : ModernBodyLine(s);
@@ -707,9 +715,11 @@ bool Comparison::TargetStartsMessage(const Line& s, bool& starts) {
     return true;
 }
 
-bool Comparison::EndMessage() {
+bool Comparison::EndMessage(bool atEnd) {
     if (modern_)
         return true;
+    if (atEnd)
+        expectPreamble_ = false;
     if (expectPreamble_ && !ExpectPreamble())
         return false;
     if (!preambleWritten_)
@@ -743,20 +753,41 @@ bool Comparison::ClosingParts() {
     }
 }
 
+// The header of an attachment part in the default form: a type naming the
+// file, base64, and the disposition naming it again, then an empty line (and
+// for an empty file the one empty line of its base64).
+// The name is a quoted string, its quotes and backslashes escaped.
+bool Comparison::ProvePartHeader(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    const std::string disposition = "Content-Disposition: attachment; filename=" + quoted;
+    Line t;
+    if (!TakeRequired(t, Difference::mimeStructure))
+        return false;
+    if (!t.text.starts_with("Content-Type: ") ||
+        t.text.find("; name=" + quoted) == std::string_view::npos || t.breaks != 1)
+        return Differs(Difference::mimeStructure, "Content-Type: ...; name=" + quoted, t.text);
+    if (!TakeRequired(t, Difference::mimeStructure))
+        return false;
+    if (t.text != kPartEncoding || t.breaks != 1)
+        return Differs(Difference::mimeStructure, kPartEncoding, t.text);
+    if (!TakeRequired(t, Difference::mimeStructure))
+        return false;
+    if (t.text != disposition || t.breaks < 2)
+        return Differs(Difference::mimeStructure, disposition, t.text);
+    return true;
+}
+
 // A part's header up to its empty line, then its base64 text up to the next
 // boundary line, decoded against the file.
 bool Comparison::ProvePart(const std::string& file, bool headerRead) {
-    bool base64 = headerRead;
-    for (Line t; !headerRead;) {
-        if (!TakeRequired(t, Difference::mimeStructure))
-            return false;
-        base64 = base64 || (StartsWithIgnoringCase(t.text, "Content-Transfer-Encoding:") &&
-                            t.text.find("base64") != std::string_view::npos);
-        if (t.breaks >= 2)
-            break;
-    }
-    if (!base64)
-        return Differs(Difference::mimeStructure, "Content-Transfer-Encoding: base64", "");
+    if (!headerRead && !ProvePartHeader(core::FileNameOf(file, false)))
+        return false;
     FileMatcher matcher;
     if (matcher.Open(file) != platform::FsResult::ok)
         return Unreadable(file, matcher.failure());
@@ -1092,7 +1123,7 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
             Line s;
             if (!source_.Next(s))
                 break;
-            going = comparison.EndMessage() && comparison.StartMessage(s, true);
+            going = comparison.EndMessage(false) && comparison.StartMessage(s, true);
             while (going && source_.Next(s)) {
                 // The table's copy ends each message with a line break.
                 if (s.breaks == 0 && source_.AtEnd())
@@ -1106,7 +1137,7 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
             bool starts = false;
             going = comparison.TargetStartsMessage(s, starts);
             if (going && starts)
-                going = comparison.EndMessage() && comparison.StartMessage(s, false);
+                going = comparison.EndMessage(false) && comparison.StartMessage(s, false);
             else if (going)
                 going = comparison.TakeLine(s);
         }
@@ -1114,7 +1145,7 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
     if (going && source_.failure() != platform::FsResult::ok)
         return result.Unreadable(item.source, source_.failure());
     if (going)
-        going = comparison.EndMessage() && comparison.Finish();
+        going = comparison.EndMessage(true) && comparison.Finish();
     if (going) {
         result.verdict = Verdict::proven;
         result.proven = comparison.messages();

@@ -1,5 +1,7 @@
 #include "quillpost/prefs_scanner.h"
 
+#include <utility>
+
 #include "core/char_tables.h"
 #include "core/resources.h"
 
@@ -19,6 +21,8 @@ bool IsKeyEnd(char c) {
 void PrefsScanner::ResetPositions() {
     TextFileReader::ResetPositions();
     pendingLine = PendingLine::none;
+    following = 0;
+    restOfLine = false;
 }
 
 bool PrefsScanner::ProcessBuffer(bool& done) {
@@ -94,18 +98,34 @@ bool PrefsScanner::LineIsComplete(uint32_t cur) const {
 
 // Scans the line at lineStart (its leading blanks included). A line that is
 // replaced is dropped; any other line is passed through by the pending-line
-// step.
+// step. What follows a replaced statement on its line is scanned as a line
+// of its own, so a second statement there is kept (and replaced in its turn
+// when it is an imported one).
 bool PrefsScanner::ScanLine(uint32_t lineStart, uint32_t& cur, LineOutcome& outcome) {
-    uint32_t key = SkipBlanks(lineStart);
+    const uint32_t blanksEnd = SkipBlanks(lineStart);
+    const bool afterStatement = std::exchange(restOfLine, false);
+    uint32_t key = blanksEnd;
     outcome = LineOutcome::passThrough;
-    if (RecognisePreference(key) && !OnPreference(key, outcome))
-        return false;
+    following = 0;
+    if (RecognisePreference(key)) {
+        following = FindFollowingStatement(key);
+        if (!OnPreference(key, outcome))
+            return false;
+    }
     switch (outcome) {
         case LineOutcome::passThrough:
             pendingLine = PendingLine::passThrough;
             cur = lineStart;
             return true;
         case LineOutcome::replaced:
+            if (afterStatement && !PassThrough(lineStart, blanksEnd))
+                return false;
+            if (following != 0) {
+                restOfLine = true;
+                ConsumeTo(following);
+                cur = following;
+                return true;
+            }
             pendingLine = PendingLine::drop;
             ConsumeTo(key);
             cur = key;
@@ -114,6 +134,50 @@ bool PrefsScanner::ScanLine(uint32_t lineStart, uint32_t& cur, LineOutcome& outc
             return true;
     }
     return true;
+}
+
+// The statement of the preference whose key begins at key, read as
+// JavaScript: the key's string, ",", a string or a bare value, ")" and ";",
+// blanks between. Past its ";" when anything but blanks follows on the line
+// (or the line goes on beyond the buffered bytes); 0 when nothing does, or
+// the statement cannot be followed to its end on this line.
+uint32_t PrefsScanner::FindFollowingStatement(uint32_t key) const {
+    const uint32_t end = FindLineEnd(key);
+    uint32_t pos = SkipStringText(key, end, '"');
+    if (!SkipPunctuation(pos, end, ','))
+        return 0;
+    pos = SkipValue(SkipBlanks(pos), end);
+    if (!SkipPunctuation(pos, end, ')') || !SkipPunctuation(pos, end, ';'))
+        return 0;
+    const bool lineGoesOn = end == filled() && !endOfFile();
+    return SkipBlanks(pos) < end || lineGoesOn ? pos : 0;
+}
+
+// Blanks, then c: true with pos past it.
+bool PrefsScanner::SkipPunctuation(uint32_t& pos, uint32_t end, char c) const {
+    pos = SkipBlanks(pos);
+    if (pos >= end || buffer()[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+// Past the closing quote of a string whose text begins at pos (a backslash
+// escapes the byte after it); end when it does not close before end.
+uint32_t PrefsScanner::SkipStringText(uint32_t pos, uint32_t end, char quote) const {
+    while (pos < end && buffer()[pos] != quote)
+        pos += buffer()[pos] == '\\' ? 2 : 1;
+    return pos < end ? pos + 1 : end;
+}
+
+// Past a value: a string in double or single quotes, or a bare word or
+// number.
+uint32_t PrefsScanner::SkipValue(uint32_t pos, uint32_t end) const {
+    if (pos < end && (buffer()[pos] == '"' || buffer()[pos] == '\''))
+        return SkipStringText(pos + 1, end, buffer()[pos]);
+    while (pos < end && !core::IsBlankOrTab(buffer()[pos]) && buffer()[pos] != ')')
+        ++pos;
+    return pos;
 }
 
 // user_pref ( " with any white space between, ignoring case; on success cur

@@ -34,6 +34,10 @@ class PrefsScanner : public core::TextFileReader {
 
     // The key at cur, ignoring case, ended by a blank or its closing quote.
     bool MatchesKey(uint32_t cur, std::string_view key) const;
+    // In OnPreference: whether the line holds more than blanks after the
+    // preference's statement, which is then kept when the statement is
+    // replaced.
+    bool StatementIsFollowed() const { return following != 0; }
     uint32_t SkipWhiteSpace(uint32_t pos) const;
 
   private:
@@ -47,6 +51,10 @@ class PrefsScanner : public core::TextFileReader {
 
     bool ContinuePendingLine(uint32_t& cur);
     bool ScanLine(uint32_t lineStart, uint32_t& cur, LineOutcome& outcome);
+    uint32_t FindFollowingStatement(uint32_t key) const;
+    bool SkipPunctuation(uint32_t& pos, uint32_t end, char c) const;
+    uint32_t SkipStringText(uint32_t pos, uint32_t end, char quote) const;
+    uint32_t SkipValue(uint32_t pos, uint32_t end) const;
     bool LineIsComplete(uint32_t cur) const;
     bool RecognisePreference(uint32_t& cur) const;
     uint32_t SkipBlanks(uint32_t pos) const;
@@ -55,6 +63,10 @@ class PrefsScanner : public core::TextFileReader {
     bool PassThrough(uint32_t from, uint32_t to);
 
     PendingLine pendingLine = PendingLine::none;
+    // Past the ";" of the preference being scanned when more follows it on
+    // its line; 0 otherwise.
+    uint32_t following = 0;
+    bool restOfLine = false;  // the next scan starts after a replaced statement
 };
 
 }  // namespace quillpost

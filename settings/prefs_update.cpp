@@ -26,12 +26,29 @@ constexpr uint32_t kRestoreBufferSize = 1024;
 constexpr std::string_view kOldExtension = "old";
 constexpr std::string_view kTemporarySuffixes = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-// Backslashes and double quotes escaped, so that the value reads back as it is.
+// A value as the text of a JavaScript string in double quotes, so that it
+// reads back as it is: backslashes, double quotes and control bytes (NUL
+// included) escaped; other bytes, 8-bit ones too, as they are.
 void AppendEscaped(std::string& line, std::string_view value) {
-    for (char c : value) {
-        if (c == '\\' || c == '"')
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
             line += '\\';
-        line += c;
+            line += c;
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            line += "\\x";
+            line += kHexDigits[byte >> 4];
+            line += kHexDigits[byte & 0xf];
+        } else {
+            line += c;
+        }
     }
 }
 
@@ -303,7 +320,7 @@ bool PrefsUpdate::WriteMissingPreferences(const std::string& temporaryPath) {
     for (size_t imported = 0; imported < kImportedCount; ++imported) {
         if (keyNames[imported] == nullptr || written[imported])
             continue;
-        if (EndLastLine() && WritePreferenceLine(imported))
+        if (EndLastLine() && WritePreferenceLine(imported, false))
             continue;
         core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
         result = false;
@@ -337,7 +354,7 @@ bool PrefsUpdate::OnPreference(uint32_t key, LineOutcome& outcome) {
         case KeyMatch::other:
             return true;
         case KeyMatch::imported:
-            if (!WritePreferenceLine(imported)) {
+            if (!WritePreferenceLine(imported, StatementIsFollowed())) {
                 writeFailed = true;
                 return false;
             }
@@ -373,7 +390,7 @@ bool PrefsUpdate::PassBytes(uint32_t from, uint32_t to) {
 }
 
 // user_pref("key", "value");  with CR LF; the leave-on-server value bare.
-bool PrefsUpdate::WritePreferenceLine(size_t imported) {
+bool PrefsUpdate::WritePreferenceLine(size_t imported, bool lineGoesOn) {
     std::string line = core::Texts().userPref;
     line += "(\"";
     line += NameOf(kImportedKeys[imported].key);
@@ -389,10 +406,12 @@ bool PrefsUpdate::WritePreferenceLine(size_t imported) {
     line += ");";
     if (options_.report != nullptr)
         options_.report->lines.push_back(line);
-    line += core::kCrLf;
+    // A statement that follows on the line goes on after this one.
+    if (!lineGoesOn)
+        line += core::kCrLf;
     if (!output.WriteBytes(line))
         return false;
-    lastCopied = '\n';
+    lastCopied = line.back();
     return true;
 }
 

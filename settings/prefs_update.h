@@ -80,7 +80,7 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     static const char* NameOf(PrefsKey key);
     KeyMatch MatchKey(uint32_t cur, size_t& imported) const;
     void PrepareUpdate(const PrefsValues& values);
-    bool WritePreferenceLine(size_t imported);
+    bool WritePreferenceLine(size_t imported, bool lineGoesOn);
     bool WriteMissingPreferences(const std::string& temporaryPath);
     bool EndLastLine();
     bool CopyWithReplacements(const std::string& path, platform::FileHandle file,

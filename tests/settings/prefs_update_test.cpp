@@ -146,6 +146,27 @@ TEST_F(PrefsUpdateTest, RewritesTheImportedLines) {
                      "Jo \"JJ\" Smith"},
          "user_pref(\"network.hosts.smtp_server\", \"a\\\\b\");\r\n"
          "user_pref(\"mail.identity.username\", \"Jo \\\"JJ\\\" Smith\");\r\n"},
+        {"control bytes escaped as JavaScript reads them", "",
+         PrefsValues{std::string("a\0b\x01\t\r\n\x1f\x7f"
+                                 "c\xe9",
+                                 11)},
+         "user_pref(\"network.hosts.smtp_server\", \"a\\x00b\\x01\\t\\r\\n\\x1f\\x7f"
+         "c\xe9\");\r\n"},
+        {"a second statement after a replaced one stays",
+         "user_pref(\"network.hosts.smtp_server\", \"o\"); user_pref(\"z\", 2); // z\r\nb\r\n",
+         SmtpOnly("s"),
+         "user_pref(\"network.hosts.smtp_server\", \"s\"); user_pref(\"z\", 2); // z\r\nb\r\n"},
+        {"a second imported statement is replaced too",
+         "user_pref(\"network.hosts.smtp_server\", \"a;)\");\tuser_pref(\"mail.server_type\", 1);"
+         "user_pref(\"network.hosts.smtp_server\", 'b\\');');user_pref(\"z\", true);\nb",
+         SmtpOnly("s"),
+         "user_pref(\"network.hosts.smtp_server\", \"s\");\t"
+         "user_pref(\"network.hosts.smtp_server\", \"s\");user_pref(\"z\", true);\nb"},
+        {"blanks and a line break after a removed statement dropped",
+         "user_pref(\"mail.server_type\", 1); \t\r\nb\r\n", kNoValues, "b\r\n"},
+        {"a statement that cannot be followed to its end is replaced whole",
+         "user_pref(\"network.hosts.smtp_server\", \"open); user_pref(\"z\", 2);\r\nb\r\n",
+         SmtpOnly("s"), "user_pref(\"network.hosts.smtp_server\", \"s\");\r\nb\r\n"},
         {"return address fills both identity keys",
          "user_pref(\"mail.identity.useremail\", \"old\");\r\n",
          PrefsValues{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "r@x"},
@@ -215,8 +236,12 @@ TEST_F(PrefsUpdateTest, SameResultWhereverTheBufferBoundaryFalls) {
         SCOPED_TRACE(padding);
         const std::string head = "// " + std::string(padding, 'c') + "\r\n";
         const std::string tail = "  \r\nuser_pref(\"x\", 1);\r\n" + std::string(900, 't') + "\r\n";
-        const std::string prefs = head + old + "\r\n\r\n" + tail + "\r" + old + "\n" + tail;
-        ASSERT_EQ(Update(prefs, SmtpOnly("s")), head + line + tail + "\r" + line + tail);
+        const std::string second = " user_pref(\"y\", 2);\r\n";
+        const std::string prefs =
+            head + old + "\r\n\r\n" + tail + "\r" + old + "\n" + tail + old + second + tail;
+        ASSERT_EQ(Update(prefs, SmtpOnly("s")), head + line + tail + "\r" + line + tail +
+                                                    line.substr(0, line.size() - 2) + second +
+                                                    tail);
     }
 }
 
@@ -224,11 +249,13 @@ TEST_F(PrefsUpdateTest, SameResultForReadsOfAnySize) {
     const std::string prefs =
         "// prefs\r\n\r\nuser_pref(\"mail.server_type\", 1);\r\n"
         "  USER_PREF(\"mail.pop_name\", \"old\");\n\n"
-        "user_pref(\"mail.pop_name_2\", \"keep\");\r\n" +
+        "user_pref(\"mail.pop_name_2\", \"keep\");\r\n"
+        "user_pref(\"mail.server_type\", 1);user_pref(\"k\", 1);\r\n" +
         std::string(1500, 'x') + "\r\nuser_pref(\"network.hosts.smtp_server\", \"o\");";
     const std::string expected =
         "// prefs\r\n\r\nuser_pref(\"mail.pop_name\", \"ann\");\r\n"
-        "user_pref(\"mail.pop_name_2\", \"keep\");\r\n" +
+        "user_pref(\"mail.pop_name_2\", \"keep\");\r\n"
+        "user_pref(\"k\", 1);\r\n" +
         std::string(1500, 'x') +
         "\r\nuser_pref(\"network.hosts.smtp_server\", \"smtp.example.com\");\r\n"
         "user_pref(\"network.hosts.pop_server\", \"pop.example.com\");\r\n"

@@ -347,12 +347,15 @@ void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& 
         ScanByPatterns(sink, directory, prefix);
         return;
     }
-    ScanState state{sink, directory, prefix, {}, {}};
-    if (!ReadDescmap(state, descmapPath)) {
-        ReportSearchFailure(
-            core::TextId::kCatalogueReadError, descmapPath,
-            found == platform::FsResult::ok ? "cannot be read" : platform::Describe(found));
+    // A descmap whose status cannot be taken may not be there at all: what
+    // failed is the folder (one that may not be searched, say).
+    if (found != platform::FsResult::ok) {
+        ReportFolderFailure(directory, found);
+        return;
     }
+    ScanState state{sink, directory, prefix, {}, {}};
+    if (!ReadDescmap(state, descmapPath))
+        ReportSearchFailure(core::TextId::kCatalogueReadError, descmapPath, "cannot be read");
     AddMailboxes(sink, prefix, state.pendingMailboxes);
     ScanFolders(sink, prefix, state.pendingFolders);
 }

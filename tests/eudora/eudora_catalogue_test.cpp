@@ -432,21 +432,27 @@ TEST_F(EudoraCatalogueTest, NoMemoryForTheBufferIsReported) {
     EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);
 }
 
-// A folder that cannot be searched is named, with its cause; the rest is
-// still listed.
-TEST_F(EudoraCatalogueTest, FolderThatCannotBeListedIsReported) {
-    if (RunningAsRoot()) {
-        GTEST_SKIP() << "root lists every directory";
-    }
+// A folder that cannot be searched is named, with its cause, and never a
+// descmap.pce it may not even hold; the rest is still listed. Root searches
+// every directory: there the file system refuses as it would.
+TEST_F(EudoraCatalogueTest, FolderThatCannotBeSearchedIsReported) {
     drive.Write("EUDORA/IN.MBX", "");
     drive.Write("EUDORA/WORK.FOL/A.MBX", "");
-    ASSERT_EQ(chmod(drive.Host("EUDORA/WORK.FOL").c_str(), 0), 0);
+    const std::string folder = drive.Dos("EUDORA\\WORK.FOL\\");
+    testing_support::FaultFileSystem faults(platform::HostFiles());
+    testing_support::ScopedFileSystem installed(faults);
+    if (RunningAsRoot()) {
+        faults.FailAccessTo(folder + "descmap.pce", platform::FsResult::accessDenied);
+    } else {
+        ASSERT_EQ(chmod(drive.Host("EUDORA/WORK.FOL").c_str(), 0), 0);
+    }
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN"}));
     ASSERT_EQ(catalogue.searchFailures.size(), 1u);
+    EXPECT_EQ(catalogue.searchFailures[0].path, folder);
     EXPECT_EQ(catalogue.searchFailures[0].cause, "access denied");
     ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\WORK.FOL\\")), std::string::npos)
-        << messages.texts()[0];
+    EXPECT_NE(messages.texts()[0].find(folder), std::string::npos) << messages.texts()[0];
+    EXPECT_EQ(messages.texts()[0].find("descmap"), std::string::npos) << messages.texts()[0];
 }
 
 // Entries of "descmap.pce" whose status cannot be taken stay listed: a

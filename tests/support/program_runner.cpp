@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace testing_support {
 
 void WriteSimpleProfile(const TempDrive& drive) {
@@ -57,6 +59,19 @@ Outcome RunScriptAlone(const TempDrive& drive, const std::string& script) {
 std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
                           const std::string& before) {
     return before + ProgramCommand(drive, arguments) + " 2>&1; echo \"exit=$?\"";
+}
+
+bool UnprivilegedPrefix(const TempDrive& drive, std::string& prefix) {
+    prefix.clear();
+    if (geteuid() != 0)
+        return true;
+    if (std::system("command -v setpriv >/dev/null") != 0)
+        return false;
+    const std::string open = "chmod -R a+rwX '" + drive.root() + "'";
+    if (std::system(open.c_str()) != 0)
+        return false;
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups env ";
+    return true;
 }
 
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,

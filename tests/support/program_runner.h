@@ -45,6 +45,12 @@ Outcome RunScriptAlone(const TempDrive& drive, const std::string& script);
 std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
                           const std::string& before = "");
 
+// What goes before the program's command so that file modes bind it: for
+// root, setpriv to the user "nobody", with everything on the drive opened to
+// all (modes a test sets afterwards then hold); for anyone else, nothing.
+// False when root has no setpriv.
+bool UnprivilegedPrefix(const TempDrive& drive, std::string& prefix);
+
 // Runs the program with arguments (after the shell commands of before),
 // standard output and standard error together.
 Outcome RunProgram(const TempDrive& drive, const std::string& arguments,

@@ -2,7 +2,10 @@
 // address books (".ldi") in a directory, or into one file.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/collision.h"
@@ -22,6 +25,9 @@ struct AddressBookOptions {
     bool dryRun = false;  // read and convert everything, create nothing
     // Told each output file: written, replaced or skipped, and its records.
     std::vector<core::AddressBookReport>* report = nullptr;
+    // Told each line of a nickname file that was too long to read and was
+    // skipped: the file and the line's number.
+    std::vector<std::pair<std::string, uint32_t>>* skippedLines = nullptr;
 };
 
 // Converts job.nicknameFiles into LDIF at destination: a directory when it

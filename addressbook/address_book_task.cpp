@@ -208,6 +208,10 @@ void AddressBookTask::Report(std::string_view source, const std::string& target,
 // The records of the input just converted (and, at the end of an output,
 // of its groups) go to the output's report.
 void AddressBookTask::CountEntries() {
+    if (options.skippedLines != nullptr) {
+        for (const uint32_t line : converter.SkippedLines())
+            options.skippedLines->emplace_back(inputPath, line);
+    }
     if (options.report == nullptr || options.report->empty())
         return;
     options.report->back().entries += converter.PersonsWritten();
@@ -364,6 +368,11 @@ bool AddressBookTask::ConvertBuffer() {
     const bool read = converter.ReadStep(fileDone);
     if (converter.OutputFailed()) {
         ReportWriteFailure();
+        CloseEverything();
+        return false;
+    }
+    if (!read && converter.OutOfMemory()) {
+        core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
         CloseEverything();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "addressbook/nickname_converter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace addressbook {
 
 namespace {
 
+// Room for an alias line and its note line of the longest length, with
+// their line breaks.
+constexpr uint32_t kLargestBuffer = 2 * NicknameConverter::kLongestLine + 4;
 // The shortest line that can be an alias line: "alias", a blank, one byte.
 constexpr uint32_t kShortestAliasLine = 7;
 // A note line needs "note", a blank, the nickname and a blank.
@@ -25,6 +29,16 @@ constexpr char kNoteLineBreak = 0x03;
 // The row of "<name:" among the note tags, and of the nickname's attribute
 // among the LDIF attributes.
 constexpr int kNameTag = 0;
+
+// Adds the line ends of bytes to count: CR LF, LF and CR each end one, as an
+// editor counts them; afterCr carries a CR at the end over to the next bytes.
+void CountLineEnds(std::string_view bytes, uint32_t& count, bool& afterCr) {
+    for (const char c : bytes) {
+        if (core::IsLineBreak(c) && !(c == '\n' && afterCr))
+            ++count;
+        afterCr = c == '\r';
+    }
+}
 
 std::string_view Range(const char* from, const char* to) {
     return {from, static_cast<size_t>(to - from)};
@@ -270,6 +284,11 @@ void NicknameConverter::Attach(core::OwnedFile input, char* inputBuffer, uint32_
     aliasOpen = false;
     skipLine = false;
     outputFailed = false;
+    outOfMemory = false;
+    grownBuffer.Reset();
+    lineBreaks = 0;
+    afterCr = false;
+    skippedLines.clear();
 }
 
 // Line by line: the rest of a handled line is skipped, the next one handled
@@ -277,6 +296,7 @@ void NicknameConverter::Attach(core::OwnedFile input, char* inputBuffer, uint32_
 // again after the refill.
 bool NicknameConverter::ProcessBuffer(bool& /*done*/) {
     const uint32_t start = consumed();
+    callStart = start;
     uint32_t cur = consumed();
     while (cur < filled()) {
         if (skipLine) {
@@ -296,7 +316,8 @@ bool NicknameConverter::ProcessBuffer(bool& /*done*/) {
         ConsumeTo(cur);
         skipLine = true;
     }
-    const bool ok = FinishBuffer(cur);
+    const bool ok = FinishBuffer();
+    CountLineBreaks(start, consumed());
     bytesDone += consumed() - start;
     return ok;
 }
@@ -483,15 +504,20 @@ NicknameConverter::NoteMatch NicknameConverter::MatchNoteNickname(uint32_t& pos)
     return NoteMatch::match;
 }
 
-// The end of a buffer: a line that fills the whole buffer is given up; an
-// alias whose note may come with the next refill is read again then; any
-// other pending alias (at the end of the file, or at the start of a full
-// buffer) is written.
-bool NicknameConverter::FinishBuffer(uint32_t cur) {
-    if (!endOfFile() && BufferFullFromStart() && cur > 0) {
-        ConsumeTo(cur);
+// The end of a buffer: a line that fills the whole buffer makes it grow and
+// is read again, or, past the largest buffer, is skipped; an alias whose
+// note may come with the next refill is read again then; any other pending
+// alias (at the end of the file, or at the start of a full buffer) is
+// written.
+bool NicknameConverter::FinishBuffer() {
+    if (LineOutgrowsBuffer()) {
+        if (capacity >= kLargestBuffer)
+            return SkipLongLine();
+        if (!GrowBuffer())
+            return false;
+        ConsumeTo(0);
         DropPendingAlias();
-        skipLine = true;
+        skipLine = false;
         return true;
     }
     if (aliasPending && !endOfFile() && (aliasLineStart != 0 || filled() < capacity)) {
@@ -506,15 +532,56 @@ bool NicknameConverter::FinishBuffer(uint32_t cur) {
     return true;
 }
 
-// The line in hand starts at the buffer's start and fills all of it, so no
-// refill can add to it.
-bool NicknameConverter::BufferFullFromStart() const {
-    return consumed() == 0 && filled() == capacity;
+// The buffer is full and the line in hand begins at its start, or the line
+// after a pending alias that does: only a larger buffer can complete it.
+bool NicknameConverter::LineOutgrowsBuffer() const {
+    return !endOfFile() && filled() == capacity &&
+           (consumed() == 0 || (aliasPending && aliasLineStart == 0));
 }
 
-// More input may still complete the line in hand.
+// Twice the size, up to the largest; the buffered bytes move along. False,
+// noted as OutOfMemory, when the allocation fails.
+bool NicknameConverter::GrowBuffer() {
+    const uint32_t larger = std::min<uint32_t>(capacity * 2, kLargestBuffer);
+    platform::ByteBlock block = platform::AllocateBlock(larger);
+    if (!block) {
+        outOfMemory = true;
+        return false;
+    }
+    MoveToBuffer(block.data(), larger);
+    grownBuffer = std::move(block);
+    return true;
+}
+
+// The line at the consumed position does not fit the largest buffer: it is
+// noted and skipped to its end. A pending alias before it (its note line is
+// the long one) is written without its note.
+bool NicknameConverter::SkipLongLine() {
+    skippedLines.push_back(LineNumberAt(consumed()));
+    if (aliasPending && !WriteAlias())
+        return MarkWriteFailed();
+    DropPendingAlias();
+    ConsumeTo(filled());
+    skipLine = true;
+    return true;
+}
+
+// The number of the line that position lies in.
+uint32_t NicknameConverter::LineNumberAt(uint32_t position) const {
+    uint32_t breaks = lineBreaks;
+    bool crBefore = afterCr;
+    CountLineEnds(std::string_view(buffer() + callStart, position - callStart), breaks, crBefore);
+    return breaks + 1;
+}
+
+void NicknameConverter::CountLineBreaks(uint32_t from, uint32_t to) {
+    CountLineEnds(std::string_view(buffer() + from, to - from), lineBreaks, afterCr);
+}
+
+// More input may still complete the line in hand (once the buffer has
+// grown, when it is full).
 bool NicknameConverter::LineCanGrow() const {
-    return !endOfFile() && !BufferFullFromStart();
+    return !endOfFile();
 }
 
 void NicknameConverter::DropPendingAlias() {

@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/resources.h"
 #include "core/text_file_reader.h"
 #include "platform/code_page.h"
+#include "platform/memory.h"
 
 namespace core {
 class TextFileWriter;
@@ -75,10 +77,15 @@ class NicknameConverter : public core::TextFileReader {
     // Attach); text that is not UTF-8 is converted from it.
     void SetCodePage(platform::CodePage inputCodePage) { codePage = inputCodePage; }
 
+    // Lines are read whole up to this length, an alias line together with
+    // its note line; a longer one is skipped, and nothing is taken from it.
+    static constexpr uint32_t kLongestLine = 1 << 20;
+
     // Converts the complete lines in the buffer. An alias whose note may
     // still follow is left in the buffer for the next refill; a line longer
-    // than the whole buffer is handled as far as it lies in the buffer and the
-    // rest skipped. False when a write failed.
+    // than the buffer makes the buffer grow, up to room for an alias line and
+    // its note line of kLongestLine bytes each. False when a write failed or
+    // there was no memory to grow.
     bool ProcessBuffer(bool& done) override;
 
     // Person records written for this input file.
@@ -88,6 +95,11 @@ class NicknameConverter : public core::TextFileReader {
     // A write failed since the last Attach (also one whose result the reader
     // passed over at the end of the file).
     bool OutputFailed() const { return outputFailed; }
+    // The buffer could not grow for a long line since the last Attach.
+    bool OutOfMemory() const { return outOfMemory; }
+    // The numbers (from 1) of the lines of this input file that were too
+    // long to read and were skipped.
+    const std::vector<uint32_t>& SkippedLines() const { return skippedLines; }
 
   private:
     enum class LineResult { handled, needMoreData, writeFailed };
@@ -102,8 +114,12 @@ class NicknameConverter : public core::TextFileReader {
     void SkipRestOfLine(uint32_t& cur);
     void SkipBlanks(uint32_t& pos) const;
     uint32_t FindLineEnd(uint32_t pos) const;
-    bool FinishBuffer(uint32_t cur);
-    bool BufferFullFromStart() const;
+    bool FinishBuffer();
+    bool LineOutgrowsBuffer() const;
+    bool GrowBuffer();
+    bool SkipLongLine();
+    uint32_t LineNumberAt(uint32_t position) const;
+    void CountLineBreaks(uint32_t from, uint32_t to);
     bool LineCanGrow() const;
     void DropPendingAlias();
 
@@ -132,6 +148,12 @@ class NicknameConverter : public core::TextFileReader {
     bool aliasOpen = false;        // its note is still accepted
     bool skipLine = false;         // the rest of the current line is skipped
     bool outputFailed = false;
+    bool outOfMemory = false;
+    platform::ByteBlock grownBuffer;     // the buffer once a line outgrew the caller's
+    uint32_t lineBreaks = 0;             // line ends consumed in this input file
+    bool afterCr = false;                // the last byte consumed was a CR
+    uint32_t callStart = 0;              // the consumed position when ProcessBuffer began
+    std::vector<uint32_t> skippedLines;  // of this input file
     uint32_t tagLengths[core::kNicknameTagRows] = {};
 };
 

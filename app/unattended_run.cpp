@@ -387,9 +387,17 @@ bool UnattendedRun::ConvertAddressBooksStep() {
         target.nicknameFiles.push_back(found.ValueAt(i));
     }
     bool finished = false;
+    std::vector<std::pair<std::string, uint32_t>> skippedLines;
     const addressbook::AddressBookOptions options{core::RunMode::unattended, answers.addressBook,
-                                                  report_.dryRun, &report_.addressBooks};
-    if (!addressbook::ConvertAddressBooks(addressBookDir, options, finished, target)) {
+                                                  report_.dryRun, &report_.addressBooks,
+                                                  &skippedLines};
+    const bool converted =
+        addressbook::ConvertAddressBooks(addressBookDir, options, finished, target);
+    for (const auto& [file, line] : skippedLines) {
+        Warn("the nickname file " + WithHostPath(file) + ", line " + std::to_string(line) +
+             ", is too long to read whole and was skipped; nothing of it was converted");
+    }
+    if (!converted) {
         return Fail("address books",
                     std::string("the conversion stopped") + std::string(kEngineStopped));
     }

@@ -129,6 +129,12 @@ void TextFileReader::ConsumeTo(uint32_t position) {
     consumed_ = position;
 }
 
+void TextFileReader::MoveToBuffer(char* larger, uint32_t largerCapacity) {
+    std::memcpy(larger, buffer_, filled_);
+    buffer_ = larger;
+    capacity = largerCapacity;
+}
+
 void TextFileReader::AddFilled(uint32_t count, bool last) {
     filled_ += count;
     endOfFile_ = last;

@@ -72,6 +72,9 @@ class TextFileReader {
     void AddFilled(uint32_t count, bool last);
     // The buffered bytes are the input's last ones.
     void MarkEndOfFile() { endOfFile_ = true; }
+    // Goes on in a larger buffer that the caller owns, the buffered bytes
+    // and positions kept; the old buffer is no longer used.
+    void MoveToBuffer(char* larger, uint32_t largerCapacity);
     bool hasFile() const { return file_.isOpen(); }
 
     uint32_t capacity = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
@@ -52,7 +53,8 @@ struct ConversionOptions {
 
 struct ConversionResult {
     std::string ldif;
-    bool converted = false;  // every read step and write succeeded
+    bool converted = false;              // every read step and write succeeded
+    std::vector<uint32_t> skippedLines;  // too long to read
 };
 
 // Converts nickname text as one address book of the run does: the
@@ -85,9 +87,10 @@ inline ConversionResult ConvertNicknames(std::string_view nicknames,
     }
     ok = ok && !converter.OutputFailed() && addressbook::WriteGroups(writer, collector) &&
          writer.Flush();
+    std::vector<uint32_t> skipped = converter.SkippedLines();
     converter.Close();
     core::FileClose(out);
-    return {files.Contents("C:\\OUT.LDI").value_or(""), ok};
+    return {files.Contents("C:\\OUT.LDI").value_or(""), ok, std::move(skipped)};
 }
 
 // The LDIF output of a conversion that must succeed.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/addressbook/address_book_testing.h"
+#include "tests/support/allocation_budget.h"
 
 namespace {
 
@@ -290,42 +291,98 @@ TEST_F(NicknameConverterTest, ALineBeginningWithTheKeywordKeepsThePendingAlias) 
 struct LongLineCase {
     const char* name;
     std::string nicknames;
-    std::string_view ldif;
+    std::string ldif;
 };
 
-TEST_F(NicknameConverterTest, LinesLongerThanTheBufferAreCutAndSkipped) {
-    const std::string_view recordA =
+// A line longer than the buffer is read whole, in a buffer that grows, at
+// every size the run may choose; nothing is cut from it.
+TEST_F(NicknameConverterTest, LinesLongerThanTheBufferAreReadWhole) {
+    const std::string recordA =
         "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
         "mail: a@h1\n";
+    const std::string longName(3000, 'n');
+    const std::string longNote(3000, 'd');
     const LongLineCase cases[] = {
         {"a long ignored line", "# " + std::string(3000, 'x') + "\nalias a a@h1\n", recordA},
-        {"an alias line with a long text",
-         "alias big " + std::string(3000, 'm') + "\nalias a a@h1\n", recordA},
-        {"a nickname longer than the buffer",
-         "alias " + std::string(3000, 'n') + " n@h1\nalias a a@h1\n", recordA},
-        {"a note longer than the buffer",
-         "alias a a@h1\nnote a " + std::string(3000, 'd') + "\nnote a late\n", recordA},
+        {"a nickname longer than the buffer", "alias " + longName + " n@h1\nalias a a@h1\n",
+         "dn: cn=" + longName + ",mail=n@h1\ncn: " + longName + "\ngivenName: " + longName +
+             "\nobjectclass: top\nobjectclass: person\nmail: n@h1\n\n" + recordA},
+        {"a note longer than the buffer", "alias a a@h1\nnote a " + longNote + "\nnote a late\n",
+         recordA + "description: " + longNote + "\n"},
     };
-    ConversionOptions options;
-    options.bufferSize = 512;
-    for (const LongLineCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Ldif(Crlf(c.nicknames), options), Crlf(c.ldif));
+    for (const uint32_t size : {512u, 4096u}) {
+        ConversionOptions options;
+        options.bufferSize = size;
+        for (const LongLineCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(size));
+            const testing_support::ConversionResult result =
+                testing_support::ConvertNicknames(Crlf(c.nicknames), options);
+            EXPECT_TRUE(result.converted);
+            EXPECT_EQ(result.ldif, Crlf(c.ldif));
+            EXPECT_TRUE(result.skippedLines.empty());
+        }
     }
 }
 
-TEST_F(NicknameConverterTest, ALongGroupLineIsCutAtTheBufferEnd) {
+// A group of 900 members on one line keeps all of them, and its cut never
+// becomes entries of its own.
+TEST_F(NicknameConverterTest, ALongGroupLineKeepsEveryMember) {
     std::string members;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 900; ++i) {
         members += "m" + std::to_string(i) + "@h, ";
     }
     ConversionOptions options;
     options.bufferSize = 512;
+    options.readChunk = 700;
     const std::string ldif = Ldif("alias big " + members + "\r\nalias a a@h1\r\n", options);
     EXPECT_EQ(FirstMalformedLdifLine(ldif), std::nullopt);
-    EXPECT_NE(ldif.find("member: cn=m1,mail=m1@h\r\n"), std::string::npos);
-    EXPECT_EQ(ldif.find("mail=m399@h"), std::string::npos);
+    size_t memberLines = 0;
+    for (size_t at = ldif.find("member: cn="); at != std::string::npos;
+         at = ldif.find("member: cn=", at + 1))
+        ++memberLines;
+    EXPECT_EQ(memberLines, 900u);
+    EXPECT_NE(ldif.find("member: cn=m899,mail=m899@h\r\n"), std::string::npos);
     EXPECT_NE(ldif.find("dn: cn=a,mail=a@h1\r\n"), std::string::npos);
+}
+
+// Past the longest line, the line is skipped, named by its number, and
+// nothing is taken from it; what follows is read as usual.
+TEST_F(NicknameConverterTest, ALineLongerThanTheLimitIsSkippedAndNamed) {
+    const uint32_t over = addressbook::NicknameConverter::kLongestLine * 2 + 100;
+    std::string group = "alias big ";
+    for (int i = 0; group.size() < over; ++i)
+        group += "x" + std::to_string(i) + "@h, ";
+    const std::string recordA =
+        "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
+        "mail: a@h1\n";
+    const LongLineCase cases[] = {
+        {"a group line", "# first\r\n" + group + "\r\nalias a a@h1\r\n", recordA},
+        {"the note after an alias",
+         "alias a a@h1\r\nnote a <phone:1>" + std::string(over, 'd') + "\r\nalias b b@h1\r\n",
+         recordA + "\ndn: cn=b,mail=b@h1\ncn: b\ngivenName: b\nobjectclass: top\n"
+                   "objectclass: person\nmail: b@h1\n"},
+    };
+    for (const LongLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_support::ConversionResult result =
+            testing_support::ConvertNicknames(c.nicknames);
+        EXPECT_TRUE(result.converted);
+        EXPECT_EQ(result.ldif, Crlf(c.ldif));
+        EXPECT_EQ(result.skippedLines, std::vector<uint32_t>{2});
+    }
+}
+
+// The buffer grows through the allocation gate: without memory for it the
+// conversion fails, and says so.
+TEST_F(NicknameConverterTest, NoMemoryToGrowFailsTheConversion) {
+    ConversionOptions options;
+    options.bufferSize = 512;
+    // The input and output buffers fit, a first larger input buffer does not.
+    testing_support::SetAllocationBudget(512 + 16384 + 1000);
+    const testing_support::ConversionResult result =
+        testing_support::ConvertNicknames("alias big " + std::string(3000, 'm') + "\r\n", options);
+    testing_support::SetAllocationBudget(std::nullopt);
+    EXPECT_FALSE(result.converted);
 }
 
 // Bytes of every kind, with the syntax the converter looks for mixed in.

@@ -260,6 +260,48 @@ TEST_F(ProgramTest, AFolderListedTwiceIsScannedOnceWithAWarning) {
     EXPECT_EQ(written, static_cast<size_t>(kLevels));
 }
 
+// Nickname lines longer than the read buffer are read whole: a group of 900
+// members keeps them all and a long note keeps the contact's name and phone;
+// a line past the limit is skipped, named in a warning, and nothing of it
+// becomes an entry.
+TEST_F(ProgramTest, LongNicknameLinesAreReadWholeOrSkippedByName) {
+    std::string members;
+    for (int i = 0; i < 900; ++i)
+        members += "member" + std::to_string(i) + "@example.org, ";
+    std::string huge;
+    for (int i = 0; huge.size() < (3u << 20); ++i)
+        huge += "cut" + std::to_string(i) + "@example.org, ";
+    drive.Write("EUDORA/nndbase.txt", "alias team " + members +
+                                          "\r\n"
+                                          "alias ann ann@example.org\r\n"
+                                          "note ann <name:Ann Lee><phone:555-0100>" +
+                                          std::string(40000, 'n') +
+                                          "\r\n"
+                                          "alias huge " +
+                                          huge +
+                                          "\r\n"
+                                          "alias kim kim@example.org\r\n");
+    const Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -bDst 'C:\\AB\\'");
+    EXPECT_EQ(outcome.status, 0) << outcome.output.substr(0, 2000);
+    EXPECT_NE(outcome.output.find("warning: the nickname file C:\\EUDORA\\nndbase.txt"),
+              std::string::npos)
+        << outcome.output.substr(0, 2000);
+    EXPECT_NE(outcome.output.find(", line 4, is too long to read whole and was skipped"),
+              std::string::npos)
+        << outcome.output.substr(0, 2000);
+    const std::string ldif = drive.Read("AB/Nickname.ldi");
+    size_t memberLines = 0;
+    for (size_t at = ldif.find("\r\nmember: cn="); at != std::string::npos;
+         at = ldif.find("\r\nmember: cn=", at + 1))
+        ++memberLines;
+    EXPECT_EQ(memberLines, 900u);
+    EXPECT_NE(ldif.find("\r\ncn: Ann Lee\r\n"), std::string::npos);
+    EXPECT_NE(ldif.find("\r\ntelephonenumber: 555-0100\r\n"), std::string::npos);
+    EXPECT_NE(ldif.find("\r\nmail: kim@example.org\r\n"), std::string::npos);
+    EXPECT_EQ(ldif.find("cut"), std::string::npos);
+    EXPECT_EQ(ldif.find("cn: huge"), std::string::npos);
+}
+
 TEST_F(ProgramTest, Windows1252NamesBecomeUtf8) {
     drive.Write(
         "EUDORA/B\xfc"

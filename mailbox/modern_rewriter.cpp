@@ -595,7 +595,8 @@ void ModernRewriter::PlanBody() {
 }
 
 // The images are paired with the "cid:" references in order when there are
-// as many of each; otherwise they are attached without a Content-ID.
+// as many of each; otherwise they are attached without a Content-ID. Only a
+// file within the Embedded folder is attached, never one a link leads out to.
 void ModernRewriter::PlanImages() {
     if (!plan_.rewriteBody || !facts_.firstPartComplete || facts_.embeddedNames.empty())
         return;
@@ -605,7 +606,8 @@ void ModernRewriter::PlanImages() {
         std::string path = embeddedFolder_;
         core::AppendPathComponent(path, name);
         const bool found =
-            !embeddedFolder_.empty() && IsBareFileName(name) && core::KnownToBePlainFile(path) &&
+            !embeddedFolder_.empty() && IsBareFileName(name) &&
+            core::IsWithin(embeddedFolder_, path) && core::KnownToBePlainFile(path) &&
             (outputPath_.empty() || !core::IsSameFile(path, outputPath_)) && CanOpen(path);
         plan_.attachedLine.push_back(found ? 1 : 0);
         if (found)

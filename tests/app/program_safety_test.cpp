@@ -376,12 +376,15 @@ TEST_F(ProgramSafetyTest, EverySpellingOfTheHostRootIsOutOfReach) {
 }
 
 // An "Embedded Content:" name is a file of the Embedded folder, never a
-// path: one that leads anywhere else embeds nothing and its line stays.
+// path nor a link that leads out: one that leads anywhere else embeds
+// nothing and its line stays.
 TEST_F(ProgramSafetyTest, EmbeddedImagesComeOnlyFromTheEmbeddedFolder) {
     drive.Write("EUDORA/Embedded/photo.gif", "GIF89a photo");
     drive.Write("EUDORA/Embedded/sub/inner.gif", "GIF89a inner");
+    fs::create_symlink(drive.Host("BOB/prefs.js"), drive.Host("EUDORA/Embedded/link.gif"));
     const std::string refused[] = {
-        "..\\..\\BOB\\prefs.js", "..", ".", "C:\\BOB\\prefs.js", "sub/inner.gif", "sub\\inner.gif",
+        "..\\..\\BOB\\prefs.js", "..",       ".", "C:\\BOB\\prefs.js", "sub/inner.gif",
+        "sub\\inner.gif",        "link.gif",
     };
     std::string mailbox =
         "From ann Mon Jan 05 09:03:00 1998\r\nDate: x\r\n"

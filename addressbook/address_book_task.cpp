@@ -10,8 +10,6 @@
 #include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
-#include "core/import_job.h"
-#include "core/messages.h"
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
@@ -90,73 +88,93 @@ bool HoldsName(const std::vector<std::string>& names, std::string_view name) {
     });
 }
 
-}  // namespace
-
-core::TaskPtr<AddressBookTask> AddressBookTask::Create(core::ImportJob& job,
-                                                       std::string_view destination,
-                                                       uint64_t totalBytes, bool singleFile,
-                                                       const AddressBookOptions& options) {
-    return core::TaskPtr<AddressBookTask>(
-        new (std::nothrow) AddressBookTask(job, destination, totalBytes, singleFile, options));
+bool EndsWithBackslash(std::string_view path) {
+    return !path.empty() && path.back() == '\\';
 }
 
-AddressBookTask::AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total,
-                                 bool oneFile, const AddressBookOptions& runOptions)
-    : job(runJob),
-      totalBytes(total),
-      singleFile(oneFile),
-      options(runOptions),
-      destination(target) {}
+uint64_t SumOfSizes(const std::vector<std::string>& paths) {
+    uint64_t total = 0;
+    for (const std::string& path : paths)
+        total += core::FileSizeOrZero(path);
+    return total;
+}
 
-bool AddressBookTask::Run(core::TaskPtr<AddressBookTask> task, bool& finished) {
-    finished = false;
-    switch (task->Prepare()) {
+}  // namespace
+
+AddressBookTask::AddressBookTask(AddressBookRequest conversion) : request(std::move(conversion)) {}
+
+AddressBookTask::~AddressBookTask() {
+    CloseEverything();
+}
+
+AddressBookOutcome AddressBookTask::TakeOutcome() {
+    CloseEverything();
+    state = State::finished;
+    return std::move(outcomeSoFar);
+}
+
+void AddressBookTask::Start() {
+    state = State::finished;
+    totalBytes = SumOfSizes(request.nicknameFiles);
+    if (totalBytes == 0)
+        return;
+    if (request.destination.empty()) {
+        state = State::failed;
+        return;
+    }
+    // A directory that cannot be examined fails as a single file would.
+    singleFile =
+        !EndsWithBackslash(request.destination) && !core::KnownToBeDirectory(request.destination);
+    switch (Prepare()) {
         case Prepared::ready:
+            state = State::openNextFile;
             break;
         case Prepared::skipped:
-            finished = true;
-            return true;
+            state = State::finished;
+            break;
         case Prepared::failed:
-            return false;
+            state = State::failed;
+            break;
     }
-    const core::RunMode mode = task->options.mode;
-    return core::DriveTask(std::move(task), core::TextId::kConvertingAddressBooks, mode, finished);
 }
 
 AddressBookTask::Prepared AddressBookTask::Prepare() {
     bufferSize = core::AllocateBufferPair(inputBuffer, outputBuffer);
     if (bufferSize == 0) {
-        core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
+        (void)Fail(core::TextId::kNoMemoryForAddressBooks, {});
         return Prepared::failed;
     }
     collector.Clear();
     if (singleFile) {
-        const Prepared prepared = PrepareSingleFile();
-        if (prepared != Prepared::ready)
-            return prepared;
-    } else if (Guard().Forbids(destination) ||
-               (!options.dryRun &&
-                core::MakeDirectory(destination, false) != platform::FsResult::ok)) {
-        core::ShowMessage(core::TextId::kUnableToCreateDirectory, destination);
+        return PrepareSingleFile();
+    }
+    if (Guard().Forbids(request.destination)) {
+        (void)Fail(core::TextId::kUnableToCreateDirectory, request.destination);
         return Prepared::failed;
     }
-    state = State::openNextFile;
+    const platform::FsResult made =
+        request.dryRun ? platform::FsResult::ok : core::MakeDirectory(request.destination, false);
+    if (made != platform::FsResult::ok) {
+        (void)Fail(core::TextId::kUnableToCreateDirectory, request.destination, made);
+        return Prepared::failed;
+    }
     return Prepared::ready;
 }
 
 // Nothing is written inside the Eudora directory or onto a nickname file
 // being read.
 core::WriteGuard AddressBookTask::Guard() const {
-    core::WriteGuard guard(job.eudoraDir);
-    for (const std::string& input : job.nicknameFiles)
+    core::WriteGuard guard(request.eudoraDir);
+    for (const std::string& input : request.nicknameFiles)
         guard.AddSource(input);
     return guard;
 }
 
 // The one output file: asked about when it exists, then created.
 AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
+    const std::string& destination = request.destination;
     if (Guard().Forbids(destination)) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, destination);
+        (void)Fail(core::TextId::kUnableToCreateFile, destination);
         return Prepared::failed;
     }
     SweepFolderOf(destination);
@@ -164,7 +182,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
     if (!ExaminedTarget(destination, existed))
         return Prepared::failed;
     if (existed) {
-        switch (core::AskAddressBookCollision(options.collision, destination)) {
+        switch (core::AskAddressBookCollision(request.collision, request.prompter, destination)) {
             case core::CollisionAnswer::replace:
                 break;
             case core::CollisionAnswer::skip:
@@ -177,7 +195,7 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
         }
     }
     // Made from all of them, it is kept from whoever cannot read one.
-    if (!OpenOutput(destination, job.nicknameFiles))
+    if (!OpenOutput(destination, request.nicknameFiles))
         return Prepared::failed;
     Report("", destination, existed, false);
     return Prepared::ready;
@@ -186,35 +204,36 @@ AddressBookTask::Prepared AddressBookTask::PrepareSingleFile() {
 // Whether an output is there; one that cannot be examined fails as one that
 // cannot be created, never asked about nor written over unasked.
 bool AddressBookTask::ExaminedTarget(const std::string& path, bool& existed) {
-    if (core::FileExistence(path, existed) == platform::FsResult::ok)
+    const platform::FsResult examined = core::FileExistence(path, existed);
+    if (examined == platform::FsResult::ok)
         return true;
-    core::ShowMessage(core::TextId::kUnableToCreateFile, path);
+    return Fail(core::TextId::kUnableToCreateFile, path, examined);
+}
+
+bool AddressBookTask::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
+    outcomeSoFar.failure = core::Failure{text, std::string(argument), cause};
     return false;
 }
 
 void AddressBookTask::Report(std::string_view source, const std::string& target, bool existed,
                              bool skipped) {
-    if (options.report == nullptr)
-        return;
     core::AddressBookReport entry;
     entry.source = source;
     entry.target = target;
     entry.action = skipped   ? core::TargetAction::skipped
                    : existed ? core::TargetAction::replaced
                              : core::TargetAction::created;
-    options.report->push_back(std::move(entry));
+    outcomeSoFar.addressBooks.push_back(std::move(entry));
 }
 
 // The records of the input just converted (and, at the end of an output,
 // of its groups) go to the output's report.
 void AddressBookTask::CountEntries() {
-    if (options.skippedLines != nullptr) {
-        for (const uint32_t line : converter.SkippedLines())
-            options.skippedLines->emplace_back(inputPath, line);
-    }
-    if (options.report == nullptr || options.report->empty())
+    for (const uint32_t line : converter.SkippedLines())
+        outcomeSoFar.skippedLines.emplace_back(inputPath, line);
+    if (outcomeSoFar.addressBooks.empty())
         return;
-    options.report->back().entries += converter.PersonsWritten();
+    outcomeSoFar.addressBooks.back().entries += converter.PersonsWritten();
 }
 
 bool AddressBookTask::Step(bool& done) {
@@ -227,6 +246,11 @@ bool AddressBookTask::Step(bool& done) {
             return ConvertBuffer();
         case State::finishing:
             return Finish(done);
+        case State::finished:
+            done = true;
+            return true;
+        case State::failed:
+            return false;
     }
     return true;
 }
@@ -235,11 +259,11 @@ bool AddressBookTask::Step(bool& done) {
 // left, moves on to finishing. A skipped address book leaves the state as it
 // is, so the next step opens the next one.
 bool AddressBookTask::OpenNextFile() {
-    if (nextFile >= job.nicknameFiles.size()) {
+    if (nextFile >= request.nicknameFiles.size()) {
         state = State::finishing;
         return true;
     }
-    inputPath = job.nicknameFiles[nextFile++];
+    inputPath = request.nicknameFiles[nextFile++];
     if (!singleFile) {
         bool skipped = false;
         if (!OpenOutputFor(inputPath, skipped)) {
@@ -256,17 +280,14 @@ bool AddressBookTask::OpenNextFile() {
     }
     state = State::converting;
     ++filesOpened;
-    if (singleFile && filesOpened > 1 && !WriteLineEnd(writer)) {
-        ReportWriteFailure();
-        CloseEverything();
-        return false;
-    }
+    if (singleFile && filesOpened > 1 && !WriteLineEnd(writer))
+        return FailWriting();
     return true;
 }
 
 bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     collector.Clear();
-    std::string outputPath = destination;
+    std::string outputPath = request.destination;
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
     SweepFolderOf(outputPath);
@@ -274,7 +295,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
     if (!ExaminedTarget(outputPath, existed))
         return false;
     if (existed) {
-        switch (core::AskAddressBookCollision(options.collision, outputPath)) {
+        switch (core::AskAddressBookCollision(request.collision, request.prompter, outputPath)) {
             case core::CollisionAnswer::replace:
                 break;
             case core::CollisionAnswer::skip:
@@ -298,7 +319,7 @@ bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
 // dry run).
 void AddressBookTask::SweepFolderOf(const std::string& path) {
     const std::string folder = core::FolderOfTarget(path);
-    if (options.dryRun || folder == cleanedFolder)
+    if (request.dryRun || folder == cleanedFolder)
         return;
     cleanedFolder = folder;
     core::RemoveStaleTemporaryTargets(folder);
@@ -306,55 +327,51 @@ void AddressBookTask::SweepFolderOf(const std::string& path) {
 
 // An address book is written beside its target and renamed in once whole.
 bool AddressBookTask::OpenOutput(const std::string& path, std::vector<std::string> sources) {
-    if (options.dryRun) {
+    if (request.dryRun) {
         writer.Init(platform::kNoFile, outputBuffer.data(), bufferSize);
         writer.Redirect(&discard);
         return true;
     }
     const std::string folder = core::FolderOfTarget(path);
-    if (!folder.empty() && core::MakeDirectory(folder, false) != platform::FsResult::ok) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, path);
-        return false;
-    }
-    if (!output.Open(path, std::move(sources))) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, path);
-        return false;
-    }
+    const platform::FsResult made =
+        folder.empty() ? platform::FsResult::ok : core::MakeDirectory(folder, false);
+    if (made != platform::FsResult::ok)
+        return Fail(core::TextId::kUnableToCreateFile, path, made);
+    if (!output.Open(path, std::move(sources)))
+        return Fail(core::TextId::kUnableToCreateFile, path);
     writer.Init(output.handle(), outputBuffer.data(), bufferSize);
     return true;
 }
 
 // The finished address book takes its target's place.
 bool AddressBookTask::CommitOutput() {
-    if (options.dryRun || output.Commit())
+    if (request.dryRun || output.Commit())
         return true;
     MarkNotWritten();
     return false;
 }
 
 // The input's base name ("nndbase" becomes "Nickname"), made unique among
-// the names chosen in this run, and recorded in the job.
+// the names chosen in this run.
 std::string AddressBookTask::ChooseOutputName(const std::string& input) {
     const core::ProgramTexts& texts = core::Texts();
     std::string name = core::FileNameOf(input, true);
     if (core::CharTables::EqualsIgnoringCase(name, texts.nndbaseName)) {
         name = texts.nicknameDisplayName;
     }
-    for (int renames = 0; renames < kMostRenames && HoldsName(job.convertedAddressBooks, name);
-         ++renames) {
+    for (int renames = 0; renames < kMostRenames && HoldsName(chosenNames, name); ++renames) {
         CutForRename(name, renames);
         AppendTwoDigits(name, renames + 1);
     }
-    job.convertedAddressBooks.push_back(name);
+    chosenNames.push_back(name);
     return name;
 }
 
 bool AddressBookTask::OpenInput(const std::string& input) {
     core::OwnedFile inputFile;
-    if (core::FileOpenRead(input, inputFile.Reset()) != platform::FsResult::ok) {
-        core::ShowMessage(core::TextId::kUnableToOpenFile, input);
-        return false;
-    }
+    const platform::FsResult opened = core::FileOpenRead(input, inputFile.Reset());
+    if (opened != platform::FsResult::ok)
+        return Fail(core::TextId::kUnableToOpenFile, input, opened);
     converter.Attach(std::move(inputFile), inputBuffer.data(), bufferSize, writer);
     converter.SetCollector(collector);
     converter.SetCodePage(eudora::NicknameTextCodePage(input));
@@ -366,33 +383,24 @@ bool AddressBookTask::OpenInput(const std::string& input) {
 bool AddressBookTask::ConvertBuffer() {
     bool fileDone = false;
     const bool read = converter.ReadStep(fileDone);
-    if (converter.OutputFailed()) {
-        ReportWriteFailure();
-        CloseEverything();
-        return false;
-    }
+    if (converter.OutputFailed())
+        return FailWriting();
     if (!read && converter.OutOfMemory()) {
-        core::ShowMessageId(core::TextId::kNoMemoryForAddressBooks);
         CloseEverything();
-        return false;
+        return Fail(core::TextId::kNoMemoryForAddressBooks, {});
     }
     if (!read) {
-        core::ShowMessage(core::TextId::kUnableToOpenFile, inputPath);
         CloseEverything();
-        return false;
+        return Fail(core::TextId::kUnableToOpenFile, inputPath);
     }
     if (!fileDone) {
         return true;
     }
     CountEntries();
     if (!singleFile) {
-        if (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput()) {
-            ReportWriteFailure();
-            CloseEverything();
-            return false;
-        }
-        if (options.report != nullptr)
-            options.report->back().entries += collector.RecordsWritten();
+        if (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput())
+            return FailWriting();
+        outcomeSoFar.addressBooks.back().entries += collector.RecordsWritten();
     }
     CloseInput();
     state = State::openNextFile;
@@ -401,24 +409,20 @@ bool AddressBookTask::ConvertBuffer() {
 
 // Single-file mode: the groups of all files, then the rest of the output.
 bool AddressBookTask::Finish(bool& done) {
-    if (singleFile && (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput())) {
-        ReportWriteFailure();
-        CloseEverything();
-        return false;
-    }
-    if (singleFile && options.report != nullptr)
-        options.report->back().entries += collector.RecordsWritten();
+    if (singleFile && (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput()))
+        return FailWriting();
+    if (singleFile)
+        outcomeSoFar.addressBooks.back().entries += collector.RecordsWritten();
     done = true;
     CloseEverything();
     return true;
 }
 
-void AddressBookTask::ReportWriteFailure() {
-    if (singleFile) {
-        core::ShowMessage(core::TextId::kDiskErrorWritingFile, destination);
-        return;
-    }
-    core::ShowMessageId(core::TextId::kDiskWriteError);
+bool AddressBookTask::FailWriting() {
+    CloseEverything();
+    if (singleFile)
+        return Fail(core::TextId::kDiskErrorWritingFile, request.destination);
+    return Fail(core::TextId::kDiskWriteError, {});
 }
 
 // An output that was not committed leaves its target as it was.
@@ -432,9 +436,9 @@ void AddressBookTask::CloseOutput() {
 // The report must not call an output written that never took its target's
 // place; the old target, if any, is as it was.
 void AddressBookTask::MarkNotWritten() {
-    if (options.report != nullptr && !options.report->empty() &&
-        options.report->back().target == output.target())
-        options.report->back().action = core::TargetAction::notWritten;
+    if (!outcomeSoFar.addressBooks.empty() &&
+        outcomeSoFar.addressBooks.back().target == output.target())
+        outcomeSoFar.addressBooks.back().action = core::TargetAction::notWritten;
 }
 
 void AddressBookTask::CloseInput() {
@@ -448,11 +452,6 @@ void AddressBookTask::CloseEverything() {
     CloseInput();
     core::FreeBufferPair(inputBuffer, outputBuffer);
     collector.Clear();
-}
-
-void AddressBookTask::Release() {
-    CloseEverything();
-    delete this;
 }
 
 int AddressBookTask::GetPercent() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addressbook/address_book_run.h"
 #include "addressbook/group_collector.h"
@@ -17,52 +18,47 @@
 #include "core/write_guard.h"
 #include "platform/memory.h"
 
-namespace core {
-struct ImportJob;
-}
-
 namespace addressbook {
 
 class AddressBookTask final : public core::ProgressTask {
   public:
-    // The task, or nullptr when there is no memory for it.
-    static core::TaskPtr<AddressBookTask> Create(core::ImportJob& job, std::string_view destination,
-                                                 uint64_t totalBytes, bool singleFile,
-                                                 const AddressBookOptions& options);
+    explicit AddressBookTask(AddressBookRequest request);
+    // Closes every file; an output not yet committed leaves its target as it was.
+    ~AddressBookTask() override;
+    AddressBookTask(const AddressBookTask&) = delete;
+    AddressBookTask& operator=(const AddressBookTask&) = delete;
 
-    // Allocates the buffers, prepares the destination and runs the first
-    // step; in the wizard then hands the task to the progress window,
-    // unattended steps it to the end. True with finished set: the run is
-    // over; true with finished clear: the progress window has the task;
-    // false: the run failed or was cancelled (any message shown). The task is
-    // released on every path except the hand-over.
-    static bool Run(core::TaskPtr<AddressBookTask> task, bool& finished);
+    // Allocates the buffers and prepares the destination (see
+    // StartAddressBookConversion).
+    void Start();
 
     // One slice: opening the next input file (and in directory mode its
     // output), converting one buffer, or finishing the output.
     bool Step(bool& done) override;
-    // Closes every file, frees the buffers and destroys the task.
-    void Release() override;
     // The share of the input bytes converted so far, 0 to 100.
     int GetPercent() override;
+    // What the conversion did so far.
+    const AddressBookOutcome& outcome() const { return outcomeSoFar; }
+    // Ends the conversion where it stands (an output not committed leaves
+    // its target as it was) and hands over what it did.
+    AddressBookOutcome TakeOutcome();
 
   private:
-    enum class State { notStarted, openNextFile, converting, finishing };
-
-    AddressBookTask(core::ImportJob& runJob, std::string_view target, uint64_t total, bool oneFile,
-                    const AddressBookOptions& runOptions);
-    ~AddressBookTask() override = default;
+    enum class State { notStarted, openNextFile, converting, finishing, finished, failed };
 
     enum class Prepared { ready, skipped, failed };
     Prepared Prepare();
     Prepared PrepareSingleFile();
-    // True when path is one of the job's nickname files.
+    // Nothing is written into the Eudora directory or onto a nickname file.
     core::WriteGuard Guard() const;
 
     bool OpenNextFile();
     bool OpenOutputFor(const std::string& inputPath, bool& skipped);
     void SweepFolderOf(const std::string& path);
-    static bool ExaminedTarget(const std::string& path, bool& existed);
+    bool ExaminedTarget(const std::string& path, bool& existed);
+    // Keeps why the conversion stopped; false, for the failing step to return.
+    bool Fail(uint16_t text, std::string_view argument,
+              platform::FsResult cause = platform::FsResult::ok);
     // Adds an output file to the report, when there is one.
     void Report(std::string_view source, const std::string& target, bool existed, bool skipped);
     void CountEntries();
@@ -70,7 +66,7 @@ class AddressBookTask final : public core::ProgressTask {
     bool OpenInput(const std::string& inputPath);
     bool ConvertBuffer();
     bool Finish(bool& done);
-    void ReportWriteFailure();
+    bool FailWriting();
     // sources: the nickname files it is made from.
     bool OpenOutput(const std::string& path, std::vector<std::string> sources);
     bool CommitOutput();
@@ -79,12 +75,12 @@ class AddressBookTask final : public core::ProgressTask {
     void CloseInput();
     void CloseEverything();
 
-    core::ImportJob& job;
+    AddressBookRequest request;  // its collision answer kept when the user ticks "same answer"
+    AddressBookOutcome outcomeSoFar;
     State state = State::notStarted;
-    uint64_t totalBytes;         // sum of the sizes of the nickname files
-    bool singleFile;             // one output file for all address books
-    AddressBookOptions options;  // its collision answer kept when the user ticks "same answer"
-    std::string destination;
+    uint64_t totalBytes = 0;               // sum of the sizes of the nickname files
+    bool singleFile = false;               // one output file for all address books
+    std::vector<std::string> chosenNames;  // output base names chosen in directory mode
     platform::ByteBlock inputBuffer;
     platform::ByteBlock outputBuffer;
     uint32_t bufferSize = 0;
@@ -92,7 +88,7 @@ class AddressBookTask final : public core::ProgressTask {
     std::string cleanedFolder;     // where stale temporary files were removed last
     core::DiscardingSink discard;  // a dry run's output
     core::TextFileWriter writer;
-    size_t nextFile = 0;    // index of the next entry of job.nicknameFiles
+    size_t nextFile = 0;    // index of the next entry of request.nicknameFiles
     int filesOpened = 0;    // input files opened so far
     std::string inputPath;  // of the file being converted, for messages
     NicknameConverter converter;

@@ -256,8 +256,10 @@ int Application::RunUnattended(const ProgramOptions& options) {
         waited != kExitSuccess)
         return waited;
     std::optional<TerminalProgress> progressLine;
-    if (!options.quiet && platform::StandardErrorIsTerminal())
+    if (!options.quiet && platform::StandardErrorIsTerminal()) {
         progressLine.emplace();
+        run.ShowProgressOn(&*progressLine);
+    }
     const bool succeeded = run.RunSteps();
     // What a run that stopped wrote is proven too; a check needs its plan whole.
     std::optional<verify::ProofOutcome> proof;

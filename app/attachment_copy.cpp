@@ -7,7 +7,6 @@
 #include "core/buffers.h"
 #include "core/char_tables.h"
 #include "core/file_utils.h"
-#include "core/messages.h"
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/progress_task.h"
@@ -30,33 +29,34 @@ constexpr std::string_view kListNameExtension = ".lst";
 }  // namespace
 
 // Copies one attachment file. False only when the step cannot go on (a
-// failed write or create in the destination); a source that cannot be
-// opened or read is reported and passed over. A dry run opens the source
-// and creates nothing.
+// failed write or create in the destination; failure() says why); a source
+// that cannot be opened or read is noted and passed over. A dry run opens
+// the source and creates nothing.
 class FileCopier {
   public:
     FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer,
-               bool dryRun, std::vector<core::AttachmentCopyReport>* report, uint64_t total)
+               bool dryRun, std::vector<core::AttachmentCopyReport>* report, uint64_t total,
+               core::ProgressMeter* meter)
         : total_(total),
           destination_(destination),
           answer_(answer),
           buffer_(buffer),
           dryRun_(dryRun),
-          report_(report) {}
+          report_(report),
+          meter_(meter) {}
 
     bool Copy(std::string_view source) {
-        core::ReportProgress(core::TextId::kCopyingAttachments,
-                             core::PercentOf(handled_++, total_));
+        if (meter_ != nullptr)
+            meter_->Show(core::TextId::kCopyingAttachments, core::PercentOf(handled_++, total_));
         if (!FirstTimeOf(source))
             return true;
         std::string target = destination_;
         core::AppendPathComponent(target, FreeName(core::FileNameOf(source, false)));
         // A target that cannot be examined fails as one that cannot be made.
         bool exists = false;
-        if (core::FileExistence(target, exists) != platform::FsResult::ok) {
-            core::ShowMessage(core::TextId::kUnableToCreateFile, target);
-            return false;
-        }
+        const platform::FsResult examined = core::FileExistence(target, exists);
+        if (examined != platform::FsResult::ok)
+            return Fail(core::TextId::kUnableToCreateFile, target, examined);
         // A copy onto its own source would empty an Eudora attachment.
         if (exists &&
             (core::IsSameFile(source, target) || answer_ == core::CollisionAnswer::skip)) {
@@ -64,9 +64,10 @@ class FileCopier {
             return true;
         }
         core::OwnedFile input;
-        if (core::FileOpenRead(source, input.Reset()) != platform::FsResult::ok) {
-            core::ShowMessage(core::TextId::kAttachmentOpenError, source);
-            ++passedOver_;
+        const platform::FsResult opened = core::FileOpenRead(source, input.Reset());
+        if (opened != platform::FsResult::ok) {
+            passedOver_.push_back(
+                {core::TextId::kAttachmentOpenError, std::string(source), opened});
             return true;
         }
         const core::TargetAction action =
@@ -77,24 +78,27 @@ class FileCopier {
         }
         // The copy replaces an older one only once it is whole.
         core::TemporaryTarget output;
-        if (!output.Open(target, {std::string(source)})) {
-            core::ShowMessage(core::TextId::kUnableToCreateFile, target);
-            return false;
-        }
+        if (!output.Open(target, {std::string(source)}))
+            return Fail(core::TextId::kUnableToCreateFile, target);
         const bool ok = Transfer(input.get(), output.handle(), source);
         input.Close();
-        if (transferComplete_ && !output.Commit()) {
-            core::ShowMessage(core::TextId::kAttachmentDiskError, source);
-            return false;
-        }
+        if (transferComplete_ && !output.Commit())
+            return Fail(core::TextId::kAttachmentDiskError, source);
         if (transferComplete_)
             Report(source, target, action);
         return ok;
     }
 
-    uint64_t passedOver() const { return passedOver_; }
+    std::vector<core::Failure>& passedOver() { return passedOver_; }
+    const std::optional<core::Failure>& failure() const { return failure_; }
 
   private:
+    bool Fail(uint16_t text, std::string_view argument,
+              platform::FsResult cause = platform::FsResult::ok) {
+        failure_ = core::Failure{text, std::string(argument), cause};
+        return false;
+    }
+
     // False for a source this run has met before (the same file, under any
     // spelling or link): it is copied once.
     bool FirstTimeOf(std::string_view source) {
@@ -137,15 +141,15 @@ class FileCopier {
         transferComplete_ = false;
         while (!core::FileAtEnd(input)) {
             uint32_t count = kCopyBufferSize;
-            if (core::FileReadBlock(input, buffer_, count) != platform::FsResult::ok) {
-                core::ShowMessageId(core::TextId::kAttachmentReadError);
-                ++passedOver_;
+            const platform::FsResult read = core::FileReadBlock(input, buffer_, count);
+            if (read != platform::FsResult::ok) {
+                passedOver_.push_back(
+                    {core::TextId::kAttachmentReadError, std::string(source), read});
                 return true;
             }
-            if (core::FileWriteBlock(output, buffer_, count) != platform::FsResult::ok) {
-                core::ShowMessage(core::TextId::kAttachmentDiskError, source);
-                return false;
-            }
+            const platform::FsResult written = core::FileWriteBlock(output, buffer_, count);
+            if (written != platform::FsResult::ok)
+                return Fail(core::TextId::kAttachmentDiskError, source, written);
         }
         transferComplete_ = true;
         return true;
@@ -153,7 +157,8 @@ class FileCopier {
 
     uint64_t total_;  // files listed
     uint64_t handled_ = 0;
-    uint64_t passedOver_ = 0;  // sources that could not be opened or read
+    std::vector<core::Failure> passedOver_;  // sources that could not be opened or read
+    std::optional<core::Failure> failure_;
     std::string destination_;
     core::CollisionAnswer answer_;
     char* buffer_;
@@ -162,6 +167,7 @@ class FileCopier {
     std::unordered_set<std::string> usedNames_;              // upper-cased names given so far
     bool dryRun_;
     std::vector<core::AttachmentCopyReport>* report_;
+    core::ProgressMeter* meter_;
 };
 
 namespace {
@@ -194,25 +200,21 @@ AttachmentCopy::~AttachmentCopy() {
     listFile_.Close();
 }
 
-bool AttachmentCopy::StartList() {
+std::optional<core::Failure> AttachmentCopy::StartList() {
     if (dryRun_)
-        return true;
-    if (!core::AllocateBuffer(listBuffer_, kListWriteBufferSize)) {
-        core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
-        return false;
-    }
+        return std::nullopt;
+    if (!core::AllocateBuffer(listBuffer_, kListWriteBufferSize))
+        return core::Failure{core::TextId::kNoMemoryForAttachments, {}};
     const std::string directory = platform::TemporaryDirectory();
     // Lists that killed runs left behind go first.
     core::RemoveStaleTemporaryFiles(directory, kListNameStem, kListNameExtension);
     std::string candidate;
     listFile_ = core::CreateTemporaryFile(directory, kListNameStem, kListNameExtension, candidate);
-    if (!listFile_.isOpen()) {
-        core::ShowMessage(core::TextId::kAttachmentListBuildError, candidate);
-        return false;
-    }
+    if (!listFile_.isOpen())
+        return core::Failure{core::TextId::kAttachmentListBuildError, candidate};
     listPath_ = candidate;
     listWriter_.Init(listFile_.get(), listBuffer_.data(), kListWriteBufferSize);
-    return true;
+    return std::nullopt;
 }
 
 void AttachmentCopy::OnAttachmentFile(std::string_view path) {
@@ -235,28 +237,31 @@ bool AttachmentCopy::FinishList() {
     listBuffer_.Reset();
     if (!listFailed_)
         return true;
-    core::ShowMessage(core::TextId::kAttachmentListBuildError, listPath_);
+    return Fail(core::TextId::kAttachmentListBuildError, listPath_);
+}
+
+bool AttachmentCopy::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
+    failure_ = core::Failure{text, std::string(argument), cause};
     return false;
 }
 
-bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer answer) {
+bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer answer,
+                             core::ProgressMeter* meter) {
     if (!dryRun_ && !FinishList())
         return false;
     std::string directory(destination);
     core::AddTrailingBackslash(directory);
-    if (!dryRun_ && core::MakeDirectory(directory, false) != platform::FsResult::ok) {
-        core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
-        return false;
-    }
+    const platform::FsResult made =
+        dryRun_ ? platform::FsResult::ok : core::MakeDirectory(directory, false);
+    if (made != platform::FsResult::ok)
+        return Fail(core::TextId::kUnableToCreateDirectory, directory, made);
     // A dry run removes nothing, not even what killed runs left.
     if (!dryRun_)
         core::RemoveStaleTemporaryTargets(directory);
     platform::ByteBlock copyBuffer;
-    if (!core::AllocateBuffer(copyBuffer, kCopyBufferSize)) {
-        core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
-        return false;
-    }
-    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, report_, listed_);
+    if (!core::AllocateBuffer(copyBuffer, kCopyBufferSize))
+        return Fail(core::TextId::kNoMemoryForAttachments, {});
+    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, report_, listed_, meter);
     bool copied = true;
     if (dryRun_) {
         for (const std::string& source : dryRunList_) {
@@ -268,19 +273,20 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
     } else {
         copied = ReadList(copier);
     }
-    passedOver_ = copier.passedOver();
-    if (copied)
-        core::ReportProgress(core::TextId::kCopyingAttachments, 100);
-    core::FinishProgress();
+    passedOver_ = std::move(copier.passedOver());
+    if (!copied && copier.failure())
+        failure_ = copier.failure();
+    if (meter != nullptr && copied)
+        meter->Show(core::TextId::kCopyingAttachments, 100);
+    if (meter != nullptr)
+        meter->Finish();
     return copied;
 }
 
 bool AttachmentCopy::ReadList(FileCopier& copier) {
     ListReader reader(copier);
-    if (!reader.Open(listPath_, kListReadBufferSize)) {
-        core::ShowMessageId(core::TextId::kNoMemoryForAttachments);
-        return false;
-    }
+    if (!reader.Open(listPath_, kListReadBufferSize))
+        return Fail(core::TextId::kNoMemoryForAttachments, {});
     bool done = false;
     while (!done && reader.ReadStep(done)) {
     }
@@ -288,7 +294,7 @@ bool AttachmentCopy::ReadList(FileCopier& copier) {
     if (done)
         return true;
     if (!reader.stopped())
-        core::ShowMessageId(core::TextId::kAttachmentListReadError);
+        return Fail(core::TextId::kAttachmentListReadError, listPath_);
     return false;
 }
 

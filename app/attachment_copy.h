@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/collision.h"
+#include "core/failure.h"
 #include "core/owned_file.h"
+#include "core/progress_task.h"
 #include "core/run_report.h"
 #include "core/text_file_writer.h"
 #include "mailbox/mailbox_import.h"
@@ -32,10 +35,8 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     AttachmentCopy(const AttachmentCopy&) = delete;
     AttachmentCopy& operator=(const AttachmentCopy&) = delete;
 
-    // Creates the list file in the temporary directory; false (with
-    // kAttachmentListBuildError) when it cannot be created,
-    // kNoMemoryForAttachments when there is no memory.
-    bool StartList();
+    // Creates the list file in the temporary directory; why it could not.
+    std::optional<core::Failure> StartList();
     // Appends one found attachment file to the list; a failed write is kept
     // and reported once by CopyAll.
     void OnAttachmentFile(std::string_view path) override;
@@ -44,19 +45,25 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     // file listed again (the same file, by any path) is copied once; one
     // whose name an earlier copy took, ignoring case, is named "name(1).ext",
     // "name(2).ext", ... An existing file there is replaced or skipped as
-    // answer says; a file that is the source itself is never touched. False when the list could not
-    // be written or read (kAttachmentListBuildError, kAttachmentListReadError), the destination
-    // cannot be created (kUnableToCreateDirectory), memory is short (kNoMemoryForAttachments) or a
-    // copy cannot be written (kAttachmentDiskError); a source that cannot be opened
-    // (kAttachmentOpenError) or read (kAttachmentReadError) is passed over and counted.
-    bool CopyAll(std::string_view destination, core::CollisionAnswer answer);
+    // answer says; a file that is the source itself is never touched. The
+    // percentage goes to meter (none: nowhere). False when the copying
+    // stopped: the list could not be written or read, the destination
+    // made, memory had or a copy written (failure() says which), or the run
+    // was interrupted (no failure). A source that cannot be opened or read
+    // is passed over and noted.
+    bool CopyAll(std::string_view destination, core::CollisionAnswer answer,
+                 core::ProgressMeter* meter);
 
+    // Why CopyAll stopped.
+    const std::optional<core::Failure>& failure() const { return failure_; }
     // Sources that CopyAll passed over because they could not be opened or read.
-    uint64_t passedOver() const { return passedOver_; }
+    const std::vector<core::Failure>& passedOver() const { return passedOver_; }
     // The list file's path (empty before StartList).
     const std::string& listPath() const { return listPath_; }
 
   private:
+    bool Fail(uint16_t text, std::string_view argument,
+              platform::FsResult cause = platform::FsResult::ok);
     bool FinishList();
     bool ReadList(FileCopier& copier);
 
@@ -69,7 +76,8 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     platform::ByteBlock listBuffer_;
     core::TextFileWriter listWriter_;
     bool listFailed_ = false;
-    uint64_t passedOver_ = 0;
+    std::vector<core::Failure> passedOver_;
+    std::optional<core::Failure> failure_;
 };
 
 }  // namespace app

@@ -8,13 +8,10 @@
 
 namespace app {
 
-TerminalProgress::TerminalProgress()
-    : previousMeter_(core::SetProgressMeter(this)),
-      previousPresenter_(platform::SetMessagePresenter(this)) {}
+TerminalProgress::TerminalProgress() : previousPresenter_(platform::SetMessagePresenter(this)) {}
 
 TerminalProgress::~TerminalProgress() {
     Finish();
-    core::SetProgressMeter(previousMeter_);
     platform::SetMessagePresenter(previousPresenter_);
 }
 

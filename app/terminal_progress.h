@@ -1,5 +1,5 @@
 // The percentage of an unattended run on one updating line of a terminal.
-// While it is installed, engine messages first clear the line, so each
+// While it is installed, messages first clear the line, so each
 // message stands on a line of its own. The percentage of a job never goes
 // back.
 #pragma once
@@ -14,7 +14,7 @@ namespace app {
 
 class TerminalProgress : public core::ProgressMeter, public platform::MessagePresenter {
   public:
-    // Installs itself as the progress meter and the message presenter.
+    // Installs itself as the message presenter.
     TerminalProgress();
     // Clears the line and puts back what was installed before.
     ~TerminalProgress() override;
@@ -26,7 +26,6 @@ class TerminalProgress : public core::ProgressMeter, public platform::MessagePre
     void Present(std::string_view caption, std::string_view text) override;
 
   private:
-    core::ProgressMeter* previousMeter_;
     platform::MessagePresenter* previousPresenter_;
     uint16_t shownTitle_ = 0;
     int shownPercent_ = -1;  // -1: no line shown

@@ -3,13 +3,16 @@
 #include <utility>
 
 #include "addressbook/address_book_run.h"
+#include "addressbook/address_book_task.h"
 #include "app/attachment_copy.h"
 #include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/owned_file.h"
 #include "core/path_utils.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_catalogue.h"
@@ -17,6 +20,7 @@
 #include "eudora/eudora_settings.h"
 #include "eudora/nickname_discovery.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/mailbox_import_task.h"
 #include "mailbox/target_names.h"
 #include "platform/code_page.h"
 #include "platform/dos_path.h"
@@ -30,8 +34,6 @@
 
 namespace app {
 namespace {
-
-constexpr std::string_view kEngineStopped = " (the message before this line says why)";
 
 std::string Quoted(std::string_view text) {
     std::string quoted = "\"";
@@ -106,14 +108,60 @@ std::string NoProfileListedReason() {
     return check.file + " lists no profile";
 }
 
-// "could not search C:\EUDORA\WORK.FOL\: access denied; ...": each path
-// with its cause.
-std::string UnsearchedReason(const std::vector<eudora::SearchFailure>& failures) {
+// What the file system said, or that it did not say.
+std::string CauseOf(const core::Failure& failure) {
+    return failure.cause == platform::FsResult::ok ? "cannot be read"
+                                                   : platform::Describe(failure.cause);
+}
+
+// "C:\EUDORA\WORK.FOL\ (/srv/c/EUDORA/WORK.FOL/): access denied, ...": each
+// path with its cause.
+std::string PathsWithCauses(const std::vector<core::Failure>& failures) {
     std::string listed;
-    for (const eudora::SearchFailure& failure : failures)
-        listed += (listed.empty() ? "" : ", ") + WithHostPath(failure.path) + ": " + failure.cause;
-    return "could not search " + listed + "; the mailboxes and address books in " +
-           (failures.size() == 1 ? "it" : "them") + " were passed over";
+    for (const core::Failure& failure : failures)
+        listed +=
+            (listed.empty() ? "" : ", ") + WithHostPath(failure.argument) + ": " + CauseOf(failure);
+    return listed;
+}
+
+std::string UnsearchedReason(const std::vector<core::Failure>& failures) {
+    return "could not search " + PathsWithCauses(failures) +
+           "; the mailboxes and address books in " + (failures.size() == 1 ? "it" : "them") +
+           " were passed over";
+}
+
+// The engine's text with the host path beside its DOS path, then the file
+// system's cause when there is one: "Unable to create directory:
+// C:\Q\Blocked.sbd\ (/srv/c/Q/Blocked.sbd/); a file holds the folder's name".
+std::string Described(const core::Failure& failure) {
+    const std::string text = core::LoadText(failure.text);
+    const std::string& argument = failure.argument;
+    // A mailbox's name is no path.
+    const bool isPath = (argument.size() > 2 && argument[1] == ':') || argument.starts_with('/');
+    const std::string where = isPath ? WithHostPath(argument) : argument;
+    std::string described = core::Substitute(text, where);
+    if (text.find("%1") == std::string::npos && !where.empty())
+        described += " (" + where + ")";
+    if (failure.cause != platform::FsResult::ok)
+        described += std::string("; ") + platform::Describe(failure.cause);
+    return described;
+}
+
+// "2 mailbox(es) could not be read or written and were passed over: Unable to open
+// file: C:\EUDORA\X.MBX (/srv/c/EUDORA/X.MBX); access denied, ...": each
+// with what was said of it.
+std::string PassedOverReason(const std::vector<core::Failure>& failures, std::string_view what) {
+    std::string listed;
+    for (const core::Failure& failure : failures)
+        listed += (listed.empty() ? "" : ", ") + Described(failure);
+    return std::to_string(failures.size()) + " " + std::string(what) +
+           " and were passed over: " + listed;
+}
+
+// What was passed over is named on standard error.
+void PresentPassedOver(const std::vector<core::Failure>& failures) {
+    for (const core::Failure& failure : failures)
+        core::ShowFailure(failure);
 }
 
 }  // namespace
@@ -198,16 +246,13 @@ bool UnattendedRun::RunSteps() {
     // Everything else was done; the run still says that something was not.
     if (!catalogue.searchFailures.empty())
         return Fail("Eudora directory", UnsearchedReason(catalogue.searchFailures));
-    if (unreadableMailboxes_ > 0) {
-        return Fail("mailboxes",
-                    std::to_string(unreadableMailboxes_) +
-                        " mailbox(es) could not be read or written and were passed over"
-                        " (the messages above say which)");
+    if (!unreadableMailboxes_.empty()) {
+        return Fail("mailboxes", PassedOverReason(unreadableMailboxes_,
+                                                  "mailbox(es) could not be read or written"));
     }
-    if (unreadableAttachments_ > 0) {
-        return Fail("attachments", std::to_string(unreadableAttachments_) +
-                                       " attachment file(s) could not be read and were passed"
-                                       " over (the messages above say which)");
+    if (!unreadableAttachments_.empty()) {
+        return Fail("attachments", PassedOverReason(unreadableAttachments_,
+                                                    "attachment file(s) could not be read"));
     }
     return true;
 }
@@ -216,6 +261,14 @@ bool UnattendedRun::Fail(std::string_view step, std::string reason) {
     failedStep_ = step;
     failureReason_ = std::move(reason);
     return false;
+}
+
+// An engine stops with a failure of its own, or without one when the run
+// was interrupted between two slices.
+bool UnattendedRun::Fail(std::string_view step, const std::optional<core::Failure>& failure,
+                         std::string_view interrupted) {
+    failure_ = failure;
+    return Fail(step, failure ? Described(*failure) : std::string(interrupted));
 }
 
 bool UnattendedRun::LocateProfile() {
@@ -293,6 +346,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     target.mailboxes.Clear();
     catalogue.ClearCatalogue();
     catalogue.ScanMailboxes(*this);
+    PresentPassedOver(catalogue.searchFailures);
     WarnOfRepeatedFolders(catalogue);
     if (platform::InterruptRequested())
         return Fail("mailboxes",
@@ -314,21 +368,33 @@ bool UnattendedRun::ImportMailboxesStep() {
     if (!attachmentDir.empty()) {
         attachmentCopy =
             std::make_unique<AttachmentCopy>(report_.dryRun, &report_.attachmentCopies);
-        attachmentListFailed = !attachmentCopy->StartList();
+        attachmentListFailure = attachmentCopy->StartList();
     }
-    mailbox::MailboxImportOptions options;
-    options.mode = core::RunMode::unattended;
-    options.collision = answers.mailbox;
-    options.mailDirectory = target.mailDirectory;
-    options.attachments = attachmentListFailed ? nullptr : attachmentCopy.get();
-    options.modern = modernCounts_ ? &*modernCounts_ : nullptr;
-    options.report = &report_.mailboxes;
-    options.unreadable = &unreadableMailboxes_;
-    options.unreadableAttachments = &unreadableAttachments_;
-    options.dryRun = report_.dryRun;
-    if (!mailbox::ImportMailboxes(target, options)) {
-        return Fail("mailboxes", std::string("the import stopped") + std::string(kEngineStopped));
-    }
+    mailbox::MailboxImportRequest request;
+    request.eudoraDir = target.eudoraDir;
+    request.mailDirectory = target.mailDirectory;
+    request.folderName = folderName;
+    request.mailboxes = std::move(target.mailboxes);
+    request.collision = answers.mailbox;
+    request.attachments = attachmentListFailure ? nullptr : attachmentCopy.get();
+    request.modern = modernCounts_.has_value();
+    request.dryRun = report_.dryRun;
+    request.passOverUnreadable = true;
+    const std::unique_ptr<mailbox::MailboxImportTask> task =
+        mailbox::StartMailboxImport(std::move(request));
+    const bool finished = core::RunToEnd(*task, core::TextId::kImportingMailboxes, meter_);
+    mailbox::MailboxImportOutcome outcome = task->TakeOutcome();
+    for (const std::string& undone : outcome.appendsUndone)
+        core::ShowMessage(core::TextId::kInterruptedAppendUndone, undone);
+    PresentPassedOver(outcome.unreadableMailboxes);
+    PresentPassedOver(outcome.unreadableAttachments);
+    unreadableMailboxes_ = std::move(outcome.unreadableMailboxes);
+    unreadableAttachments_ = std::move(outcome.unreadableAttachments);
+    report_.mailboxes = std::move(outcome.mailboxes);
+    if (modernCounts_)
+        *modernCounts_ = outcome.modern;
+    if (!finished)
+        return Fail("mailboxes", outcome.failure, "the import was interrupted");
     return true;
 }
 
@@ -358,16 +424,19 @@ size_t UnattendedRun::SelectMailboxes() {
 }
 
 bool UnattendedRun::CopyAttachmentsStep() {
-    if (!attachmentCopy || attachmentListFailed) {
-        return Fail("attachments", std::string("the list of attachment files could not be made") +
-                                       std::string(kEngineStopped));
-    }
-    bool copied = attachmentCopy->CopyAll(attachmentDir, answers.attachment);
-    unreadableAttachments_ += attachmentCopy->passedOver();
+    if (!attachmentCopy)
+        return Fail("attachments", "the list of attachment files could not be made");
+    if (attachmentListFailure)
+        return Fail("attachments", attachmentListFailure, "");
+    const bool copied = attachmentCopy->CopyAll(attachmentDir, answers.attachment, meter_);
+    PresentPassedOver(attachmentCopy->passedOver());
+    unreadableAttachments_.insert(unreadableAttachments_.end(),
+                                  attachmentCopy->passedOver().begin(),
+                                  attachmentCopy->passedOver().end());
+    const std::optional<core::Failure> failure = attachmentCopy->failure();
     attachmentCopy.reset();
-    if (!copied) {
-        return Fail("attachments", std::string("copying stopped") + std::string(kEngineStopped));
-    }
+    if (!copied)
+        return Fail("attachments", failure, "copying was interrupted");
     return true;
 }
 
@@ -379,28 +448,33 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     core::ImportJob& target = job();
     target.addressBookDir = addressBookDir;
     target.nicknameFiles.clear();
+    const size_t failuresBefore = catalogue.searchFailures.size();
     eudora::ListNicknameFiles(catalogue, *this);
+    PresentPassedOver(
+        {catalogue.searchFailures.begin() + failuresBefore, catalogue.searchFailures.end()});
     // By position: display names repeat ("Nickname" for nndbase.txt and
     // Nickname\Nickname.txt).
     const core::StringPairList& found = catalogue.nicknameFileList;
     for (size_t i = 0; i < found.Count(); ++i) {
         target.nicknameFiles.push_back(found.ValueAt(i));
     }
-    bool finished = false;
-    std::vector<std::pair<std::string, uint32_t>> skippedLines;
-    const addressbook::AddressBookOptions options{core::RunMode::unattended, answers.addressBook,
-                                                  report_.dryRun, &report_.addressBooks,
-                                                  &skippedLines};
-    const bool converted =
-        addressbook::ConvertAddressBooks(addressBookDir, options, finished, target);
-    for (const auto& [file, line] : skippedLines) {
+    addressbook::AddressBookRequest request;
+    request.eudoraDir = target.eudoraDir;
+    request.nicknameFiles = std::move(target.nicknameFiles);
+    request.destination = addressBookDir;
+    request.collision = answers.addressBook;
+    request.dryRun = report_.dryRun;
+    const std::unique_ptr<addressbook::AddressBookTask> task =
+        addressbook::StartAddressBookConversion(std::move(request));
+    const bool finished = core::RunToEnd(*task, core::TextId::kConvertingAddressBooks, meter_);
+    addressbook::AddressBookOutcome outcome = task->TakeOutcome();
+    report_.addressBooks = std::move(outcome.addressBooks);
+    for (const auto& [file, line] : outcome.skippedLines) {
         Warn("the nickname file " + WithHostPath(file) + ", line " + std::to_string(line) +
              ", is too long to read whole and was skipped; nothing of it was converted");
     }
-    if (!converted) {
-        return Fail("address books",
-                    std::string("the conversion stopped") + std::string(kEngineStopped));
-    }
+    if (!finished)
+        return Fail("address books", outcome.failure, "the conversion was interrupted");
     return true;
 }
 
@@ -414,8 +488,6 @@ bool UnattendedRun::ImportSettingsStep() {
         return Fail("settings", core::Texts().prefsFileName + " was not updated");
     settingValues = settings::PrefsValues{};
     eudora::ReadEudoraSettings(catalogue.rootDir, *this);
-    const settings::PrefsUpdateOptions options{report_.dryRun, &report_.settings,
-                                               catalogue.rootDir};
     if (proving_ && !report_.dryRun) {
         std::string prefsPath = job().profileDirectory;
         core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
@@ -423,9 +495,19 @@ bool UnattendedRun::ImportSettingsStep() {
         if (verify::DigestOf(prefsPath, digest) == platform::FsResult::ok)
             previousPrefs_ = digest;
     }
-    if (!settings::UpdatePrefs(job().profileDirectory, settingValues, options)) {
-        return Fail("settings",
-                    core::Texts().prefsFileName + " was not updated" + std::string(kEngineStopped));
+    settings::PrefsUpdateRequest request;
+    request.profileDirectory = job().profileDirectory;
+    request.values = settingValues;
+    request.eudoraDirectory = catalogue.rootDir;
+    request.dryRun = report_.dryRun;
+    settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs(request);
+    report_.settings = std::move(outcome.report);
+    // Without a failure, an interrupt stopped the update before prefs.js was replaced.
+    if (!outcome.report.written) {
+        failure_ = outcome.failure;
+        return Fail("settings", core::Texts().prefsFileName + " was not updated: " +
+                                    (outcome.failure ? Described(*outcome.failure)
+                                                     : std::string("the run was interrupted")));
     }
     return true;
 }

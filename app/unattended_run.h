@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/control_file_reader.h"
+#include "core/failure.h"
+#include "core/progress_task.h"
 #include "core/run_report.h"
 #include "core/sinks.h"
 #include "eudora/eudora_catalogue.h"
@@ -46,6 +48,8 @@ class UnattendedRun : public core::ControlFileReader,
     const std::optional<mailbox::ModernCounts>& modernCounts() const { return modernCounts_; }
     // Everything is read as in a real run and nothing is written.
     void UseDryRun() { report_.dryRun = true; }
+    // Where the steps show their percentage (nullptr: nowhere).
+    void ShowProgressOn(core::ProgressMeter* meter) { meter_ = meter; }
     // What the run did (or would do), so far.
     const core::RunReport& report() const { return report_; }
     // The run will be proven: the previous prefs.js is taken in before the
@@ -71,9 +75,13 @@ class UnattendedRun : public core::ControlFileReader,
     // and why, in one line.
     const std::string& failedStep() const { return failedStep_; }
     const std::string& failureReason() const { return failureReason_; }
+    // The failure of the engine that ended the run, when one did.
+    const std::optional<core::Failure>& failure() const { return failure_; }
 
   private:
     bool Fail(std::string_view step, std::string reason);
+    bool Fail(std::string_view step, const std::optional<core::Failure>& failure,
+              std::string_view interrupted);
     bool FailProfile(std::string reason) { return Fail("profile", std::move(reason)); }
     bool LocateProfileOnce();
     bool DestinationsOutsideEudora();
@@ -87,13 +95,16 @@ class UnattendedRun : public core::ControlFileReader,
     eudora::EudoraCatalogue catalogue;               // of the Eudora directory, once located
     settings::PrefsValues settingValues;             // found by the settings step
     std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
-    bool attachmentListFailed = false;
+    std::optional<core::Failure> attachmentListFailure;
     bool profileLocated = false;
-    size_t unreadableMailboxes_ = 0;    // passed over by the mailbox step
-    size_t unreadableAttachments_ = 0;  // noted "NOT Found" or not copied though they exist
-    int profilesListed = 0;             // profiles the catalogue reported, for the failure reason
+    std::vector<core::Failure> unreadableMailboxes_;  // passed over by the mailbox step
+    std::vector<core::Failure>
+        unreadableAttachments_;  // noted "NOT Found" or not copied though they exist
+    core::ProgressMeter* meter_ = nullptr;
+    int profilesListed = 0;  // profiles the catalogue reported, for the failure reason
     std::string failedStep_;
     std::string failureReason_;
+    std::optional<core::Failure> failure_;
     std::optional<mailbox::ModernCounts> modernCounts_;
     core::RunReport report_;
     bool proving_ = false;

@@ -3,8 +3,6 @@
 namespace core {
 namespace {
 
-CollisionPrompter* currentPrompter = nullptr;
-
 // Engines handle only the answers a question offers; anything else a
 // prompter returns counts as cancel, so nothing is overwritten unasked.
 bool IsOffered(CollisionAnswer answer, bool appendOffered) {
@@ -33,29 +31,25 @@ CollisionAnswer Settle(CollisionAnswer& standing, CollisionAnswer answer, bool s
 
 }  // namespace
 
-CollisionPrompter* SetCollisionPrompter(CollisionPrompter* prompter) {
-    CollisionPrompter* previous = currentPrompter;
-    currentPrompter = prompter;
-    return previous;
-}
-
-CollisionAnswer AskMailboxCollision(CollisionAnswer& standing, std::string_view mailboxName) {
+CollisionAnswer AskMailboxCollision(CollisionAnswer& standing, CollisionPrompter* prompter,
+                                    std::string_view mailboxName) {
     if (standing != CollisionAnswer::ask)
         return standing;
-    if (currentPrompter == nullptr)
+    if (prompter == nullptr)
         return CollisionAnswer::cancel;
     bool sameAnswer = false;
-    const CollisionAnswer answer = currentPrompter->AskMailbox(mailboxName, sameAnswer);
+    const CollisionAnswer answer = prompter->AskMailbox(mailboxName, sameAnswer);
     return Settle(standing, answer, sameAnswer, true);
 }
 
-CollisionAnswer AskAddressBookCollision(CollisionAnswer& standing, std::string_view fileName) {
+CollisionAnswer AskAddressBookCollision(CollisionAnswer& standing, CollisionPrompter* prompter,
+                                        std::string_view fileName) {
     if (standing != CollisionAnswer::ask)
         return standing;
-    if (currentPrompter == nullptr)
+    if (prompter == nullptr)
         return CollisionAnswer::cancel;
     bool sameAnswer = false;
-    const CollisionAnswer answer = currentPrompter->AskAddressBook(fileName, sameAnswer);
+    const CollisionAnswer answer = prompter->AskAddressBook(fileName, sameAnswer);
     return Settle(standing, answer, sameAnswer, false);
 }
 

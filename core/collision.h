@@ -1,5 +1,5 @@
 // What to do when a target already exists: the standing answers of a run,
-// whether a person is there to answer, and the two questions the engines ask.
+// and the two questions the engines ask of a prompter.
 #pragma once
 
 #include <string_view>
@@ -7,9 +7,6 @@
 namespace core {
 
 enum class CollisionAnswer { replace = 0, append = 1, skip = 2, cancel = 3, ask = 4 };
-
-// Unattended: no one answers questions or watches a progress window.
-enum class RunMode { interactive, unattended };
 
 // The standing answers of an import. The unattended run presets them (so
 // nothing is asked); the wizard pages set them to ask.
@@ -30,15 +27,14 @@ class CollisionPrompter {
     virtual CollisionAnswer AskAddressBook(std::string_view fileName, bool& sameAnswer) = 0;
 };
 
-// Installs the prompter (nullptr: none); returns the one before.
-CollisionPrompter* SetCollisionPrompter(CollisionPrompter* prompter);
-
 // The standing mailbox answer, unless it is ask: then the prompter's answer,
 // kept as the standing one when sameAnswer is ticked and it is not cancel.
 // Without a prompter an undecided question is answered cancel, so nothing is
 // overwritten unasked.
-CollisionAnswer AskMailboxCollision(CollisionAnswer& standing, std::string_view mailboxName);
+CollisionAnswer AskMailboxCollision(CollisionAnswer& standing, CollisionPrompter* prompter,
+                                    std::string_view mailboxName);
 // The same for address-book files.
-CollisionAnswer AskAddressBookCollision(CollisionAnswer& standing, std::string_view fileName);
+CollisionAnswer AskAddressBookCollision(CollisionAnswer& standing, CollisionPrompter* prompter,
+                                        std::string_view fileName);
 
 }  // namespace core

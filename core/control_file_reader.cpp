@@ -6,7 +6,6 @@
 #include "core/collision.h"
 #include "core/file_utils.h"
 #include "core/folder_name.h"
-#include "core/messages.h"
 #include "core/text_ids.h"
 #include "platform/dos_path.h"
 
@@ -325,10 +324,8 @@ bool ControlFileReader::ReadControlFile() {
     }
     lastKey = ControlKey::none;
     lineRejected_ = false;
-    if (!Open(controlFilePath, kControlFileBufferSize)) {
-        ShowMessageId(TextId::kNoMemory);
+    if (!Open(controlFilePath, kControlFileBufferSize))
         return false;
-    }
     bool done = false;
     bool readFailed = false;
     while (!done && !readFailed) {

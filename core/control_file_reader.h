@@ -69,7 +69,7 @@ class ControlFileReader : public LineReader {
     // when a line is dropped for its length, for an option, a key without its
     // value, a refused collision word or folder name, and for a list line
     // without an item or with more than one word; false with usageError
-    // empty when there is no memory for the buffer (kNoMemory). A word
+    // empty when there is no memory for the buffer. A word
     // beginning with a dash that is neither a key nor an option adds a
     // warning and is skipped.
     [[nodiscard]] bool ReadControlFile();

@@ -255,8 +255,9 @@ FsResult CreateEmptyFile(std::string_view path) {
 // Parents first, so that each directory of the path is made (and, in
 // folder-mailbox mode, given its mailbox file) from the top down.
 FsResult MakeDirectory(std::string_view path, bool folderMailbox) {
-    if (KnownToExist(path))
-        return FsResult::ok;
+    platform::EntryStatus status;
+    if (FileStatus(path, status) == FsResult::ok)
+        return status.isDirectory ? FsResult::ok : FsResult::notDirectory;
     const std::string_view directory = WithoutTrailingBackslash(path);
     if (directory.empty())
         return FsResult::ok;
@@ -270,7 +271,9 @@ FsResult MakeDirectory(std::string_view path, bool folderMailbox) {
         MakeFolderMailboxFile(directory);
     // Another run into the same profile may have made it a moment ago.
     const FsResult made = Files().MakeDirectory(directory);
-    return made == FsResult::alreadyExists && KnownToBeDirectory(directory) ? FsResult::ok : made;
+    if (made != FsResult::alreadyExists)
+        return made;
+    return KnownToBeDirectory(directory) ? FsResult::ok : FsResult::notDirectory;
 }
 
 }  // namespace core

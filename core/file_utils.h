@@ -100,7 +100,8 @@ platform::FsResult FileLink(std::string_view existing, std::string_view newName)
 // FileCreate, then FileClose.
 platform::FsResult CreateEmptyFile(std::string_view path);
 // Creates the directory and its missing parents; succeeds at once when the
-// path exists. With folderMailbox, every directory created whose name ends
+// directory exists, and gives notDirectory where a file holds its name or a
+// parent's. With folderMailbox, every directory created whose name ends
 // in ".sbd" (TextId::kSbdExtension, so the resources must be installed) gets
 // an empty file beside it named without that extension (WORK.sbd -> WORK)
 // when none exists; a failure to create that file is ignored, and a file

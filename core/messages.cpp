@@ -31,12 +31,20 @@ std::string FormatText(uint16_t id, std::string_view argument) {
     return Substitute(LoadText(id), argument);
 }
 
+std::string MessageOf(const Failure& failure) {
+    return FormatText(failure.text, failure.argument);
+}
+
 void ShowMessage(uint16_t id, std::string_view argument) {
     platform::PresentMessage(kApplicationName, FormatText(id, argument));
 }
 
 void ShowMessageId(uint16_t id) {
     platform::PresentMessage(kApplicationName, LoadText(id));
+}
+
+void ShowFailure(const Failure& failure) {
+    platform::PresentMessage(kApplicationName, MessageOf(failure));
 }
 
 }  // namespace core

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
+
 namespace core {
 
 // The caption of every message box.
@@ -17,9 +19,14 @@ std::string Substitute(std::string_view text, std::string_view argument);
 // Text id with every "%1" replaced by argument.
 std::string FormatText(uint16_t id, std::string_view argument);
 
+// The text of a failure, as the wizard shows it.
+std::string MessageOf(const Failure& failure);
+
 // Shows text id with every "%1" replaced by argument.
 void ShowMessage(uint16_t id, std::string_view argument);
 // Shows text id as it stands.
 void ShowMessageId(uint16_t id);
+// Shows the text of a failure.
+void ShowFailure(const Failure& failure);
 
 }  // namespace core

@@ -9,7 +9,6 @@
 #include "core/char_tables.h"
 #include "core/directory_enumerator.h"
 #include "core/file_utils.h"
-#include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
@@ -268,10 +267,9 @@ void EudoraCatalogue::ClearCatalogue() {
     repeatedFolders.clear();
 }
 
-void EudoraCatalogue::ReportSearchFailure(uint16_t message, std::string_view path,
-                                          std::string cause) {
-    core::ShowMessage(message, path);
-    searchFailures.push_back({std::string(path), std::move(cause)});
+void EudoraCatalogue::NoteSearchFailure(uint16_t message, std::string_view path,
+                                        platform::FsResult cause) {
+    searchFailures.push_back({message, std::string(path), cause});
 }
 
 void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink) {
@@ -354,8 +352,10 @@ void EudoraCatalogue::ScanDirectory(core::MailboxSink& sink, const std::string& 
         return;
     }
     ScanState state{sink, directory, prefix, {}, {}};
+    // A file whose status was taken but that could not be read has no
+    // cause to tell.
     if (!ReadDescmap(state, descmapPath))
-        ReportSearchFailure(core::TextId::kCatalogueReadError, descmapPath, "cannot be read");
+        NoteSearchFailure(core::TextId::kCatalogueReadError, descmapPath, found);
     AddMailboxes(sink, prefix, state.pendingMailboxes);
     ScanFolders(sink, prefix, state.pendingFolders);
 }
@@ -470,7 +470,7 @@ bool EudoraCatalogue::IsListedMailbox(std::string_view ownName, const std::strin
 void EudoraCatalogue::ReportFolderFailure(std::string_view directory, platform::FsResult cause) {
     std::string folder(directory);
     core::AddTrailingBackslash(folder);
-    ReportSearchFailure(core::TextId::kCatalogueReadError, folder, platform::Describe(cause));
+    NoteSearchFailure(core::TextId::kCatalogueReadError, folder, cause);
 }
 
 // A directory that is gone is passed over silently, like a missing one.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/sinks.h"
 #include "core/string_pair_list.h"
 #include "core/text_file_reader.h"
@@ -24,14 +25,6 @@ namespace eudora {
 
 struct ListedEntry;
 
-// What is there but could not be searched (a folder that cannot be examined
-// or listed, a "descmap.pce" or nickname directory that cannot be read), and
-// why: what it holds is not listed.
-struct SearchFailure {
-    std::string path;
-    std::string cause;
-};
-
 class EudoraCatalogue : public core::LineReader {
   public:
     static constexpr size_t kMaxFolderDepth = 64;
@@ -40,8 +33,8 @@ class EudoraCatalogue : public core::LineReader {
     void ClearCatalogue();
     // Scans rootDir and its folders, reporting every mailbox and folder node
     // to the sink and appending it to mailboxList, in the order found. A
-    // "descmap.pce" or folder that cannot be read is reported
-    // (kCatalogueReadError), noted in searchFailures, and the scan goes on.
+    // "descmap.pce" or folder that cannot be read is noted in searchFailures
+    // (kCatalogueReadError), and the scan goes on.
     // An entry whose status cannot be taken is listed as the kind expected
     // there, so that the import tries it and says what fails. A directory
     // already scanned (a folder listed twice, as "." or through a link, a
@@ -58,8 +51,8 @@ class EudoraCatalogue : public core::LineReader {
     // The path of the first nickname file with that display name.
     bool FindNicknameFilePath(std::string_view name, std::string& path) const;
 
-    // Shows message with path and notes the failure in searchFailures.
-    void ReportSearchFailure(uint16_t message, std::string_view path, std::string cause);
+    // Notes in searchFailures that path is there but could not be searched.
+    void NoteSearchFailure(uint16_t message, std::string_view path, platform::FsResult cause);
 
     // One line of the "descmap.pce" being read.
     bool OnLine(const char* line, uint32_t length, bool& done) override;
@@ -67,7 +60,10 @@ class EudoraCatalogue : public core::LineReader {
     std::string rootDir;                    // the Eudora directory to scan
     core::StringPairList mailboxList;       // mailbox name to path
     core::StringPairList nicknameFileList;  // display name to path
-    std::vector<SearchFailure> searchFailures;
+    // What is there but could not be searched (a folder that cannot be
+    // examined or listed, a "descmap.pce" or nickname directory that cannot
+    // be read), and why: what it holds is not listed.
+    std::vector<core::Failure> searchFailures;
     // Each folder of the last scan that was a directory scanned before: its
     // path and the path it was scanned under.
     std::vector<std::pair<std::string, std::string>> repeatedFolders;

@@ -108,8 +108,7 @@ void AddDirectoryFiles(core::NicknameFileSink& sink, EudoraCatalogue& catalogue,
         catalogue.nicknameFileList.Add(displayName, path);
     }
     if (files.failure() != platform::FsResult::ok && !core::IsAbsent(files.failure())) {
-        catalogue.ReportSearchFailure(core::TextId::kUnableToOpenFile, directory,
-                                      platform::Describe(files.failure()));
+        catalogue.NoteSearchFailure(core::TextId::kUnableToOpenFile, directory, files.failure());
     }
 }
 

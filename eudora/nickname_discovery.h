@@ -21,7 +21,7 @@ class EudoraCatalogue;
 // order found, reporting each display name to the sink. Missing files and
 // directories are passed over; a file whose status cannot be taken is listed
 // (its conversion says what fails); a directory that cannot be listed is
-// reported (kUnableToOpenFile) and noted in the catalogue's searchFailures.
+// noted (kUnableToOpenFile) in the catalogue's searchFailures.
 // No file is opened. Display names are not made unique. An empty rootDir (no Eudora directory
 // known) finds nothing. The localised files' names, given in the code page of their edition, are
 // reported and listed in UTF-8.

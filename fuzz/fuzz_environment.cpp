@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "core/collision.h"
-#include "core/progress_task.h"
 #include "core/resources.h"
 #include "platform/drive_map.h"
 #include "platform/message_box.h"
@@ -51,9 +49,6 @@ void Require(bool condition, const char* what) {
 }
 
 FuzzScope::FuzzScope() : previous_(platform::SetFileSystem(&files_)) {
-    core::SetProgressRunner(nullptr);
-    core::SetProgressMeter(nullptr);
-    core::SetCollisionPrompter(nullptr);
     testing_support::SetAllocationBudget(std::nullopt);
 }
 

@@ -11,13 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/import_job.h"
+#include "core/progress_task.h"
+#include "core/text_ids.h"
 #include "fuzz/fuzz_environment.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/mailbox_import_task.h"
 #include "mailbox/modern_rewriter.h"
 #include "quillpost/prefs_file.h"
 #include "tests/support/allocation_budget.h"
@@ -115,21 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs.SetProfileDirectory("C:\\PROFILE\\");
     prefs.FindMailDirectory();
     CountingSink sink;
-    mailbox::MailboxImportOptions options;
-    options.mode = core::RunMode::unattended;
-    options.collision = core::CollisionAnswer::replace;
-    prefs.GetMailDirectory(options.mailDirectory);
-    options.attachments = &sink;
-    mailbox::ModernCounts counts;
-    if (modern)
-        options.modern = &counts;
-    core::ImportJob job;
-    job.eudoraDir = "C:\\EUDORA\\";
-    job.folderName = "Eudora";
-    job.mailboxes.Add("IN", kMailbox);
-    job.mailboxes.Add("WORK\\", "");
+    mailbox::MailboxImportRequest request;
+    request.collision = core::CollisionAnswer::replace;
+    prefs.GetMailDirectory(request.mailDirectory);
+    request.attachments = &sink;
+    request.modern = modern;
+    request.eudoraDir = "C:\\EUDORA\\";
+    request.folderName = "Eudora";
+    request.mailboxes.Add("IN", kMailbox);
+    request.mailboxes.Add("WORK\\", "");
     testing_support::SetAllocationBudget(budget);
-    mailbox::ImportMailboxes(job, options);
+    {
+        const std::unique_ptr<mailbox::MailboxImportTask> task =
+            mailbox::StartMailboxImport(std::move(request));
+        (void)core::RunToEnd(*task, core::TextId::kImportingMailboxes, nullptr);
+    }
     testing_support::SetAllocationBudget(std::nullopt);
 
     scope.RequireAllClosed();

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "addressbook/address_book_run.h"
-#include "core/import_job.h"
+#include "addressbook/address_book_task.h"
+#include "core/progress_task.h"
+#include "core/text_ids.h"
 #include "fuzz/fuzz_environment.h"
 #include "tests/support/allocation_budget.h"
 
@@ -54,14 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scope.AddFile(otherCopy, kOtherFile);
     scope.files().SetReadChunkLimit(chunkLimit);
 
-    core::ImportJob job;
-    job.nicknameFiles = {kNicknameFile, otherFile, otherCopy};
-    const addressbook::AddressBookOptions runOptions{core::RunMode::unattended,
-                                                     core::CollisionAnswer::replace};
-    bool finished = false;
+    addressbook::AddressBookRequest request;
+    request.nicknameFiles = {kNicknameFile, otherFile, otherCopy};
+    request.destination = singleFile ? "C:\\BOOKS\\all.ldi" : "C:\\BOOKS\\";
+    request.collision = core::CollisionAnswer::replace;
     testing_support::SetAllocationBudget(budget);
-    addressbook::ConvertAddressBooks(singleFile ? "C:\\BOOKS\\all.ldi" : "C:\\BOOKS\\", runOptions,
-                                     finished, job);
+    {
+        const std::unique_ptr<addressbook::AddressBookTask> task =
+            addressbook::StartAddressBookConversion(std::move(request));
+        (void)core::RunToEnd(*task, core::TextId::kConvertingAddressBooks, nullptr);
+    }
     testing_support::SetAllocationBudget(std::nullopt);
 
     scope.RequireAllClosed();

@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       scope.files().Lock(holder) != platform::FsResult::ok))
         testing_support::Require(false, "the stray can be held");
 
-    const bool replaced = settings::UpdatePrefs("C:\\PROFILE\\", values);
+    const settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs("C:\\PROFILE\\", values);
+    const bool replaced = outcome.report.written;
+    testing_support::Require(replaced != outcome.failure.has_value(),
+                             "an update that did not fail replaced prefs.js");
     if (strayHeld)
         (void)scope.files().Close(holder);
     scope.RequireAllClosed();

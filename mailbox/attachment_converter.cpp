@@ -2,7 +2,6 @@
 
 #include "core/char_tables.h"
 #include "core/file_utils.h"
-#include "core/messages.h"
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
@@ -226,10 +225,8 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
     std::string found = LocateAttachmentFile(path, unreadable);
     if (found.empty()) {
         ++filesNotFound_;
-        if (unreadable_ != nullptr && !unreadable.empty()) {
-            ++*unreadable_;
-            core::ShowMessage(core::TextId::kUnableToOpenFile, unreadable);
-        }
+        if (passedOver_ != nullptr && !unreadable.empty())
+            passedOver_->push_back({core::TextId::kUnableToOpenFile, std::move(unreadable)});
         return output_.WriteBytes(core::Texts().attachmentNotFound) && output_.WriteBytes(path);
     }
     if (sink_ != nullptr)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/text_file_writer.h"
 
 namespace mailbox {
@@ -58,10 +59,10 @@ class AttachmentConverter {
     // Told every attachment file found and queued, by the path it was found
     // at (nullptr: nobody).
     void SetSink(AttachmentFileSink* sink) { sink_ = sink; }
-    // Where attachment files that exist but cannot be read are counted and
-    // reported, each on its own message line (nullptr: they get the note
-    // only, like a missing file).
-    void SetUnreadableCount(size_t* count) { unreadable_ = count; }
+    // Where attachment files that exist but cannot be read are noted, one
+    // failure each, besides the note a missing file gets in the message
+    // (nullptr: they get the note only).
+    void SetPassedOver(std::vector<core::Failure>* passedOver) { passedOver_ = passedOver; }
     // The file the converted text goes to: never attached, since reading it
     // while it grows would never end.
     void SetOutputPath(std::string_view path) { outputPath_ = path; }
@@ -125,7 +126,7 @@ class AttachmentConverter {
     std::string attachmentFolder_;  // with a trailing backslash; empty: none
     std::string eudoraDirectory_;
     std::string outputPath_;
-    size_t* unreadable_ = nullptr;
+    std::vector<core::Failure>* passedOver_ = nullptr;
 
     bool mimeVersionSeen_ = false;  // "Mime-Version:" 1 or more seen in this header
     bool contentTypeSeen_ = false;  // this message's first "Content-Type:" analysed

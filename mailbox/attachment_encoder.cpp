@@ -6,7 +6,6 @@
 
 #include "core/buffers.h"
 #include "core/file_utils.h"
-#include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
@@ -52,8 +51,7 @@ bool AttachmentEncoder::EncodeAttachmentStep(bool& done) {
                 return true;
             Close();
             state = State::idle;
-            core::ShowMessage(core::TextId::kAttachmentDiskError, fullPath);
-            return false;
+            return Fail(core::TextId::kAttachmentDiskError, fullPath);
         case State::toClose:
             FinishPart(done);
             return true;
@@ -108,28 +106,31 @@ bool AttachmentEncoder::StartPart() {
     if (!readBuffer && !core::AllocateBuffer(readBuffer, core::kLargeBlockSize) &&
         !core::AllocateBuffer(readBuffer, kBufferSize)) {
         state = State::idle;
-        core::ShowMessageId(core::TextId::kNoMemory);
-        return false;
+        return Fail(core::TextId::kNoMemory, {});
     }
     std::string type;
     if (types == nullptr || !types->LookupMimeType(extension, type)) {
         type = core::Texts().octetStream;
     }
     core::OwnedFile file;
-    if (core::FileOpenRead(fullPath, file.Reset()) != platform::FsResult::ok) {
+    const platform::FsResult opened = core::FileOpenRead(fullPath, file.Reset());
+    if (opened != platform::FsResult::ok) {
         state = State::idle;
-        core::ShowMessage(core::TextId::kUnableToOpenFile, fullPath);
-        return false;
+        return Fail(core::TextId::kUnableToOpenFile, fullPath, opened);
     }
     Attach(std::move(file), readBuffer.data(), static_cast<uint32_t>(readBuffer.size()));
     if (!WritePartHeader(type)) {
         Close();
         state = State::idle;
-        core::ShowMessageId(core::TextId::kDiskWriteError);
-        return false;
+        return Fail(core::TextId::kDiskWriteError, {});
     }
     lineLength = 0;
     return true;
+}
+
+bool AttachmentEncoder::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
+    failure_ = core::Failure{text, std::string(argument), cause};
+    return false;
 }
 
 bool AttachmentEncoder::WritePartHeader(std::string_view type) {

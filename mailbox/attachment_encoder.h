@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "core/text_file_reader.h"
 #include "core/text_file_writer.h"
 
@@ -27,9 +28,10 @@ class AttachmentEncoder : public core::TextFileReader {
     void EncodeEightBitNames(bool on) { encodeEightBitNames = on; }
     // First call: opens the file and writes the part header; then one buffer
     // of the file per call; done once the file is written and closed. False
-    // on failure, after the failure has been shown (kNoMemory,
-    // kUnableToOpenFile, kDiskWriteError or kAttachmentDiskError).
+    // on failure; failure() then says why.
     bool EncodeAttachmentStep(bool& done);
+    // Why the last step failed.
+    const core::Failure& failure() const { return failure_; }
     // The file's bytes encoded since the last call.
     uint64_t TakeBytesEncoded();
     // Closes the file if it is open.
@@ -41,6 +43,8 @@ class AttachmentEncoder : public core::TextFileReader {
   private:
     enum class State { idle, toStart, encoding, toClose };
 
+    bool Fail(uint16_t text, std::string_view argument,
+              platform::FsResult cause = platform::FsResult::ok);
     bool StartPart();
     bool WritePartHeader(std::string_view type);
     bool EncodeNextBuffer();
@@ -59,6 +63,7 @@ class AttachmentEncoder : public core::TextFileReader {
     uint32_t lineLength = 0;         // characters on the current output line
     bool tailWritten = false;        // the file's last bytes and the final CR LF are out
     platform::ByteBlock readBuffer;  // allocated for the first file, kept for the run
+    core::Failure failure_;
 };
 
 }  // namespace mailbox

@@ -1,20 +1,24 @@
-// Importing the mailboxes of an import job into one Postrider mail folder of
-// the chosen profile: the folder tree below the profile's mail directory,
-// then one mailbox after another through its table-of-contents copy, the
-// message conversion and the attachment encoding.
+// Importing Eudora mailboxes into one mail folder of the chosen profile: the
+// folder tree below the profile's mail directory, then one mailbox after
+// another through its table-of-contents copy, the message conversion and the
+// attachment encoding.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "core/collision.h"
-#include "core/import_job.h"
+#include "core/failure.h"
 #include "core/run_report.h"
+#include "core/string_pair_list.h"
 #include "mailbox/modern_counts.h"
 
 namespace mailbox {
+
+class MailboxImportTask;
 
 // Told about the attachment files the import finds on this machine.
 class AttachmentFileSink {
@@ -26,40 +30,46 @@ class AttachmentFileSink {
     virtual void OnAttachmentFile(std::string_view path) = 0;
 };
 
-// How one mailbox import runs.
-struct MailboxImportOptions {
-    core::RunMode mode = core::RunMode::interactive;
-    // The standing answer when a target mailbox exists (ask: the prompter's).
+// What one import is asked to do.
+struct MailboxImportRequest {
+    std::string eudoraDir;           // the Eudora directory, with a trailing backslash
+    std::string mailDirectory;       // the profile's, where the folder goes
+    std::string folderName;          // the mail folder; its backslashes become dashes
+    core::StringPairList mailboxes;  // name to file path; an entry without a path is passed over
+    // The standing answer when a target mailbox exists; ask: the prompter's.
     core::CollisionAnswer collision = core::CollisionAnswer::ask;
-    std::string mailDirectory;                  // the profile's, where the folder goes
+    // Asks about existing targets (nullptr: an undecided question is answered cancel).
+    core::CollisionPrompter* prompter = nullptr;
     AttachmentFileSink* attachments = nullptr;  // told about the attachment files found
-    ModernCounts* modern = nullptr;             // the modern form: what its rewrites touched
-    // Told each mailbox: its target, what became of it, its messages and
-    // attachment files.
-    std::vector<core::MailboxReport>* report = nullptr;
-    // Read and convert everything, create nothing: the text goes nowhere.
-    bool dryRun = false;
-    // Unattended: a mailbox file that cannot be read is reported, counted
-    // here and passed over, so the mailboxes after it are still imported
-    // (nullptr: it ends the run).
-    size_t* unreadable = nullptr;
-    // Unattended: attachment files that exist but cannot be read are
-    // reported and counted here; they get the note a missing file gets.
-    size_t* unreadableAttachments = nullptr;
+    bool modern = false;  // written in the modern form, for today's mail readers
+    bool dryRun = false;  // read and convert everything, create nothing
+    // A mailbox or attachment file that is there but cannot be read is noted
+    // in the outcome and passed over, so the rest is still imported (false:
+    // such a mailbox file ends the run, such an attachment gets only the note
+    // a missing file gets).
+    bool passOverUnreadable = false;
 };
 
-// Imports job.mailboxes (name to file path; an entry without a path is
-// passed over) of job.eudoraDir into the mail directory as the folder
-// job.folderName, whose backslashes become dashes (the job keeps the changed
-// name). True for an empty list, without creating anything. Interactively
-// the first step runs here and the progress runner does the rest: true then
-// means the run has started. Unattended every step runs here: true means the
-// run finished without a failure. Failures are shown here
-// (kUnableToCreateDirectory, kNoMemoryForMailboxes, kUnableToOpenFile,
-// kUnableToCreateFile, kMailboxDiskError and the attachment messages); a
-// cancelled collision question fails without one. Mailboxes imported before
-// a failure stay. With options.modern, the mailboxes are written in the
-// modern form (ModernRewriter) and what its rewrites touched is added there.
-bool ImportMailboxes(core::ImportJob& job, const MailboxImportOptions& options);
+// What the import did, as it goes and once the task has ended.
+struct MailboxImportOutcome {
+    std::string folderName;  // the folder as written, its backslashes dashes
+    // Each mailbox: its target, what became of it, its messages and
+    // attachment files.
+    std::vector<core::MailboxReport> mailboxes;
+    ModernCounts modern;  // what the modern form's rewrites touched
+    // Mailbox and attachment files there that could not be read, passed over.
+    std::vector<core::Failure> unreadableMailboxes;
+    std::vector<core::Failure> unreadableAttachments;
+    std::vector<std::string> appendsUndone;  // targets whose interrupted append was undone
+    std::optional<core::Failure> failure;    // why the import stopped
+};
+
+// The import of request.mailboxes into request.mailDirectory as the folder
+// request.folderName: every target is checked and the folder made before the
+// task is returned; a failure there is the task's, and its first step fails.
+// The caller drives the task (kImportingMailboxes) and reads its outcome();
+// mailboxes imported before a failure stay. An empty list imports nothing
+// and creates nothing.
+std::unique_ptr<MailboxImportTask> StartMailboxImport(MailboxImportRequest request);
 
 }  // namespace mailbox

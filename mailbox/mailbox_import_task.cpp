@@ -7,7 +7,6 @@
 #include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
-#include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
@@ -54,51 +53,101 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
 
 }  // namespace
 
-core::TaskPtr<MailboxImportTask> MailboxImportTask::Create(
-    const core::StringPairList& mailboxes, std::string_view eudoraDir, std::string_view folderRoot,
-    uint64_t totalWork, core::CollisionAnswer collision, AttachmentFileSink* sink,
-    ModernCounts* modern, std::vector<core::MailboxReport>* report, bool dryRun) {
-    return core::TaskPtr<MailboxImportTask>(new (std::nothrow) MailboxImportTask(
-        mailboxes, eudoraDir, folderRoot, totalWork, collision, sink, modern, report, dryRun));
+// Each mailbox file is read once.
+uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < mailboxes.Count(); ++i)
+        total += core::FileSizeOrZero(mailboxes.ValueAt(i));
+    return total;
 }
 
-MailboxImportTask::MailboxImportTask(const core::StringPairList& mailboxes,
-                                     std::string_view eudoraDir, std::string_view folderRoot,
-                                     uint64_t totalWork, core::CollisionAnswer collision,
-                                     AttachmentFileSink* sink, ModernCounts* modern,
-                                     std::vector<core::MailboxReport>* report, bool dryRun)
-    : mailboxes_(mailboxes),
-      eudoraDir_(eudoraDir),
-      folderRoot_(folderRoot),
-      targets_(TargetPathsOf(folderRoot, mailboxes)),
-      sink_(sink),
-      collision_(collision),
-      totalWork_(totalWork),
-      modernCounts_(modern),
-      report_(report),
-      dryRun_(dryRun) {}
+MailboxImportTask::MailboxImportTask(MailboxImportRequest request, std::string folderRoot)
+    : request_(std::move(request)),
+      folderRoot_(std::move(folderRoot)),
+      targets_(TargetPathsOf(folderRoot_, request_.mailboxes)) {
+    outcome_.folderName = request_.folderName;
+}
 
-MailboxImportTask::~MailboxImportTask() = default;
+// What was finished before the run ended is renamed in, as it would have
+// been without the queue.
+MailboxImportTask::~MailboxImportTask() {
+    CloseMailbox();
+    (void)PlaceFinishedTargets();
+}
 
-bool MailboxImportTask::Start() {
+MailboxImportOutcome MailboxImportTask::TakeOutcome() {
+    CloseMailbox();
+    (void)PlaceFinishedTargets();
+    state_ = RunState::finished;
+    return std::move(outcome_);
+}
+
+void MailboxImportTask::Start() {
+    if (request_.mailboxes.Count() == 0) {
+        state_ = RunState::finished;
+        return;
+    }
+    state_ = Prepare() ? RunState::nextMailbox : RunState::failed;
+}
+
+bool MailboxImportTask::Prepare() {
+    if (!CheckTargets())
+        return false;
+    totalWork_ = TotalWorkOf(request_.mailboxes);
+    // One line per mailbox, made room for at once rather than by doubling.
+    outcome_.mailboxes.reserve(request_.mailboxes.Count());
     std::string iniPath;
-    if (!eudora::FindEudoraIni(eudoraDir_, iniPath))
+    if (!eudora::FindEudoraIni(request_.eudoraDir, iniPath))
         iniPath.clear();
     if (!iniPath.empty())
         mimeTypes_.LoadMimeMappings(iniPath);
-    attachments().SetEudoraDirectory(eudoraDir_);
-    attachments().SetAttachmentFolder(FindAttachmentFolder(eudoraDir_, iniPath));
-    attachments().SetSink(sink_);
+    attachments().SetEudoraDirectory(request_.eudoraDir);
+    attachments().SetAttachmentFolder(FindAttachmentFolder(request_.eudoraDir, iniPath));
+    attachments().SetSink(request_.attachments);
+    if (request_.passOverUnreadable)
+        attachments().SetPassedOver(&outcome_.unreadableAttachments);
     // The modern form's buffers have one size; the pair shrinks to what is left.
-    if (modernCounts_ != nullptr)
-        modern_.reset(new (std::nothrow) ModernRewriter(*modernCounts_));
-    const bool modernReady = modernCounts_ == nullptr || (modern_ && modern_->Allocate());
-    if (!modernReady || !AllocateBuffers()) {
-        core::ShowMessageId(core::TextId::kNoMemoryForMailboxes);
-        return false;
-    }
+    if (request_.modern)
+        modern_.reset(new (std::nothrow) ModernRewriter(outcome_.modern));
+    const bool modernReady = !request_.modern || (modern_ && modern_->Allocate());
+    if (!modernReady || !AllocateBuffers())
+        return Fail(core::TextId::kNoMemoryForMailboxes, {});
     encoder_.EncodeEightBitNames(modern_ != nullptr);
-    state_ = RunState::nextMailbox;
+    return true;
+}
+
+bool MailboxImportTask::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
+    return Fail(core::Failure{text, std::string(argument), cause});
+}
+
+// The first failure is the one that stopped the import; mailboxes still
+// waiting when it came may fail to be placed after it.
+bool MailboxImportTask::Fail(core::Failure failure) {
+    if (!outcome_.failure)
+        outcome_.failure = std::move(failure);
+    return false;
+}
+
+// Nothing is written before every target is known to be safe; without a
+// mail directory the folder would land wherever the process runs.
+bool MailboxImportTask::CheckTargets() {
+    // The checks look up every target's folder: once each, as the steps do.
+    platform::ListingCacheScope listings;
+    guard_ = core::WriteGuard(request_.eudoraDir);
+    const core::StringPairList& mailboxes = request_.mailboxes;
+    for (size_t i = 0; i < mailboxes.Count(); ++i)
+        guard_.AddSource(mailboxes.ValueAt(i));
+    if (guard_.Forbids(folderRoot_) || request_.mailDirectory.empty())
+        return Fail(core::TextId::kUnableToCreateDirectory, folderRoot_);
+    for (const std::string& target : targets_) {
+        if (!target.empty() && guard_.Forbids(target))
+            return Fail(core::TextId::kUnableToCreateFile, target);
+    }
+    if (request_.dryRun)
+        return true;
+    const platform::FsResult made = core::MakeDirectory(folderRoot_, true);
+    if (made != platform::FsResult::ok)
+        return Fail(core::TextId::kUnableToCreateDirectory, folderRoot_, made);
     return true;
 }
 
@@ -121,18 +170,10 @@ bool MailboxImportTask::Step(bool& done) {
         case RunState::finished:
             done = true;
             return true;
+        case RunState::failed:
+            return false;
     }
     return false;
-}
-
-// What was finished before the run ended is renamed in, as it would have
-// been without the queue.
-void MailboxImportTask::Release() {
-    CloseMailbox();
-    (void)PlaceFinishedTargets();
-    core::FreeBufferPair(readBlock_, writeBlock_);
-    core::FreeBufferPair(aheadBlock_, tableBlock_);
-    delete this;
 }
 
 int MailboxImportTask::GetPercent() {
@@ -164,15 +205,15 @@ bool MailboxImportTask::AllocateBuffers() {
 bool MailboxImportTask::NextMailbox() {
     do {
         ++entryIndex_;
-    } while (static_cast<size_t>(entryIndex_) < mailboxes_.Count() &&
-             mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)).empty());
-    if (static_cast<size_t>(entryIndex_) >= mailboxes_.Count()) {
+    } while (static_cast<size_t>(entryIndex_) < request_.mailboxes.Count() &&
+             request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)).empty());
+    if (static_cast<size_t>(entryIndex_) >= request_.mailboxes.Count()) {
         state_ = RunState::finished;
         return PlaceFinishedTargets();
     }
-    mailboxSource_.Start(mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)), tableBlock_.data(),
-                         static_cast<uint32_t>(tableBlock_.size()), aheadBlock_.data(),
-                         static_cast<uint32_t>(aheadBlock_.size()));
+    mailboxSource_.Start(request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)),
+                         tableBlock_.data(), static_cast<uint32_t>(tableBlock_.size()),
+                         aheadBlock_.data(), static_cast<uint32_t>(aheadBlock_.size()));
     mailboxWorkAdded_ = 0;
     state_ = RunState::tableCheck;
     return true;
@@ -189,7 +230,7 @@ bool MailboxImportTask::CheckTable() {
 }
 
 bool MailboxImportTask::OpenMailbox() {
-    mailboxName_ = mailboxes_.NameAt(static_cast<size_t>(entryIndex_));
+    mailboxName_ = request_.mailboxes.NameAt(static_cast<size_t>(entryIndex_));
     if (PrepareMailbox())
         return true;
     CloseMailbox();
@@ -225,9 +266,8 @@ bool MailboxImportTask::FinishMailbox() {
     const bool flushed = writer().Flush() && (modern_ == nullptr || modern_->Finish());
     CountMailbox();
     if (!flushed) {
-        core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
         CloseMailbox();
-        return false;
+        return Fail(core::TextId::kMailboxDiskError, mailboxName_);
     }
     const bool committed = CommitTarget();
     CloseMailbox();
@@ -237,15 +277,13 @@ bool MailboxImportTask::FinishMailbox() {
 // A replacement waits to take the target's place; an appended target is
 // done. Either way the mailbox's entry in the report now stands.
 bool MailboxImportTask::CommitTarget() {
-    if (!dryRun_ && appending_) {
-        if (appendRecord_.Finish() != platform::FsResult::ok) {
-            core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
-            return false;
-        }
+    if (!request_.dryRun && appending_) {
+        const platform::FsResult finished = appendRecord_.Finish();
+        if (finished != platform::FsResult::ok)
+            return Fail(core::TextId::kMailboxDiskError, mailboxName_, finished);
         appended_.Close();
-    } else if (!dryRun_ && !finished_.Add(std::move(replacement_), mailboxName_)) {
-        core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
-        return false;
+    } else if (!request_.dryRun && !finished_.Add(std::move(replacement_), mailboxName_)) {
+        return Fail(core::TextId::kMailboxDiskError, mailboxName_);
     }
     reportPending_ = false;
     return true;
@@ -255,7 +293,7 @@ bool MailboxImportTask::PlaceFinishedTargets() {
     bool placedAll = true;
     for (const core::CommitQueue::Outcome& outcome : finished_.Flush()) {
         if (!outcome.placed) {
-            core::ShowMessage(core::TextId::kMailboxDiskError, outcome.label);
+            (void)Fail(core::TextId::kMailboxDiskError, outcome.label);
             MarkNotWritten(outcome.target);
             placedAll = false;
             continue;
@@ -287,21 +325,21 @@ bool MailboxImportTask::NextAttachment() {
         (found == platform::FsResult::ok && !status.isRegular))
         return true;
     totalWork_ += status.size;
-    if (report_ != nullptr && !report_->empty())
-        ++report_->back().attachmentsEmbedded;
+    if (!outcome_.mailboxes.empty())
+        ++outcome_.mailboxes.back().attachmentsEmbedded;
     encoder_.BeginAttachment(path, writer(), attachments().boundary(), mimeTypes_);
     state_ = RunState::encoding;
     return true;
 }
 
-// One buffer of an attachment file. The encoder shows its failures.
+// One buffer of an attachment file; the encoder says why it failed.
 bool MailboxImportTask::EncodeAttachment() {
     bool done = false;
     const bool encoded = encoder_.EncodeAttachmentStep(done);
     AddWork(encoder_.TakeBytesEncoded());
     if (!encoded) {
         CloseMailbox();
-        return false;
+        return Fail(encoder_.failure());
     }
     if (done)
         state_ = RunState::nextAttachment;
@@ -309,16 +347,15 @@ bool MailboxImportTask::EncodeAttachment() {
 }
 
 // Opens the source and the target (asking when the target exists) and
-// starts the conversion. False after the failure has been shown, or when the
-// user cancelled; a skipped mailbox succeeds, and the run goes on to the
-// next one.
+// starts the conversion. False after a failure, or when the user cancelled; a skipped mailbox
+// succeeds, and the run goes on to the next one.
 bool MailboxImportTask::PrepareMailbox() {
     appending_ = false;
     if (mailboxSource_.unreadable())
         return PassOver(core::TextId::kMailboxDiskError, mailboxName_);
     if (!mailboxSource_.Open())
         return PassOver(core::TextId::kUnableToOpenFile,
-                        mailboxes_.ValueAt(static_cast<size_t>(entryIndex_)));
+                        request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)));
     const std::string& target = targets_[static_cast<size_t>(entryIndex_)];
     // A target still waiting to be renamed in is asked about as it will be.
     if ((finished_.Holds(target) && !PlaceFinishedTargets()) || !SweepFolderOf(target))
@@ -332,11 +369,9 @@ bool MailboxImportTask::PrepareMailbox() {
     // about: it fails as one that cannot be opened.
     platform::EntryStatus existing;
     const platform::FsResult found = core::FileStatus(target, existing);
-    if (found != platform::FsResult::ok && found != platform::FsResult::notFound) {
-        core::ShowMessage(core::TextId::kUnableToOpenFile, target);
-        return false;
-    }
-    if (dryRun_)
+    if (found != platform::FsResult::ok && found != platform::FsResult::notFound)
+        return Fail(core::TextId::kUnableToOpenFile, target, found);
+    if (request_.dryRun)
         return PrepareDryRun(target, found == platform::FsResult::ok);
     if (found == platform::FsResult::ok) {
         switch (OpenExistingTarget(target, existing)) {
@@ -369,22 +404,19 @@ bool MailboxImportTask::PrepareMailbox() {
     StartModernForm(outputPath, appendedTo);
     if (modern_ == nullptr && appendedTo != nullptr)
         writer().Redirect(appendedTo);
-    if (appending_ && !writer().WriteBytes(core::kCrLf)) {
-        core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
-        return false;
-    }
+    if (appending_ && !writer().WriteBytes(core::kCrLf))
+        return Fail(core::TextId::kMailboxDiskError, mailboxName_);
     state_ = RunState::converting;
     return true;
 }
 
-// A mailbox that cannot be read, or whose target must not be written:
-// message is shown, the mailbox counted and passed over, and the run goes
-// on; without a count the run ends.
+// A mailbox that cannot be read, or whose target must not be written, is
+// noted and passed over, and the run goes on; unless asked to pass over,
+// it ends the run.
 bool MailboxImportTask::PassOver(uint16_t message, std::string_view argument) {
-    core::ShowMessage(message, argument);
-    if (unreadable_ == nullptr)
-        return false;
-    ++*unreadable_;
+    if (!request_.passOverUnreadable)
+        return Fail(message, argument);
+    outcome_.unreadableMailboxes.push_back({message, std::string(argument)});
     CloseMailbox();
     state_ = RunState::nextMailbox;
     return true;
@@ -392,7 +424,7 @@ bool MailboxImportTask::PassOver(uint16_t message, std::string_view argument) {
 
 MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
     const std::string& target, const platform::EntryStatus& existing) {
-    switch (core::AskMailboxCollision(collision_, mailboxName_)) {
+    switch (core::AskMailboxCollision(request_.collision, request_.prompter, mailboxName_)) {
         case core::CollisionAnswer::replace:
             // Only a file is replaced, never a directory of that name.
             if (existing.isRegular && OpenReplacement(target))
@@ -406,9 +438,8 @@ MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
         case core::CollisionAnswer::ask:
             return Opening::failed;
     }
-    if (existing.isRegular)
-        return Opening::failed;
-    core::ShowMessage(core::TextId::kUnableToOpenFile, target);
+    if (!existing.isRegular)
+        (void)Fail(core::TextId::kUnableToOpenFile, target);
     return Opening::failed;
 }
 
@@ -444,7 +475,7 @@ MailboxImportTask::Opening MailboxImportTask::OpenAppended(const std::string& ta
 MailboxImportTask::Opening MailboxImportTask::FailAppended(uint16_t message,
                                                            const std::string& target) {
     appended_.Close();
-    core::ShowMessage(message, target);
+    (void)Fail(message, target);
     return Opening::failed;
 }
 
@@ -453,20 +484,20 @@ MailboxImportTask::Opening MailboxImportTask::FailAppended(uint16_t message,
 // undone. A record that cannot be dealt with fails its mailbox.
 bool MailboxImportTask::SweepFolderOf(const std::string& target) {
     const std::string folder = core::FolderOfTarget(target);
-    if (dryRun_ || !cleanedFolders_.insert(folder).second)
+    if (request_.dryRun || !cleanedFolders_.insert(folder).second)
         return true;
     core::RemoveStaleTemporaryTargets(folder);
     for (const core::AppendRecovery& recovery : core::RecoverAppends(folder)) {
         if (recovery.restored) {
-            core::ShowMessage(core::TextId::kInterruptedAppendUndone, recovery.target);
+            outcome_.appendsUndone.push_back(recovery.target);
             continue;
         }
-        core::ShowMessage(
+        const core::Failure kept{
             core::TextId::kInterruptedAppendKept,
-            recovery.target.empty() ? recovery.record : recovery.target + ", " + recovery.record);
-        if (unreadable_ == nullptr)
-            return false;
-        ++*unreadable_;
+            recovery.target.empty() ? recovery.record : recovery.target + ", " + recovery.record};
+        if (!request_.passOverUnreadable)
+            return Fail(kept);
+        outcome_.unreadableMailboxes.push_back(kept);
         keptRecords_.push_back(recovery.target);
     }
     return true;
@@ -481,32 +512,29 @@ bool MailboxImportTask::IsHeldByAKeptRecord(std::string_view target) const {
 bool MailboxImportTask::CreateTarget(const std::string& target) {
     std::string directory = target;
     core::DirectoryOf(directory);
-    if (core::MakeDirectory(directory, true) != platform::FsResult::ok) {
-        core::ShowMessage(core::TextId::kUnableToCreateDirectory, directory);
-        return false;
-    }
+    const platform::FsResult made = core::MakeDirectory(directory, true);
+    if (made != platform::FsResult::ok)
+        return Fail(core::TextId::kUnableToCreateDirectory, directory, made);
     return OpenReplacement(target);
 }
 
 // The new mailbox is written beside the target and renamed in once whole.
 bool MailboxImportTask::OpenReplacement(const std::string& target) {
-    if (replacement_.Open(target, {mailboxes_.ValueAt(static_cast<size_t>(entryIndex_))}))
+    if (replacement_.Open(target, {request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_))}))
         return true;
-    core::ShowMessage(core::TextId::kUnableToCreateFile, target);
-    return false;
+    return Fail(core::TextId::kUnableToCreateFile, target);
 }
 
 bool MailboxImportTask::FailConversion() {
-    core::ShowMessage(core::TextId::kMailboxDiskError, mailboxName_);
     CloseMailbox();
-    return false;
+    return Fail(core::TextId::kMailboxDiskError, mailboxName_);
 }
 
 // Every way out of a mailbox comes here; the whole mailbox file then counts
 // as done.
 void MailboxImportTask::CloseMailbox() {
     if (reportPending_)
-        MarkNotWritten(report_->back().target);
+        MarkNotWritten(outcome_.mailboxes.back().target);
     reportPending_ = false;
     encoder_.Abandon();
     StopConversion();
@@ -530,37 +558,33 @@ void MailboxImportTask::AddMailboxWork() {
 void MailboxImportTask::Report(const std::string& target, core::TargetAction action) {
     messagesBefore_ = messagesBegun();
     notFoundBefore_ = attachments().filesNotFound();
-    if (report_ == nullptr)
-        return;
     core::MailboxReport entry;
     entry.name = mailboxName_;
     entry.target = target;
-    entry.source = mailboxes_.ValueAt(static_cast<size_t>(entryIndex_));
+    entry.source = request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_));
     entry.action = action;
     entry.tableUnusable = mailboxSource_.tableUnusable();
-    if (action == core::TargetAction::appended && !dryRun_)
+    if (action == core::TargetAction::appended && !request_.dryRun)
         entry.appendedFrom = appendRecord_.oldLength();
-    report_->push_back(std::move(entry));
+    outcome_.mailboxes.push_back(std::move(entry));
     reportPending_ = action != core::TargetAction::skipped;
 }
 
 // The summary must not call a mailbox written that never took its target's
 // place; the old target, if any, is as it was.
 void MailboxImportTask::MarkNotWritten(std::string_view target) {
-    if (report_ == nullptr)
-        return;
     const auto entry =
-        std::find_if(report_->rbegin(), report_->rend(),
+        std::find_if(outcome_.mailboxes.rbegin(), outcome_.mailboxes.rend(),
                      [target](const core::MailboxReport& box) { return box.target == target; });
-    if (entry != report_->rend())
+    if (entry != outcome_.mailboxes.rend())
         entry->action = core::TargetAction::notWritten;
 }
 
 void MailboxImportTask::CountMailbox() {
-    if (report_ == nullptr || report_->empty())
+    if (outcome_.mailboxes.empty())
         return;
-    report_->back().messages = messagesBegun() - messagesBefore_;
-    report_->back().attachmentsMissing = attachments().filesNotFound() - notFoundBefore_;
+    outcome_.mailboxes.back().messages = messagesBegun() - messagesBefore_;
+    outcome_.mailboxes.back().attachmentsMissing = attachments().filesNotFound() - notFoundBefore_;
 }
 
 // What the real run would do with the target, and the conversion into
@@ -568,7 +592,7 @@ void MailboxImportTask::CountMailbox() {
 bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
     core::TargetAction action = core::TargetAction::created;
     if (exists) {
-        switch (core::AskMailboxCollision(collision_, mailboxName_)) {
+        switch (core::AskMailboxCollision(request_.collision, request_.prompter, mailboxName_)) {
             case core::CollisionAnswer::replace:
                 action = core::TargetAction::replaced;
                 break;
@@ -601,7 +625,7 @@ bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
 void MailboxImportTask::StartModernForm(const std::string& outputPath, core::ByteSink* discard) {
     if (modern_ == nullptr)
         return;
-    std::string embedded = eudoraDir_;
+    std::string embedded = request_.eudoraDir;
     core::AppendPathComponent(embedded, kEmbeddedFolder);
     modern_->Start(targetFile(), embedded, outputPath, discard);
     writer().Redirect(modern_.get());

@@ -1,8 +1,8 @@
 // The mailbox import run cut into bounded steps: per mailbox the check of
 // its table of contents (one block of entries per step), preparing the
 // target, one buffer of conversion per step, and the attachments of each
-// rebuilt message (one buffer of a file per step), then closing. Driven by the progress runner or
-// by the unattended loop, and destroyed by its own Release.
+// rebuilt message (one buffer of a file per step), then closing. Owned and
+// driven by the progress window or by the unattended loop.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "core/temporary_target.h"
 #include "core/write_guard.h"
 #include "mailbox/attachment_encoder.h"
+#include "mailbox/mailbox_import.h"
 #include "mailbox/mailbox_source.h"
 #include "mailbox/message_converter.h"
 #include "mailbox/mime_type_map.h"
@@ -30,42 +31,35 @@
 
 namespace mailbox {
 
-class AttachmentFileSink;
-
 class MailboxImportTask : public MessageConverter, public core::ProgressTask {
   public:
-    // A task for the mailboxes (name to file path) of the Eudora directory
-    // eudoraDir, written below folderRoot (which ends with a backslash);
-    // totalWork is the size of the mailbox files; collision is the standing
-    // answer for existing targets. nullptr when memory is short. With modern,
-    // the text is written in the modern form, and what its rewrites touched
-    // is added there.
-    static core::TaskPtr<MailboxImportTask> Create(
-        const core::StringPairList& mailboxes, std::string_view eudoraDir,
-        std::string_view folderRoot, uint64_t totalWork, core::CollisionAnswer collision,
-        AttachmentFileSink* sink, ModernCounts* modern = nullptr,
-        std::vector<core::MailboxReport>* report = nullptr, bool dryRun = false);
+    // The import request.mailboxes asks for, below folderRoot (the folder's
+    // ".sbd" directory, ending with a backslash).
+    MailboxImportTask(MailboxImportRequest request, std::string folderRoot);
+    // Closes what is open; finished targets still waiting are renamed in.
+    ~MailboxImportTask() override;
+    MailboxImportTask(const MailboxImportTask&) = delete;
+    MailboxImportTask& operator=(const MailboxImportTask&) = delete;
 
-    // Loads the MIME types and finds the attachment folder from the Eudora
-    // settings file (none: no types, the "attach" folder of eudoraDir), and
-    // allocates the work buffers. False, after kNoMemoryForMailboxes, when there is no
-    // memory for them; the caller then releases the task.
-    bool Start();
+    // Checks that no target lands on a file the run reads or inside the
+    // Eudora directory, makes the folder, loads the MIME types, finds the
+    // attachment folder from the Eudora settings file (none: no types, the
+    // "attach" folder of the Eudora directory) and allocates the work
+    // buffers. A failure is kept in the outcome and the first step fails.
+    void Start();
 
     // One bounded piece of work; done once every mailbox is imported. False
-    // when the run fails (the failure has been shown, unless the user
-    // cancelled a collision question).
+    // when the run fails (outcome().failure says why) or the user cancelled
+    // a collision question.
     bool Step(bool& done) override;
-    // Closes what is open, frees the buffers and destroys the task.
-    void Release() override;
     // Work done of the total, 0 to 100.
     int GetPercent() override;
-
-    // What the targets must never be: checked again once a target is open.
-    void SetWriteGuard(core::WriteGuard guard) { guard_ = std::move(guard); }
-    // Where mailbox files that cannot be read are counted and passed over
-    // (nullptr: such a file ends the run).
-    void SetUnreadableCount(size_t* count) { unreadable_ = count; }
+    // What the import did so far.
+    const MailboxImportOutcome& outcome() const { return outcome_; }
+    // Ends the import where it stands (a mailbox not finished leaves its
+    // target as it was; finished ones still waiting are renamed in) and
+    // hands over what it did; the task has nothing more to do.
+    MailboxImportOutcome TakeOutcome();
 
     // Where each mailbox goes (TargetPathsOf), in step with the list.
     const std::vector<std::string>& targets() const { return targets_; }
@@ -81,13 +75,15 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
         nextAttachment,
         encoding,
         finished,
+        failed,
     };
 
-    MailboxImportTask(const core::StringPairList& mailboxes, std::string_view eudoraDir,
-                      std::string_view folderRoot, uint64_t totalWork,
-                      core::CollisionAnswer collision, AttachmentFileSink* sink,
-                      ModernCounts* modern, std::vector<core::MailboxReport>* report, bool dryRun);
-    ~MailboxImportTask() override;
+    // Keeps why the import stopped; false, for the failing step to return.
+    bool Fail(uint16_t text, std::string_view argument,
+              platform::FsResult cause = platform::FsResult::ok);
+    bool Fail(core::Failure failure);
+    bool Prepare();
+    bool CheckTargets();
 
     bool NextMailbox();
     bool CheckTable();
@@ -124,13 +120,12 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     void AddWork(uint64_t bytes) { workDone_ += bytes; }
     void AddMailboxWork();
 
-    core::StringPairList mailboxes_;    // name to file path
-    std::vector<std::string> targets_;  // of each mailbox
-    std::string eudoraDir_;
+    // Its collision answer is kept when the user ticks "same answer".
+    MailboxImportRequest request_;
+    MailboxImportOutcome outcome_;
     std::string folderRoot_;
-    AttachmentFileSink* sink_;
-    core::CollisionAnswer collision_;  // kept when the user ticks "same answer"
-    uint64_t totalWork_;
+    std::vector<std::string> targets_;  // of each mailbox, below folderRoot_
+    uint64_t totalWork_ = 0;
     uint64_t workDone_ = 0;
 
     platform::ByteBlock readBlock_;   // the converter's read buffer
@@ -148,7 +143,6 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
     std::vector<std::string> keptRecords_;  // targets whose stopped append could not be undone
     core::WriteGuard guard_{""};
-    size_t* unreadable_ = nullptr;
 
     RunState state_ = RunState::nextMailbox;
     int64_t entryIndex_ = -1;
@@ -161,11 +155,8 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     MailboxSource mailboxSource_;
     AttachmentEncoder encoder_;
     MimeTypeMap mimeTypes_;
-    ModernCounts* modernCounts_;              // null: the text goes out as converted
     std::unique_ptr<ModernRewriter> modern_;  // made by Start when asked for
-    std::vector<core::MailboxReport>* report_;
-    bool dryRun_;  // nothing is created; the text goes to discard_
-    core::DiscardingSink discard_;
+    core::DiscardingSink discard_;            // a dry run's text
     // The converter's counts when the mailbox in hand began.
     uint32_t messagesBefore_ = 0;
     uint32_t notFoundBefore_ = 0;

@@ -36,6 +36,7 @@ enum class [[nodiscard]] FsResult{
     notSupported,   // the host cannot do this here (hard links on some file systems)
     locked,         // another open file holds the file's lock
     ioError,        // any other host failure
+    notDirectory,   // a file holds the name where a directory is needed
 };
 
 // A short English phrase for a result ("disk full"), for diagnostics.

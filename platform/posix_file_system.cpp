@@ -864,6 +864,8 @@ const char* Describe(FsResult result) {
             return "locked";
         case FsResult::ioError:
             return "input/output error";
+        case FsResult::notDirectory:
+            return "a file holds the folder's name";
     }
     return "unknown result";
 }

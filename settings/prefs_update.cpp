@@ -3,10 +3,11 @@
 // copy is renamed over prefs.js.
 #include "settings/prefs_update.h"
 
+#include <optional>
+
 #include "core/buffers.h"
 #include "core/char_tables.h"
 #include "core/file_utils.h"
-#include "core/messages.h"
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
@@ -56,8 +57,8 @@ void AppendEscaped(std::string& line, std::string_view value) {
 // for as long as it is open. Those that earlier runs left go first, but only
 // those that nobody holds: a run at work keeps its own. Where nothing can be
 // locked, leftovers stay, and when they take every name they are named.
-bool CreateTemporaryCopy(const std::string& path, core::OwnedFile& file,
-                         std::string& temporaryPath) {
+std::optional<core::Failure> CreateTemporaryCopy(const std::string& path, core::OwnedFile& file,
+                                                 std::string& temporaryPath) {
     for (char suffix : kTemporarySuffixes)
         (void)platform::Files().DeleteUnlocked(path + suffix);
     std::string taken;
@@ -65,15 +66,12 @@ bool CreateTemporaryCopy(const std::string& path, core::OwnedFile& file,
         temporaryPath = path + suffix;
         const platform::FsResult created = core::CreateLockedFile(temporaryPath, file);
         if (created == platform::FsResult::ok)
-            return true;
-        if (created != platform::FsResult::alreadyExists && created != platform::FsResult::locked) {
-            core::ShowMessage(core::TextId::kUnableToCreateFile, temporaryPath);
-            return false;
-        }
+            return std::nullopt;
+        if (created != platform::FsResult::alreadyExists && created != platform::FsResult::locked)
+            return core::Failure{core::TextId::kUnableToCreateFile, temporaryPath, created};
         taken += (taken.empty() ? "" : ", ") + temporaryPath;
     }
-    core::ShowMessage(core::TextId::kPrefsTemporaryNamesTaken, taken);
-    return false;
+    return core::Failure{core::TextId::kPrefsTemporaryNamesTaken, taken};
 }
 
 // Copies prefs.old to a new prefs.js, for when it cannot be renamed back. A
@@ -147,10 +145,8 @@ bool KeepEarlierBackup(const std::string& oldPath, std::string& keptAs) {
 bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
                    const std::string& oldPath) {
     std::string keptAs;
-    if (!KeepEarlierBackup(oldPath, keptAs)) {
-        core::ShowMessage(core::TextId::kPrefsSaveError, path);
+    if (!KeepEarlierBackup(oldPath, keptAs))
         return false;
-    }
     const platform::FsResult linked = core::FileLink(path, oldPath);
     const bool swapped = linked == platform::FsResult::notSupported
                              ? SwapByRenames(path, temporaryPath, oldPath)
@@ -158,7 +154,6 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
                                    core::FileRename(temporaryPath, path) == platform::FsResult::ok;
     if (swapped)
         return true;
-    core::ShowMessage(core::TextId::kPrefsSaveError, path);
     // The link is a second name of prefs.js, which still holds its bytes.
     if (linked == platform::FsResult::ok && core::IsSameFile(path, oldPath))
         core::FileDelete(oldPath);
@@ -171,79 +166,88 @@ bool SwapInNewFile(const std::string& path, const std::string& temporaryPath,
 
 }  // namespace
 
-bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values,
-                 const PrefsUpdateOptions& options) {
+PrefsUpdateOutcome UpdatePrefs(const PrefsUpdateRequest& request) {
     PrefsUpdate update;
-    return update.Update(profileDirectory, values, options);
+    return update.Update(request);
 }
 
-bool PrefsUpdate::Update(std::string_view profileDirectory, const PrefsValues& newValues,
-                         const PrefsUpdateOptions& options) {
-    options_ = options;
-    PrepareUpdate(newValues);
-    const std::string path = quillpost::PrefsPathOf(profileDirectory);
+PrefsUpdateOutcome PrefsUpdate::Update(const PrefsUpdateRequest& request) {
+    dryRun = request.dryRun;
+    updateOutcome = PrefsUpdateOutcome();
+    PrepareUpdate(request.values);
+    const std::string path = quillpost::PrefsPathOf(request.profileDirectory);
     bool exists = false;
-    if (core::FileExistence(path, exists) != platform::FsResult::ok) {
-        core::ShowMessage(core::TextId::kPrefsReadError, path);
-        return false;
+    const platform::FsResult examined = core::FileExistence(path, exists);
+    if (examined != platform::FsResult::ok) {
+        Fail(core::TextId::kPrefsReadError, path, examined);
+        return updateOutcome;
     }
     if (!exists) {
-        core::ShowMessage(core::TextId::kPrefsFileNotFound, path);
-        return false;
+        Fail(core::TextId::kPrefsFileNotFound, path);
+        return updateOutcome;
     }
     std::string oldPath = path;
     core::ReplaceExtension(oldPath, kOldExtension);
-    if (options_.report != nullptr) {
-        options_.report->prefsPath = path;
-        options_.report->backupPath = oldPath;
-    }
+    updateOutcome.report.prefsPath = path;
+    updateOutcome.report.backupPath = oldPath;
     // Eudora's files are only read, whatever the profile catalogue says.
-    if (!options_.eudoraDirectory.empty() && core::IsWithin(options_.eudoraDirectory, path)) {
-        core::ShowMessage(core::TextId::kUnableToCreateFile, path);
-        return false;
+    if (!request.eudoraDirectory.empty() && core::IsWithin(request.eudoraDirectory, path)) {
+        Fail(core::TextId::kUnableToCreateFile, path);
+        return updateOutcome;
     }
-    if (options_.dryRun)
-        return DryRun(path);
+    if (dryRun) {
+        updateOutcome.report.written = DryRun(path);
+        return updateOutcome;
+    }
     // The copy stays open, and so locked, until it has taken prefs.js's
     // place or is gone.
     core::OwnedFile file;
     std::string temporaryPath;
-    if (!CreateTemporaryCopy(path, file, temporaryPath))
-        return false;
-    bool result = CopyWithReplacements(path, file.get(), temporaryPath);
+    if (std::optional<core::Failure> failure = CreateTemporaryCopy(path, file, temporaryPath)) {
+        updateOutcome.failure = std::move(failure);
+        return updateOutcome;
+    }
+    bool replaced = CopyWithReplacements(path, file.get(), temporaryPath);
     // An interrupt until here leaves prefs.js as it was.
-    if (result && platform::InterruptRequested())
-        result = false;
-    if (result)
-        result = SwapInNewFile(path, temporaryPath, oldPath);
-    if (!result)
+    if (replaced && platform::InterruptRequested())
+        replaced = false;
+    else if (replaced) {
+        replaced = SwapInNewFile(path, temporaryPath, oldPath);
+        if (!replaced)
+            Fail(core::TextId::kPrefsSaveError, path);
+    }
+    if (!replaced)
         core::FileDelete(temporaryPath);
     file.Close();
-    if (result && options_.report != nullptr)
-        options_.report->written = true;
-    return result;
+    updateOutcome.report.written = replaced;
+    return updateOutcome;
+}
+
+// The first failure is the one that stopped the update.
+void PrefsUpdate::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
+    if (!updateOutcome.failure)
+        updateOutcome.failure = core::Failure{text, std::string(argument), cause};
 }
 
 // The same scan with the copy sent nowhere: no temporary file, no rename.
 bool PrefsUpdate::DryRun(const std::string& path) {
     platform::ByteBlock outputBuffer;
     if (!core::AllocateBuffer(outputBuffer, kOutputBufferSize)) {
-        core::ShowMessageId(core::TextId::kNoMemory);
+        Fail(core::TextId::kNoMemory, {});
         return false;
     }
     output.Init(platform::kNoFile, outputBuffer.data(), kOutputBufferSize);
-    output.Redirect(&discard_);
-    bool result = Open(path, kReaderBufferSize) && hasFile();
-    if (!result) {
+    output.Redirect(&discard);
+    bool scanned = Open(path, kReaderBufferSize) && hasFile();
+    if (!scanned) {
         Close();
-        core::ShowMessage(core::TextId::kPrefsReadError, path);
+        Fail(core::TextId::kPrefsReadError, path);
     }
-    result = result && ScanForUpdate(path, path) && WriteMissingPreferences(path) && output.Flush();
+    scanned =
+        scanned && ScanForUpdate(path, path) && WriteMissingPreferences(path) && output.Flush();
     output.Redirect(nullptr);
     output.Init(platform::kNoFile, nullptr, 0);
-    if (result && options_.report != nullptr)
-        options_.report->written = true;
-    return result;
+    return scanned;
 }
 
 const char* PrefsUpdate::NameOf(PrefsKey key) {
@@ -267,13 +271,13 @@ bool PrefsUpdate::CopyWithReplacements(const std::string& path, platform::FileHa
                                        const std::string& temporaryPath) {
     platform::ByteBlock outputBuffer;
     if (!core::AllocateBuffer(outputBuffer, kOutputBufferSize)) {
-        core::ShowMessageId(core::TextId::kNoMemory);
+        Fail(core::TextId::kNoMemory, {});
         return false;
     }
     output.Init(file, outputBuffer.data(), kOutputBufferSize);
     if (!Open(path, kReaderBufferSize) || !hasFile()) {
         Close();
-        core::ShowMessage(core::TextId::kPrefsReadError, path);
+        Fail(core::TextId::kPrefsReadError, path);
         output.Init(platform::kNoFile, nullptr, 0);
         return false;
     }
@@ -304,9 +308,9 @@ bool PrefsUpdate::ScanForUpdate(const std::string& path, const std::string& temp
     if (ok)
         return done;
     if (writeFailed) {
-        core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
+        Fail(core::TextId::kDiskErrorWritingFile, temporaryPath);
     } else {
-        core::ShowMessage(core::TextId::kPrefsReadError, path);
+        Fail(core::TextId::kPrefsReadError, path);
     }
     return false;
 }
@@ -322,7 +326,7 @@ bool PrefsUpdate::WriteMissingPreferences(const std::string& temporaryPath) {
             continue;
         if (EndLastLine() && WritePreferenceLine(imported, false))
             continue;
-        core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
+        Fail(core::TextId::kDiskErrorWritingFile, temporaryPath);
         result = false;
     }
     return result;
@@ -342,7 +346,7 @@ bool PrefsUpdate::EndLastLine() {
 bool PrefsUpdate::FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath) {
     if (output.Flush() && core::FileSync(file) == platform::FsResult::ok)
         return true;
-    core::ShowMessage(core::TextId::kDiskErrorWritingFile, temporaryPath);
+    Fail(core::TextId::kDiskErrorWritingFile, temporaryPath);
     return false;
 }
 
@@ -361,8 +365,7 @@ bool PrefsUpdate::OnPreference(uint32_t key, LineOutcome& outcome) {
             written[imported] = true;
             break;
         case KeyMatch::serverType:
-            if (options_.report != nullptr)
-                ++options_.report->serverTypeLinesRemoved;
+            ++updateOutcome.report.serverTypeLinesRemoved;
             break;
     }
     outcome = LineOutcome::replaced;
@@ -404,8 +407,7 @@ bool PrefsUpdate::WritePreferenceLine(size_t imported, bool lineGoesOn) {
         line += '"';
     }
     line += ");";
-    if (options_.report != nullptr)
-        options_.report->lines.push_back(line);
+    updateOutcome.report.lines.push_back(line);
     // A statement that follows on the line goes on after this one.
     if (!lineGoesOn)
         line += core::kCrLf;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "core/run_report.h"
 #include "core/sinks.h"
 #include "core/text_file_writer.h"
@@ -21,27 +22,34 @@ namespace settings {
 // server as "true" or "false"); nothing for a setting that is not imported.
 using PrefsValues = std::array<std::optional<std::string>, core::kSettingKinds>;
 
-// How one update runs.
-struct PrefsUpdateOptions {
-    bool dryRun = false;                     // read prefs.js, write nothing
-    core::SettingsReport* report = nullptr;  // told the lines written and removed
-    std::string eudoraDirectory;             // nothing is written inside it (empty: none)
+// What one update is asked to do.
+struct PrefsUpdateRequest {
+    std::string profileDirectory;  // holds prefs.js, with a trailing backslash
+    PrefsValues values;
+    std::string eudoraDirectory;  // nothing is written inside it (empty: none)
+    bool dryRun = false;          // read prefs.js, write nothing
 };
 
-// Rewrites "prefs.js" of profileDirectory with the given values, keeping the
-// previous file as "prefs.old": imported lines replaced in place,
-// "mail.server_type" lines removed, missing ones appended, every other byte
-// copied as it is. True when "prefs.js" was replaced (in a dry run: would
-// be). Every failure is shown and leaves "prefs.js" as it was (an older
-// "prefs.old" is gone once the copy has begun).
-bool UpdatePrefs(std::string_view profileDirectory, const PrefsValues& values,
-                 const PrefsUpdateOptions& options = {});
+// What one update did.
+struct PrefsUpdateOutcome {
+    // Where prefs.js and its backup are, the lines written and removed, and
+    // whether prefs.js was (in a dry run: would be) replaced.
+    core::SettingsReport report;
+    std::optional<core::Failure> failure;  // why prefs.js was not replaced
+};
+
+// Rewrites "prefs.js" of the profile directory with the given values,
+// keeping the previous file as "prefs.old": imported lines replaced in
+// place, "mail.server_type" lines removed, missing ones appended, every other
+// byte copied as it is. A dry run reads prefs.js and writes nothing. Every
+// failure leaves "prefs.js" as it was (an older "prefs.old" is gone once the
+// copy has begun).
+PrefsUpdateOutcome UpdatePrefs(const PrefsUpdateRequest& request);
 
 class PrefsUpdate : public quillpost::PrefsScanner {
   public:
     // See UpdatePrefs.
-    bool Update(std::string_view profileDirectory, const PrefsValues& values,
-                const PrefsUpdateOptions& options = {});
+    PrefsUpdateOutcome Update(const PrefsUpdateRequest& request);
 
   protected:
     bool OnPreference(uint32_t key, LineOutcome& outcome) override;
@@ -78,6 +86,9 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     enum class KeyMatch { other, imported, serverType };
 
     static const char* NameOf(PrefsKey key);
+    // Keeps the first failure.
+    void Fail(uint16_t text, std::string_view argument,
+              platform::FsResult cause = platform::FsResult::ok);
     KeyMatch MatchKey(uint32_t cur, size_t& imported) const;
     void PrepareUpdate(const PrefsValues& values);
     bool WritePreferenceLine(size_t imported, bool lineGoesOn);
@@ -89,16 +100,16 @@ class PrefsUpdate : public quillpost::PrefsScanner {
     bool FinishTemporaryFile(platform::FileHandle file, const std::string& temporaryPath);
     bool DryRun(const std::string& path);
 
-#include "core/run_report.h"
     // Per entry of kImportedKeys: its name, null when its value is not
     // imported; the value; whether its line has been written.
     std::array<const char*, kImportedCount> keyNames{};
     std::array<std::string, kImportedCount> values;
     std::array<bool, kImportedCount> written{};
     bool writeFailed = false;  // the scan failed writing, not reading
-    PrefsUpdateOptions options_;
-    core::DiscardingSink discard_;  // a dry run's copy
-    char lastCopied = '\n';         // the last byte written to the copy so far
+    bool dryRun = false;
+    PrefsUpdateOutcome updateOutcome;
+    core::DiscardingSink discard;  // a dry run's copy
+    char lastCopied = '\n';        // the last byte written to the copy so far
     core::TextFileWriter output;
 };
 

@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "addressbook/address_book_run.h"
+#include "addressbook/address_book_task.h"
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
@@ -66,7 +68,10 @@ void CAddressBookPage::OnEnterPage(PageId from) {
     list->clear();
     catalogue.rootDir = frame.job().eudoraDir;
     reported = 0;
+    const size_t failuresBefore = catalogue.searchFailures.size();
     eudora::ListNicknameFiles(catalogue, *this);
+    for (size_t i = failuresBefore; i < catalogue.searchFailures.size(); ++i)
+        core::ShowFailure(catalogue.searchFailures[i]);
     choice.destination = DestinationOnEntry(
         choice, SingleBookMode(), platform::CurrentDriveMap().windowsDirectory(), FirstEntry());
     LoadControls();
@@ -130,18 +135,40 @@ PageAnswer CAddressBookPage::OnNext() {
     }
     job.addressBookDir = choice.destination;
     job.addressBooksDone = true;
-    bool finished = false;
     frame.report().addressBooks.clear();
-    addressbook::AddressBookOptions options;
-    options.mode = core::RunMode::interactive;
-    options.collision = core::CollisionAnswer::ask;
-    options.report = &frame.report().addressBooks;
-    if (!addressbook::ConvertAddressBooks(choice.destination, options, finished, job))
-        return kStay;
-    return finished ? kGoOn : kStay;
+    addressbook::AddressBookRequest request;
+    request.eudoraDir = job.eudoraDir;
+    request.nicknameFiles = job.nicknameFiles;
+    request.destination = choice.destination;
+    request.collision = core::CollisionAnswer::ask;
+    request.prompter = frame.prompter();
+    conversion = addressbook::StartAddressBookConversion(std::move(request));
+    switch (frame.StartJob(*conversion, core::TextId::kConvertingAddressBooks)) {
+        case JobStart::failed:
+            EndConversion();
+            return kStay;
+        case JobStart::finished:
+            EndConversion();
+            return kGoOn;
+        case JobStart::running:
+            break;
+    }
+    return kStay;
+}
+
+// What the conversion did goes to the done page; why it stopped, to the user.
+void CAddressBookPage::EndConversion() {
+    if (!conversion)
+        return;
+    addressbook::AddressBookOutcome outcome = conversion->TakeOutcome();
+    conversion.reset();
+    frame.report().addressBooks = std::move(outcome.addressBooks);
+    if (outcome.failure)
+        core::ShowFailure(*outcome.failure);
 }
 
 void CAddressBookPage::OnJobFinished(bool success) {
+    EndConversion();
     CBasePage::OnJobFinished(success);
     if (success)
         frame.GoForward(false);

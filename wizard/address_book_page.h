@@ -5,8 +5,10 @@
 // books, under the progress window when there is more to do than one slice.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "addressbook/address_book_task.h"
 #include "core/sinks.h"
 #include "eudora/eudora_catalogue.h"
 #include "wizard/address_book_choice.h"
@@ -45,11 +47,13 @@ class CAddressBookPage : public CBasePage, public core::NicknameFileSink {
     std::string FirstEntry() const;
     void ChooseFile();
     void ChooseDirectory();
+    void EndConversion();
 
     eudora::EudoraCatalogue catalogue;
     AddressBookDestination choice;
     size_t reported = 0;  // files discovery has reported in this listing
     CCheckListBox* list = nullptr;
+    std::unique_ptr<addressbook::AddressBookTask> conversion;  // while a conversion runs
 };
 
 }  // namespace wizard

@@ -6,20 +6,30 @@
 namespace wizard {
 
 EngineHooks::EngineHooks(WizardFrame& frame, SecondsClock& clock)
-    : runner(
+    : frame_(frame),
+      runner_(
           frame.idle(),
           [&frame](bool success) {
               if (CBasePage* page = frame.currentPage())
                   page->OnJobFinished(success);
           },
           &frame, clock),
-      prompter(&frame),
-      previousRunner(core::SetProgressRunner(&runner)),
-      previousPrompter(core::SetCollisionPrompter(&prompter)) {}
+      prompter_(&frame) {
+    frame.SetEngineHooks(this);
+}
 
 EngineHooks::~EngineHooks() {
-    core::SetCollisionPrompter(previousPrompter);
-    core::SetProgressRunner(previousRunner);
+    frame_.SetEngineHooks(nullptr);
+}
+
+JobStart EngineHooks::Start(core::ProgressTask& task, uint16_t titleId) {
+    bool done = false;
+    if (!task.Step(done))
+        return JobStart::failed;
+    if (done)
+        return JobStart::finished;
+    runner_.RunWithProgress(task, titleId);
+    return JobStart::running;
 }
 
 }  // namespace wizard

@@ -9,6 +9,7 @@
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/mailbox_import_task.h"
 #include "platform/message_box.h"
 #include "wizard/ansi_text.h"
 #include "wizard/check_list_box.h"
@@ -63,6 +64,8 @@ void CMailboxPage::OnEnterPage(PageId from) {
     catalogue.ClearCatalogue();
     reported = 0;
     catalogue.ScanMailboxes(*this);
+    for (const core::Failure& failure : catalogue.searchFailures)
+        core::ShowFailure(failure);
 }
 
 // Each entry keeps the catalogue position it was reported at (the catalogue
@@ -127,19 +130,40 @@ PageAnswer CMailboxPage::OnNext() {
 }
 
 // Each run starts by asking about existing mailboxes.
-bool CMailboxPage::StartImport() {
+void CMailboxPage::StartImport() {
     core::ImportJob& job = frame.job();
-    mailbox::MailboxImportOptions options;
-    options.mode = core::RunMode::interactive;
-    options.collision = core::CollisionAnswer::ask;
-    options.mailDirectory = job.mailDirectory;
+    mailbox::MailboxImportRequest request;
+    request.eudoraDir = job.eudoraDir;
+    request.mailDirectory = job.mailDirectory;
+    request.folderName = job.folderName;
+    request.mailboxes = job.mailboxes;
+    request.collision = core::CollisionAnswer::ask;
+    request.prompter = frame.prompter();
     frame.report().mailboxes.clear();
-    options.report = &frame.report().mailboxes;
-    options.modern = frame.modernCounts();
-    return mailbox::ImportMailboxes(job, options);
+    request.modern = frame.modernCounts() != nullptr;
+    importTask = mailbox::StartMailboxImport(std::move(request));
+    job.folderName = importTask->outcome().folderName;
+    if (frame.StartJob(*importTask, core::TextId::kImportingMailboxes) != JobStart::running)
+        EndImport();
+}
+
+// What the import did goes to the done page; why it stopped, to the user.
+void CMailboxPage::EndImport() {
+    if (!importTask)
+        return;
+    mailbox::MailboxImportOutcome outcome = importTask->TakeOutcome();
+    importTask.reset();
+    frame.report().mailboxes = std::move(outcome.mailboxes);
+    for (const std::string& undone : outcome.appendsUndone)
+        core::ShowMessage(core::TextId::kInterruptedAppendUndone, undone);
+    if (mailbox::ModernCounts* counts = frame.modernCounts())
+        *counts = outcome.modern;
+    if (outcome.failure)
+        core::ShowFailure(*outcome.failure);
 }
 
 void CMailboxPage::OnJobFinished(bool success) {
+    EndImport();
     CBasePage::OnJobFinished(success);
     if (success)
         frame.GoForward(false);

@@ -4,10 +4,12 @@
 // mailboxes under the progress window; a run that succeeds moves on.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/sinks.h"
 #include "eudora/eudora_catalogue.h"
+#include "mailbox/mailbox_import_task.h"
 #include "wizard/base_page.h"
 
 class QLineEdit;
@@ -38,12 +40,14 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     // The folder name as typed, in the program's bytes.
     std::string TypedFolderName() const;
     void WarnAboutFolderName(std::string_view warning);
-    bool StartImport();
+    void StartImport();
+    void EndImport();
 
     eudora::EudoraCatalogue catalogue;
     std::string folderName;
     size_t reported = 0;  // names the catalogue has reported in this scan
     CCheckListBox* list = nullptr;
+    std::unique_ptr<mailbox::MailboxImportTask> importTask;  // while an import runs
 };
 
 }  // namespace wizard

@@ -20,10 +20,10 @@ constexpr uint16_t kBarPlaceHolder = 1035;
 
 }  // namespace
 
-ProgressDialog::ProgressDialog(core::TaskPtr<> job, const std::string& title, IdleProcessing& idle,
-                               JobFinished jobFinished, SecondsClock& clock)
+ProgressDialog::ProgressDialog(core::ProgressTask& job, const std::string& title,
+                               IdleProcessing& idle, JobFinished jobFinished, SecondsClock& clock)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      pacing_(std::move(job), clock),
+      pacing_(job, clock),
       idle_(idle),
       jobFinished_(std::move(jobFinished)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -113,14 +113,10 @@ WizardProgressRunner::WizardProgressRunner(IdleProcessing& idle,
                                            QWidget* mainWindow, SecondsClock& clock)
     : idle_(idle), jobFinished_(std::move(jobFinished)), mainWindow_(mainWindow), clock_(clock) {}
 
-bool WizardProgressRunner::RunWithProgress(core::TaskPtr<> task, uint16_t titleId) {
-    if (task == nullptr)
-        return false;
-    auto* dialog =
-        new ProgressDialog(std::move(task), core::LoadText(titleId), idle_, jobFinished_, clock_);
+void WizardProgressRunner::RunWithProgress(core::ProgressTask& task, uint16_t titleId) {
+    auto* dialog = new ProgressDialog(task, core::LoadText(titleId), idle_, jobFinished_, clock_);
     ShowModelessOverMain(*dialog, mainWindow_);
     idle_.SetIdleTask(dialog);
-    return true;
 }
 
 }  // namespace wizard

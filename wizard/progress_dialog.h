@@ -26,7 +26,8 @@ class ProgressDialog : public QDialog, public IdleTask {
 
     // A window of its own, not a child of the main window: Qt disables the
     // children of a disabled window, and this one must stay usable.
-    ProgressDialog(core::TaskPtr<> job, const std::string& title, IdleProcessing& idle,
+    // job is stepped until it ends or Stop; its owner keeps it until then.
+    ProgressDialog(core::ProgressTask& job, const std::string& title, IdleProcessing& idle,
                    JobFinished jobFinished, SecondsClock& clock);
     ~ProgressDialog() override;
 
@@ -61,12 +62,14 @@ class ProgressDialog : public QDialog, public IdleTask {
 // Shows the progress window for the engines' jobs in the wizard: the job is
 // handed to a new ProgressDialog over the main window, which becomes the
 // idle task.
-class WizardProgressRunner : public core::ProgressRunner {
+class WizardProgressRunner {
   public:
     WizardProgressRunner(IdleProcessing& idle, ProgressDialog::JobFinished jobFinished,
                          QWidget* mainWindow, SecondsClock& clock = MonotonicSeconds());
 
-    bool RunWithProgress(core::TaskPtr<> task, uint16_t titleId) override;
+    // Steps task under the progress window titled titleId; the owner keeps
+    // the task until the window tells of its end.
+    void RunWithProgress(core::ProgressTask& task, uint16_t titleId);
 
   private:
     IdleProcessing& idle_;

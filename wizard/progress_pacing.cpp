@@ -24,20 +24,16 @@ SecondsClock& MonotonicSeconds() {
     return clock;
 }
 
-ProgressPacing::ProgressPacing(core::TaskPtr<> job, SecondsClock& clock)
-    : job_(std::move(job)), clock_(clock) {}
-
-ProgressPacing::~ProgressPacing() {
-    ReleaseJob();
-}
+ProgressPacing::ProgressPacing(core::ProgressTask& job, SecondsClock& clock)
+    : job_(&job), clock_(clock) {}
 
 int ProgressPacing::TimeCap(int64_t now) const {
     const int64_t cap = kPercentPerSecond * (now - startSeconds_);
     return static_cast<int>(std::clamp<int64_t>(cap, 0, 100));
 }
 
-void ProgressPacing::ReleaseJob() {
-    job_.reset();
+void ProgressPacing::EndJob() {
+    job_ = nullptr;
 }
 
 // The bar catches up with the job before the job runs again, so a slow
@@ -63,7 +59,7 @@ ProgressPacing::Outcome ProgressPacing::IdleStep() {
         jobPercent_ = std::clamp(job_->GetPercent(), 0, 100);
         return Outcome::working;
     }
-    ReleaseJob();
+    EndJob();
     if (stopped_)
         return Outcome::failed;
     jobPercent_ = 100;
@@ -71,7 +67,7 @@ ProgressPacing::Outcome ProgressPacing::IdleStep() {
 }
 
 void ProgressPacing::Stop() {
-    ReleaseJob();
+    EndJob();
     stopped_ = true;
 }
 

@@ -29,9 +29,8 @@ class ProgressPacing {
         failed,    // the job failed or was stopped: the window ends
     };
 
-    // Takes the job over; it is released exactly once, here or at the end.
-    ProgressPacing(core::TaskPtr<> job, SecondsClock& clock);
-    ~ProgressPacing();
+    // Steps job, which its owner keeps until the pacing has ended.
+    ProgressPacing(core::ProgressTask& job, SecondsClock& clock);
     ProgressPacing(const ProgressPacing&) = delete;
     ProgressPacing& operator=(const ProgressPacing&) = delete;
 
@@ -47,9 +46,9 @@ class ProgressPacing {
 
   private:
     int TimeCap(int64_t now) const;
-    void ReleaseJob();
+    void EndJob();
 
-    core::TaskPtr<> job_;
+    core::ProgressTask* job_;  // none once the job has ended
     SecondsClock& clock_;
     bool stopped_ = false;
     bool started_ = false;

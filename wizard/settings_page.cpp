@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
@@ -85,9 +86,16 @@ PageAnswer CSettingsPage::OnNext() {
     SaveControls();
     if (choice != kImport)
         return kGoOn;
-    settings::PrefsUpdateOptions options;
-    options.eudoraDirectory = frame.job().eudoraDir;
-    return settings::UpdatePrefs(frame.job().profileDirectory, values, options) ? kGoOn : kStay;
+    settings::PrefsUpdateRequest request;
+    request.profileDirectory = frame.job().profileDirectory;
+    request.values = values;
+    request.eudoraDirectory = frame.job().eudoraDir;
+    const settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs(request);
+    if (outcome.report.written)
+        return kGoOn;
+    if (outcome.failure)
+        core::ShowFailure(*outcome.failure);
+    return kStay;
 }
 
 }  // namespace wizard

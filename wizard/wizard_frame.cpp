@@ -108,6 +108,16 @@ WizardFrame::WizardFrame(core::ImportJob& job, IdleProcessing& idle, UiPalette& 
 
 WizardFrame::~WizardFrame() = default;
 
+JobStart WizardFrame::StartJob(core::ProgressTask& task, uint16_t titleId) {
+    if (hooks != nullptr)
+        return hooks->Start(task, titleId);
+    return core::RunToEnd(task, titleId, nullptr) ? JobStart::finished : JobStart::failed;
+}
+
+core::CollisionPrompter* WizardFrame::prompter() const {
+    return hooks != nullptr ? &hooks->prompter() : nullptr;
+}
+
 void WizardFrame::CreatePages() {
     for (int i = 0; i < kPageCount; ++i) {
         CBasePage* created = CreatePage(PageAt(i), *this);

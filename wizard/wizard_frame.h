@@ -8,9 +8,11 @@
 #include <array>
 #include <optional>
 
+#include "core/collision.h"
+#include "core/progress_task.h"
 #include "core/run_report.h"
 #include "mailbox/modern_counts.h"
-
+#include "wizard/engine_hooks.h"
 #include "wizard/page_navigation.h"
 
 namespace core {
@@ -77,6 +79,15 @@ class WizardFrame : public QWidget {
     // What the modern form's rewrites touched; nullptr without it.
     mailbox::ModernCounts* modernCounts() { return modernForm ? &*modernForm : nullptr; }
 
+    // The hooks that show the engines' jobs and questions (nullptr: none).
+    void SetEngineHooks(EngineHooks* engineHooks) { hooks = engineHooks; }
+    // Starts task (titled titleId) under the progress window of the hooks;
+    // without hooks it runs to its end here.
+    JobStart StartJob(core::ProgressTask& task, uint16_t titleId);
+    // Asks the user about existing targets (nullptr without hooks: such a
+    // question is answered cancel).
+    core::CollisionPrompter* prompter() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +103,7 @@ class WizardFrame : public QWidget {
     UiPalette& uiPalette;
     core::RunReport runReport;
     std::optional<mailbox::ModernCounts> modernForm;
+    EngineHooks* hooks = nullptr;
     std::array<CBasePage*, kPageCount> pages{};
     CBasePage* current = nullptr;
     CBasePage* previous = nullptr;

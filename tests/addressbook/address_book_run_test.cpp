@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "addressbook/address_book_task.h"
 #include "core/collision.h"
-#include "core/import_job.h"
+#include "core/path_utils.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/code_page.h"
 #include "tests/addressbook/address_book_testing.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -50,17 +52,6 @@ class RecordingMeter : public core::ProgressMeter {
     int finishes = 0;
 };
 
-class KeepingRunner : public core::ProgressRunner {
-  public:
-    bool RunWithProgress(core::TaskPtr<> handed, uint16_t titleId) override {
-        task = std::move(handed);
-        title = titleId;
-        return true;
-    }
-    core::TaskPtr<> task;
-    uint16_t title = 0;
-};
-
 constexpr std::string_view kPersonA =
     "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
     "mail: a@h1\n";
@@ -69,30 +60,36 @@ class AddressBookRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing_support::LoadProgramResources();
-        options.mode = core::RunMode::unattended;
-        options.collision = core::CollisionAnswer::ask;
-        previousPrompter = core::SetCollisionPrompter(&prompter);
-        previousMeter = core::SetProgressMeter(&meter);
+        request.collision = core::CollisionAnswer::ask;
+        request.prompter = &prompter;
     }
-    void TearDown() override {
-        core::SetProgressMeter(previousMeter);
-        core::SetCollisionPrompter(previousPrompter);
-        testing_support::SetAllocationBudget(std::nullopt);
-    }
+    void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
-    // Runs the conversion; the result, with finished checked to be set.
+    // Runs the conversion to its end, keeping its outcome; true when it
+    // succeeded.
     bool Convert(std::string_view destination) {
-        bool finished = false;
-        const bool ok = addressbook::ConvertAddressBooks(destination, options, finished, job);
+        request.destination = destination;
+        const std::unique_ptr<addressbook::AddressBookTask> task =
+            addressbook::StartAddressBookConversion(request);
+        const bool ok = core::RunToEnd(*task, core::TextId::kConvertingAddressBooks, &meter);
+        outcome = task->TakeOutcome();
         if (ok) {
-            EXPECT_TRUE(finished);
+            EXPECT_FALSE(outcome.failure);
         }
         return ok;
     }
 
+    // The base names of the output files, in the order they were chosen.
+    std::vector<std::string> OutputNames() const {
+        std::vector<std::string> names;
+        for (const core::AddressBookReport& book : outcome.addressBooks)
+            names.push_back(core::FileNameOf(book.target, true));
+        return names;
+    }
+
     void AddInput(const std::string& path, std::string_view text) {
         files.AddFile(path, text);
-        job.nicknameFiles.push_back(path);
+        request.nicknameFiles.push_back(path);
     }
 
     std::string Output(std::string_view path) const {
@@ -101,14 +98,16 @@ class AddressBookRunTest : public ::testing::Test {
 
     testing_support::MemoryFileSystem files;
     testing_support::ScopedFileSystem installed{files};
-    testing_support::CapturedMessages messages;
     ScriptedPrompter prompter;
     RecordingMeter meter;
-    core::ImportJob job;
-    addressbook::AddressBookOptions options;
-    core::CollisionPrompter* previousPrompter = nullptr;
-    core::ProgressMeter* previousMeter = nullptr;
+    addressbook::AddressBookRequest request;
+    addressbook::AddressBookOutcome outcome;
 };
+
+core::Failure FailureOf(uint16_t text, std::string argument,
+                        platform::FsResult cause = platform::FsResult::ok) {
+    return core::Failure{text, std::move(argument), cause};
+}
 
 TEST_F(AddressBookRunTest, OutputNamesInDirectoryMode) {
     struct Case {
@@ -143,15 +142,13 @@ TEST_F(AddressBookRunTest, OutputNamesInDirectoryMode) {
         SCOPED_TRACE(c.name);
         testing_support::MemoryFileSystem fresh;
         testing_support::ScopedFileSystem scoped(fresh);
-        job = core::ImportJob{};
-        job.convertedAddressBooks = {"stale"};
+        request.nicknameFiles.clear();
         for (const std::string& input : c.inputs) {
             fresh.AddFile(input, "alias a a@h1\r\n");
-            job.nicknameFiles.push_back(input);
+            request.nicknameFiles.push_back(input);
         }
         ASSERT_TRUE(Convert("C:\\OUT\\"));
-        EXPECT_EQ(job.convertedAddressBooks, c.outputs);
-        EXPECT_TRUE(job.addressBooksDone);
+        EXPECT_EQ(OutputNames(), c.outputs);
         for (const std::string& name : c.outputs) {
             EXPECT_EQ(fresh.Contents("C:\\OUT\\" + name + ".ldi"), Crlf(kPersonA)) << name;
         }
@@ -174,8 +171,7 @@ TEST_F(AddressBookRunTest, SingleFileModeJoinsAllBooksAndEndsWithTheirGroups) {
                    "member: cn=a,mail=a@h1\nmember: cn=b,mail=b@h1\n"
                    "\ndn: cn=g2\ncn: g2\nobjectclass: top\nobjectclass: groupOfNames\n"
                    "member: cn=a,mail=a@h1\nmember: cn=c,mail=c@h1\n"));
-    EXPECT_TRUE(job.convertedAddressBooks.empty());
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"all"});
 }
 
 TEST_F(AddressBookRunTest, DirectoryModeKeepsGroupsPerBook) {
@@ -201,14 +197,14 @@ TEST_F(AddressBookRunTest, ExistingFilesAreAskedAbout) {
               (std::vector<std::string>{"C:\\OUT\\Family.ldi", "C:\\OUT\\Work.ldi"}));
     EXPECT_EQ(Output("C:\\OUT\\Family.ldi"), "old family");
     EXPECT_EQ(Output("C:\\OUT\\Work.ldi"), Crlf(kPersonA));
-    EXPECT_EQ(job.convertedAddressBooks, (std::vector<std::string>{"Family", "Work"}));
+    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"Family", "Work"}));
 
     prompter.answers["C:\\OUT\\Family.ldi"] = core::CollisionAnswer::cancel;
     files.AddFile("C:\\OUT\\Work.ldi", "old work");
     EXPECT_FALSE(Convert("C:\\OUT"));
     EXPECT_EQ(Output("C:\\OUT\\Family.ldi"), "old family");
     EXPECT_EQ(Output("C:\\OUT\\Work.ldi"), "old work");
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 TEST_F(AddressBookRunTest, AnExistingSingleFileIsAskedAbout) {
@@ -223,7 +219,6 @@ TEST_F(AddressBookRunTest, AnExistingSingleFileIsAskedAbout) {
     prompter.answers["C:\\OUT\\all.ldi"] = core::CollisionAnswer::replace;
     EXPECT_TRUE(Convert("C:\\OUT\\all.ldi"));
     EXPECT_EQ(Output("C:\\OUT\\all.ldi"), Crlf(kPersonA));
-    EXPECT_TRUE(messages.texts().empty());
 }
 
 // An output whose status cannot be taken may well exist: it is neither
@@ -233,7 +228,6 @@ TEST_F(AddressBookRunTest, AnOutputThatCannotBeExaminedIsLeftAlone) {
     for (const auto& [destination, output] : {std::pair{"C:\\OUT\\", "C:\\OUT\\one.ldi"},
                                               std::pair{"C:\\OUT\\all.ldi", "C:\\OUT\\all.ldi"}}) {
         SCOPED_TRACE(destination);
-        messages.Clear();
         prompter.asked.clear();
         files.AddFile(output, "old");
         prompter.answers[output] = core::CollisionAnswer::skip;
@@ -241,8 +235,8 @@ TEST_F(AddressBookRunTest, AnOutputThatCannotBeExaminedIsLeftAlone) {
         testing_support::ScopedFileSystem scoped(faults);
         faults.FailStatusOf(output, platform::FsResult::ioError);
         EXPECT_FALSE(Convert(destination));
-        EXPECT_EQ(messages.texts(),
-                  std::vector<std::string>{std::string("Unable to create file: ") + output});
+        EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kUnableToCreateFile, output,
+                                             platform::FsResult::ioError));
         EXPECT_TRUE(prompter.asked.empty());
         EXPECT_EQ(Output(output), "old");
     }
@@ -252,12 +246,12 @@ TEST_F(AddressBookRunTest, ANicknameFileIsNeverTheSingleFileDestination) {
     testing_support::TempDrive drive;
     testing_support::ScopedFileSystem host(platform::HostFiles());
     drive.Write("EUDORA/nndbase.txt", "alias a a@h1\r\n");
-    job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt")};
+    request.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt")};
     prompter.answers[drive.Dos("EUDORA/NNDBASE.TXT")] = core::CollisionAnswer::replace;
     EXPECT_FALSE(Convert(drive.Dos("EUDORA/NNDBASE.TXT")));
     EXPECT_EQ(drive.Read("EUDORA/nndbase.txt"), "alias a a@h1\r\n");
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0], "Unable to create file: " + drive.Dos("EUDORA/NNDBASE.TXT"));
+    EXPECT_EQ(outcome.failure,
+              FailureOf(core::TextId::kUnableToCreateFile, drive.Dos("EUDORA/NNDBASE.TXT")));
 }
 
 TEST_F(AddressBookRunTest, AMissingDestinationDirectoryIsCreated) {
@@ -268,17 +262,16 @@ TEST_F(AddressBookRunTest, AMissingDestinationDirectoryIsCreated) {
 }
 
 TEST_F(AddressBookRunTest, NothingToConvert) {
-    job.convertedAddressBooks = {"stale"};
     EXPECT_TRUE(Convert("C:\\OUT\\"));
-    EXPECT_TRUE(job.convertedAddressBooks.empty());
-    job.nicknameFiles = {"C:\\E\\missing.txt"};
+    EXPECT_TRUE(outcome.addressBooks.empty());
+    request.nicknameFiles = {"C:\\E\\missing.txt"};
     AddInput("C:\\E\\empty.txt", "");
     EXPECT_TRUE(Convert("C:\\OUT\\"));
-    EXPECT_FALSE(job.addressBooksDone);
+    EXPECT_TRUE(outcome.addressBooks.empty());
     EXPECT_FALSE(files.Exists("C:\\OUT"));
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
     EXPECT_FALSE(Convert(""));
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 TEST_F(AddressBookRunTest, EmptyAndMissingInputs) {
@@ -288,46 +281,48 @@ TEST_F(AddressBookRunTest, EmptyAndMissingInputs) {
     EXPECT_EQ(Output("C:\\OUT\\empty.ldi"), "");
     EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
 
-    job.nicknameFiles.push_back("C:\\E\\missing.txt");
+    request.nicknameFiles.push_back("C:\\E\\missing.txt");
     EXPECT_FALSE(Convert("C:\\OUT\\"));
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{"Unable to open file: C:\\E\\missing.txt"}));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kUnableToOpenFile, "C:\\E\\missing.txt",
+                                         platform::FsResult::notFound));
     // An address book that could not be converted leaves nothing, not an
     // empty file.
     EXPECT_EQ(Output("C:\\OUT\\missing.ldi"), "<none>");
 }
 
-TEST_F(AddressBookRunTest, FailuresShowTheirMessages) {
+TEST_F(AddressBookRunTest, FailuresSayWhatAndWhere) {
+    using core::TextId::kUnableToCreateFile;
     struct Case {
         const char* name;
         std::string destination;
         FsOperation operation;
         size_t call;
-        std::string message;
+        core::Failure failure;
     };
     const Case cases[] = {
         {"directory", "C:\\FILE\\SUB\\", FsOperation::makeDirectory, 1,
-         "Unable to create directory: C:\\FILE\\SUB\\"},
+         FailureOf(core::TextId::kUnableToCreateDirectory, "C:\\FILE\\SUB\\",
+                   platform::FsResult::diskFull)},
         {"output in a directory", "C:\\OUT\\", FsOperation::create, 1,
-         "Unable to create file: C:\\OUT\\one.ldi"},
+         FailureOf(kUnableToCreateFile, "C:\\OUT\\one.ldi")},
         {"single output file", "C:\\OUT\\all.ldi", FsOperation::create, 1,
-         "Unable to create file: C:\\OUT\\all.ldi"},
-        {"read error", "C:\\OUT\\", FsOperation::read, 1, "Unable to open file: C:\\E\\one.txt"},
+         FailureOf(kUnableToCreateFile, "C:\\OUT\\all.ldi")},
+        {"read error", "C:\\OUT\\", FsOperation::read, 1,
+         FailureOf(core::TextId::kUnableToOpenFile, "C:\\E\\one.txt")},
         {"write error in a directory", "C:\\OUT\\", FsOperation::write, 1,
-         "Error writing to disk.  The disk may be full or possibly damaged."},
+         FailureOf(core::TextId::kDiskWriteError, "")},
         {"write error in one file", "C:\\OUT\\all.ldi", FsOperation::write, 1,
-         "Disk error writing to file C:\\OUT\\all.ldi.  The disk may be full or possibly damaged."},
+         FailureOf(core::TextId::kDiskErrorWritingFile, "C:\\OUT\\all.ldi")},
     };
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n" + std::string(20000, '#') + "\r\n");
     AddInput("C:\\E\\two.txt", "alias a a@h1\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.Clear();
         testing_support::FaultFileSystem faults(files);
         testing_support::ScopedFileSystem scoped(faults);
         faults.FailCall(c.operation, c.call, platform::FsResult::diskFull);
         EXPECT_FALSE(Convert(c.destination));
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(files.OpenHandleCount(), 0u);
     }
 }
@@ -340,18 +335,13 @@ TEST_F(AddressBookRunTest, AFullDiskWhileConvertingStopsWithAMessage) {
     AddInput("C:\\E\\big.txt", big);
     files.SetCapacity(big.size() + 40000);
     EXPECT_FALSE(Convert("C:\\OUT\\"));
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{
-                  "Error writing to disk.  The disk may be full or possibly damaged."}));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kDiskWriteError, ""));
     EXPECT_EQ(files.OpenHandleCount(), 0u);
 
     // No half address book, and no temporary file, is left.
     EXPECT_EQ(files.List("C:\\OUT"), std::vector<std::string>{});
-    messages.Clear();
     EXPECT_FALSE(Convert("C:\\OUT\\all.ldi"));
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
-                                    "Disk error writing to file C:\\OUT\\all.ldi.  The disk may "
-                                    "be full or possibly damaged."}));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kDiskErrorWritingFile, "C:\\OUT\\all.ldi"));
     EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 
@@ -359,15 +349,13 @@ TEST_F(AddressBookRunTest, NoMemoryForTheBuffers) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
     testing_support::SetAllocationBudget(1000);
     EXPECT_FALSE(Convert("C:\\OUT\\"));
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{
-                  "Not enough memory to convert the selected address books to ldif format."}));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kNoMemoryForAddressBooks, ""));
     testing_support::SetAllocationBudget(2048);
     EXPECT_TRUE(Convert("C:\\OUT\\"));
     EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
 }
 
-TEST_F(AddressBookRunTest, UnattendedProgressGoesToTheMeter) {
+TEST_F(AddressBookRunTest, ProgressGoesToTheMeter) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
     AddInput("C:\\E\\two.txt", "alias b b@h1\r\n");
     ASSERT_TRUE(Convert("C:\\OUT\\"));
@@ -378,29 +366,21 @@ TEST_F(AddressBookRunTest, UnattendedProgressGoesToTheMeter) {
     EXPECT_EQ(meter.finishes, 1);
 }
 
-TEST_F(AddressBookRunTest, TheWizardHandsTheTaskToTheProgressWindow) {
-    options.mode = core::RunMode::interactive;
+// The caller steps the task; the one that goes before its end leaves every
+// target as it was.
+TEST_F(AddressBookRunTest, ATaskLeftBeforeItsEndWritesNothing) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\n");
-    KeepingRunner runner;
-    core::ProgressRunner* previous = core::SetProgressRunner(&runner);
-    bool finished = true;
-    EXPECT_TRUE(addressbook::ConvertAddressBooks("C:\\OUT\\", options, finished, job));
-    core::SetProgressRunner(previous);
-    EXPECT_FALSE(finished);
-    ASSERT_NE(runner.task, nullptr);
-    EXPECT_EQ(runner.title, core::TextId::kConvertingAddressBooks);
-    bool done = false;
-    while (!done) {
-        ASSERT_TRUE(runner.task->Step(done));
+    request.destination = "C:\\OUT\\all.ldi";
+    {
+        const std::unique_ptr<addressbook::AddressBookTask> task =
+            addressbook::StartAddressBookConversion(request);
+        bool done = false;
+        ASSERT_TRUE(task->Step(done));
+        ASSERT_TRUE(task->Step(done));
+        EXPECT_FALSE(done);
     }
-    EXPECT_EQ(runner.task->GetPercent(), 100);
-    runner.task.reset();
-    EXPECT_EQ(Output("C:\\OUT\\one.ldi"), Crlf(kPersonA));
-    EXPECT_TRUE(meter.percents.empty());
-
-    // Without a progress window the task runs to its end at once.
-    EXPECT_TRUE(Convert("C:\\OUT2\\"));
-    EXPECT_EQ(Output("C:\\OUT2\\one.ldi"), Crlf(kPersonA));
+    EXPECT_EQ(files.OpenHandleCount(), 0u);
+    EXPECT_EQ(files.List("C:\\OUT"), std::vector<std::string>{});
 }
 
 TEST_F(AddressBookRunTest, OnARealDrive) {
@@ -408,7 +388,8 @@ TEST_F(AddressBookRunTest, OnARealDrive) {
     testing_support::ScopedFileSystem host(platform::HostFiles());
     drive.Write("EUDORA/nndbase.txt", "alias a a@h1\r\n");
     drive.Write("EUDORA/Nickname/Family.txt", "alias a a@h1\r\n");
-    job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"), drive.Dos("EUDORA/Nickname/Family.txt")};
+    request.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"),
+                             drive.Dos("EUDORA/Nickname/Family.txt")};
     ASSERT_TRUE(Convert(drive.Dos("AddrBks") + "\\"));
     EXPECT_EQ(drive.List("AddrBks"), (std::vector<std::string>{"Family.ldi", "Nickname.ldi"}));
     EXPECT_EQ(drive.Read("AddrBks/Nickname.ldi"), Crlf(kPersonA));
@@ -419,7 +400,7 @@ TEST_F(AddressBookRunTest, OnARealDrive) {
 namespace {
 
 // Every file-system call of a run, failed in turn: each run ends in success
-// or with a message, and leaves no file open.
+// or with a failure, and leaves no file open.
 TEST_F(AddressBookRunTest, EveryFailedCallEndsCleanly) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\nalias g a, b@h2\r\n");
     AddInput("C:\\E\\two.txt", "alias b b@h2\r\nnote b <phone:1>\r\n");
@@ -432,12 +413,11 @@ TEST_F(AddressBookRunTest, EveryFailedCallEndsCleanly) {
             for (size_t call = 1;; ++call) {
                 SCOPED_TRACE(testing::Message() << destination << " operation "
                                                 << static_cast<int>(operation) << " call " << call);
-                messages.Clear();
                 testing_support::FaultFileSystem faults(files);
                 testing_support::ScopedFileSystem scoped(faults);
                 faults.FailCall(operation, call, platform::FsResult::ioError);
                 const bool ok = Convert(destination);
-                EXPECT_TRUE(ok || !messages.texts().empty());
+                EXPECT_TRUE(ok || outcome.failure);
                 EXPECT_EQ(files.OpenHandleCount(), 0u);
                 if (faults.FaultsFired() == 0) {
                     EXPECT_TRUE(ok);

@@ -5,14 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "addressbook/address_book_run.h"
+#include "addressbook/address_book_task.h"
 #include "core/collision.h"
-#include "core/import_job.h"
+#include "core/progress_task.h"
 #include "tests/addressbook/address_book_testing.h"
 #include "tests/support/python_checks.h"
 #include "tests/support/temp_drive.h"
@@ -153,9 +155,6 @@ Record Group(std::string name, std::vector<std::string> members) {
 class LdifParserTest : public ::testing::Test {
   protected:
     void SetUp() override { testing_support::LoadProgramResources(); }
-
-    const addressbook::AddressBookOptions options{core::RunMode::unattended,
-                                                  core::CollisionAnswer::replace};
 };
 
 // Two address books into one file, read back by a real LDIF parser.
@@ -179,11 +178,14 @@ TEST_F(LdifParserTest, EveryRecordAndAttributeReadsBack) {
                 "alias park \"Park, Lee\" <p@h3>\r\n"
                 "alias ok ok@h3\r\n"
                 "alias crew jose, ok, kim, team\r\n");
-    core::ImportJob job;
-    job.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"), drive.Dos("EUDORA/Nickname/Crew.txt")};
-    bool finished = false;
-    ASSERT_TRUE(addressbook::ConvertAddressBooks(drive.Dos("OUT/all.ldi"), options, finished, job));
-    ASSERT_TRUE(finished);
+    addressbook::AddressBookRequest request;
+    request.nicknameFiles = {drive.Dos("EUDORA/nndbase.txt"),
+                             drive.Dos("EUDORA/Nickname/Crew.txt")};
+    request.destination = drive.Dos("OUT/all.ldi");
+    request.collision = core::CollisionAnswer::replace;
+    const std::unique_ptr<addressbook::AddressBookTask> task =
+        addressbook::StartAddressBookConversion(request);
+    ASSERT_TRUE(core::RunToEnd(*task, 0, nullptr));
 
     const std::string jose =
         "Jos\xC3\xA9 Garc\xC3\xAD"

@@ -217,7 +217,8 @@ struct RunOutcome {
     std::string failedStep;
     std::string failureReason;
     std::vector<std::string> messages;
-    std::vector<std::string> problems;  // broken rules, one line each
+    std::optional<core::Failure> failure;  // the engine's that ended the run
+    std::vector<std::string> problems;     // broken rules, one line each
 };
 
 // The demo data before the import and what a fault-free import makes of it.
@@ -294,6 +295,7 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
                 outcome.succeeded = run.RunUnattended();
                 outcome.failedStep = run.failedStep();
                 outcome.failureReason = run.failureReason();
+                outcome.failure = run.failure();
             }
             outcome.messages = messages.texts();
         }
@@ -320,8 +322,11 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
             problem("the run did not end");
         const bool runSaysWhy =
             outcome.failedStep == "profile" || outcome.failedStep == "Eudora directory";
-        if (!outcome.succeeded && outcome.messages.empty() && !runSaysWhy)
-            problem("failed at the " + outcome.failedStep + " step without a message");
+        if (!outcome.succeeded && outcome.messages.empty() && !outcome.failure && !runSaysWhy)
+            problem("failed at the " + outcome.failedStep + " step without saying why");
+        if (outcome.failure && std::find(std::begin(kFailureMessages), std::end(kFailureMessages),
+                                         outcome.failure->text) == std::end(kFailureMessages))
+            problem("not one of the program's failures: " + std::to_string(outcome.failure->text));
         for (const std::string& message : outcome.messages) {
             if (!IsFailureMessage(message))
                 problem("not one of the program's failure messages: " + message);

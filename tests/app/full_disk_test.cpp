@@ -27,12 +27,10 @@
 #include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
 #include "tests/support/arguments.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
-using testing_support::CapturedMessages;
 using testing_support::TempDrive;
 
 constexpr size_t kDiskSize = 256 * 1024;
@@ -172,11 +170,11 @@ class FullDiskTest : public ::testing::Test {
     // Runs a command line with the temporary directory on drive C:.
     bool Run(const std::string& commandLine) {
         testing_support::ScopedEnvironment temporary("TMPDIR", drive.Host("TMP"));
-        messages.Clear();
         core::ImportJob job;
         app::UnattendedRun run(testing_support::Arguments(commandLine), job);
         const bool succeeded = run.RunUnattended();
         failedStep = run.failedStep();
+        failure = run.failure();
         return succeeded;
     }
 
@@ -193,9 +191,9 @@ class FullDiskTest : public ::testing::Test {
     // Declared first, so that it is unmounted after the drive map is gone.
     ScopedTmpfs disk;
     TempDrive drive;
-    CapturedMessages messages;
     testing_support::TreeDigest eudoraBefore;
     std::string failedStep;
+    std::optional<core::Failure> failure;
 };
 
 TEST_F(FullDiskTest, MailboxBiggerThanTheDisk) {
@@ -203,10 +201,7 @@ TEST_F(FullDiskTest, MailboxBiggerThanTheDisk) {
         Run("-c -eSrc C:\\EUDORA -fldr Eudora -aDst Q:\\Attachments "
             "-bDst Q:\\AddrBks\\ -iset"));
     EXPECT_EQ(failedStep, "mailboxes");
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_TRUE(testing_support::IsMessage(messages.texts()[0], core::TextId::kMailboxDiskError))
-        << messages.texts()[0];
-    EXPECT_NE(messages.texts()[0].find(": Big."), std::string::npos) << messages.texts()[0];
+    EXPECT_EQ(failure, (core::Failure{core::TextId::kMailboxDiskError, "Big"}));
     // The mailboxes before it stay imported; the later steps never ran.
     EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("Users/demo/Mail/Eudora.sbd/In"))
                      .value_or("")
@@ -238,10 +233,7 @@ TEST_F(FullDiskTest, WritersStopWithTheirMessage) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(Run(c.commandLine));
         EXPECT_EQ(failedStep, c.step);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        const std::string& text = messages.texts()[0];
-        EXPECT_TRUE(testing_support::IsMessage(text, c.message)) << text;
-        EXPECT_NE(text.find(c.argument), std::string::npos) << text;
+        EXPECT_EQ(failure, (core::Failure{c.message, c.argument}));
         ExpectNothingLeftBehind();
     }
     EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("Users/demo/prefs.old")));
@@ -251,9 +243,8 @@ TEST_F(FullDiskTest, AttachmentThatDoesNotFit) {
     FillDisk(OnDisk("filler"), kRoomLeft);
     EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Small -aDst Q:\\Attachments"));
     EXPECT_EQ(failedStep, "attachments");
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_TRUE(testing_support::IsMessage(messages.texts()[0], core::TextId::kAttachmentDiskError))
-        << messages.texts()[0];
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, core::TextId::kAttachmentDiskError);
     EXPECT_TRUE(testing_support::ReadHostFile(OnDisk("Users/demo/Mail/Eudora.sbd/Small")));
     // The partial copy is gone again.
     EXPECT_EQ(testing_support::EntriesBelow(OnDisk("Attachments")), std::vector<std::string>{});

@@ -218,6 +218,23 @@ TEST_F(ProgramTest, AnInclListThatMatchesNothingFails) {
     EXPECT_FALSE(drive.Exists("BOB/Mail/Eudora.sbd"));
 }
 
+// A plain file where the mail folder's directory must go: the reason, in
+// the summary too, names the path and the cause.
+TEST_F(ProgramTest, TheFailureReasonNamesThePathAndTheCause) {
+    drive.Write("EUDORA/In.mbx", "From ann Mon Jan 05 09:03:00 1998\r\nSubject: a\r\n\r\nb\r\n");
+    drive.Write("BOB/Mail/Blocked.sbd", "");
+    Outcome outcome = RunProgram(drive, "--json -c -eSrc 'C:\\EUDORA' -fldr Blocked");
+    EXPECT_EQ(outcome.status, 1);
+    const std::string reason =
+        "Unable to create directory: C:\\\\BOB\\\\Mail\\\\Blocked.sbd\\\\ (" +
+        drive.Host("BOB/Mail/Blocked.sbd");
+    EXPECT_NE(outcome.output.find("\"failure_reason\": \"" + reason), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("); a file holds the folder's name\""), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(drive.Read("BOB/Mail/Blocked.sbd"), "");
+}
+
 TEST_F(ProgramTest, ControlFileWarningsNameTheLine) {
     drive.Write("CTL.TXT", "Bob's import\r\n-eSrc C:\\EUDORA -iset -verbose\r\n");
     Outcome outcome = RunProgram(drive, "--quiet -c -file 'C:\\CTL.TXT'");

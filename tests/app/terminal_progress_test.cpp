@@ -17,14 +17,13 @@ TEST(TerminalProgressTest, OneUpdatingLineThatMessagesClearFirstAndNeverGoesBack
     testing_support::ScopedStandardError standardError;
     {
         app::TerminalProgress line;
-        core::ReportProgress(core::TextId::kImportingMailboxes, 5);
-        core::ReportProgress(core::TextId::kImportingMailboxes, 5);
-        core::ReportProgress(core::TextId::kImportingMailboxes, 42);
+        line.Show(core::TextId::kImportingMailboxes, 5);
+        line.Show(core::TextId::kImportingMailboxes, 5);
+        line.Show(core::TextId::kImportingMailboxes, 42);
         core::ShowMessage(core::TextId::kUnableToOpenFile, "C:\\X");
-        core::ReportProgress(core::TextId::kImportingMailboxes, 40);  // never back
-        core::ReportProgress(core::TextId::kConvertingAddressBooks, 100);
+        line.Show(core::TextId::kImportingMailboxes, 40);  // never back
+        line.Show(core::TextId::kConvertingAddressBooks, 100);
     }
-    core::ReportProgress(core::TextId::kImportingMailboxes, 7);
     EXPECT_EQ(standardError.Text(),
               "\rImporting Mailboxes... 5%"
               "\rImporting Mailboxes... 42%"

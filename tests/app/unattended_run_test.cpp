@@ -82,12 +82,14 @@ class UnattendedRunTest : public ::testing::Test {
     }
 
     // Runs a command line; returns the run's result.
-    bool Run(std::string_view commandLine) {
+    bool Run(std::string_view commandLine, core::ProgressMeter* meter = nullptr) {
         job = core::ImportJob();
         app::UnattendedRun run(testing_support::Arguments(commandLine), job);
+        run.ShowProgressOn(meter);
         bool succeeded = run.RunUnattended();
         failedStep = run.failedStep();
         failureReason = run.failureReason();
+        failure = run.failure();
         return succeeded;
     }
 
@@ -96,6 +98,7 @@ class UnattendedRunTest : public ::testing::Test {
     core::ImportJob job;
     std::string failedStep;
     std::string failureReason;
+    std::optional<core::Failure> failure;
 };
 
 TEST_F(UnattendedRunTest, SettingsGoIntoTheCurrentUsersPrefs) {
@@ -224,14 +227,13 @@ TEST(UnattendedProgressTest, EveryStepReachesOneHundred) {
     std::filesystem::copy(PRIMPORT_SOURCE_DIR "/demo/drive-c", drive.root(),
                           std::filesystem::copy_options::recursive);
     RecordingMeter meter;
-    core::ProgressMeter* previous = core::SetProgressMeter(&meter);
     core::ImportJob job;
     app::UnattendedRun run(
         testing_support::Arguments(
             "-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\Attachments -bDst C:\\AddrBks\\"),
         job);
+    run.ShowProgressOn(&meter);
     EXPECT_TRUE(run.RunUnattended()) << run.failureReason();
-    core::SetProgressMeter(previous);
     for (uint16_t title : {core::TextId::kImportingMailboxes, core::TextId::kCopyingAttachments,
                            core::TextId::kConvertingAddressBooks}) {
         EXPECT_EQ(meter.last[title], 100) << title;
@@ -311,9 +313,7 @@ TEST_F(UnattendedRunTest, AnInterruptStopsTheRunBetweenSlices) {
     const std::vector<std::string> eudoraBefore = drive.List("EUDORA");
     platform::InstallInterruptHandler();
     InterruptingMeter meter;
-    core::ProgressMeter* previous = core::SetProgressMeter(&meter);
-    const bool succeeded = Run("-c -eSrc C:\\EUDORA -fldr Eudora -iset");
-    core::SetProgressMeter(previous);
+    const bool succeeded = Run("-c -eSrc C:\\EUDORA -fldr Eudora -iset", &meter);
     platform::ForgetInterrupt();
     ASSERT_TRUE(meter.raised);
     EXPECT_FALSE(succeeded);
@@ -456,10 +456,15 @@ TEST_P(UnreachableEntryTest, IsSkippedOnlyWhenAbsent) {
     }
     EXPECT_FALSE(succeeded);
     EXPECT_EQ(failedStep, c.failedStep) << failureReason;
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(c.said), std::string::npos) << messages.texts()[0];
+    EXPECT_NE(failureReason.find(c.said), std::string::npos) << failureReason;
+    // What was passed over is named on standard error as well; what stopped
+    // a step is named once, in the reason.
+    const bool passedOver = !failure;
+    ASSERT_EQ(messages.texts().size(), passedOver ? 1u : 0u);
+    if (passedOver) {
+        EXPECT_NE(messages.texts()[0].find(c.said), std::string::npos) << messages.texts()[0];
+    }
     if (failedStep == "Eudora directory") {
-        EXPECT_NE(failureReason.find(c.said), std::string::npos) << failureReason;
         EXPECT_NE(failureReason.find(": access denied"), std::string::npos) << failureReason;
     }
 }
@@ -506,8 +511,8 @@ TEST_F(UnattendedRunTest, AnAttachmentCopyThatCannotBeExaminedIsLeftAlone) {
     faults.FailStatusOf("C:\\COPIES\\A.TXT", platform::FsResult::ioError);
     EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA -fldr Eudora -incl Attach -aDst C:\\COPIES"));
     EXPECT_EQ(failedStep, "attachments");
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"Unable to create file: C:\\COPIES\\A.TXT"});
+    EXPECT_EQ(failure, (core::Failure{core::TextId::kUnableToCreateFile, "C:\\COPIES\\A.TXT",
+                                      platform::FsResult::ioError}));
     EXPECT_EQ(drive.Read("COPIES/A.TXT"), "kept");
 }
 
@@ -526,10 +531,8 @@ TEST_F(UnattendedRunTest, MailboxesThatNeverReachTheDiskAreNotReportedWritten) {
     ASSERT_EQ(boxes.size(), 4u);
     for (const core::MailboxReport& box : boxes)
         EXPECT_EQ(box.action, core::TargetAction::notWritten) << box.name;
-    EXPECT_EQ(messages.texts().size(), 4u);
-    EXPECT_TRUE(
-        testing_support::IsMessage(messages.texts().front(), core::TextId::kMailboxDiskError))
-        << messages.texts().front();
+    ASSERT_TRUE(run.failure());
+    EXPECT_EQ(run.failure()->text, core::TextId::kMailboxDiskError);
     EXPECT_FALSE(std::filesystem::exists(drive.Host("PROFILES/BOB/Mail/Eudora.sbd/In")));
 }
 

@@ -29,11 +29,7 @@ class ScriptedPrompter : public core::CollisionPrompter {
 
 class CollisionTest : public ::testing::Test {
   protected:
-    void SetUp() override { previous = core::SetCollisionPrompter(&prompter); }
-    void TearDown() override { core::SetCollisionPrompter(previous); }
-
     ScriptedPrompter prompter;
-    core::CollisionPrompter* previous = nullptr;
     core::CollisionAnswers answers;
 };
 
@@ -41,10 +37,10 @@ TEST_F(CollisionTest, StandingAnswerIsGivenWithoutAsking) {
     for (CollisionAnswer standing :
          {CollisionAnswer::replace, CollisionAnswer::append, CollisionAnswer::skip}) {
         answers.mailbox = standing;
-        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "IN"), standing);
+        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "IN"), standing);
     }
     answers.addressBook = CollisionAnswer::skip;
-    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "NNDBASE.ldi"),
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, &prompter, "NNDBASE.ldi"),
               CollisionAnswer::skip);
     EXPECT_TRUE(prompter.asked.empty());
 }
@@ -66,7 +62,7 @@ TEST_F(CollisionTest, UndecidedQuestionIsPutAndTheTickedAnswerKept) {
         answers.mailbox = CollisionAnswer::ask;
         prompter.answer = c.answer;
         prompter.tickSameAnswer = c.ticked;
-        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "WORK\\BUDGET"), c.answer);
+        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "WORK\\BUDGET"), c.answer);
         EXPECT_EQ(answers.mailbox, c.standingAfter);
         EXPECT_EQ(prompter.asked.back(), "WORK\\BUDGET");
     }
@@ -77,7 +73,7 @@ TEST_F(CollisionTest, AddressBookQuestionKeepsItsOwnAnswer) {
     answers.addressBook = CollisionAnswer::ask;
     prompter.answer = CollisionAnswer::skip;
     prompter.tickSameAnswer = true;
-    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "FRIENDS.ldi"),
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, &prompter, "FRIENDS.ldi"),
               CollisionAnswer::skip);
     EXPECT_EQ(answers.addressBook, CollisionAnswer::skip);
     EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
@@ -89,20 +85,21 @@ TEST_F(CollisionTest, AnswerTheQuestionDoesNotOfferCountsAsCancel) {
     prompter.tickSameAnswer = true;
     answers.addressBook = CollisionAnswer::ask;
     prompter.answer = CollisionAnswer::append;
-    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "A.ldi"), CollisionAnswer::cancel);
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, &prompter, "A.ldi"),
+              CollisionAnswer::cancel);
     EXPECT_EQ(answers.addressBook, CollisionAnswer::ask);
     answers.mailbox = CollisionAnswer::ask;
     prompter.answer = CollisionAnswer::ask;
-    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "IN"), CollisionAnswer::cancel);
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "IN"), CollisionAnswer::cancel);
     EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
 }
 
 TEST_F(CollisionTest, WithoutAPrompterAnUndecidedQuestionIsCancelled) {
-    core::SetCollisionPrompter(nullptr);
     answers.mailbox = CollisionAnswer::ask;
     answers.addressBook = CollisionAnswer::ask;
-    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "IN"), CollisionAnswer::cancel);
-    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "A.ldi"), CollisionAnswer::cancel);
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, nullptr, "IN"), CollisionAnswer::cancel);
+    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, nullptr, "A.ldi"),
+              CollisionAnswer::cancel);
     EXPECT_EQ(answers.mailbox, CollisionAnswer::ask);
 }
 

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/collision.h"
 #include "core/text_ids.h"
 #include "platform/system.h"
 
@@ -26,11 +25,9 @@ class CountingTask : public core::ProgressTask {
         done = stepped >= steps_;
         return true;
     }
-    void Release() override { ++released; }
     int GetPercent() override { return stepped * 100 / steps_; }
 
     int stepped = 0;
-    int released = 0;
 
   private:
     int steps_;
@@ -46,119 +43,35 @@ class RecordingMeter : public core::ProgressMeter {
     int finished = 0;
 };
 
-class RecordingRunner : public core::ProgressRunner {
-  public:
-    bool RunWithProgress(core::TaskPtr<> task, uint16_t titleId) override {
-        received = task.release();
-        title = titleId;
-        return true;
-    }
-
-    core::ProgressTask* received = nullptr;  // kept, not released
-    uint16_t title = 0;
-};
-
-class ProgressTaskTest : public ::testing::Test {
+class RunToEndTest : public ::testing::Test {
   protected:
-    void SetUp() override { previousMeter = core::SetProgressMeter(&meter); }
-    void TearDown() override {
-        core::SetProgressMeter(previousMeter);
-        core::SetProgressRunner(nullptr);
-    }
+    void TearDown() override { platform::ForgetInterrupt(); }
 
     RecordingMeter meter;
-    core::ProgressMeter* previousMeter = nullptr;
 };
 
-TEST_F(ProgressTaskTest, RunnerTakesTheTaskOver) {
-    RecordingRunner runner;
-    EXPECT_EQ(core::SetProgressRunner(&runner), nullptr);
+TEST_F(RunToEndTest, EverySliceRunsWithItsPercentageAndTheLineIsCleared) {
     CountingTask task(3, 0);
-    EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), kTitle));
-    EXPECT_EQ(runner.received, &task);
-    EXPECT_EQ(runner.title, kTitle);
-    EXPECT_EQ(task.stepped, 0);
-    EXPECT_EQ(task.released, 0);
-}
-
-TEST_F(ProgressTaskTest, WithoutRunnerTheTaskIsSteppedToItsEndAndReleasedOnce) {
-    CountingTask task(4, 0);
-    EXPECT_TRUE(core::RunWithProgress(core::TaskPtr<>(&task), 122));
-    EXPECT_EQ(task.stepped, 4);
-    EXPECT_EQ(task.released, 1);
-    EXPECT_EQ(meter.shown,
-              (std::vector<std::pair<uint16_t, int>>{{122, 25}, {122, 50}, {122, 75}}));
-    EXPECT_EQ(meter.finished, 1);
-}
-
-TEST_F(ProgressTaskTest, FailedStepEndsTheRunAndStillReleases) {
-    CountingTask task(5, 2);
-    EXPECT_FALSE(core::RunWithProgress(core::TaskPtr<>(&task), kTitle));
-    EXPECT_EQ(task.stepped, 2);
-    EXPECT_EQ(task.released, 1);
-    EXPECT_EQ(meter.finished, 1);
-    EXPECT_FALSE(core::RunWithProgress(nullptr, kTitle));
-}
-
-TEST_F(ProgressTaskTest, ReportsGoToTheInstalledMeterOnly) {
-    core::ReportProgress(kTitle, 40);
-    core::FinishProgress();
-    EXPECT_EQ(meter.shown, (std::vector<std::pair<uint16_t, int>>{{kTitle, 40}}));
-    EXPECT_EQ(meter.finished, 1);
-    core::SetProgressMeter(nullptr);
-    core::ReportProgress(kTitle, 50);
-    core::FinishProgress();
-    EXPECT_EQ(meter.shown.size(), 1u);
-}
-
-// The engines' way of running a task: unattended every slice here,
-// interactively the first slice and then the runner.
-class DriveTaskTest : public ProgressTaskTest {
-  protected:
-    void TearDown() override {
-        platform::ForgetInterrupt();
-        ProgressTaskTest::TearDown();
-    }
-};
-
-TEST_F(DriveTaskTest, UnattendedRunsEverySliceAndReleases) {
-    const core::RunMode mode = core::RunMode::unattended;
-    CountingTask task(3, 0);
-    bool finished = false;
-    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&task), kTitle, mode, finished));
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(core::RunToEnd(task, kTitle, &meter));
     EXPECT_EQ(task.stepped, 3);
-    EXPECT_EQ(task.released, 1);
     EXPECT_EQ(meter.shown,
               (std::vector<std::pair<uint16_t, int>>{{kTitle, 33}, {kTitle, 66}, {kTitle, 100}}));
     EXPECT_EQ(meter.finished, 1);
 
-    CountingTask failing(3, 2);
-    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&failing), kTitle, mode, finished));
-    EXPECT_FALSE(finished);
-    EXPECT_EQ(failing.released, 1);
+    CountingTask quiet(2, 0);
+    EXPECT_TRUE(core::RunToEnd(quiet, kTitle, nullptr));
+    EXPECT_EQ(quiet.stepped, 2);
 }
 
-TEST_F(DriveTaskTest, InteractivelyTheRunnerTakesOverAfterTheFirstSlice) {
-    const core::RunMode mode = core::RunMode::interactive;
-    RecordingRunner runner;
-    core::SetProgressRunner(&runner);
-    CountingTask task(3, 0);
-    bool finished = true;
-    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&task), 122, mode, finished));
-    EXPECT_FALSE(finished);
-    EXPECT_EQ(task.stepped, 1);
-    EXPECT_EQ(task.released, 0);
-    EXPECT_EQ(runner.received, &task);
-
-    CountingTask quick(1, 0);
-    EXPECT_TRUE(core::DriveTask(core::TaskPtr<>(&quick), 122, mode, finished));
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(quick.released, 1);
+TEST_F(RunToEndTest, AFailedSliceEndsTheRun) {
+    CountingTask task(5, 2);
+    EXPECT_FALSE(core::RunToEnd(task, kTitle, &meter));
+    EXPECT_EQ(task.stepped, 2);
+    EXPECT_EQ(meter.shown, (std::vector<std::pair<uint16_t, int>>{{kTitle, 20}}));
+    EXPECT_EQ(meter.finished, 1);
 }
 
-TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
-    const core::RunMode mode = core::RunMode::unattended;
+TEST_F(RunToEndTest, AnInterruptStopsTheRunBetweenSlices) {
     platform::InstallInterruptHandler();
     class InterruptedTask : public CountingTask {
       public:
@@ -169,11 +82,8 @@ TEST_F(DriveTaskTest, AnInterruptStopsAnUnattendedRunBetweenSlices) {
             return CountingTask::Step(done);
         }
     } task;
-    bool finished = true;
-    EXPECT_FALSE(core::DriveTask(core::TaskPtr<>(&task), kTitle, mode, finished));
-    EXPECT_FALSE(finished);
+    EXPECT_FALSE(core::RunToEnd(task, kTitle, &meter));
     EXPECT_EQ(task.stepped, 2);
-    EXPECT_EQ(task.released, 1);
     EXPECT_EQ(meter.finished, 1);
 }
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
 
@@ -64,7 +64,6 @@ class EudoraCatalogueTest : public ::testing::Test {
     }
 
     testing_support::TempDrive drive;
-    testing_support::CapturedMessages messages;
     eudora::EudoraCatalogue catalogue;
     RecordingSink sink;
 };
@@ -85,7 +84,7 @@ TEST_F(EudoraCatalogueTest, PatternScanListsMailboxesThenFolders) {
         EXPECT_EQ(PathOf("WORK\\"), drive.Dos("EUDORA\\WORK.FOL\\"));
         EXPECT_EQ(PathOf("WORK\\BUDGET"), drive.Dos("EUDORA\\WORK.FOL\\BUDGET.MBX"));
     }
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(catalogue.searchFailures.empty());
 }
 
 TEST_F(EudoraCatalogueTest, PatternScanNamesFromTheListing) {
@@ -184,7 +183,7 @@ TEST_F(EudoraCatalogueTest, DescmapLinesDecideWhatIsListed) {
         drive.Write("EUDORA/descmap.pce", c.descmap);
         EXPECT_EQ(Scan(drive.Dos("EUDORA")), c.expected);
     }
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(catalogue.searchFailures.empty());
 }
 
 TEST_F(EudoraCatalogueTest, NestedFoldersListParentsFirstWithTheirPaths) {
@@ -377,7 +376,6 @@ TEST_F(EudoraCatalogueTest, UnreadableDescmapIsReportedOnceAndTheTreeStillScanne
     enum class Fault { directoryInPlace, noPermission };
     for (const Fault fault : {Fault::directoryInPlace, Fault::noPermission}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        messages.Clear();
         std::filesystem::remove_all(drive.Host("EUDORA"));
         drive.Write("EUDORA/descmap.pce", "Work,WORK.FOL,F\r\nHome,HOME.FOL,F\r\n");
         drive.Write("EUDORA/WORK.FOL/LOST.MBX", "");
@@ -395,9 +393,9 @@ TEST_F(EudoraCatalogueTest, UnreadableDescmapIsReportedOnceAndTheTreeStillScanne
             }
         }
         EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"HOME\\", "HOME\\H"}));
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\WORK.FOL\\descmap.pce")),
-                  std::string::npos);
+        ASSERT_EQ(catalogue.searchFailures.size(), 1u);
+        EXPECT_EQ(catalogue.searchFailures[0].text, core::TextId::kCatalogueReadError);
+        EXPECT_EQ(catalogue.searchFailures[0].argument, drive.Dos("EUDORA\\WORK.FOL\\descmap.pce"));
     }
 }
 
@@ -417,8 +415,9 @@ TEST_F(EudoraCatalogueTest, ReadErrorKeepsWhatWasReadBeforeIt) {
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "WORK\\", "WORK\\BUDGET"}));
     EXPECT_EQ(faults.FaultsFired(), 1u);
     EXPECT_EQ(faults.Calls(FsOperation::open), faults.Calls(FsOperation::close));
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);
+    ASSERT_EQ(catalogue.searchFailures.size(), 1u);
+    EXPECT_EQ(catalogue.searchFailures[0].text, core::TextId::kCatalogueReadError);
+    EXPECT_EQ(catalogue.searchFailures[0].argument, drive.Dos("EUDORA\\descmap.pce"));
 }
 
 TEST_F(EudoraCatalogueTest, NoMemoryForTheBufferIsReported) {
@@ -428,8 +427,9 @@ TEST_F(EudoraCatalogueTest, NoMemoryForTheBufferIsReported) {
     const Names names = Scan(drive.Dos("EUDORA"));
     testing_support::SetAllocationBudget(std::nullopt);
     EXPECT_TRUE(names.empty());
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(drive.Dos("EUDORA\\descmap.pce")), std::string::npos);
+    ASSERT_EQ(catalogue.searchFailures.size(), 1u);
+    EXPECT_EQ(catalogue.searchFailures[0].text, core::TextId::kCatalogueReadError);
+    EXPECT_EQ(catalogue.searchFailures[0].argument, drive.Dos("EUDORA\\descmap.pce"));
 }
 
 // A folder that cannot be searched is named, with its cause, and never a
@@ -448,11 +448,9 @@ TEST_F(EudoraCatalogueTest, FolderThatCannotBeSearchedIsReported) {
     }
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN"}));
     ASSERT_EQ(catalogue.searchFailures.size(), 1u);
-    EXPECT_EQ(catalogue.searchFailures[0].path, folder);
-    EXPECT_EQ(catalogue.searchFailures[0].cause, "access denied");
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(folder), std::string::npos) << messages.texts()[0];
-    EXPECT_EQ(messages.texts()[0].find("descmap"), std::string::npos) << messages.texts()[0];
+    EXPECT_EQ(catalogue.searchFailures[0].cause, platform::FsResult::accessDenied);
+    EXPECT_EQ(catalogue.searchFailures[0].text, core::TextId::kCatalogueReadError);
+    EXPECT_EQ(catalogue.searchFailures[0].argument, folder);
 }
 
 // Entries of "descmap.pce" whose status cannot be taken stay listed: a
@@ -478,7 +476,6 @@ TEST_F(EudoraCatalogueTest, DescmapEntriesThatCannotBeExaminedStay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.Clear();
         testing_support::FaultFileSystem faults(platform::HostFiles());
         testing_support::ScopedFileSystem installed(faults);
         for (const std::string& path : {box, stuff}) {
@@ -489,7 +486,6 @@ TEST_F(EudoraCatalogueTest, DescmapEntriesThatCannotBeExaminedStay) {
         }
         EXPECT_EQ(Scan(drive.Dos("EUDORA")), c.listed);
         EXPECT_EQ(catalogue.searchFailures.size(), c.failures);
-        EXPECT_EQ(messages.texts().size(), c.failures);
     }
 }
 
@@ -503,7 +499,7 @@ TEST_F(EudoraCatalogueTest, BadLinesAreIgnoredAndTheRestListed) {
                                 std::string(1024, 'x') + "\r\nOut,OUT.MBX,S";
     drive.Write("EUDORA/descmap.pce", descmap);
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"IN", "OUT"}));
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(catalogue.searchFailures.empty());
 }
 
 // A name from "descmap.pce" is Windows-1252 and becomes UTF-8; a name from a
@@ -523,7 +519,7 @@ TEST_F(EudoraCatalogueTest, DescmapNamesBecomeUtf8ListedNamesStay) {
 TEST_F(EudoraCatalogueTest, EmptyOrMissingDirectoryListsNothing) {
     EXPECT_TRUE(Scan("").empty());
     EXPECT_TRUE(Scan(drive.Dos("NOPE")).empty());
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(catalogue.searchFailures.empty());
 }
 
 TEST_F(EudoraCatalogueTest, ReadsARealEudoraFolder) {
@@ -535,7 +531,7 @@ TEST_F(EudoraCatalogueTest, ReadsARealEudoraFolder) {
     EXPECT_EQ(Scan("E:\\"), (Names{"In", "Out", "Junk", "Trash"}));
     EXPECT_EQ(PathOf("In"), "E:\\In.mbx");
     EXPECT_EQ(PathOf("Trash"), "E:\\Trash.mbx");
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(catalogue.searchFailures.empty());
 }
 
 }  // namespace

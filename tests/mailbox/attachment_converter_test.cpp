@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
 
@@ -248,24 +248,23 @@ TEST_F(AttachmentConverterTest, QueuesOnlyPlainFilesFoundAtTheirPathOrInTheFolde
     EXPECT_EQ(sink.paths, queued);
 }
 
-// A file whose status cannot be taken is there but cannot be read: counted
-// and shown where unreadable files are counted, not passed for missing.
+// A file whose status cannot be taken is there but cannot be read: noted
+// where unreadable files are noted, not passed for missing.
 TEST_F(AttachmentConverterTest, AFileWhoseStatusCannotBeTakenIsUnreadable) {
     drive.Write("MAIL/A.DOC", "a");
     const std::string path = drive.Dos("MAIL\\A.DOC");
-    testing_support::CapturedMessages messages;
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailStatusOf(path, platform::FsResult::ioError);
-    size_t unreadable = 0;
-    converter.SetUnreadableCount(&unreadable);
+    std::vector<core::Failure> unreadable;
+    converter.SetPassedOver(&unreadable);
     const std::string line = "Attachment converted: " + path;
     ASSERT_TRUE(converter.IsAttachmentLine(line));
     ASSERT_TRUE(converter.ReplaceAttachmentLine(line));
     EXPECT_EQ(Written(), "Original Eudora Attachment File NOT Found: " + path);
     EXPECT_TRUE(converter.attachmentQueue().empty());
-    EXPECT_EQ(unreadable, 1u);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Unable to open file: " + path});
+    const std::vector<core::Failure> noted = {{core::TextId::kUnableToOpenFile, path}};
+    EXPECT_EQ(unreadable, noted);
 }
 
 TEST_F(AttachmentConverterTest, HandsQueuedFilesOverAtTheEndOfAMessage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,11 +11,11 @@
 #include "core/buffers.h"
 #include "core/file_utils.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "mailbox/mime_type_map.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 using mailbox::AttachmentEncoder;
 using mailbox::MimeTypeMap;
-using testing_support::CapturedMessages;
+using platform::FsResult;
 using testing_support::FaultFileSystem;
 using testing_support::FsOperation;
 using testing_support::ScopedFileSystem;
@@ -110,6 +111,7 @@ class AttachmentEncoderTest : public ::testing::Test {
         int steps = 0;
         uint64_t bytesEncoded = 0;
         std::string output;
+        std::optional<core::Failure> failure;  // why a step failed
     };
 
     // Encodes one file of the drive into OUT.TXT through a writer of
@@ -133,6 +135,8 @@ class AttachmentEncoderTest : public ::testing::Test {
             outcome.bytesEncoded += encoder.TakeBytesEncoded();
             ++outcome.steps;
         }
+        if (!outcome.ok)
+            outcome.failure = encoder.failure();
         outcome.flushed = outcome.ok && writer.Flush();
         core::FileClose(target);
         outcome.output = drive.Read("OUT.TXT");
@@ -147,7 +151,6 @@ class AttachmentEncoderTest : public ::testing::Test {
 
     TempDrive drive;
     MimeTypeMap types;
-    CapturedMessages messages;
 };
 
 TEST_F(AttachmentEncoderTest, WritesThePartHeaderAndTheBase64Lines) {
@@ -173,7 +176,6 @@ TEST_F(AttachmentEncoderTest, WritesThePartHeaderAndTheBase64Lines) {
         EXPECT_EQ(outcome.output, kDocHeader + c.body);
         EXPECT_EQ(outcome.bytesEncoded, c.bytes.size());
     }
-    EXPECT_TRUE(messages.texts().empty());
 }
 
 // Files around the 54-byte line and the 8192-byte buffer, checked line by
@@ -286,7 +288,6 @@ TEST_F(AttachmentEncoderTest, OneEncoderServesSeveralFilesWithOneBuffer) {
               "--XYZ\r\nContent-Type: image/gif; name=\"B.gif\";\r\n"
               "Content-transfer-encoding: base64\r\n"
               "Content-Disposition: attachment; filename=\"B.gif\"\r\n\r\n\r\n");
-    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
@@ -298,9 +299,8 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         Outcome outcome = Encode(encoder, drive.Dos("GONE.DOC"));
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.output, "");
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0], "Unable to open file: " + drive.Dos("GONE.DOC"));
-        messages.Clear();
+        EXPECT_EQ(outcome.failure, (core::Failure{core::TextId::kUnableToOpenFile,
+                                                  drive.Dos("GONE.DOC"), FsResult::notFound}));
     }
     {
         SCOPED_TRACE("no memory for the buffer: kNoMemory");
@@ -309,9 +309,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"));
         testing_support::SetAllocationBudget(std::nullopt);
         EXPECT_FALSE(outcome.ok);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0], "Not enough memory to complete the operation.");
-        messages.Clear();
+        EXPECT_EQ(outcome.failure, (core::Failure{core::TextId::kNoMemory, ""}));
     }
     {
         SCOPED_TRACE("part header cannot be written: kDiskWriteError");
@@ -319,10 +317,7 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"), 16, true);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.steps, 1);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0],
-                  "Error writing to disk.  The disk may be full or possibly damaged.");
-        messages.Clear();
+        EXPECT_EQ(outcome.failure, (core::Failure{core::TextId::kDiskWriteError, ""}));
     }
     {
         SCOPED_TRACE("body cannot be written: kAttachmentDiskError");
@@ -330,10 +325,8 @@ TEST_F(AttachmentEncoderTest, ReportsEachFailureOnceAndStops) {
         Outcome outcome = Encode(encoder, drive.Dos("A.DOC"), 512, true);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.steps, 2);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0],
-                  "A disk error occurred importing attachment file: " + drive.Dos("A.DOC"));
-        messages.Clear();
+        EXPECT_EQ(outcome.failure,
+                  (core::Failure{core::TextId::kAttachmentDiskError, drive.Dos("A.DOC")}));
     }
 }
 
@@ -345,15 +338,14 @@ TEST_F(AttachmentEncoderTest, AReadErrorMidFileIsADiskError) {
     AttachmentEncoder encoder;
     Outcome outcome = Encode(encoder, drive.Dos("A.DOC"));
     EXPECT_FALSE(outcome.ok);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0],
-              "A disk error occurred importing attachment file: " + drive.Dos("A.DOC"));
+    EXPECT_EQ(outcome.failure,
+              (core::Failure{core::TextId::kAttachmentDiskError, drive.Dos("A.DOC")}));
     // the whole groups of the first buffer
     EXPECT_EQ(outcome.bytesEncoded, core::kLargeBlockSize / 3 * 3);
 }
 
 // Every call of the encoder's file handling fails in turn: each run ends in
-// the right part or in one message, and the attachment file is closed.
+// the right part or in a failure, and the attachment file is closed.
 TEST_F(AttachmentEncoderTest, AFaultInAnyFileCallEndsCleanly) {
     const std::string bytes = RandomBytes(3 * 8192 + 100, 11);
     drive.Write("A.DOC", bytes);
@@ -373,7 +365,6 @@ TEST_F(AttachmentEncoderTest, AFaultInAnyFileCallEndsCleanly) {
         for (size_t n = 1;; ++n) {
             SCOPED_TRACE("operation " + std::to_string(static_cast<int>(operation)) + ", call " +
                          std::to_string(n));
-            messages.Clear();
             FaultFileSystem files(platform::HostFiles());
             Outcome outcome;
             {
@@ -387,13 +378,8 @@ TEST_F(AttachmentEncoderTest, AFaultInAnyFileCallEndsCleanly) {
             if (operation == FsOperation::open)
                 handles -= files.FaultsFired();
             EXPECT_EQ(files.Calls(FsOperation::close), handles);
-            if (outcome.ok) {
-                EXPECT_TRUE(messages.texts().empty());
-                if (outcome.flushed) {
-                    EXPECT_EQ(outcome.output, expected);
-                }
-            } else {
-                EXPECT_EQ(messages.texts().size(), 1u);
+            if (outcome.ok && outcome.flushed) {
+                EXPECT_EQ(outcome.output, expected);
             }
             if (files.FaultsFired() == 0) {
                 EXPECT_TRUE(outcome.ok && outcome.flushed);

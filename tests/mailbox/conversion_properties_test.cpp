@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +24,12 @@
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/eudora_mailbox_generator.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {
 
-using testing_support::CapturedMessages;
 using testing_support::GeneratedMailbox;
 using testing_support::MailboxGenerator;
 using testing_support::MailboxShape;
@@ -149,8 +148,8 @@ std::string SplitTrace(uint64_t seed, const ReadSplit& split) {
 
 struct ImportResult {
     bool succeeded = false;
-    std::vector<std::string> targets;  // per place
-    std::vector<std::string> shown;    // the messages the run showed
+    std::vector<std::string> targets;      // per place
+    std::optional<core::Failure> failure;  // why the run stopped
     size_t openHandles = 0;
     bool copyLeft = false;  // a table-of-contents copy was left behind
     bool sourcesChanged = false;
@@ -175,9 +174,7 @@ class ConversionPropertiesTest : public ::testing::Test {
                         mailbox::ModernCounts* modern = nullptr) {
         MemoryFileSystem memory;
         ScopedFileSystem installed(memory);
-        CapturedMessages messages;
         core::StringPairList list;
-        uint64_t totalWork = 0;
         for (const auto& file : files)
             memory.AddFile(DosOf(file.relative), file.bytes);
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -185,27 +182,34 @@ class ConversionPropertiesTest : public ::testing::Test {
             if (boxes[i].tocShape != TocShape::none)
                 memory.AddFile(kPlaces[i].toc, boxes[i].toc);
             list.Add(kPlaces[i].name, kPlaces[i].mbx);
-            totalWork += 2 * boxes[i].mbx.size();
         }
         memory.AddDirectory("C:\\MAIL");
         memory.SetReadChunkLimit(split.readChunk);
 
         ImportResult result;
-        core::TaskPtr<mailbox::MailboxImportTask> task =
-            mailbox::MailboxImportTask::Create(list, "C:\\EUDORA", "C:\\MAIL\\", totalWork,
-                                               core::CollisionAnswer::replace, nullptr, modern);
+        mailbox::MailboxImportRequest request;
+        request.eudoraDir = "C:\\EUDORA";
+        request.mailDirectory = "C:\\";
+        request.mailboxes = list;
+        request.collision = core::CollisionAnswer::replace;
+        request.modern = modern != nullptr;
+        auto task = std::make_unique<mailbox::MailboxImportTask>(std::move(request), "C:\\MAIL\\");
         const size_t modernBytes = modern != nullptr ? mailbox::ModernRewriter::kBufferBytes : 0;
         testing_support::SetAllocationBudget(2 * size_t{split.bufferSize} + modernBytes);
-        const bool started = task->Start();
+        task->Start();
         testing_support::SetAllocationBudget(std::nullopt);
+        const bool started = !task->outcome().failure;
         bool done = false;
         bool stepped = started;
         for (size_t steps = 0; stepped && !done && steps < kStepLimit; ++steps)
             stepped = task->Step(done);
+        const mailbox::MailboxImportOutcome outcome = task->TakeOutcome();
+        result.failure = outcome.failure;
+        if (modern != nullptr)
+            *modern = outcome.modern;
         task.reset();
 
         result.succeeded = started && stepped && done;
-        result.shown = messages.texts();
         result.openHandles = memory.OpenHandleCount();
         for (size_t i = 0; i < boxes.size(); ++i) {
             result.targets.push_back(memory.Contents(kPlaces[i].target).value_or("<none>"));
@@ -239,7 +243,7 @@ TEST_F(ConversionPropertiesTest, GeneratedMailboxesConvertExactlyForEveryReadSpl
             SCOPED_TRACE(SplitTrace(seed, split));
             const ImportResult result = Import(generator.files(), boxes, split);
             ASSERT_TRUE(result.succeeded);
-            EXPECT_TRUE(result.shown.empty()) << result.shown.front();
+            EXPECT_FALSE(result.failure) << result.failure->argument;
             EXPECT_EQ(result.openHandles, 0u);
             EXPECT_FALSE(result.copyLeft);
             EXPECT_FALSE(result.sourcesChanged);
@@ -280,7 +284,7 @@ TEST_F(ConversionPropertiesTest, ModernFormIsTheSameForEveryReadSplit) {
             mailbox::ModernCounts counts;
             const ImportResult result = Import(generator.files(), boxes, split, &counts);
             ASSERT_TRUE(result.succeeded);
-            EXPECT_TRUE(result.shown.empty()) << result.shown.front();
+            EXPECT_FALSE(result.failure) << result.failure->argument;
             EXPECT_EQ(result.openHandles, 0u);
             for (size_t i = 0; i < kPlaceCount; ++i) {
                 SCOPED_TRACE(kPlaces[i].name);

@@ -5,31 +5,30 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/collision.h"
+#include "core/failure.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "mailbox/mailbox_import_task.h"
 #include "platform/resource_store.h"
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/message_texts.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
 using core::CollisionAnswer;
 namespace TextId = core::TextId;
-using testing_support::CapturedMessages;
 using testing_support::FaultFileSystem;
 using testing_support::FsOperation;
-using testing_support::MessageText;
 using testing_support::ScopedFileSystem;
 using testing_support::TempDrive;
 namespace fs = std::filesystem;
@@ -125,41 +124,41 @@ class RecordingMeter : public core::ProgressMeter {
     int finished = 0;
 };
 
-// Takes the task over as the progress window would, but releases it after a
-// few steps, as when the window goes away in the middle of the run.
-class StoppingRunner : public core::ProgressRunner {
-  public:
-    explicit StoppingRunner(int steps) : steps_(steps) {}
-    bool RunWithProgress(core::TaskPtr<> task, uint16_t /*titleId*/) override {
-        bool done = false;
-        for (int i = 0; i < steps_ && !done && task->Step(done); ++i) {
-        }
-        return true;
-    }
-
-  private:
-    int steps_;
-};
-
 class MailboxImportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
-        options.mode = core::RunMode::unattended;
-        options.collision = CollisionAnswer::replace;
+        request.collision = CollisionAnswer::replace;
         drive.MakeDirectory("PROFILE/Mail");
         drive.MakeDirectory("EUDORA");
         quillpost::PrefsFile prefs;
         prefs.SetProfileDirectory(drive.Dos("PROFILE\\"));
         prefs.FindMailDirectory();
-        prefs.GetMailDirectory(options.mailDirectory);
-        job.eudoraDir = drive.Dos("EUDORA\\");
-        job.folderName = "Eudora";
+        prefs.GetMailDirectory(request.mailDirectory);
+        request.eudoraDir = drive.Dos("EUDORA\\");
+        request.folderName = "Eudora";
     }
-    void TearDown() override {
-        core::SetProgressRunner(nullptr);
-        core::SetProgressMeter(nullptr);
+
+    // Imports the request's mailboxes to the end, keeping the outcome; true
+    // when the import succeeded.
+    bool Import() {
+        const std::unique_ptr<mailbox::MailboxImportTask> task =
+            mailbox::StartMailboxImport(request);
+        const bool ok = core::RunToEnd(*task, TextId::kImportingMailboxes, meter);
+        outcome = task->TakeOutcome();
+        if (ok) {
+            EXPECT_FALSE(outcome.failure);
+        }
+        return ok;
+    }
+
+    // The import with an attachment sink.
+    bool ImportWithSink(mailbox::AttachmentFileSink* sink) {
+        request.attachments = sink;
+        const bool ok = Import();
+        request.attachments = nullptr;
+        return ok;
     }
 
     // Writes a mailbox file of the messages, with other text around them
@@ -177,7 +176,7 @@ class MailboxImportTest : public ::testing::Test {
         if (withToc)
             drive.Write("EUDORA/" + fs::path(file).replace_extension(".toc").string(),
                         MakeToc(entries));
-        job.mailboxes.Add(name, drive.Dos("EUDORA\\" + file));
+        request.mailboxes.Add(name, drive.Dos("EUDORA\\" + file));
     }
 
     std::string Target(const std::string& relative) const {
@@ -194,35 +193,28 @@ class MailboxImportTest : public ::testing::Test {
         EXPECT_EQ(drive.List("EUDORA"), before);
     }
 
-    // The options with an attachment sink.
-    mailbox::MailboxImportOptions WithSink(mailbox::AttachmentFileSink* sink) const {
-        mailbox::MailboxImportOptions withSink = options;
-        withSink.attachments = sink;
-        return withSink;
-    }
-
     TempDrive drive;
-    CapturedMessages messages;
-    core::ImportJob job;
-    mailbox::MailboxImportOptions options;
+    mailbox::MailboxImportRequest request;
+    mailbox::MailboxImportOutcome outcome;
+    core::ProgressMeter* meter = nullptr;
     const Message a = PlainMessage("a", 1);
     const Message b = PlainMessage("b", 2);
     const Message c = PlainMessage("c", 3);
 };
 
 TEST_F(MailboxImportTest, AnEmptyListCreatesNothing) {
-    EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+    EXPECT_TRUE(Import());
     EXPECT_TRUE(drive.List("PROFILE/Mail").empty());
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 TEST_F(MailboxImportTest, BuildsTheFolderTreeBelowTheMailDirectory) {
-    job.folderName = "A\\B";
+    request.folderName = "A\\B";
     AddMailbox("IN", "IN.MBX", {a});
     AddMailbox("WORK\\BUDGET", "WORK.FOL/BUDGET.MBX", {b, c});
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
-    EXPECT_EQ(job.folderName, "A-B");
-    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_TRUE(Import());
+    EXPECT_EQ(outcome.folderName, "A-B");
+    EXPECT_FALSE(outcome.failure);
     EXPECT_EQ(drive.List("PROFILE/Mail"), (std::vector<std::string>{"A-B", "A-B.sbd"}));
     EXPECT_EQ(drive.Read("PROFILE/Mail/A-B"), "");
     EXPECT_EQ(drive.List("PROFILE/Mail/A-B.sbd"),
@@ -253,12 +245,12 @@ TEST_F(MailboxImportTest, AnExistingTargetIsReplacedAppendedOrSkipped) {
         drive.Write("PROFILE/Mail/Eudora.sbd/IN", "OLD\r\n");
         drive.Write("PROFILE/Mail/Eudora.sbd/IN.snm", "summary");
         fs::remove(drive.Host("PROFILE/Mail/Eudora.sbd/OUT"));
-        options.collision = test.answer;
-        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+        request.collision = test.answer;
+        EXPECT_TRUE(Import());
         EXPECT_EQ(Target("IN"), test.expected);
         EXPECT_EQ(TargetExists("IN.snm"), test.summaryKept);
         EXPECT_EQ(Target("OUT"), b.converted);
-        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_FALSE(outcome.failure);
         ExpectNoCopyLeft(eudoraFiles);
     }
 }
@@ -269,12 +261,12 @@ TEST_F(MailboxImportTest, CancelEndsTheRunAndKeepsEarlierMailboxes) {
     AddMailbox("THREE", "THREE.MBX", {c});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
     drive.Write("PROFILE/Mail/Eudora.sbd/TWO", "OLD");
-    options.collision = CollisionAnswer::cancel;
-    EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
+    request.collision = CollisionAnswer::cancel;
+    EXPECT_FALSE(Import());
     EXPECT_EQ(Target("ONE"), a.converted);
     EXPECT_EQ(Target("TWO"), "OLD");
     EXPECT_FALSE(TargetExists("THREE"));
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
     ExpectNoCopyLeft(eudoraFiles);
 }
 
@@ -307,14 +299,14 @@ TEST_F(MailboxImportTest, ConvertsTheListedMessagesOrTheWholeMailbox) {
         fs::remove(drive.Host("EUDORA/IN.toc"));
         if (!test.toc.empty())
             drive.Write("EUDORA/IN.toc", test.toc);
-        job.mailboxes.Clear();
-        job.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
+        request.mailboxes.Clear();
+        request.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
         const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
-        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+        EXPECT_TRUE(Import());
         EXPECT_EQ(Target("IN"), test.copyListedMessages ? b.converted + a.converted : whole);
         ExpectNoCopyLeft(eudoraFiles);
     }
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 // A file that already has the copy's name is another's: it stays as it is,
@@ -323,7 +315,7 @@ TEST_F(MailboxImportTest, AFileWithTheCopysNameIsLeftAlone) {
     AddMailbox("IN", "IN.MBX", {a, b});
     drive.Write("EUDORA/IN.mbz", "precious");
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
-    EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+    EXPECT_TRUE(Import());
     EXPECT_EQ(Target("IN"), a.converted + b.converted);
     EXPECT_EQ(drive.Read("EUDORA/IN.mbz"), "precious");
     EXPECT_EQ(drive.List("EUDORA"), eudoraFiles);
@@ -337,10 +329,9 @@ TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMailboxDiskError) {
     {
         ScopedFileSystem installed(faults);
         faults.FailCall(FsOperation::write, 1, platform::FsResult::diskFull, true);
-        EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
+        EXPECT_FALSE(Import());
     }
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{MessageText(TextId::kMailboxDiskError, "IN")});
+    EXPECT_EQ(outcome.failure, (core::Failure{TextId::kMailboxDiskError, "IN"}));
     // Whole or not at all: no half mailbox stands under the target's name.
     EXPECT_FALSE(TargetExists("IN"));
     EXPECT_FALSE(TargetExists("OUT"));
@@ -348,7 +339,7 @@ TEST_F(MailboxImportTest, AFullDiskStopsTheRunWithMailboxDiskError) {
 }
 
 // Each write of the run fails once in turn: the run ends in success or with
-// one message of its own, and never leaves a copy behind.
+// one failure of its own, and never leaves a copy behind.
 TEST_F(MailboxImportTest, EveryFailedWriteEndsCleanly) {
     drive.Write("EUDORA/attach/A.DOC", std::string(20000, 'x'));
     const Message rebuilt = {
@@ -358,47 +349,44 @@ TEST_F(MailboxImportTest, EveryFailedWriteEndsCleanly) {
     AddMailbox("IN", "IN.MBX", {rebuilt, a});
     AddMailbox("OUT", "OUT.MBX", {b});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
-    const std::vector<std::string> allowed = {
-        MessageText(TextId::kMailboxDiskError, "IN"),
-        MessageText(TextId::kMailboxDiskError, "OUT"),
-        MessageText(TextId::kAttachmentDiskError, "C:\\EUDORA\\attach\\A.DOC"),
-        MessageText(TextId::kDiskWriteError),
+    const std::vector<core::Failure> allowed = {
+        {TextId::kMailboxDiskError, "IN"},
+        {TextId::kMailboxDiskError, "OUT"},
+        {TextId::kAttachmentDiskError, "C:\\EUDORA\\attach\\A.DOC"},
+        {TextId::kDiskWriteError, ""},
     };
     FaultFileSystem faults(platform::HostFiles());
     for (size_t n = 1; n < 200; ++n) {
         SCOPED_TRACE("write " + std::to_string(n));
-        messages.Clear();
         faults.Reset();
         bool imported = false;
         {
             ScopedFileSystem installed(faults);
             faults.FailCall(FsOperation::write, n, platform::FsResult::diskFull);
-            imported = mailbox::ImportMailboxes(job, options);
+            imported = Import();
         }
         ExpectNoCopyLeft(eudoraFiles);
         if (faults.FaultsFired() == 0) {
             EXPECT_TRUE(imported);
-            EXPECT_TRUE(messages.texts().empty());
             EXPECT_GT(n, 2u);  // one write or more for each of the two targets
             return;
         }
-        if (imported) {
-            EXPECT_TRUE(messages.texts().empty());
+        if (imported)
             continue;
-        }
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_NE(std::find(allowed.begin(), allowed.end(), messages.texts()[0]), allowed.end())
-            << messages.texts()[0];
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), *outcome.failure), allowed.end())
+            << outcome.failure->text << " " << outcome.failure->argument;
     }
     FAIL() << "the run kept writing";
 }
 
 struct FailureCase {
     const char* name;
-    std::string expected;  // the one message
+    core::Failure expected;
 };
 
-TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
+TEST_F(MailboxImportTest, FailuresSayWhatAndWhereAndEndTheRun) {
+    using platform::FsResult;
     const std::string root = drive.Dos("PROFILE\\Mail\\Eudora.sbd\\");
     FaultFileSystem faults(platform::HostFiles());
     auto run = [&](const FailureCase& test, const std::function<void()>& arrange) {
@@ -406,72 +394,79 @@ TEST_F(MailboxImportTest, FailuresAreShownOnceAndEndTheRun) {
         fs::remove_all(drive.Host("PROFILE/Mail"));
         drive.MakeDirectory("PROFILE/Mail");
         fs::remove_all(drive.Host("EUDORA"));
-        job.mailboxes.Clear();
-        messages.Clear();
+        request.mailboxes.Clear();
         faults.Reset();
         arrange();
         const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
         {
             ScopedFileSystem installed(faults);
-            EXPECT_FALSE(mailbox::ImportMailboxes(job, options));
+            EXPECT_FALSE(Import());
         }
         testing_support::SetAllocationBudget(std::nullopt);
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{test.expected});
+        EXPECT_EQ(outcome.failure, test.expected);
         ExpectNoCopyLeft(eudoraFiles);
     };
-    run({"folder root", MessageText(TextId::kUnableToCreateDirectory, root)}, [&] {
+    run({"folder root", {TextId::kUnableToCreateDirectory, root, FsResult::accessDenied}}, [&] {
         AddMailbox("IN", "IN.MBX", {a});
         faults.FailCall(FsOperation::makeDirectory, 1, platform::FsResult::accessDenied);
     });
-    run({"target directory", MessageText(TextId::kUnableToCreateDirectory, root + "WORK.sbd\\")},
+    run({"target directory",
+         {TextId::kUnableToCreateDirectory, root + "WORK.sbd\\", FsResult::accessDenied}},
         [&] {
             AddMailbox("WORK\\BUDGET", "BUDGET.MBX", {a});
             faults.FailCall(FsOperation::makeDirectory, 2, platform::FsResult::accessDenied);
         });
-    run({"no memory for the buffers", MessageText(TextId::kNoMemoryForMailboxes)}, [&] {
+    run({"no memory for the buffers", {TextId::kNoMemoryForMailboxes, ""}}, [&] {
         AddMailbox("IN", "IN.MBX", {a});
         testing_support::SetAllocationBudget(0);
     });
-    run({"source missing", MessageText(TextId::kUnableToOpenFile, drive.Dos("EUDORA\\GONE.MBX"))},
-        [&] { job.mailboxes.Add("GONE", drive.Dos("EUDORA\\GONE.MBX")); });
-    run({"target is a directory", MessageText(TextId::kUnableToOpenFile, root + "IN")}, [&] {
+    run({"source missing", {TextId::kUnableToOpenFile, drive.Dos("EUDORA\\GONE.MBX")}},
+        [&] { request.mailboxes.Add("GONE", drive.Dos("EUDORA\\GONE.MBX")); });
+    run({"target is a directory", {TextId::kUnableToOpenFile, root + "IN"}}, [&] {
         AddMailbox("IN", "IN.MBX", {a});
         drive.MakeDirectory("PROFILE/Mail/Eudora.sbd/IN");
     });
     // Neither the whole mailbox (it would bring deleted mail back) nor
     // over a target that may exist.
-    run({"table cannot be read", MessageText(TextId::kMailboxDiskError, "IN")}, [&] {
+    run({"table cannot be read", {TextId::kMailboxDiskError, "IN"}}, [&] {
         AddMailbox("IN", "IN.MBX", {a});
         faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::ioError);
     });
-    run({"target cannot be examined", MessageText(TextId::kUnableToOpenFile, root + "IN")}, [&] {
-        AddMailbox("IN", "IN.MBX", {a});
-        faults.FailStatusOf(root + "IN", platform::FsResult::accessDenied);
-    });
-    run({"target cannot be created",
-         MessageText(TextId::kUnableToCreateFile, root + "WORK.sbd\\BUDGET")},
+    run({"target cannot be examined",
+         {TextId::kUnableToOpenFile, root + "IN", FsResult::accessDenied}},
+        [&] {
+            AddMailbox("IN", "IN.MBX", {a});
+            faults.FailStatusOf(root + "IN", platform::FsResult::accessDenied);
+        });
+    // The folder file beside the folder root and beside WORK.sbd come first.
+    run({"target cannot be created", {TextId::kUnableToCreateFile, root + "WORK.sbd\\BUDGET"}},
+        [&] {
+            AddMailbox("WORK\\BUDGET", "BUDGET.MBX", {a});
+            faults.FailCall(FsOperation::create, 3, FsResult::accessDenied);
+        });
+    // A file that holds the folder's name says so.
+    run({"a file holds the folder's name",
+         {TextId::kUnableToCreateDirectory, root + "WORK.sbd\\", FsResult::notDirectory}},
         [&] {
             AddMailbox("WORK\\BUDGET", "BUDGET.MBX", {a});
             drive.Write("PROFILE/Mail/Eudora.sbd/WORK.sbd", "");
         });
 }
 
-// Where unreadable mailboxes are counted, one whose table cannot be read is
-// passed over like one that cannot be opened, and the run goes on.
+// Asked to pass over unreadable mailboxes, the import notes one whose table
+// cannot be read like one that cannot be opened, and goes on.
 TEST_F(MailboxImportTest, AMailboxWhoseTableCannotBeReadIsPassedOver) {
-    size_t unreadable = 0;
-    options.unreadable = &unreadable;
+    request.passOverUnreadable = true;
     AddMailbox("IN", "IN.MBX", {a, b});
     AddMailbox("OUT", "OUT.MBX", {c});
     FaultFileSystem faults(platform::HostFiles());
     faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::accessDenied);
     {
         ScopedFileSystem installed(faults);
-        EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+        EXPECT_TRUE(Import());
     }
-    EXPECT_EQ(unreadable, 1u);
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{MessageText(TextId::kMailboxDiskError, "IN")});
+    const std::vector<core::Failure> passedOver = {{TextId::kMailboxDiskError, "IN"}};
+    EXPECT_EQ(outcome.unreadableMailboxes, passedOver);
     EXPECT_FALSE(TargetExists("IN"));
     EXPECT_EQ(Target("OUT"), c.converted);
 }
@@ -485,25 +480,25 @@ TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {
     // Without a table of contents the rebuilt message ends the file, with no
     // line break after its last line.
     drive.Write("EUDORA/IN.MBX", a.source + rebuilt.source);
-    job.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
+    request.mailboxes.Add("IN", drive.Dos("EUDORA\\IN.MBX"));
     AddMailbox("OUT", "OUT.MBX", {rebuilt, b});
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
+    ASSERT_TRUE(Import());
     const std::string in = Target("IN");
     const std::string out = Target("OUT");
     EXPECT_NE(in.find("last line\r\n--XYZ\r\nContent-Type: application/octet-stream"),
               std::string::npos);
     EXPECT_EQ(AttachedFile(out, "A.DOC"), "attached bytes");
 
-    const core::StringPairList both = job.mailboxes;
+    const core::StringPairList both = request.mailboxes;
     for (size_t i = 0; i < both.Count(); ++i) {
         fs::remove_all(drive.Host("PROFILE/Mail"));
         drive.MakeDirectory("PROFILE/Mail");
-        job.mailboxes.Clear();
-        job.mailboxes.Add(both.NameAt(i), both.ValueAt(i));
-        ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
+        request.mailboxes.Clear();
+        request.mailboxes.Add(both.NameAt(i), both.ValueAt(i));
+        ASSERT_TRUE(Import());
         EXPECT_EQ(Target(both.NameAt(i)), i == 0 ? in : out);
     }
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 TEST_F(MailboxImportTest, ReportsProgressUpTo100) {
@@ -513,36 +508,35 @@ TEST_F(MailboxImportTest, ReportsProgressUpTo100) {
         "Attachment converted: C:\\EUDORA\\attach\\A.DOC\r\n",
         ""};
     AddMailbox("IN", "IN.MBX", {rebuilt, a});
-    RecordingMeter meter;
-    core::SetProgressMeter(&meter);
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
-    ASSERT_FALSE(meter.percents.empty());
-    for (int percent : meter.percents) {
+    RecordingMeter percents;
+    meter = &percents;
+    ASSERT_TRUE(Import());
+    ASSERT_FALSE(percents.percents.empty());
+    for (int percent : percents.percents) {
         EXPECT_GE(percent, 0);
         EXPECT_LE(percent, 100);
     }
-    EXPECT_EQ(meter.finished, 1);
+    EXPECT_EQ(percents.finished, 1);
 
-    meter.percents.clear();
-    job.mailboxes.Clear();
+    percents.percents.clear();
+    request.mailboxes.Clear();
     drive.Write("EUDORA/EMPTY.MBX", "");
-    job.mailboxes.Add("EMPTY", drive.Dos("EUDORA\\EMPTY.MBX"));
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
-    EXPECT_EQ(meter.percents, std::vector<int>(meter.percents.size(), 100));
+    request.mailboxes.Add("EMPTY", drive.Dos("EUDORA\\EMPTY.MBX"));
+    ASSERT_TRUE(Import());
+    EXPECT_EQ(percents.percents, std::vector<int>(percents.percents.size(), 100));
     EXPECT_EQ(Target("EMPTY"), "");
 }
 
-// The progress window may release the task at any step: the copy goes too,
-// every file opened is closed once, and an existing target replaced or
-// appended to is as it was or whole.
-TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
-    options.mode = core::RunMode::interactive;
+// Its owner may let the task go at any step: the copy goes too, every file
+// opened is closed once, and an existing target replaced or appended to is
+// as it was or whole.
+TEST_F(MailboxImportTest, LeavingTheRunMidwayDeletesTheCopy) {
     AddMailbox("IN", "IN.MBX", {a, b, c});
     AddMailbox("OUT", "OUT.MBX", {a, b});
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
     const std::string old = "OLD\r\n";
     for (const CollisionAnswer answer : {CollisionAnswer::replace, CollisionAnswer::append}) {
-        options.collision = answer;
+        request.collision = answer;
         const std::string whole =
             (answer == CollisionAnswer::append ? old + "\r\n" : std::string()) + a.converted +
             b.converted + c.converted;
@@ -550,12 +544,14 @@ TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
         for (int steps = 0; steps < 20; ++steps) {
             SCOPED_TRACE(steps);
             drive.Write("PROFILE/Mail/Eudora.sbd/IN", old);
-            StoppingRunner runner(steps);
-            core::SetProgressRunner(&runner);
             files.Reset();
             {
                 ScopedFileSystem installed(files);
-                EXPECT_TRUE(mailbox::ImportMailboxes(job, options));
+                const std::unique_ptr<mailbox::MailboxImportTask> task =
+                    mailbox::StartMailboxImport(request);
+                bool done = false;
+                for (int i = 0; i < steps && !done; ++i)
+                    ASSERT_TRUE(task->Step(done));
             }
             EXPECT_EQ(files.Calls(FsOperation::open) + files.Calls(FsOperation::create),
                       files.Calls(FsOperation::close));
@@ -564,7 +560,7 @@ TEST_F(MailboxImportTest, ReleasingTheRunMidwayDeletesTheCopy) {
             ExpectNoCopyLeft(eudoraFiles);
         }
     }
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 struct FolderCase {
@@ -595,7 +591,7 @@ TEST_F(MailboxImportTest, FindsAttachmentsInTheEudoraAttachmentFolder) {
         drive.Write("EUDORA/EUDORA.INI",
                     "[Settings]\r\nAutoReceiveAttachmentsDirectory=" + test.setting + "\r\n");
         RecordingSink sink;
-        ASSERT_TRUE(mailbox::ImportMailboxes(job, WithSink(&sink)));
+        ASSERT_TRUE(ImportWithSink(&sink));
         EXPECT_EQ(sink.paths, std::vector<std::string>{drive.Dos(test.folder) + "report.doc"});
         EXPECT_EQ(Target("IN"),
                   "From n Jan  9 09:03:00 1998\r\nS: n\r\n\r\n"
@@ -620,14 +616,14 @@ TEST_F(MailboxImportTest, UsesTheMappingsOfAnOddSettingsFile) {
         "Attachment converted: Q:\\a.doc\r\nAttachment converted: Q:\\b.xyz\r\n",
         ""};
     AddMailbox("IN", "IN.MBX", {rebuilt});
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
+    ASSERT_TRUE(Import());
     const std::string out = Target("IN");
     EXPECT_NE(out.find("Content-Type: application/msword; name=\"a.doc\";"), std::string::npos);
     EXPECT_NE(out.find("Content-Type: application/octet-stream; name=\"b.xyz\";"),
               std::string::npos);
     EXPECT_EQ(AttachedFile(out, "a.doc"), "doc");
     EXPECT_EQ(AttachedFile(out, "b.xyz"), "xyz");
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 // A line naming the target itself would have the run read its own growing
@@ -636,7 +632,7 @@ TEST_F(MailboxImportTest, UsesTheMappingsOfAnOddSettingsFile) {
 TEST_F(MailboxImportTest, NeverAttachesTheMailboxBeingWritten) {
     const std::string target = drive.Dos("PROFILE\\Mail\\Eudora.sbd\\IN");
     drive.Write("PROFILE/Mail/Eudora.sbd/IN", std::string(40000, 'o'));
-    options.collision = CollisionAnswer::append;
+    request.collision = CollisionAnswer::append;
     const Message rebuilt = {
         "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
         "Attachment converted: " +
@@ -647,12 +643,12 @@ TEST_F(MailboxImportTest, NeverAttachesTheMailboxBeingWritten) {
     {
         ScopedFileSystem installed(faults);
         faults.FailCall(FsOperation::write, 100, platform::FsResult::diskFull, true);
-        ASSERT_TRUE(mailbox::ImportMailboxes(job, options));
+        ASSERT_TRUE(Import());
     }
     EXPECT_NE(
         Target("IN").find("Original Eudora Attachment File NOT Found: " + target + "\r\n--XYZ--"),
         std::string::npos);
-    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 // Real data written by Eudora: every attachment it detached comes back as a
@@ -667,11 +663,11 @@ TEST_F(MailboxImportTest, RestoresTheAttachmentsOfARealEudoraMailbox) {
         fs::copy_file(source / name, eudora / name);
     }
     fs::copy(source / "attach", eudora / "attach");
-    job.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
+    request.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
     const std::vector<std::string> eudoraFiles = drive.List("EUDORA");
     RecordingSink sink;
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, WithSink(&sink)));
-    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_TRUE(ImportWithSink(&sink));
+    EXPECT_FALSE(outcome.failure);
     ExpectNoCopyLeft(eudoraFiles);
 
     const std::vector<std::string> names = {"stevan_white", "Email Attachment Test",

@@ -8,20 +8,22 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/collision.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/mailbox_import_task.h"
 #include "platform/resource_store.h"
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/message_texts.h"
 #include "tests/support/python_checks.h"
 #include "tests/support/temp_drive.h"
 
@@ -29,11 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::CollisionAnswer;
-using testing_support::CapturedMessages;
 using testing_support::FaultFileSystem;
 using testing_support::FsOperation;
 using testing_support::JsonString;
-using testing_support::MessageText;
 using testing_support::PythonWith;
 using testing_support::ScopedFileSystem;
 using testing_support::TempDrive;
@@ -56,35 +56,45 @@ class ModernImportTest : public ::testing::Test {
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
-        runOptions.mode = core::RunMode::unattended;
-        runOptions.collision = CollisionAnswer::replace;
-        runOptions.modern = &counts;
+        request.collision = CollisionAnswer::replace;
+        request.modern = true;
         drive.MakeDirectory("PROFILE/Mail");
         drive.MakeDirectory("EUDORA");
         quillpost::PrefsFile prefs;
         prefs.SetProfileDirectory(drive.Dos("PROFILE\\"));
         prefs.FindMailDirectory();
-        prefs.GetMailDirectory(runOptions.mailDirectory);
-        job.eudoraDir = drive.Dos("EUDORA\\");
-        job.folderName = "Eudora";
+        prefs.GetMailDirectory(request.mailDirectory);
+        request.eudoraDir = drive.Dos("EUDORA\\");
+        request.folderName = "Eudora";
+    }
+
+    // Runs the import to its end, keeping what its rewrites touched and why
+    // it stopped; true when it succeeded.
+    bool Run() {
+        const std::unique_ptr<mailbox::MailboxImportTask> task =
+            mailbox::StartMailboxImport(request);
+        const bool ok = core::RunToEnd(*task, core::TextId::kImportingMailboxes, nullptr);
+        const mailbox::MailboxImportOutcome outcome = task->TakeOutcome();
+        counts = outcome.modern;
+        failure = outcome.failure;
+        return ok;
     }
 
     // Imports one mailbox file of this text (no table of contents) in the
     // modern form and returns what was written.
     std::string Import(const std::string& mailboxText) {
         drive.Write("EUDORA/IN.MBX", mailboxText);
-        job.mailboxes.Add("In", drive.Dos("EUDORA\\IN.MBX"));
-        EXPECT_TRUE(mailbox::ImportMailboxes(job, runOptions));
-        EXPECT_TRUE(messages.texts().empty());
+        request.mailboxes.Add("In", drive.Dos("EUDORA\\IN.MBX"));
+        EXPECT_TRUE(Run());
+        EXPECT_FALSE(failure);
         return Target();
     }
     std::string Target() const { return drive.Read("PROFILE/Mail/Eudora.sbd/In"); }
 
     TempDrive drive;
-    CapturedMessages messages;
-    core::ImportJob job;
+    mailbox::MailboxImportRequest request;
     mailbox::ModernCounts counts;
-    mailbox::MailboxImportOptions runOptions;
+    std::optional<core::Failure> failure;
 };
 
 // One message as Eudora wrote it and as the modern form writes it.
@@ -172,12 +182,14 @@ TEST_F(ModernImportTest, RewritesEachOfEudorasPrivateForms) {
          "junk\r" + kSeparator + "Subject: a\n b\r\n\nline\rFrom here\n",
          "junk\n\n" + kWrittenSeparator + "Subject: a\n b\n\nline\n>From here\n\n"},
     };
+    uint64_t labelledUtf8 = 0;
     for (const RewriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        job.mailboxes.Clear();
+        request.mailboxes.Clear();
         EXPECT_EQ(Import(c.source), c.written);
+        labelledUtf8 += counts.utf8;
     }
-    EXPECT_EQ(counts.utf8, 2u);
+    EXPECT_EQ(labelledUtf8, 2u);
 }
 
 // A message longer than the look-ahead: its lengths cannot be checked and
@@ -189,7 +201,7 @@ TEST_F(ModernImportTest, TakesTheSafeChoiceBeyondTheLookAhead) {
                                     "Gr\xC3\xBC\xC3\x9F"
                                     "e\n"}) {
         SCOPED_TRACE(start);
-        job.mailboxes.Clear();
+        request.mailboxes.Clear();
         counts = {};
         std::string body = start;
         while (body.size() < mailbox::kModernLookAhead + 1000)
@@ -298,23 +310,20 @@ TEST_F(ModernImportTest, EmbeddedImagesBecomeInlineParts) {
 
 // A full disk under the modern form stops the run as it would without it;
 // so does memory that holds the run's buffers but not the look-ahead.
-TEST_F(ModernImportTest, FailuresStopTheRunWithTheirMessage) {
+TEST_F(ModernImportTest, FailuresStopTheRunAsWithoutIt) {
     drive.Write("EUDORA/IN.MBX", kSeparator + "\r\nbody\r\n");
-    job.mailboxes.Add("In", drive.Dos("EUDORA\\IN.MBX"));
+    request.mailboxes.Add("In", drive.Dos("EUDORA\\IN.MBX"));
     FaultFileSystem faults(platform::HostFiles());
     {
         ScopedFileSystem installed(faults);
         faults.FailCall(FsOperation::write, 1, platform::FsResult::diskFull, true);
-        EXPECT_FALSE(mailbox::ImportMailboxes(job, runOptions));
+        EXPECT_FALSE(Run());
     }
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{MessageText(core::TextId::kMailboxDiskError, "In")});
-    messages.Clear();
+    EXPECT_EQ(failure, (core::Failure{core::TextId::kMailboxDiskError, "In"}));
     testing_support::SetAllocationBudget(4 * 16384);
-    EXPECT_FALSE(mailbox::ImportMailboxes(job, runOptions));
+    EXPECT_FALSE(Run());
     testing_support::SetAllocationBudget(std::nullopt);
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{MessageText(core::TextId::kNoMemoryForMailboxes)});
+    EXPECT_EQ(failure, (core::Failure{core::TextId::kNoMemoryForMailboxes, ""}));
 }
 
 // The messages formail finds in a mailbox, splitting at every separator
@@ -341,9 +350,9 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
         fs::copy_file(source / name, eudora / name);
     fs::copy(source / "attach", eudora / "attach");
     fs::copy(source / "Embedded", eudora / "Embedded");
-    job.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
-    ASSERT_TRUE(mailbox::ImportMailboxes(job, runOptions));
-    EXPECT_TRUE(messages.texts().empty());
+    request.mailboxes.Add("In", drive.Dos("EUDORA\\In.mbx"));
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(failure);
     const std::string out = Target();
     EXPECT_EQ(out.find('\r'), std::string::npos);
     EXPECT_EQ(CountOf(out, "\n\nFrom "), 4u);

@@ -13,7 +13,6 @@
 #include "resources/program_resources.h"
 #include "settings/prefs_update.h"
 #include "tests/support/allocation_budget.h"
-#include "tests/support/captured_messages.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/lock_holder.h"
@@ -54,10 +53,21 @@ class PrefsUpdateTest : public ::testing::Test {
 
     void TearDown() override { testing_support::SetAllocationBudget(std::nullopt); }
 
+    // Runs the update, keeping its outcome; true when prefs.js was replaced.
+    bool Run(const PrefsValues& values, std::string eudoraDirectory = "") {
+        settings::PrefsUpdateRequest request;
+        request.profileDirectory = profileDirectory;
+        request.values = values;
+        request.eudoraDirectory = std::move(eudoraDirectory);
+        outcome = settings::UpdatePrefs(request);
+        EXPECT_EQ(outcome.report.written, !outcome.failure);
+        return !outcome.failure;
+    }
+
     // Writes prefs.js, runs the update and returns the new prefs.js.
     std::string Update(std::string_view prefs, const PrefsValues& values) {
         drive.Write("PROFILE/prefs.js", prefs);
-        EXPECT_TRUE(settings::UpdatePrefs(profileDirectory, values));
+        EXPECT_TRUE(Run(values));
         EXPECT_TRUE(drive.Read("PROFILE/prefs.old") == prefs);
         return drive.Read("PROFILE/prefs.js");
     }
@@ -73,12 +83,17 @@ class PrefsUpdateTest : public ::testing::Test {
         }
     }
 
-    std::vector<std::string> Messages() const { return messages.texts(); }
-
     std::string profileDirectory = "C:\\PROFILE\\";
     testing_support::TempDrive drive;
-    testing_support::CapturedMessages messages;
+    settings::PrefsUpdateOutcome outcome;
 };
+
+core::Failure FailureOf(uint16_t text, std::string argument,
+                        platform::FsResult cause = platform::FsResult::ok) {
+    return core::Failure{text, std::move(argument), cause};
+}
+
+const std::string kPrefsPath = "C:\\PROFILE\\prefs.js";
 
 struct UpdateCase {
     const char* name;
@@ -179,7 +194,7 @@ TEST_F(PrefsUpdateTest, RewritesTheImportedLines) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Update(c.prefs, c.values), c.expected);
     }
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(outcome.failure);
 }
 
 // Compares large byte strings by their first difference, not by printing them.
@@ -269,7 +284,7 @@ TEST_F(PrefsUpdateTest, SameResultForReadsOfAnySize) {
         testing_support::ScopedFileSystem installed(memory);
         ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
         memory.SetReadChunkLimit(chunk);
-        ASSERT_TRUE(settings::UpdatePrefs(profileDirectory, kAllValues));
+        ASSERT_TRUE(Run(kAllValues));
         EXPECT_EQ(memory.Contents("C:\\PROFILE\\prefs.js"), expected);
         EXPECT_EQ(memory.Contents("C:\\PROFILE\\prefs.old"), prefs);
         EXPECT_EQ(memory.OpenHandleCount(), 0u);
@@ -298,25 +313,21 @@ TEST_F(PrefsUpdateTest, ProfileDirectoryWithoutTrailingBackslash) {
 }
 
 // ---------------------------------------------------------------------------
-// Failures: each shows its message, returns false and leaves prefs.js alone.
+// Failures: each says what and where, and leaves prefs.js alone.
 
 const std::string kPrefs = "user_pref(\"mail.pop_name\", \"old\");\r\nuser_pref(\"b\", 2);\r\n";
 
 TEST_F(PrefsUpdateTest, MissingPrefsFile) {
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{
-                  "Unable to find the quillpost preferences file: C:\\PROFILE\\prefs.js"});
+    EXPECT_FALSE(Run(kAllValues));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kPrefsFileNotFound, kPrefsPath));
     EXPECT_FALSE(drive.Exists("PROFILE"));
 }
 
 // Eudora's files are only read, even where a profile lies among them.
 TEST_F(PrefsUpdateTest, AProfileInsideTheEudoraDirectoryIsNotWritten) {
     drive.Write("PROFILE/prefs.js", kPrefs);
-    settings::PrefsUpdateOptions options;
-    options.eudoraDirectory = "C:\\";
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues, options));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to create file: C:\\PROFILE\\prefs.js"});
+    EXPECT_FALSE(Run(kAllValues, "C:\\"));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kUnableToCreateFile, kPrefsPath));
     EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
 }
 
@@ -326,9 +337,9 @@ TEST_F(PrefsUpdateTest, PrefsFileThatCannotBeExamined) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailStatusOf("C:\\PROFILE\\prefs.js", platform::FsResult::ioError);
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Error reading preferences file: C:\\PROFILE\\prefs.js"});
+    EXPECT_FALSE(Run(kAllValues));
+    EXPECT_EQ(outcome.failure,
+              FailureOf(core::TextId::kPrefsReadError, kPrefsPath, platform::FsResult::ioError));
     EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
 }
 
@@ -351,16 +362,15 @@ TEST_F(PrefsUpdateTest, LeftoversThatTakeEveryNameAreNamed) {
     {
         WithoutLocks files(platform::HostFiles());
         testing_support::ScopedFileSystem installed(files);
-        EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
+        EXPECT_FALSE(Run(kAllValues));
     }
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              core::FormatText(core::TextId::kPrefsTemporaryNamesTaken, names)});
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kPrefsTemporaryNamesTaken, names));
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
     EXPECT_EQ(drive.List("PROFILE").size(), 38u);
 
     // Where locks tell, they all go.
-    EXPECT_TRUE(settings::UpdatePrefs(profileDirectory, kAllValues));
+    EXPECT_TRUE(Run(kAllValues));
     EXPECT_EQ(drive.List("PROFILE"),
               (std::vector<std::string>{"prefs.js", "prefs.old", "prefs.old.1"}));
 }
@@ -368,8 +378,8 @@ TEST_F(PrefsUpdateTest, LeftoversThatTakeEveryNameAreNamed) {
 TEST_F(PrefsUpdateTest, NoMemoryForTheOutputBuffer) {
     drive.Write("PROFILE/prefs.js", kPrefs);
     testing_support::SetAllocationBudget(1000);
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Not enough memory to complete the operation."});
+    EXPECT_FALSE(Run(kAllValues));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kNoMemory, ""));
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.js"});
 }
@@ -380,9 +390,9 @@ TEST_F(PrefsUpdateTest, TemporaryFileCannotBeCreated) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(FsOperation::create, 1, platform::FsResult::accessDenied);
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Unable to create file: C:\\PROFILE\\prefs.js0"});
+    EXPECT_FALSE(Run(kAllValues));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kUnableToCreateFile, kPrefsPath + "0",
+                                         platform::FsResult::accessDenied));
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
 }
@@ -393,9 +403,8 @@ TEST_F(PrefsUpdateTest, PrefsFileCannotBeOpened) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(FsOperation::open, 1, platform::FsResult::accessDenied);
-    EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Error reading preferences file: C:\\PROFILE\\prefs.js"});
+    EXPECT_FALSE(Run(kAllValues));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kPrefsReadError, kPrefsPath));
     ExpectUntouched(kPrefs);
     EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
     // The temporary file created before prefs.js was opened goes again.
@@ -407,7 +416,7 @@ struct FaultCase {
     FsOperation operation;
     size_t call;
     std::string prefs;
-    std::string message;
+    core::Failure failure;
 };
 
 // Failures once the copy has begun: prefs.js and prefs.old stay as they were
@@ -415,13 +424,12 @@ struct FaultCase {
 TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
     const std::string big = kPrefs + std::string(3000, 'x') + "\r\n";
     const std::string justBelowTheOutputBuffer = std::string(2000, 'y') + "\r\n";
-    const std::string diskError =
-        "Disk error writing to file C:\\PROFILE\\prefs.js0.  The disk may be full or possibly "
-        "damaged.";
-    const std::string renameError = "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js";
+    const core::Failure diskError =
+        FailureOf(core::TextId::kDiskErrorWritingFile, kPrefsPath + "0");
+    const core::Failure renameError = FailureOf(core::TextId::kPrefsSaveError, kPrefsPath);
     const FaultCase cases[] = {
         {"read error", FsOperation::read, 2, big,
-         "Error reading preferences file: C:\\PROFILE\\prefs.js"},
+         FailureOf(core::TextId::kPrefsReadError, kPrefsPath)},
         {"write error while copying", FsOperation::write, 1, big, diskError},
         {"write error while appending", FsOperation::write, 1, justBelowTheOutputBuffer, diskError},
         {"write error in the final flush", FsOperation::write, 1, kPrefs, diskError},
@@ -431,15 +439,13 @@ TEST_F(PrefsUpdateTest, FailuresDuringTheCopyAndTheRenames) {
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.Clear();
         drive.Write("PROFILE/prefs.js", c.prefs);
         drive.Write("PROFILE/prefs.old", "older");
         testing_support::FaultFileSystem faults(platform::HostFiles());
         testing_support::ScopedFileSystem installed(faults);
         faults.FailCall(c.operation, c.call, platform::FsResult::diskFull);
-        EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-        ASSERT_FALSE(Messages().empty());
-        EXPECT_EQ(Messages().front(), c.message);
+        EXPECT_FALSE(Run(kAllValues));
+        EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(drive.List("PROFILE"), (std::vector<std::string>{"prefs.js", "prefs.old"}));
         EXPECT_EQ(drive.Read("PROFILE/prefs.js"), c.prefs);
         EXPECT_EQ(drive.Read("PROFILE/prefs.old"), "older");
@@ -467,7 +473,6 @@ TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
     for (const RestoreCase& c :
          {RestoreCase{"copied back", false}, RestoreCase{"copy fails", true}}) {
         SCOPED_TRACE(c.name);
-        messages.Clear();
         drive.Write("PROFILE/prefs.js", kPrefs);
         std::filesystem::remove(drive.Host("PROFILE/prefs.old"));
         testing_support::FaultFileSystem faults(platform::HostFiles());
@@ -477,9 +482,8 @@ TEST_F(PrefsUpdateTest, RenamesThatKeepFailingNeverLeaveHalfPrefs) {
         // Write 1 is the temporary file's flush, write 2 the copy back.
         if (c.copyFails)
             faults.FailCall(FsOperation::write, 2, platform::FsResult::diskFull);
-        EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-        EXPECT_EQ(Messages(), std::vector<std::string>{
-                                  "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js"});
+        EXPECT_FALSE(Run(kAllValues));
+        EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kPrefsSaveError, kPrefsPath));
         EXPECT_EQ(drive.Read("PROFILE/prefs.old"), kPrefs);
         if (c.copyFails) {
             EXPECT_EQ(drive.List("PROFILE"), std::vector<std::string>{"prefs.old"});
@@ -524,7 +528,7 @@ TEST_F(PrefsUpdateTest, BackupsAreKeptAndPrefsNeverGoesMissing) {
         SCOPED_TRACE(server);
         PrefsWatcher watcher(platform::HostFiles(), drive.Host("PROFILE/prefs.js"));
         testing_support::ScopedFileSystem installed(watcher);
-        ASSERT_TRUE(settings::UpdatePrefs(profileDirectory, SmtpOnly(server)));
+        ASSERT_TRUE(Run(SmtpOnly(server)));
         EXPECT_FALSE(watcher.everMissing);
         versions.push_back(drive.Read("PROFILE/prefs.js"));
     }
@@ -542,7 +546,6 @@ TEST_F(PrefsUpdateTest, ABackupNameThatCannotBeExaminedIsNeverRenamedOver) {
     for (const char* unknown : {"C:\\PROFILE\\prefs.old", "C:\\PROFILE\\prefs.old.1"}) {
         for (bool links : {true, false}) {
             SCOPED_TRACE(testing::Message() << unknown << (links ? ", links" : ", no links"));
-            messages.Clear();
             drive.Write("PROFILE/prefs.js", kPrefs);
             drive.Write("PROFILE/prefs.old", "older");
             drive.Write("PROFILE/prefs.old.1", "oldest");
@@ -551,10 +554,8 @@ TEST_F(PrefsUpdateTest, ABackupNameThatCannotBeExaminedIsNeverRenamedOver) {
             testing_support::ScopedFileSystem installed(
                 links ? static_cast<platform::FileSystem&>(faults) : noLinks);
             faults.FailStatusOf(unknown, platform::FsResult::accessDenied);
-            EXPECT_FALSE(settings::UpdatePrefs(profileDirectory, kAllValues));
-            EXPECT_EQ(Messages(),
-                      std::vector<std::string>{
-                          "Unable to save imported prefs in file: C:\\PROFILE\\prefs.js"});
+            EXPECT_FALSE(Run(kAllValues));
+            EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kPrefsSaveError, kPrefsPath));
             EXPECT_EQ(drive.List("PROFILE"),
                       (std::vector<std::string>{"prefs.js", "prefs.old", "prefs.old.1"}));
             EXPECT_EQ(drive.Read("PROFILE/prefs.js"), kPrefs);
@@ -565,7 +566,7 @@ TEST_F(PrefsUpdateTest, ABackupNameThatCannotBeExaminedIsNeverRenamedOver) {
 }
 
 // Every single failing call of the update, in turn: each run ends with the
-// new prefs.js, or with the old one and a message; no handle stays open.
+// new prefs.js, or with the old one and a failure; no handle stays open.
 TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
     // The last line has no line break: it is taken only once the reader
     // knows it is at the end of the file.
@@ -575,7 +576,7 @@ TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
         testing_support::MemoryFileSystem memory;
         testing_support::ScopedFileSystem installed(memory);
         ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
-        ASSERT_TRUE(settings::UpdatePrefs(profileDirectory, kAllValues));
+        ASSERT_TRUE(Run(kAllValues));
         updated = *memory.Contents("C:\\PROFILE\\prefs.js");
     }
     const FsOperation operations[] = {
@@ -586,13 +587,12 @@ TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
         for (size_t call = 1;; ++call) {
             SCOPED_TRACE(testing::Message()
                          << "operation " << static_cast<int>(operation) << ", call " << call);
-            messages.Clear();
             testing_support::MemoryFileSystem memory;
             testing_support::FaultFileSystem faults(memory);
             testing_support::ScopedFileSystem installed(faults);
             ASSERT_TRUE(memory.AddFile("C:\\PROFILE\\prefs.js", prefs));
             faults.FailCall(operation, call, platform::FsResult::ioError);
-            const bool updatedOk = settings::UpdatePrefs(profileDirectory, kAllValues);
+            const bool updatedOk = Run(kAllValues);
             const bool fired = faults.FaultsFired() > 0;
             EXPECT_EQ(memory.OpenHandleCount(), 0u);
             const std::optional<std::string> now = memory.Contents("C:\\PROFILE\\prefs.js");
@@ -600,7 +600,7 @@ TEST_F(PrefsUpdateTest, FaultSweepNeverLosesPrefs) {
                 EXPECT_EQ(now, updated);
             } else {
                 EXPECT_EQ(now, prefs);
-                EXPECT_FALSE(Messages().empty());
+                EXPECT_TRUE(outcome.failure);
             }
             if (!fired)
                 break;

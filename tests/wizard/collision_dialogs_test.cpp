@@ -40,16 +40,13 @@ class CollisionDialogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
-        previous = core::SetCollisionPrompter(&prompter);
         answers.mailbox = CollisionAnswer::ask;
         answers.addressBook = CollisionAnswer::ask;
         mainWindow.show();
     }
-    void TearDown() override { core::SetCollisionPrompter(previous); }
 
     QWidget mainWindow;
     wizard::WizardCollisionPrompter prompter{&mainWindow};
-    core::CollisionPrompter* previous = nullptr;
     core::CollisionAnswers answers;
 };
 
@@ -57,14 +54,15 @@ TEST_F(CollisionDialogsTest, TickedAppendIsKeptForLaterMailboxes) {
     std::vector<std::string> seen;
     mainWindow.setEnabled(false);  // as under the progress window
     AnswerNextQuestion(CollisionAnswer::append, true, &seen);
-    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "Work\\Plans"), CollisionAnswer::append);
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "Work\\Plans"),
+              CollisionAnswer::append);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0],
               "The \"Work\\Plans\" mailbox already exists.  Would you like to completely replace "
               "it with the imported Eudora mailbox, append the Eudora mailbox messages to it, skip "
               "importing this mailbox, or cancel the import process.");
     EXPECT_EQ(answers.mailbox, CollisionAnswer::append);
-    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "Out"),
+    EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "Out"),
               CollisionAnswer::append);  // not asked
 }
 
@@ -84,7 +82,7 @@ TEST_F(CollisionDialogsTest, AnswersAreRememberedOnlyWhenTickedAndNeverCancel) {
         SCOPED_TRACE(static_cast<int>(c.pressed));
         answers.mailbox = CollisionAnswer::ask;
         AnswerNextQuestion(c.pressed, c.tick, nullptr);
-        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, "In"), c.given);
+        EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "In"), c.given);
         EXPECT_EQ(answers.mailbox, c.standing);
     }
 }
@@ -97,8 +95,9 @@ TEST_F(CollisionDialogsTest, AddressBookQuestionNamesTheFileAndOffersNoAppend) {
         EXPECT_EQ(dialog->ButtonFor(CollisionAnswer::append), nullptr);
     });
     AnswerNextQuestion(CollisionAnswer::replace, true, &seen);
-    EXPECT_EQ(core::AskAddressBookCollision(answers.addressBook, "C:\\AddrBks\\Nickname.ldi"),
-              CollisionAnswer::replace);
+    EXPECT_EQ(
+        core::AskAddressBookCollision(answers.addressBook, &prompter, "C:\\AddrBks\\Nickname.ldi"),
+        CollisionAnswer::replace);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1], "C:\\AddrBks\\Nickname.ldi");
     EXPECT_EQ(answers.addressBook, CollisionAnswer::replace);

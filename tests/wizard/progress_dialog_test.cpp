@@ -24,10 +24,8 @@ class OneSliceJob : public core::ProgressTask {
         done = ++stepped >= slices_;
         return true;
     }
-    void Release() override { ++released; }
     int GetPercent() override { return 50; }
     int stepped = 0;
-    int released = 0;
 
   private:
     int slices_;
@@ -65,7 +63,7 @@ class ProgressDialogTest : public ::testing::Test {
 TEST_F(ProgressDialogTest, JobDoneAtOnceKeepsTheWindowUpWhileTheBarFills) {
     OneSliceJob job;
     wizard::WizardProgressRunner runner = Runner();
-    ASSERT_TRUE(runner.RunWithProgress(core::TaskPtr<>(&job), core::TextId::kImportingMailboxes));
+    runner.RunWithProgress(job, core::TextId::kImportingMailboxes);
     auto* dialog = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask());
     ASSERT_NE(dialog, nullptr);
     QPointer<wizard::ProgressDialog> watched(dialog);
@@ -78,25 +76,24 @@ TEST_F(ProgressDialogTest, JobDoneAtOnceKeepsTheWindowUpWhileTheBarFills) {
     EXPECT_EQ(dialog->shownPercent(), 66);
     RunUntilEnded(10);
     EXPECT_EQ(finished, std::vector<bool>{true});
-    EXPECT_EQ(job.released, 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 }
 
-TEST_F(ProgressDialogTest, StopTellsThePageOfAFailureAndReleasesTheJobOnce) {
+TEST_F(ProgressDialogTest, StopTellsThePageOfAFailureAndStepsTheJobNoMore) {
     OneSliceJob job(100);
     wizard::WizardProgressRunner runner = Runner();
-    ASSERT_TRUE(
-        runner.RunWithProgress(core::TaskPtr<>(&job), core::TextId::kConvertingAddressBooks));
+    runner.RunWithProgress(job, core::TextId::kConvertingAddressBooks);
     auto* dialog = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask());
     ASSERT_NE(dialog, nullptr);
     idle.OnIdle();
     dialog->findChild<QPushButton*>()->click();
     EXPECT_EQ(finished, std::vector<bool>{false});
-    EXPECT_EQ(job.released, 1);
     EXPECT_EQ(idle.idleTask(), nullptr);
+    const int stepped = job.stepped;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(job.released, 1);
+    idle.OnIdle();
+    EXPECT_EQ(job.stepped, stepped);
 }
 
 }  // namespace

@@ -27,14 +27,12 @@ class ScriptedJob : public core::ProgressTask {
         done = stepped >= slices_;
         return true;
     }
-    void Release() override { ++released; }
     int GetPercent() override {
         ++percentAsked;
         return percent_;
     }
 
     int stepped = 0;
-    int released = 0;
     int percentAsked = 0;
 
   private:
@@ -62,21 +60,20 @@ std::vector<int> BarValues(wizard::ProgressPacing& pacing, ManualClock& clock, O
 TEST(ProgressPacingTest, JobDoneInItsFirstSliceStillFillsTheBarOverFourSeconds) {
     ManualClock clock;
     ScriptedJob job(1, 0);
-    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
+    wizard::ProgressPacing pacing(job, clock);
     Outcome outcome = Outcome::working;
     const int64_t start = clock.now;
     EXPECT_EQ(BarValues(pacing, clock, outcome), (std::vector<int>{0, 33, 66, 99, 100}));
     EXPECT_EQ(outcome, Outcome::finished);
     EXPECT_EQ(clock.now - start, 4);
     EXPECT_EQ(job.stepped, 1);
-    EXPECT_EQ(job.released, 1);
-    EXPECT_EQ(job.percentAsked, 0);  // never asked once it was released
+    EXPECT_EQ(job.percentAsked, 0);  // never asked once it had ended
 }
 
 TEST(ProgressPacingTest, BarFollowsTheJobButNeverRunsAheadOfTheClock) {
     ManualClock clock;
     ScriptedJob job(3, 50);
-    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
+    wizard::ProgressPacing pacing(job, clock);
     // Second 0: the job reports 50 but the cap is 0.
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
@@ -99,7 +96,7 @@ TEST(ProgressPacingTest, BarNeverGoesBack) {
         FallingJob() : ScriptedJob(10, 0) {}
         int GetPercent() override { return stepped == 1 ? 60 : 10; }
     } job;
-    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
+    wizard::ProgressPacing pacing(job, clock);
     Outcome outcome = Outcome::working;
     const std::vector<int> bar = BarValues(pacing, clock, outcome);
     for (size_t i = 1; i < bar.size(); ++i)
@@ -108,41 +105,31 @@ TEST(ProgressPacingTest, BarNeverGoesBack) {
     EXPECT_EQ(outcome, Outcome::finished);
 }
 
-TEST(ProgressPacingTest, FailedSliceEndsAtOnceAndReleasesOnce) {
+TEST(ProgressPacingTest, FailedSliceEndsAtOnce) {
     ManualClock clock;
     ScriptedJob job(5, 20, 2);
-    wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
+    wizard::ProgressPacing pacing(job, clock);
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
     clock.now += 1;
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);  // the bar to 20
     EXPECT_EQ(pacing.IdleStep(), Outcome::failed);
     EXPECT_TRUE(pacing.stopped());
-    EXPECT_EQ(job.released, 1);
+    EXPECT_EQ(pacing.IdleStep(), Outcome::failed);
+    EXPECT_EQ(job.stepped, 2);
 }
 
-TEST(ProgressPacingTest, StopReleasesTheJobOnceAndTheEndIsAFailure) {
+TEST(ProgressPacingTest, StopEndsTheJobAndTheEndIsAFailure) {
     ManualClock clock;
     ScriptedJob job(5, 20);
-    {
-        wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock);
-        EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-        pacing.Stop();
-        EXPECT_EQ(job.released, 1);
-        clock.now += 5;
-        Outcome outcome = pacing.IdleStep();
-        while (outcome == Outcome::working)
-            outcome = pacing.IdleStep();
-        EXPECT_EQ(outcome, Outcome::failed);
-    }
-    EXPECT_EQ(job.released, 1);
+    wizard::ProgressPacing pacing(job, clock);
+    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
+    pacing.Stop();
+    clock.now += 5;
+    Outcome outcome = pacing.IdleStep();
+    while (outcome == Outcome::working)
+        outcome = pacing.IdleStep();
+    EXPECT_EQ(outcome, Outcome::failed);
     EXPECT_EQ(job.stepped, 1);
-}
-
-TEST(ProgressPacingTest, WindowClosedWhileTheJobRunsReleasesIt) {
-    ManualClock clock;
-    ScriptedJob job(5, 20);
-    { wizard::ProgressPacing pacing(core::TaskPtr<>(&job), clock); }
-    EXPECT_EQ(job.released, 1);
 }
 
 }  // namespace

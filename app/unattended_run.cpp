@@ -374,7 +374,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     request.eudoraDir = target.eudoraDir;
     request.mailDirectory = target.mailDirectory;
     request.folderName = folderName;
-    request.mailboxes = std::move(target.mailboxes);
+    request.mailboxes = target.mailboxes;
     request.collision = answers.mailbox;
     request.attachments = attachmentListFailure ? nullptr : attachmentCopy.get();
     request.modern = modernCounts_.has_value();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <filesystem>
+#include <memory>
 
 #include "core/import_job.h"
 #include "core/resources.h"
@@ -59,21 +60,21 @@ TEST_F(InterruptWatchTest, TermMidImportLetsGoOfTheJobAndItsTemporaryFiles) {
     core::ImportJob job;
     wizard::IdleProcessing idle;
     wizard::UiPalette palette;
-    wizard::WizardFrame frame(job, idle, palette);
-    ASSERT_TRUE(frame.created());
+    auto frame = std::make_unique<wizard::WizardFrame>(job, idle, palette);
+    ASSERT_TRUE(frame->created());
     testing_support::ManualClock clock;
-    const wizard::EngineHooks hooks(frame, clock);
+    auto hooks = std::make_unique<wizard::EngineHooks>(*frame, clock);
     testing_support::CapturedMessages messages;
     platform::InstallInterruptHandler();
     int ended = 0;
     wizard::InterruptWatch watch(idle, [&ended] { ++ended; });
-    frame.show();
+    frame->show();
     for (int page = 0; page < 2; ++page) {
-        frame.buttonBar().button(wizard::Button::kNext)->click();
+        frame->buttonBar().button(wizard::Button::kNext)->click();
         wizard::RunUntilIdle(idle, kIdleMilliseconds);
     }
-    ASSERT_EQ(frame.currentPage()->pageId(), wizard::PageId::mailboxes);
-    frame.buttonBar().button(wizard::Button::kNext)->click();
+    ASSERT_EQ(frame->currentPage()->pageId(), wizard::PageId::mailboxes);
+    frame->buttonBar().button(wizard::Button::kNext)->click();
     ASSERT_NE(dynamic_cast<wizard::ProgressDialog*>(idle.idleTask()), nullptr);
 
     // Slices until one has left a finished mailbox waiting in its temporary
@@ -90,6 +91,9 @@ TEST_F(InterruptWatchTest, TermMidImportLetsGoOfTheJobAndItsTemporaryFiles) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(idle.idleTask(), nullptr);
     EXPECT_EQ(platform::InterruptSignal(), SIGTERM);
+    // The program then ends: the pages, and with them the job they own, go.
+    hooks.reset();
+    frame.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TemporaryFilesBelow(drive.root()), 0u);
     EXPECT_TRUE(messages.texts().empty());

@@ -165,8 +165,6 @@ void Application::ParseWizardOptions(const std::vector<std::string>& arguments,
     for (const std::string& argument : arguments) {
         if (argument.find(kOneAddressBookOption) != std::string::npos)
             job.oneAddressBook = true;
-        if (argument.find(kAutoImportOption) != std::string::npos)
-            job.autoImport = true;
     }
 }
 
@@ -239,7 +237,7 @@ int Application::WaitForSuite(const ProgramOptions& options) {
 // The keys are checked before anything else happens, so a mistake never
 // waits for the suite and never touches a file.
 int Application::RunUnattended(const ProgramOptions& options) {
-    UnattendedRun run(options.arguments, job);
+    UnattendedRun run(options.arguments);
     if (options.modernForm)
         run.UseModernForm();
     if (options.dryRun || options.check)

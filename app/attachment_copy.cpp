@@ -34,16 +34,17 @@ constexpr std::string_view kListNameExtension = ".lst";
 // the source and creates nothing.
 class FileCopier {
   public:
+    // Each copy, passed-over source and failure goes to outcome.
     FileCopier(std::string_view destination, core::CollisionAnswer answer, char* buffer,
-               bool dryRun, std::vector<core::AttachmentCopyReport>* report, uint64_t total,
-               core::ProgressMeter* meter)
+               bool dryRun, uint64_t total, core::ProgressMeter* meter,
+               AttachmentCopyOutcome& outcome)
         : total_(total),
           destination_(destination),
           answer_(answer),
           buffer_(buffer),
           dryRun_(dryRun),
-          report_(report),
-          meter_(meter) {}
+          meter_(meter),
+          outcome_(outcome) {}
 
     bool Copy(std::string_view source) {
         if (meter_ != nullptr)
@@ -66,7 +67,7 @@ class FileCopier {
         core::OwnedFile input;
         const platform::FsResult opened = core::FileOpenRead(source, input.Reset());
         if (opened != platform::FsResult::ok) {
-            passedOver_.push_back(
+            outcome_.passedOver.push_back(
                 {core::TextId::kAttachmentOpenError, std::string(source), opened});
             return true;
         }
@@ -89,13 +90,10 @@ class FileCopier {
         return ok;
     }
 
-    std::vector<core::Failure>& passedOver() { return passedOver_; }
-    const std::optional<core::Failure>& failure() const { return failure_; }
-
   private:
     bool Fail(uint16_t text, std::string_view argument,
               platform::FsResult cause = platform::FsResult::ok) {
-        failure_ = core::Failure{text, std::string(argument), cause};
+        outcome_.failure = core::Failure{text, std::string(argument), cause};
         return false;
     }
 
@@ -132,8 +130,7 @@ class FileCopier {
     }
 
     void Report(std::string_view source, const std::string& target, core::TargetAction action) {
-        if (report_ != nullptr)
-            report_->push_back({std::string(source), target, action});
+        outcome_.copies.push_back({std::string(source), target, action});
     }
 
     // Streams input into output; sets transferComplete_ when all bytes went.
@@ -143,7 +140,7 @@ class FileCopier {
             uint32_t count = kCopyBufferSize;
             const platform::FsResult read = core::FileReadBlock(input, buffer_, count);
             if (read != platform::FsResult::ok) {
-                passedOver_.push_back(
+                outcome_.passedOver.push_back(
                     {core::TextId::kAttachmentReadError, std::string(source), read});
                 return true;
             }
@@ -157,8 +154,6 @@ class FileCopier {
 
     uint64_t total_;  // files listed
     uint64_t handled_ = 0;
-    std::vector<core::Failure> passedOver_;  // sources that could not be opened or read
-    std::optional<core::Failure> failure_;
     std::string destination_;
     core::CollisionAnswer answer_;
     char* buffer_;
@@ -166,8 +161,8 @@ class FileCopier {
     std::set<std::pair<uint64_t, uint64_t>> copiedSources_;  // device and inode of each source
     std::unordered_set<std::string> usedNames_;              // upper-cased names given so far
     bool dryRun_;
-    std::vector<core::AttachmentCopyReport>* report_;
     core::ProgressMeter* meter_;
+    AttachmentCopyOutcome& outcome_;
 };
 
 namespace {
@@ -241,12 +236,24 @@ bool AttachmentCopy::FinishList() {
 }
 
 bool AttachmentCopy::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
-    failure_ = core::Failure{text, std::string(argument), cause};
+    outcome_.failure = core::Failure{text, std::string(argument), cause};
     return false;
 }
 
-bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer answer,
-                             core::ProgressMeter* meter) {
+AttachmentCopyOutcome AttachmentCopy::CopyAll(std::string_view destination,
+                                              core::CollisionAnswer answer,
+                                              core::ProgressMeter* meter) {
+    outcome_.finished = CopyListed(destination, answer, meter);
+    if (meter != nullptr && outcome_.finished)
+        meter->Show(core::TextId::kCopyingAttachments, 100);
+    if (meter != nullptr)
+        meter->Finish();
+    return std::move(outcome_);
+}
+
+// A dry run stops where the copies would.
+bool AttachmentCopy::CopyListed(std::string_view destination, core::CollisionAnswer answer,
+                                core::ProgressMeter* meter) {
     if (!dryRun_ && !FinishList())
         return false;
     std::string directory(destination);
@@ -261,26 +268,14 @@ bool AttachmentCopy::CopyAll(std::string_view destination, core::CollisionAnswer
     platform::ByteBlock copyBuffer;
     if (!core::AllocateBuffer(copyBuffer, kCopyBufferSize))
         return Fail(core::TextId::kNoMemoryForAttachments, {});
-    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, report_, listed_, meter);
-    bool copied = true;
-    if (dryRun_) {
-        for (const std::string& source : dryRunList_) {
-            copied = !platform::InterruptRequested();
-            if (!copied)
-                break;
-            (void)copier.Copy(source);
-        }
-    } else {
-        copied = ReadList(copier);
+    FileCopier copier(directory, answer, copyBuffer.data(), dryRun_, listed_, meter, outcome_);
+    if (!dryRun_)
+        return ReadList(copier);
+    for (const std::string& source : dryRunList_) {
+        if (platform::InterruptRequested() || !copier.Copy(source))
+            return false;
     }
-    passedOver_ = std::move(copier.passedOver());
-    if (!copied && copier.failure())
-        failure_ = copier.failure();
-    if (meter != nullptr && copied)
-        meter->Show(core::TextId::kCopyingAttachments, 100);
-    if (meter != nullptr)
-        meter->Finish();
-    return copied;
+    return true;
 }
 
 bool AttachmentCopy::ReadList(FileCopier& copier) {

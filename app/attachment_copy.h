@@ -25,11 +25,18 @@ namespace app {
 
 class FileCopier;
 
+// What the copying came to.
+struct AttachmentCopyOutcome {
+    std::vector<core::AttachmentCopyReport> copies;  // each copy made, replaced or passed over
+    std::vector<core::Failure> passedOver;           // sources that could not be opened or read
+    std::optional<core::Failure> failure;            // why the copying stopped
+    bool finished = false;                           // every listed file was dealt with
+};
+
 class AttachmentCopy : public mailbox::AttachmentFileSink {
   public:
-    // With report, each copy (made, replaced or passed over) is added there.
-    AttachmentCopy(bool dryRun, std::vector<core::AttachmentCopyReport>* report)
-        : dryRun_(dryRun), report_(report) {}
+    // A dry run keeps the list in memory and copies nothing.
+    explicit AttachmentCopy(bool dryRun) : dryRun_(dryRun) {}
     // Deletes the list file.
     ~AttachmentCopy() override;
     AttachmentCopy(const AttachmentCopy&) = delete;
@@ -46,18 +53,14 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     // whose name an earlier copy took, ignoring case, is named "name(1).ext",
     // "name(2).ext", ... An existing file there is replaced or skipped as
     // answer says; a file that is the source itself is never touched. The
-    // percentage goes to meter (none: nowhere). False when the copying
-    // stopped: the list could not be written or read, the destination
-    // made, memory had or a copy written (failure() says which), or the run
-    // was interrupted (no failure). A source that cannot be opened or read
-    // is passed over and noted.
-    bool CopyAll(std::string_view destination, core::CollisionAnswer answer,
-                 core::ProgressMeter* meter);
+    // percentage goes to meter (none: nowhere). The copying stops when the
+    // list cannot be written or read, the destination made, memory had or a
+    // copy written (the outcome's failure says which), or when the run is
+    // interrupted (no failure). A source that cannot be opened or read is
+    // passed over and noted.
+    AttachmentCopyOutcome CopyAll(std::string_view destination, core::CollisionAnswer answer,
+                                  core::ProgressMeter* meter);
 
-    // Why CopyAll stopped.
-    const std::optional<core::Failure>& failure() const { return failure_; }
-    // Sources that CopyAll passed over because they could not be opened or read.
-    const std::vector<core::Failure>& passedOver() const { return passedOver_; }
     // The list file's path (empty before StartList).
     const std::string& listPath() const { return listPath_; }
 
@@ -65,10 +68,12 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     bool Fail(uint16_t text, std::string_view argument,
               platform::FsResult cause = platform::FsResult::ok);
     bool FinishList();
+    bool CopyListed(std::string_view destination, core::CollisionAnswer answer,
+                    core::ProgressMeter* meter);
     bool ReadList(FileCopier& copier);
 
     bool dryRun_;
-    std::vector<core::AttachmentCopyReport>* report_;
+    AttachmentCopyOutcome outcome_;
     std::vector<std::string> dryRunList_;
     uint64_t listed_ = 0;  // files listed, for the progress
     std::string listPath_;
@@ -76,8 +81,6 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     platform::ByteBlock listBuffer_;
     core::TextFileWriter listWriter_;
     bool listFailed_ = false;
-    std::vector<core::Failure> passedOver_;
-    std::optional<core::Failure> failure_;
 };
 
 }  // namespace app

@@ -8,7 +8,6 @@
 #include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
-#include "core/import_job.h"
 #include "core/messages.h"
 #include "core/owned_file.h"
 #include "core/path_utils.h"
@@ -166,27 +165,24 @@ void PresentPassedOver(const std::vector<core::Failure>& failures) {
 
 }  // namespace
 
-UnattendedRun::UnattendedRun(std::vector<std::string> arguments, core::ImportJob& job)
-    : ControlFileReader(std::move(arguments), job) {}
+UnattendedRun::UnattendedRun(std::vector<std::string> arguments) : keys_(std::move(arguments)) {}
 
 UnattendedRun::~UnattendedRun() = default;
 
-bool UnattendedRun::RunUnattended() {
-    return CheckKeys() && RunSteps();
-}
-
 bool UnattendedRun::CheckKeys() {
-    if (!core::IsControlCommandLine(arguments())) {
+    if (!core::IsControlCommandLine(keys_.arguments())) {
         return Fail("command line", "it does not begin with \"-c\"");
     }
-    if (!ParseCommandLine())
+    if (!keys_.ParseCommandLine())
         return Fail("command line", usageError());
-    if (!ReadControlFile()) {
+    if (!keys_.ReadControlFile()) {
         return Fail("control file",
                     usageError().empty() ? "there is no memory to read it" : usageError());
     }
-    if (!CheckRequest())
+    if (!keys_.CheckRequest())
         return Fail("command line", usageError());
+    eudoraDir_ = keys_.eudoraDir;
+    core::AddTrailingBackslash(eudoraDir_);
     return true;
 }
 
@@ -199,11 +195,11 @@ bool UnattendedRun::DestinationsOutsideEudora() {
         const char* key;
     };
     const Destination destinations[] = {
-        {"attachments", folderName.empty() ? folderName : attachmentDir, "-aDst"},
-        {"address books", addressBookDir, "-bDst"},
+        {"attachments", keys_.folderName.empty() ? keys_.folderName : keys_.attachmentDir, "-aDst"},
+        {"address books", keys_.addressBookDir, "-bDst"},
     };
     for (const Destination& destination : destinations) {
-        if (!destination.path.empty() && core::IsWithin(eudoraDir, destination.path)) {
+        if (!destination.path.empty() && core::IsWithin(keys_.eudoraDir, destination.path)) {
             return Fail(destination.step, "the destination " + WithHostPath(destination.path) +
                                               " (" + destination.key +
                                               ") lies in the Eudora directory, whose files are "
@@ -217,7 +213,7 @@ bool UnattendedRun::DestinationsOutsideEudora() {
 // refuse them too, this names why.
 bool UnattendedRun::ProfilePlaceOutsideEudora(std::string_view step, std::string_view what,
                                               const std::string& path) {
-    if (!core::IsWithin(eudoraDir, path))
+    if (!core::IsWithin(keys_.eudoraDir, path))
         return true;
     return Fail(step, std::string(what) + " " + WithHostPath(path) +
                           " lies in the Eudora directory, whose files are only read; nothing "
@@ -225,11 +221,12 @@ bool UnattendedRun::ProfilePlaceOutsideEudora(std::string_view step, std::string
 }
 
 bool UnattendedRun::RunSteps() {
+    const std::string& folderName = keys_.folderName;
     const bool needsEudoraDirectory =
-        !folderName.empty() || !addressBookDir.empty() || importSettings;
+        !folderName.empty() || !keys_.addressBookDir.empty() || keys_.importSettings;
     if (needsEudoraDirectory &&
-        !eudora::IsEudoraDirectory(eudoraDir, eudora::MailboxCheck::withEudoraFiles)) {
-        return Fail("Eudora directory", "no Eudora directory at " + WithHostPath(eudoraDir) +
+        !eudora::IsEudoraDirectory(keys_.eudoraDir, eudora::MailboxCheck::withEudoraFiles)) {
+        return Fail("Eudora directory", "no Eudora directory at " + WithHostPath(keys_.eudoraDir) +
                                             " (no mailbox, descmap.pce, eudora.ini or nickname "
                                             "file there); nothing was imported");
     }
@@ -237,15 +234,15 @@ bool UnattendedRun::RunSteps() {
         return false;
     if (!folderName.empty() && !ImportMailboxesStep())
         return false;
-    if (!folderName.empty() && !attachmentDir.empty() && !CopyAttachmentsStep())
+    if (!folderName.empty() && !keys_.attachmentDir.empty() && !CopyAttachmentsStep())
         return false;
-    if (!addressBookDir.empty() && !ConvertAddressBooksStep())
+    if (!keys_.addressBookDir.empty() && !ConvertAddressBooksStep())
         return false;
-    if (importSettings && !ImportSettingsStep())
+    if (keys_.importSettings && !ImportSettingsStep())
         return false;
     // Everything else was done; the run still says that something was not.
-    if (!catalogue.searchFailures.empty())
-        return Fail("Eudora directory", UnsearchedReason(catalogue.searchFailures));
+    if (!catalogue_.searchFailures.empty())
+        return Fail("Eudora directory", UnsearchedReason(catalogue_.searchFailures));
     if (!unreadableMailboxes_.empty()) {
         return Fail("mailboxes", PassedOverReason(unreadableMailboxes_,
                                                   "mailbox(es) could not be read or written"));
@@ -272,38 +269,32 @@ bool UnattendedRun::Fail(std::string_view step, const std::optional<core::Failur
 }
 
 bool UnattendedRun::LocateProfile() {
-    return profileLocated || LocateProfileOnce();
+    return profile_.has_value() || LocateProfileOnce();
 }
 
 bool UnattendedRun::LocateProfileOnce() {
-    core::ImportJob& target = job();
-    target.installDir = installDir;
-    core::AddTrailingBackslash(target.installDir);
-    target.profileName.clear();
-    profilesListed = 0;
-    quillpost::EnumerateProfiles(*this);
-    if (target.profileName.empty()) {
-        if (profilesListed == 0)
+    ProfileFinder finder(keys_.userName);
+    quillpost::EnumerateProfiles(finder);
+    const std::string& name = finder.found();
+    if (name.empty()) {
+        if (finder.listed() == 0)
             return FailProfile(NoProfileListedReason());
-        if (!userName.empty()) {
-            return FailProfile("no profile named " + Quoted(userName) + " is listed in " +
+        if (!keys_.userName.empty()) {
+            return FailProfile("no profile named " + Quoted(keys_.userName) + " is listed in " +
                                ProfileCatalogueFile());
         }
         return FailProfile(ProfileCatalogueFile() + " names no current user");
     }
-    target.eudoraDir = eudoraDir;
-    core::AddTrailingBackslash(target.eudoraDir);
-    catalogue.rootDir = target.eudoraDir;
+    catalogue_.rootDir = eudoraDir_;
 
     quillpost::ProfileLocation location;
-    const quillpost::ProfileProblem problem =
-        quillpost::LocateProfile(target.profileName, location);
+    const quillpost::ProfileProblem problem = quillpost::LocateProfile(name, location);
     switch (problem) {
         case quillpost::ProfileProblem::none:
             break;
         case quillpost::ProfileProblem::noDirectory:
-            return FailProfile("the profile " + Quoted(target.profileName) +
-                               " has no directory in " + ProfileCatalogueFile());
+            return FailProfile("the profile " + Quoted(name) + " has no directory in " +
+                               ProfileCatalogueFile());
         case quillpost::ProfileProblem::noPrefsFile:
             return FailProfile("the preferences file " + location.prefsPath + " does not exist");
         case quillpost::ProfileProblem::prefsFileUnexamined:
@@ -311,72 +302,65 @@ bool UnattendedRun::LocateProfileOnce() {
                                " cannot be examined");
         case quillpost::ProfileProblem::noMailDirectory:
         case quillpost::ProfileProblem::mailDirectoryUnexamined:
-            return FailProfile("the mail directory " + location.mailDirectory + " of the profile " +
-                               Quoted(target.profileName) +
-                               (problem == quillpost::ProfileProblem::noMailDirectory
-                                    ? " does not exist"
-                                    : " cannot be examined"));
+            return FailProfile(
+                "the mail directory " + location.mailDirectory + " of the profile " + Quoted(name) +
+                (problem == quillpost::ProfileProblem::noMailDirectory ? " does not exist"
+                                                                       : " cannot be examined"));
     }
-    target.profileDirectory = location.profileDirectory;
-    target.mailDirectory = location.mailDirectory;
-    report_.profileName = target.profileName;
-    profileLocated = true;
+    profile_ = Profile{name, location.profileDirectory, location.mailDirectory};
+    report_.profileName = name;
     return true;
 }
 
-void UnattendedRun::OnProfile(std::string_view name, bool isCurrentUser) {
+// The current user is reported last; a named profile is matched ignoring
+// case, the last match winning.
+void UnattendedRun::ProfileFinder::OnProfile(std::string_view name, bool isCurrentUser) {
     if (!isCurrentUser)
-        ++profilesListed;
-    if (isCurrentUser && userName.empty()) {
-        userName = name;
-        job().profileName = name;
-        return;
-    }
-    if (!userName.empty() && core::CharTables::EqualsIgnoringCase(userName, name)) {
-        job().profileName = name;
-    }
+        ++listed_;
+    if (isCurrentUser ? wanted_.empty()
+                      : !wanted_.empty() && core::CharTables::EqualsIgnoringCase(wanted_, name))
+        found_ = name;
 }
 
 bool UnattendedRun::ImportMailboxesStep() {
     if (!LocateProfile() ||
-        !ProfilePlaceOutsideEudora("mailboxes", "the mail directory", job().mailDirectory))
+        !ProfilePlaceOutsideEudora("mailboxes", "the mail directory", profile_->mailDirectory))
         return false;
-    core::ImportJob& target = job();
-    target.folderName = folderName;
-    target.mailboxes.Clear();
-    catalogue.ClearCatalogue();
-    catalogue.ScanMailboxes(*this);
-    PresentPassedOver(catalogue.searchFailures);
-    WarnOfRepeatedFolders(catalogue);
+    const std::vector<std::string>& includeList = keys_.includeList;
+    catalogue_.ClearCatalogue();
+    catalogue_.ScanMailboxes(positionsOnly_);
+    PresentPassedOver(catalogue_.searchFailures);
+    WarnOfRepeatedFolders(catalogue_);
     if (platform::InterruptRequested())
         return Fail("mailboxes",
                     "the search for Eudora mailboxes was cancelled; nothing was imported");
-    const size_t included = SelectMailboxes();
+    size_t included = 0;
+    selected_ = SelectMailboxes(included);
     if (!includeList.empty() && included == 0) {
         return Fail("mailboxes", "no mailbox matches the -incl list " + Listed(includeList) +
                                      "; nothing was imported");
     }
-    if (included > 0 && target.mailboxes.Count() == 0) {
-        return Fail("mailboxes", "the -excl list " + Listed(excludeList) + " leaves out all " +
-                                     std::to_string(included) + " mailbox(es) " +
-                                     (includeList.empty() ? "found"
-                                                          : "that the -incl list " +
-                                                                Listed(includeList) + " chose") +
-                                     "; nothing was imported");
+    if (included > 0 && selected_.Count() == 0) {
+        return Fail(
+            "mailboxes",
+            "the -excl list " + Listed(keys_.excludeList) + " leaves out all " +
+                std::to_string(included) + " mailbox(es) " +
+                (includeList.empty() ? "found"
+                                     : "that the -incl list " + Listed(includeList) + " chose") +
+                "; nothing was imported");
     }
 
-    if (!attachmentDir.empty()) {
-        attachmentCopy =
-            std::make_unique<AttachmentCopy>(report_.dryRun, &report_.attachmentCopies);
-        attachmentListFailure = attachmentCopy->StartList();
+    if (!keys_.attachmentDir.empty()) {
+        attachmentCopy_ = std::make_unique<AttachmentCopy>(report_.dryRun);
+        attachmentListFailure_ = attachmentCopy_->StartList();
     }
     mailbox::MailboxImportRequest request;
-    request.eudoraDir = target.eudoraDir;
-    request.mailDirectory = target.mailDirectory;
-    request.folderName = folderName;
-    request.mailboxes = target.mailboxes;
-    request.collision = answers.mailbox;
-    request.attachments = attachmentListFailure ? nullptr : attachmentCopy.get();
+    request.eudoraDir = eudoraDir_;
+    request.mailDirectory = profile_->mailDirectory;
+    request.folderName = keys_.folderName;
+    request.mailboxes = selected_;
+    request.collision = keys_.answers.mailbox;
+    request.attachments = attachmentListFailure_ ? nullptr : attachmentCopy_.get();
     request.modern = modernCounts_.has_value();
     request.dryRun = report_.dryRun;
     request.passOverUnreadable = true;
@@ -384,6 +368,7 @@ bool UnattendedRun::ImportMailboxesStep() {
         mailbox::StartMailboxImport(std::move(request));
     const bool finished = core::RunToEnd(*task, core::TextId::kImportingMailboxes, meter_);
     mailbox::MailboxImportOutcome outcome = task->TakeOutcome();
+    mailFolder_ = outcome.folderName;
     for (const std::string& undone : outcome.appendsUndone)
         core::ShowMessage(core::TextId::kInterruptedAppendUndone, undone);
     PresentPassedOver(outcome.unreadableMailboxes);
@@ -398,71 +383,65 @@ bool UnattendedRun::ImportMailboxesStep() {
     return true;
 }
 
-// The catalogue's own list is taken by position once the scan is over.
-void UnattendedRun::OnMailbox(std::string_view /*name*/) {}
-
 bool UnattendedRun::IsIncludedMailbox(std::string_view name) const {
-    return includeList.empty() || Contains(name, includeList);
+    return keys_.includeList.empty() || Contains(name, keys_.includeList);
 }
 
 // Folder nodes (names ending with a backslash) are not imported themselves.
-size_t UnattendedRun::SelectMailboxes() {
-    const core::StringPairList& found = catalogue.mailboxList;
-    size_t included = 0;
+core::StringPairList UnattendedRun::SelectMailboxes(size_t& chosen) {
+    const core::StringPairList& found = catalogue_.mailboxList;
+    const std::vector<std::string>& excludeList = keys_.excludeList;
+    core::StringPairList selected;
+    chosen = 0;
     for (size_t i = 0; i < found.Count(); ++i) {
         const std::string& name = found.NameAt(i);
         if (name.empty() || name.ends_with('\\') || !IsIncludedMailbox(name))
             continue;
-        ++included;
+        ++chosen;
         if (excludeList.empty() || !Contains(name, excludeList))
-            job().mailboxes.Add(name, found.ValueAt(i));
+            selected.Add(name, found.ValueAt(i));
     }
     // The selection is all the run needs from here on; with thousands of
     // mailboxes the catalogue's own list would only add to the peak memory.
-    catalogue.mailboxList = core::StringPairList();
-    return included;
+    catalogue_.mailboxList = core::StringPairList();
+    return selected;
 }
 
 bool UnattendedRun::CopyAttachmentsStep() {
-    if (!attachmentCopy)
+    if (!attachmentCopy_)
         return Fail("attachments", "the list of attachment files could not be made");
-    if (attachmentListFailure)
-        return Fail("attachments", attachmentListFailure, "");
-    const bool copied = attachmentCopy->CopyAll(attachmentDir, answers.attachment, meter_);
-    PresentPassedOver(attachmentCopy->passedOver());
-    unreadableAttachments_.insert(unreadableAttachments_.end(),
-                                  attachmentCopy->passedOver().begin(),
-                                  attachmentCopy->passedOver().end());
-    const std::optional<core::Failure> failure = attachmentCopy->failure();
-    attachmentCopy.reset();
-    if (!copied)
-        return Fail("attachments", failure, "copying was interrupted");
+    if (attachmentListFailure_)
+        return Fail("attachments", attachmentListFailure_, "");
+    AttachmentCopyOutcome outcome =
+        attachmentCopy_->CopyAll(keys_.attachmentDir, keys_.answers.attachment, meter_);
+    attachmentCopy_.reset();
+    report_.attachmentCopies = std::move(outcome.copies);
+    PresentPassedOver(outcome.passedOver);
+    unreadableAttachments_.insert(unreadableAttachments_.end(), outcome.passedOver.begin(),
+                                  outcome.passedOver.end());
+    if (!outcome.finished)
+        return Fail("attachments", outcome.failure, "copying was interrupted");
     return true;
 }
 
 bool UnattendedRun::ConvertAddressBooksStep() {
     if (!LocateProfile())
         return false;
-    if (addressBookDir.empty())
+    if (keys_.addressBookDir.empty())
         return Fail("address books", "no destination was given (key -bDst)");
-    core::ImportJob& target = job();
-    target.addressBookDir = addressBookDir;
-    target.nicknameFiles.clear();
-    const size_t failuresBefore = catalogue.searchFailures.size();
-    eudora::ListNicknameFiles(catalogue, *this);
+    const size_t failuresBefore = catalogue_.searchFailures.size();
+    eudora::ListNicknameFiles(catalogue_, positionsOnly_);
     PresentPassedOver(
-        {catalogue.searchFailures.begin() + failuresBefore, catalogue.searchFailures.end()});
+        {catalogue_.searchFailures.begin() + failuresBefore, catalogue_.searchFailures.end()});
+    addressbook::AddressBookRequest request;
     // By position: display names repeat ("Nickname" for nndbase.txt and
     // Nickname\Nickname.txt).
-    const core::StringPairList& found = catalogue.nicknameFileList;
-    for (size_t i = 0; i < found.Count(); ++i) {
-        target.nicknameFiles.push_back(found.ValueAt(i));
-    }
-    addressbook::AddressBookRequest request;
-    request.eudoraDir = target.eudoraDir;
-    request.nicknameFiles = std::move(target.nicknameFiles);
-    request.destination = addressBookDir;
-    request.collision = answers.addressBook;
+    const core::StringPairList& found = catalogue_.nicknameFileList;
+    for (size_t i = 0; i < found.Count(); ++i)
+        request.nicknameFiles.push_back(found.ValueAt(i));
+    request.eudoraDir = eudoraDir_;
+    request.destination = keys_.addressBookDir;
+    request.collision = keys_.answers.addressBook;
     request.dryRun = report_.dryRun;
     const std::unique_ptr<addressbook::AddressBookTask> task =
         addressbook::StartAddressBookConversion(std::move(request));
@@ -478,27 +457,25 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     return true;
 }
 
-void UnattendedRun::OnNicknameFile(std::string_view /*displayName*/) {}
-
 bool UnattendedRun::ImportSettingsStep() {
     if (!LocateProfile() ||
-        !ProfilePlaceOutsideEudora("settings", "the profile directory", job().profileDirectory))
+        !ProfilePlaceOutsideEudora("settings", "the profile directory", profile_->directory))
         return false;
     if (platform::InterruptRequested())
         return Fail("settings", core::Texts().prefsFileName + " was not updated");
-    settingValues = settings::PrefsValues{};
-    eudora::ReadEudoraSettings(catalogue.rootDir, *this);
+    SettingsCollector found;
+    eudora::ReadEudoraSettings(catalogue_.rootDir, found);
     if (proving_ && !report_.dryRun) {
-        std::string prefsPath = job().profileDirectory;
+        std::string prefsPath = profile_->directory;
         core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);
         std::pair<uint64_t, uint64_t> digest;
         if (verify::DigestOf(prefsPath, digest) == platform::FsResult::ok)
             previousPrefs_ = digest;
     }
     settings::PrefsUpdateRequest request;
-    request.profileDirectory = job().profileDirectory;
-    request.values = settingValues;
-    request.eudoraDirectory = catalogue.rootDir;
+    request.profileDirectory = profile_->directory;
+    request.values = std::move(found.values);
+    request.eudoraDirectory = catalogue_.rootDir;
     request.dryRun = report_.dryRun;
     settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs(request);
     report_.settings = std::move(outcome.report);
@@ -514,16 +491,16 @@ bool UnattendedRun::ImportSettingsStep() {
 
 verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
     verify::ProofRequest request;
-    request.eudoraDir = job().eudoraDir.empty() ? eudoraDir : job().eudoraDir;
+    request.eudoraDir = eudoraDir_;
     request.modernForm = modernForm;
     for (const core::MailboxReport& box : report_.mailboxes)
         request.mailboxes.push_back(
             {box.name, box.source, box.target, box.action, box.appendedFrom, box.tableUnusable});
     // Mailboxes after the one the run stopped at were never written.
-    const core::StringPairList& selected = job().mailboxes;
-    std::string folderRoot = job().mailDirectory;
+    const core::StringPairList& selected = selected_;
+    std::string folderRoot = profile_ ? profile_->mailDirectory : std::string();
     core::AddTrailingBackslash(folderRoot);
-    folderRoot += job().folderName + core::Texts().sbdExtension + "\\";
+    folderRoot += mailFolder_ + core::Texts().sbdExtension + "\\";
     const std::vector<std::string> targets = mailbox::TargetPathsOf(folderRoot, selected);
     for (size_t i = request.mailboxes.size(); i < selected.Count(); ++i) {
         if (selected.ValueAt(i).empty())
@@ -548,11 +525,9 @@ verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
     return request;
 }
 
-// An empty value is not imported.
-void UnattendedRun::OnSetting(std::string_view text, core::SettingKind kind) {
-    std::string value = eudora::SettingValueOf(text);
+void UnattendedRun::SettingsCollector::OnSetting(core::SettingKind kind, std::string_view value) {
     if (!value.empty())
-        settingValues[core::IndexOf(kind)] = std::move(value);
+        values[core::IndexOf(kind)] = std::string(value);
 }
 
 }  // namespace app

@@ -25,23 +25,24 @@ namespace app {
 
 class AttachmentCopy;
 
-class UnattendedRun : public core::ControlFileReader,
-                      public core::ProfileSink,
-                      public core::MailboxSink,
-                      public core::NicknameFileSink,
-                      public core::SettingSink {
+class UnattendedRun {
   public:
-    UnattendedRun(std::vector<std::string> arguments, core::ImportJob& job);
-    ~UnattendedRun() override;
+    // arguments: the program's after its options, from "-c" on.
+    explicit UnattendedRun(std::vector<std::string> arguments);
+    ~UnattendedRun();
+    UnattendedRun(const UnattendedRun&) = delete;
+    UnattendedRun& operator=(const UnattendedRun&) = delete;
 
-    // CheckKeys, then RunSteps.
-    bool RunUnattended();
     // Parses the keys, reads the control file and checks that they ask for
     // something to do; false for a usage error (usageError() says which) or
     // a control file that could not be read for want of memory.
     bool CheckKeys();
     // Runs the requested steps.
     bool RunSteps();
+    // The mistake that refused the keys, in one line; empty for none.
+    const std::string& usageError() const { return keys_.usageError(); }
+    // The control file's lines that were passed over, one line each.
+    const std::vector<std::string>& warnings() const { return keys_.warnings(); }
     // The mailboxes are written in the modern form, for today's mail readers.
     void UseModernForm() { modernCounts_.emplace(); }
     // What the modern form's rewrites touched; nothing without it.
@@ -59,18 +60,6 @@ class UnattendedRun : public core::ControlFileReader,
     // selected mailboxes the run never came to, as not imported.
     verify::ProofRequest ProofRequestOf(bool modernForm);
 
-    // The steps; each locates the profile first where it needs one.
-    bool LocateProfile();
-    bool ImportMailboxesStep();
-    bool CopyAttachmentsStep();
-    bool ConvertAddressBooksStep();
-    bool ImportSettingsStep();
-
-    void OnProfile(std::string_view name, bool isCurrentUser) override;
-    void OnMailbox(std::string_view name) override;
-    void OnNicknameFile(std::string_view displayName) override;
-    void OnSetting(std::string_view text, core::SettingKind kind) override;
-
     // After a failed run: the step that failed ("profile", "mailboxes", ...)
     // and why, in one line.
     const std::string& failedStep() const { return failedStep_; }
@@ -79,6 +68,45 @@ class UnattendedRun : public core::ControlFileReader,
     const std::optional<core::Failure>& failure() const { return failure_; }
 
   private:
+    // The profile the keys name, once located.
+    struct Profile {
+        std::string name;
+        std::string directory;      // with a trailing backslash
+        std::string mailDirectory;  // where the mail folder goes
+    };
+    // Finds the profile of -user (or the current user) in the catalogue.
+    class ProfileFinder : public core::ProfileSink {
+      public:
+        explicit ProfileFinder(std::string wanted) : wanted_(std::move(wanted)) {}
+        void OnProfile(std::string_view name, bool isCurrentUser) override;
+        const std::string& found() const { return found_; }
+        int listed() const { return listed_; }
+
+      private:
+        std::string wanted_;  // empty: the current user
+        std::string found_;
+        int listed_ = 0;  // profiles the catalogue reported, for the failure reason
+    };
+    // Keeps the imported settings: an empty value is not imported.
+    class SettingsCollector : public core::SettingSink {
+      public:
+        void OnSetting(core::SettingKind kind, std::string_view value) override;
+        settings::PrefsValues values;
+    };
+    // The catalogue's lists are taken by position once a scan is over.
+    class PositionsOnly : public core::MailboxSink, public core::NicknameFileSink {
+      public:
+        void OnMailbox(std::string_view /*name*/) override {}
+        void OnNicknameFile(std::string_view /*displayName*/) override {}
+    };
+
+    // The steps; each locates the profile first where it needs one.
+    bool LocateProfile();
+    bool ImportMailboxesStep();
+    bool CopyAttachmentsStep();
+    bool ConvertAddressBooksStep();
+    bool ImportSettingsStep();
+
     bool Fail(std::string_view step, std::string reason);
     bool Fail(std::string_view step, const std::optional<core::Failure>& failure,
               std::string_view interrupted);
@@ -87,28 +115,31 @@ class UnattendedRun : public core::ControlFileReader,
     bool DestinationsOutsideEudora();
     bool ProfilePlaceOutsideEudora(std::string_view step, std::string_view what,
                                    const std::string& path);
-    // Keeps the wanted mailboxes of the job, each with its file path;
-    // returns how many the -incl list chose before -excl left some out.
-    size_t SelectMailboxes();
+    // The wanted mailboxes of the catalogue, each with its file path; chosen
+    // is how many the -incl list chose before -excl left some out.
+    core::StringPairList SelectMailboxes(size_t& chosen);
     bool IsIncludedMailbox(std::string_view name) const;
 
-    eudora::EudoraCatalogue catalogue;               // of the Eudora directory, once located
-    settings::PrefsValues settingValues;             // found by the settings step
-    std::unique_ptr<AttachmentCopy> attachmentCopy;  // lists found attachments while importing
-    std::optional<core::Failure> attachmentListFailure;
-    bool profileLocated = false;
+    core::ControlFileReader keys_;  // the control command line and file, parsed
+    std::string eudoraDir_;         // -eSrc, with a trailing backslash
+    std::optional<Profile> profile_;
+    eudora::EudoraCatalogue catalogue_;  // of the Eudora directory
+    core::StringPairList selected_;      // the mailboxes to import: name to file path
+    std::string mailFolder_;             // the mail folder as written
+    PositionsOnly positionsOnly_;
+    std::unique_ptr<AttachmentCopy> attachmentCopy_;  // lists found attachments while importing
+    std::optional<core::Failure> attachmentListFailure_;
     std::vector<core::Failure> unreadableMailboxes_;  // passed over by the mailbox step
-    std::vector<core::Failure>
-        unreadableAttachments_;  // noted "NOT Found" or not copied though they exist
+    // Noted "NOT Found" or not copied, though they exist.
+    std::vector<core::Failure> unreadableAttachments_;
     core::ProgressMeter* meter_ = nullptr;
-    int profilesListed = 0;  // profiles the catalogue reported, for the failure reason
     std::string failedStep_;
     std::string failureReason_;
     std::optional<core::Failure> failure_;
     std::optional<mailbox::ModernCounts> modernCounts_;
     core::RunReport report_;
     bool proving_ = false;
-    std::optional<std::pair<uint64_t, uint64_t>> previousPrefs_;
+    std::optional<std::pair<uint64_t, uint64_t>> previousPrefs_;  // prefs.js before the update
 };
 
 }  // namespace app

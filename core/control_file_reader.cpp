@@ -243,8 +243,8 @@ ControlKey KeyOfWord(std::string_view word) {
     return word.starts_with('-') ? control_syntax::RecogniseKey(word, pos) : ControlKey::none;
 }
 
-ControlFileReader::ControlFileReader(std::vector<std::string> arguments, ImportJob& job)
-    : arguments_(std::move(arguments)), job_(job) {}
+ControlFileReader::ControlFileReader(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)) {}
 
 bool ControlFileReader::ParseCommandLine() {
     size_t index = 1;  // just after "-c"

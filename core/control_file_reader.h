@@ -22,8 +22,6 @@
 
 namespace core {
 
-struct ImportJob;
-
 // The keys, each named after its letters ("auto" as autoImport); none for
 // a word that is no key.
 enum class ControlKey {
@@ -53,8 +51,8 @@ ControlKey KeyOfWord(std::string_view word);
 
 class ControlFileReader : public LineReader {
   public:
-    // Stores both; arguments are the program's after its options.
-    ControlFileReader(std::vector<std::string> arguments, ImportJob& job);
+    // arguments: the program's after its options.
+    explicit ControlFileReader(std::vector<std::string> arguments);
 
     // Parses the arguments after "-c". False, with usageError set, for a key
     // without its value (only -user may be empty), a flag key given a value,
@@ -87,7 +85,6 @@ class ControlFileReader : public LineReader {
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     const std::vector<std::string>& arguments() const { return arguments_; }
-    ImportJob& job() { return job_; }
 
     std::string userName;                   // "user": the profile; empty for the current user
     std::string eudoraDir;                  // "eSrc"
@@ -133,7 +130,6 @@ class ControlFileReader : public LineReader {
     void Refuse(std::string problem);
 
     std::vector<std::string> arguments_;
-    ImportJob& job_;
     bool lineRejected_ = false;  // OnLine, not a read error, stopped the file
     std::string usageError_;
     std::vector<std::string> warnings_;

@@ -48,8 +48,8 @@ class NicknameFileSink {
 class SettingSink {
   public:
     virtual ~SettingSink() = default;
-    // A label and its value ("Your name: Ann Lee") of one setting.
-    virtual void OnSetting(std::string_view text, SettingKind kind) = 0;
+    // One setting found: its kind and its value as the settings file gives it.
+    virtual void OnSetting(SettingKind kind, std::string_view value) = 0;
 };
 
 }  // namespace core

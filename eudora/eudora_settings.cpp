@@ -21,10 +21,6 @@ constexpr uint32_t kWorkBufferSize = 1024;
 constexpr uint32_t kCutResult = kWorkBufferSize - 1;
 constexpr std::string_view kIniPattern = "*.ini";
 
-bool IsTrimmedSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads one key of the [Settings] section into the work buffer; the value,
 // or nothing for a missing, empty or possibly cut one.
 class SettingsReader {
@@ -51,13 +47,6 @@ class SettingsReader {
     char* buffer;
 };
 
-void Report(core::SettingSink& sink, core::SettingKind kind, uint16_t labelId,
-            std::string_view value) {
-    std::string line = core::LoadText(labelId);
-    line += value;
-    sink.OnSetting(line, kind);
-}
-
 // POPAccount user@host: the user name (even an empty one) and, when text
 // follows the "@", the server. Without an "@" nothing.
 void ReportPopAccount(SettingsReader& reader, core::SettingSink& sink) {
@@ -67,18 +56,17 @@ void ReportPopAccount(SettingsReader& reader, core::SettingSink& sink) {
     const size_t at = account.find('@');
     if (at == std::string_view::npos)
         return;
-    Report(sink, core::SettingKind::popUserName, core::TextId::kPopUserNameLabel,
-           account.substr(0, at));
+    sink.OnSetting(core::SettingKind::popUserName, account.substr(0, at));
     const std::string_view server = account.substr(at + 1);
     if (!server.empty())
-        Report(sink, core::SettingKind::popServer, core::TextId::kPopServerLabel, server);
+        sink.OnSetting(core::SettingKind::popServer, server);
 }
 
 void ReportPlain(SettingsReader& reader, core::SettingSink& sink, uint16_t keyId,
-                 core::SettingKind kind, uint16_t labelId) {
+                 core::SettingKind kind) {
     std::string_view value;
     if (reader.Read(keyId, value))
-        Report(sink, kind, labelId, value);
+        sink.OnSetting(kind, value);
 }
 
 void ReportLeaveOnServer(SettingsReader& reader, core::SettingSink& sink) {
@@ -87,7 +75,7 @@ void ReportLeaveOnServer(SettingsReader& reader, core::SettingSink& sink) {
         return;
     const std::string word =
         core::LoadText(value.front() == '1' ? core::TextId::kTrue : core::TextId::kFalse);
-    Report(sink, core::SettingKind::leaveOnServer, core::TextId::kLeaveMailOnServerLabel, word);
+    sink.OnSetting(core::SettingKind::leaveOnServer, word);
 }
 
 }  // namespace
@@ -114,25 +102,28 @@ void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink) {
         return;
     SettingsReader reader(std::move(iniPath), work.data());
     ReportPopAccount(reader, sink);
-    ReportPlain(reader, sink, core::TextId::kRealNameKey, core::SettingKind::realName,
-                core::TextId::kRealNameLabel);
-    ReportPlain(reader, sink, core::TextId::kReturnAddressKey, core::SettingKind::returnAddress,
-                core::TextId::kReturnAddressLabel);
-    ReportPlain(reader, sink, core::TextId::kSmtpServerKey, core::SettingKind::smtpServer,
-                core::TextId::kSmtpServerLabel);
+    ReportPlain(reader, sink, core::TextId::kRealNameKey, core::SettingKind::realName);
+    ReportPlain(reader, sink, core::TextId::kReturnAddressKey, core::SettingKind::returnAddress);
+    ReportPlain(reader, sink, core::TextId::kSmtpServerKey, core::SettingKind::smtpServer);
     ReportLeaveOnServer(reader, sink);
 }
 
-std::string SettingValueOf(std::string_view displayLine) {
-    const size_t colon = displayLine.find(':');
-    if (colon == std::string_view::npos)
-        return std::string();
-    std::string_view value = displayLine.substr(colon + 1);
-    while (!value.empty() && IsTrimmedSpace(value.front()))
-        value.remove_prefix(1);
-    while (!value.empty() && IsTrimmedSpace(value.back()))
-        value.remove_suffix(1);
-    return std::string(value);
+uint16_t SettingLabelOf(core::SettingKind kind) {
+    switch (kind) {
+        case core::SettingKind::smtpServer:
+            return core::TextId::kSmtpServerLabel;
+        case core::SettingKind::popServer:
+            return core::TextId::kPopServerLabel;
+        case core::SettingKind::leaveOnServer:
+            return core::TextId::kLeaveMailOnServerLabel;
+        case core::SettingKind::popUserName:
+            return core::TextId::kPopUserNameLabel;
+        case core::SettingKind::returnAddress:
+            return core::TextId::kReturnAddressLabel;
+        case core::SettingKind::realName:
+            return core::TextId::kRealNameLabel;
+    }
+    return core::TextId::kRealNameLabel;
 }
 
 }  // namespace eudora

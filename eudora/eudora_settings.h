@@ -1,8 +1,8 @@
 // The six account settings that the import carries over from Eudora's
-// "eudora.ini" into the profile, each reported as a display line (a label
-// and its value) tagged with its kind.
+// "eudora.ini" into the profile, each reported as its kind and value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,8 +19,8 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path);
 // mail on server. Nothing when there is no settings file.
 void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink);
 
-// The value of a display line: the text after its first colon, trimmed of
-// white space; empty without a colon.
-std::string SettingValueOf(std::string_view displayLine);
+// The label a page shows before a value of this kind ("Your name: "), a
+// TextId.
+uint16_t SettingLabelOf(core::SettingKind kind);
 
 }  // namespace eudora

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/control_file_reader.h"
-#include "core/import_job.h"
 #include "fuzz/fuzz_environment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arguments.push_back(keys.substr(start, end - start));
         start = end + 1;
     }
-    core::ImportJob job;
-    core::ControlFileReader reader(std::move(arguments), job);
+    core::ControlFileReader reader(std::move(arguments));
     (void)reader.ParseCommandLine();
     scope.RequireAllClosed();
     return 0;

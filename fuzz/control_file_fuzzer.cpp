@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/control_file_reader.h"
-#include "core/import_job.h"
 #include "fuzz/fuzz_environment.h"
 
 namespace {
@@ -23,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
     scope.AddFile(kControlFile, input.ConsumeRemainingBytesAsString());
 
-    core::ImportJob job;
-    core::ControlFileReader reader({"-c", "-fldr", "Eudora", "-file", kControlFile}, job);
+    core::ControlFileReader reader({"-c", "-fldr", "Eudora", "-file", kControlFile});
     testing_support::Require(reader.ParseCommandLine(), "the fixed command line parses");
     (void)reader.ReadControlFile();
     scope.RequireAllClosed();

@@ -18,14 +18,15 @@ namespace {
 constexpr const char* kEudoraDirectory = "C:\\EUDORA\\";
 constexpr const char* kSettingsFile = "C:\\EUDORA\\eudora.ini";
 constexpr size_t kLongestType = 255;
+constexpr size_t kWorkBufferSize = 1024;
 
 class CheckingSink : public core::SettingSink {
   public:
-    void OnSetting(std::string_view text, core::SettingKind kind) override {
+    void OnSetting(core::SettingKind kind, std::string_view value) override {
         testing_support::Require(core::IndexOf(kind) < core::kSettingKinds,
                                  "a setting has one of the six kinds");
-        testing_support::Require(eudora::SettingValueOf(text).size() <= text.size(),
-                                 "a value lies within its display line");
+        testing_support::Require(value.size() < kWorkBufferSize,
+                                 "a value fits the reader's buffer");
     }
 };
 

@@ -125,20 +125,18 @@ void CAddressBookPage::ChooseDirectory() {
 
 PageAnswer CAddressBookPage::OnNext() {
     core::ImportJob& job = frame.job();
-    job.nicknameFiles.clear();
+    addressbook::AddressBookRequest request;
     for (int i = 0; i < list->count(); ++i) {
         if (list->GetCheck(i) == CCheckListBox::kUnticked)
             continue;
         const size_t position = list->GetItemData(i);
         if (position < catalogue.nicknameFileList.Count())
-            job.nicknameFiles.push_back(catalogue.nicknameFileList.ValueAt(position));
+            request.nicknameFiles.push_back(catalogue.nicknameFileList.ValueAt(position));
     }
     job.addressBookDir = choice.destination;
     job.addressBooksDone = true;
     frame.report().addressBooks.clear();
-    addressbook::AddressBookRequest request;
     request.eudoraDir = job.eudoraDir;
-    request.nicknameFiles = job.nicknameFiles;
     request.destination = choice.destination;
     request.collision = core::CollisionAnswer::ask;
     request.prompter = frame.prompter();

@@ -184,7 +184,6 @@ PageAnswer DirectoryChoices::CheckInto(core::ImportJob& job) const {
         core::ShowMessageId(core::TextId::kInvalidInstallDirectory);
         return kStay;
     }
-    job.installDir = installDir;
     const std::string profileName = profiles.Selected();
     if (!IsUsableProfile(profileName, job)) {
         core::ShowMessageId(core::TextId::kInvalidProfile);

@@ -122,21 +122,21 @@ PageAnswer CMailboxPage::OnNext() {
         entry.cataloguePosition = list->GetItemData(i);
         entries.push_back(std::move(entry));
     }
-    core::ImportJob& job = frame.job();
-    CollectMailboxes(entries, catalogue.mailboxList, job.mailboxes);
-    job.folderName = folderName;
-    StartImport();
+    core::StringPairList mailboxes;
+    CollectMailboxes(entries, catalogue.mailboxList, mailboxes);
+    frame.job().folderName = folderName;
+    StartImport(std::move(mailboxes));
     return kStay;
 }
 
 // Each run starts by asking about existing mailboxes.
-void CMailboxPage::StartImport() {
+void CMailboxPage::StartImport(core::StringPairList mailboxes) {
     core::ImportJob& job = frame.job();
     mailbox::MailboxImportRequest request;
     request.eudoraDir = job.eudoraDir;
     request.mailDirectory = job.mailDirectory;
     request.folderName = job.folderName;
-    request.mailboxes = job.mailboxes;
+    request.mailboxes = std::move(mailboxes);
     request.collision = core::CollisionAnswer::ask;
     request.prompter = frame.prompter();
     frame.report().mailboxes.clear();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/sinks.h"
+#include "core/string_pair_list.h"
 #include "eudora/eudora_catalogue.h"
 #include "mailbox/mailbox_import_task.h"
 #include "wizard/base_page.h"
@@ -40,7 +41,8 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     // The folder name as typed, in the program's bytes.
     std::string TypedFolderName() const;
     void WarnAboutFolderName(std::string_view warning);
-    void StartImport();
+    // Imports the checked mailboxes (name to file path).
+    void StartImport(core::StringPairList mailboxes);
     void EndImport();
 
     eudora::EudoraCatalogue catalogue;

@@ -74,12 +74,14 @@ void CSettingsPage::OnEnterPage(PageId from) {
     LoadControls();
 }
 
-void CSettingsPage::OnSetting(std::string_view line, core::SettingKind kind) {
-    text += line;
+// The page shows each setting as its label and value; an empty value is not
+// imported.
+void CSettingsPage::OnSetting(core::SettingKind kind, std::string_view value) {
+    text += core::LoadText(eudora::SettingLabelOf(kind));
+    text += value;
     text += "\r\n";
-    std::string found = eudora::SettingValueOf(line);
-    if (!found.empty())
-        values[core::IndexOf(kind)] = std::move(found);
+    if (!value.empty())
+        values[core::IndexOf(kind)] = std::string(value);
 }
 
 PageAnswer CSettingsPage::OnNext() {

@@ -22,7 +22,7 @@ class CSettingsPage : public CBasePage, public core::SettingSink {
     void OnEnterPage(PageId from) override;
     QWidget* FirstFocus() const override;
     PageAnswer OnNext() override;
-    void OnSetting(std::string_view text, core::SettingKind kind) override;
+    void OnSetting(core::SettingKind kind, std::string_view value) override;
 
     const std::string& settingsText() const { return text; }
     // The values found, one per kind; nothing for a kind not found.

@@ -289,10 +289,9 @@ class FaultSweepTest : public ::testing::TestWithParam<std::tuple<SweptOperation
         {
             testing_support::ScopedFileSystem installed(watcher);
             testing_support::CapturedMessages messages;
-            core::ImportJob job;
             {
-                app::UnattendedRun run(testing_support::Arguments(kCommandLine), job);
-                outcome.succeeded = run.RunUnattended();
+                app::UnattendedRun run(testing_support::Arguments(kCommandLine));
+                outcome.succeeded = (run.CheckKeys() && run.RunSteps());
                 outcome.failedStep = run.failedStep();
                 outcome.failureReason = run.failureReason();
                 outcome.failure = run.failure();

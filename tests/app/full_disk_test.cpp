@@ -170,9 +170,8 @@ class FullDiskTest : public ::testing::Test {
     // Runs a command line with the temporary directory on drive C:.
     bool Run(const std::string& commandLine) {
         testing_support::ScopedEnvironment temporary("TMPDIR", drive.Host("TMP"));
-        core::ImportJob job;
-        app::UnattendedRun run(testing_support::Arguments(commandLine), job);
-        const bool succeeded = run.RunUnattended();
+        app::UnattendedRun run(testing_support::Arguments(commandLine));
+        const bool succeeded = run.CheckKeys() && run.RunSteps();
         failedStep = run.failedStep();
         failure = run.failure();
         return succeeded;

@@ -112,9 +112,9 @@ class OutputHashesTest : public ::testing::Test {
     // Imports the drive's Eudora directory and compares (or records) the
     // digests of everything below outputRoot.
     void ImportAndCompare(const std::string& name, std::string_view outputRoot) {
-        core::ImportJob job;
-        app::UnattendedRun run(testing_support::Arguments(kImport), job);
-        ASSERT_TRUE(run.RunUnattended()) << run.failedStep() << ": " << run.failureReason();
+        app::UnattendedRun run(testing_support::Arguments(kImport));
+        ASSERT_TRUE((run.CheckKeys() && run.RunSteps()))
+            << run.failedStep() << ": " << run.failureReason();
         const Digests written = DigestsBelow(drive.Host(outputRoot));
         if (const char* record = std::getenv("PRIMPORT_RECORD_OUTPUT_HASHES")) {
             std::ofstream(record, std::ios::app) << Listing(name, written);

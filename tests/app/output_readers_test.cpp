@@ -169,9 +169,9 @@ class OutputReadersTest : public ::testing::Test {
     }
 
     void Import(const std::string& commandLine) {
-        core::ImportJob job;
-        app::UnattendedRun run(testing_support::Arguments(commandLine), job);
-        ASSERT_TRUE(run.RunUnattended()) << run.failedStep() << ": " << run.failureReason();
+        app::UnattendedRun run(testing_support::Arguments(commandLine));
+        ASSERT_TRUE((run.CheckKeys() && run.RunSteps()))
+            << run.failedStep() << ": " << run.failureReason();
         EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
     }
 

@@ -83,20 +83,20 @@ class UnattendedRunTest : public ::testing::Test {
 
     // Runs a command line; returns the run's result.
     bool Run(std::string_view commandLine, core::ProgressMeter* meter = nullptr) {
-        job = core::ImportJob();
-        app::UnattendedRun run(testing_support::Arguments(commandLine), job);
+        app::UnattendedRun run(testing_support::Arguments(commandLine));
         run.ShowProgressOn(meter);
-        bool succeeded = run.RunUnattended();
+        bool succeeded = run.CheckKeys() && run.RunSteps();
         failedStep = run.failedStep();
         failureReason = run.failureReason();
         failure = run.failure();
+        profileName = run.report().profileName;
         return succeeded;
     }
 
     TempDrive drive;
     CapturedMessages messages;
-    core::ImportJob job;
     std::string failedStep;
+    std::string profileName;
     std::string failureReason;
     std::optional<core::Failure> failure;
 };
@@ -106,13 +106,13 @@ TEST_F(UnattendedRunTest, SettingsGoIntoTheCurrentUsersPrefs) {
     EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kUpdatedPrefs);
     EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.old"), kPrefs);
     EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kPrefs);
-    EXPECT_EQ(job.profileName, "Bob");
+    EXPECT_EQ(profileName, "Bob");
     EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(UnattendedRunTest, NamedUserInOtherLetterCase) {
     ASSERT_TRUE(Run("-c -eSrc C:\\EUDORA -user aNN -iset"));
-    EXPECT_EQ(job.profileName, "Ann");
+    EXPECT_EQ(profileName, "Ann");
     EXPECT_EQ(drive.Read("PROFILES/ANN/prefs.js"), kUpdatedPrefs);
     EXPECT_EQ(drive.Read("PROFILES/BOB/prefs.js"), kPrefs);
 }
@@ -227,13 +227,10 @@ TEST(UnattendedProgressTest, EveryStepReachesOneHundred) {
     std::filesystem::copy(PRIMPORT_SOURCE_DIR "/demo/drive-c", drive.root(),
                           std::filesystem::copy_options::recursive);
     RecordingMeter meter;
-    core::ImportJob job;
-    app::UnattendedRun run(
-        testing_support::Arguments(
-            "-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\Attachments -bDst C:\\AddrBks\\"),
-        job);
+    app::UnattendedRun run(testing_support::Arguments(
+        "-c -eSrc C:\\EUDORA -fldr Eudora -aDst C:\\Attachments -bDst C:\\AddrBks\\"));
     run.ShowProgressOn(&meter);
-    EXPECT_TRUE(run.RunUnattended()) << run.failureReason();
+    EXPECT_TRUE(run.CheckKeys() && run.RunSteps()) << run.failureReason();
     for (uint16_t title : {core::TextId::kImportingMailboxes, core::TextId::kCopyingAttachments,
                            core::TextId::kConvertingAddressBooks}) {
         EXPECT_EQ(meter.last[title], 100) << title;
@@ -245,7 +242,7 @@ TEST_F(UnattendedRunTest, NothingRequestedLocatesNothing) {
     drive.Write("WINDOWS/lmvd.ini", "");
     EXPECT_FALSE(Run("-c -eSrc C:\\EUDORA"));
     EXPECT_EQ(failedStep, "command line");
-    EXPECT_EQ(job.profileName, "");
+    EXPECT_EQ(profileName, "");
 }
 
 TEST_F(UnattendedRunTest, CommandLineFailures) {
@@ -523,9 +520,8 @@ TEST_F(UnattendedRunTest, MailboxesThatNeverReachTheDiskAreNotReportedWritten) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::sync, 1, platform::FsResult::ioError);
-    job = core::ImportJob();
-    app::UnattendedRun run(testing_support::Arguments("-c -eSrc C:\\EUDORA -fldr Eudora"), job);
-    EXPECT_FALSE(run.RunUnattended());
+    app::UnattendedRun run(testing_support::Arguments("-c -eSrc C:\\EUDORA -fldr Eudora"));
+    EXPECT_FALSE(run.CheckKeys() && run.RunSteps());
     EXPECT_EQ(run.failedStep(), "mailboxes");
     const std::vector<core::MailboxReport>& boxes = run.report().mailboxes;
     ASSERT_EQ(boxes.size(), 4u);
@@ -541,9 +537,8 @@ TEST_F(UnattendedRunTest, AnAddressBookThatIsNotCommittedIsNotReportedWritten) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::rename, 1, platform::FsResult::accessDenied);
-    job = core::ImportJob();
-    app::UnattendedRun run(testing_support::Arguments("-c -eSrc C:\\EUDORA -bDst C:\\AB\\"), job);
-    EXPECT_FALSE(run.RunUnattended());
+    app::UnattendedRun run(testing_support::Arguments("-c -eSrc C:\\EUDORA -bDst C:\\AB\\"));
+    EXPECT_FALSE(run.CheckKeys() && run.RunSteps());
     EXPECT_EQ(run.failedStep(), "address books");
     ASSERT_EQ(run.report().addressBooks.size(), 1u);
     EXPECT_EQ(run.report().addressBooks.front().action, core::TargetAction::notWritten);

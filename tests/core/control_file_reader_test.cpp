@@ -99,8 +99,6 @@ class ControlFileReaderTest : public ::testing::Test {
         platform::InstallResources(&resources::ProgramResources());
         ASSERT_TRUE(core::LoadProgramTexts());
     }
-
-    core::ImportJob job;
     testing_support::TempDrive drive;
     testing_support::CapturedMessages messages;
 };
@@ -129,12 +127,11 @@ TEST_F(ControlFileReaderTest, RecognisesOnlyDashCFirst) {
 }
 
 TEST_F(ControlFileReaderTest, ConstructionPresetsReplace) {
-    ControlFileReader reader({"-c"}, job);
+    ControlFileReader reader({"-c"});
     const core::CollisionAnswers& answers = reader.answers;
     EXPECT_EQ(answers.mailbox, CollisionAnswer::replace);
     EXPECT_EQ(answers.attachment, CollisionAnswer::replace);
     EXPECT_EQ(answers.addressBook, CollisionAnswer::replace);
-    EXPECT_EQ(&reader.job(), &job);
     EXPECT_EQ(reader.arguments(), std::vector<std::string>{"-c"});
 }
 
@@ -215,7 +212,7 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> arguments = {"-c"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        ControlFileReader reader(arguments, job);
+        ControlFileReader reader(arguments);
         EXPECT_EQ(reader.ParseCommandLine(), c.parsed);
         EXPECT_EQ(reader.usageError().empty(), c.parsed) << reader.usageError();
         EXPECT_EQ(Describe(reader), c.values);
@@ -225,8 +222,7 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
 TEST_F(ControlFileReaderTest, HostPathsBecomeDosPaths) {
     const std::string root = drive.root();
     ControlFileReader reader({"-c", "-eSrc", root + "/EUDORA", "-nSrc", root + "/QP", "-aDst",
-                              root + "/ATT", "-bDst", root + "/BOOKS", "-file", root + "/CTL.TXT"},
-                             job);
+                              root + "/ATT", "-bDst", root + "/BOOKS", "-file", root + "/CTL.TXT"});
     ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_EQ(reader.eudoraDir, "C:\\EUDORA");
     EXPECT_EQ(reader.installDir, "C:\\QP");
@@ -298,7 +294,7 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drive.Write("CTL.TXT", c.content);
-        ControlFileReader reader({"-c"}, job);
+        ControlFileReader reader({"-c"});
         reader.controlFilePath = drive.Dos("CTL.TXT");
         EXPECT_EQ(reader.ReadControlFile(), c.accepted);
         EXPECT_EQ(reader.usageError().empty(), c.accepted) << reader.usageError();
@@ -315,7 +311,7 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
 TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
     const std::string value(1023 - 6, 'v');  // "-fldr " and the value: 1023 bytes
     drive.Write("CTL.TXT", "-fldr " + value + "\r\n-user joe\r\n");
-    ControlFileReader reader({"-c"}, job);
+    ControlFileReader reader({"-c"});
     reader.controlFilePath = drive.Dos("CTL.TXT");
     EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.folderName, value);
@@ -324,7 +320,7 @@ TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
 
 TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
     drive.Write("IMPORT/CTL.TXT", "-fldr Eudora\r\n-incl In\r\n");
-    ControlFileReader reader({"-c", "-file", drive.Dos("IMPORT\\CTL.TXT"), "-user", "joe"}, job);
+    ControlFileReader reader({"-c", "-file", drive.Dos("IMPORT\\CTL.TXT"), "-user", "joe"});
     ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.userName, "joe");
@@ -333,7 +329,7 @@ TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
 }
 
 TEST_F(ControlFileReaderTest, NoControlFileIsNotRead) {
-    ControlFileReader noFile({"-c", "-user", "ann"}, job);
+    ControlFileReader noFile({"-c", "-user", "ann"});
     ASSERT_TRUE(noFile.ParseCommandLine());
     EXPECT_TRUE(noFile.ReadControlFile());
     EXPECT_TRUE(messages.texts().empty());
@@ -355,7 +351,7 @@ TEST_F(ControlFileReaderTest, ControlFileThatIsMissingOrUnreadableIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlFileReader reader({"-c", "-user", "joe"}, job);
+        ControlFileReader reader({"-c", "-user", "joe"});
         ASSERT_TRUE(reader.ParseCommandLine());
         reader.controlFilePath = c.path;
         EXPECT_FALSE(reader.ReadControlFile());
@@ -373,7 +369,7 @@ TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::read, 2, platform::FsResult::ioError);
-    ControlFileReader reader({"-c"}, job);
+    ControlFileReader reader({"-c"});
     reader.controlFilePath = drive.Dos("CTL.TXT");
     EXPECT_FALSE(reader.ReadControlFile());
     EXPECT_EQ(reader.usageError(), "the control file " + drive.Dos("CTL.TXT") + " cannot be read");
@@ -384,7 +380,7 @@ TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
 
 TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
     drive.Write("CTL.TXT", "-user joe\r\n");
-    ControlFileReader reader({"-c"}, job);
+    ControlFileReader reader({"-c"});
     reader.controlFilePath = drive.Dos("CTL.TXT");
     testing_support::SetAllocationBudget(100);
     EXPECT_FALSE(reader.ReadControlFile());
@@ -424,7 +420,7 @@ TEST_F(ControlFileReaderTest, NamesEachMistake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
-        ControlFileReader reader(c.arguments, job);
+        ControlFileReader reader(c.arguments);
         EXPECT_FALSE(reader.ParseCommandLine());
         std::string problem = c.problem;
         if (problem.find("neither a key") != std::string::npos)
@@ -454,14 +450,14 @@ TEST_F(ControlFileReaderTest, NamesEachMistake) {
     for (const FileCase& c : fileCases) {
         SCOPED_TRACE(c.content);
         drive.Write("CTL.TXT", c.content);
-        ControlFileReader refused({"-c"}, job);
+        ControlFileReader refused({"-c"});
         refused.controlFilePath = path;
         EXPECT_FALSE(refused.ReadControlFile());
         EXPECT_EQ(refused.usageError(), path + " " + c.problem);
     }
 
     drive.Write("CTL.TXT", "-fldr Mail\n" + std::string(1500, 'x') + "\n-iset\n");
-    ControlFileReader dropped({"-c"}, job);
+    ControlFileReader dropped({"-c"});
     dropped.controlFilePath = path;
     EXPECT_FALSE(dropped.ReadControlFile());
     EXPECT_EQ(
@@ -476,7 +472,7 @@ TEST_F(ControlFileReaderTest, WarnsOfWhatTheControlFilePassesOver) {
     drive.Write("CTL.TXT",
                 "Import for Bob - the old PC\r\n-eSrc C:\\X -fldx Mail\r-iset\r\n"
                 "-incl In\n-user joe\n");
-    ControlFileReader reader({"-c"}, job);
+    ControlFileReader reader({"-c"});
     reader.controlFilePath = path;
     EXPECT_TRUE(reader.ReadControlFile());
     EXPECT_EQ(reader.userName, "joe");
@@ -510,7 +506,7 @@ TEST_F(ControlFileReaderTest, ChecksThatTheKeysAskForSomething) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
-        ControlFileReader reader(testing_support::Arguments(c.commandLine), job);
+        ControlFileReader reader(testing_support::Arguments(c.commandLine));
         ASSERT_TRUE(reader.ParseCommandLine());
         EXPECT_EQ(reader.CheckRequest(), std::string(c.problem).empty());
         EXPECT_EQ(reader.usageError(), c.problem);
@@ -536,7 +532,7 @@ TEST_F(ControlFileReaderTest, SurvivesArbitraryBytes) {
             arguments.push_back(text.substr(start, end - start));
             start = end + 1;
         }
-        ControlFileReader reader(arguments, job);
+        ControlFileReader reader(arguments);
         (void)reader.ParseCommandLine();
         bool done = false;
         reader.lastKey = round % 2 == 0 ? core::ControlKey::incl : core::ControlKey::none;

@@ -22,18 +22,11 @@ using Lines = std::vector<std::pair<Kind, std::string>>;
 
 class RecordingSettingSink : public core::SettingSink {
   public:
-    void OnSetting(std::string_view text, Kind kind) override {
-        lines.emplace_back(kind, std::string(text));
+    void OnSetting(Kind kind, std::string_view value) override {
+        lines.emplace_back(kind, std::string(value));
     }
     Lines lines;
 };
-
-constexpr char kUser[] = "Mail server user name: ";
-constexpr char kServer[] = "Incoming mail server: ";
-constexpr char kName[] = "Your name: ";
-constexpr char kReply[] = "Reply-to address: ";
-constexpr char kSmtp[] = "Outgoing mail (SMTP) server: ";
-constexpr char kLeave[] = "Leave messages on server after retrieval: ";
 
 class EudoraSettingsTest : public ::testing::Test {
   protected:
@@ -70,42 +63,30 @@ TEST_F(EudoraSettingsTest, ReportsTheSixSettingsInTheirOrder) {
         {"all six",
          "SMTPServer=smtp.example.com\r\nLeaveMailOnServer=1\r\nRealName=Ann Lee\r\n"
          "ReturnAddress=ann@example.com\r\nPOPAccount=ann@pop.example.com\r\n",
-         {{Kind::popUserName, std::string(kUser) + "ann"},
-          {Kind::popServer, std::string(kServer) + "pop.example.com"},
-          {Kind::realName, std::string(kName) + "Ann Lee"},
-          {Kind::returnAddress, std::string(kReply) + "ann@example.com"},
-          {Kind::smtpServer, std::string(kSmtp) + "smtp.example.com"},
-          {Kind::leaveOnServer, std::string(kLeave) + "true"}}},
-        {"account without server",
-         "POPAccount=user@\r\n",
-         {{Kind::popUserName, std::string(kUser) + "user"}}},
+         {{Kind::popUserName, "ann"},
+          {Kind::popServer, "pop.example.com"},
+          {Kind::realName, "Ann Lee"},
+          {Kind::returnAddress, "ann@example.com"},
+          {Kind::smtpServer, "smtp.example.com"},
+          {Kind::leaveOnServer, "true"}}},
+        {"account without server", "POPAccount=user@\r\n", {{Kind::popUserName, "user"}}},
         {"account without user",
          "POPAccount=@host\r\n",
-         {{Kind::popUserName, kUser}, {Kind::popServer, std::string(kServer) + "host"}}},
+         {{Kind::popUserName, ""}, {Kind::popServer, "host"}}},
         {"account without at sign", "POPAccount=user\r\n", {}},
         {"split at the first at sign",
          "POPAccount=a@b@c\r\n",
-         {{Kind::popUserName, std::string(kUser) + "a"},
-          {Kind::popServer, std::string(kServer) + "b@c"}}},
-        {"leave mail 0",
-         "LeaveMailOnServer=0",
-         {{Kind::leaveOnServer, std::string(kLeave) + "false"}}},
-        {"leave mail yes",
-         "LeaveMailOnServer=yes",
-         {{Kind::leaveOnServer, std::string(kLeave) + "false"}}},
-        {"leave mail true",
-         "LeaveMailOnServer=true",
-         {{Kind::leaveOnServer, std::string(kLeave) + "false"}}},
-        {"leave mail 10",
-         "LeaveMailOnServer=10",
-         {{Kind::leaveOnServer, std::string(kLeave) + "true"}}},
-        {"keys ignore case, values trimmed",
-         "realname =  Ann  \r\n",
-         {{Kind::realName, std::string(kName) + "Ann"}}},
+         {{Kind::popUserName, "a"}, {Kind::popServer, "b@c"}}},
+        {"leave mail 0", "LeaveMailOnServer=0", {{Kind::leaveOnServer, "false"}}},
+        {"leave mail yes", "LeaveMailOnServer=yes", {{Kind::leaveOnServer, "false"}}},
+        {"leave mail true", "LeaveMailOnServer=true", {{Kind::leaveOnServer, "false"}}},
+        {"leave mail 10", "LeaveMailOnServer=10", {{Kind::leaveOnServer, "true"}}},
+        {"keys ignore case, values trimmed", "realname =  Ann  \r\n", {{Kind::realName, "Ann"}}},
+        {"a quoted value keeps its blanks",
+         "RealName=\"  Ann Lee \"\r\n",
+         {{Kind::realName, "  Ann Lee "}}},
         {"empty and missing values skipped", "RealName=\r\nSMTPServer=\"\"\r\n", {}},
-        {"1022 characters kept",
-         "SMTPServer=" + longest,
-         {{Kind::smtpServer, std::string(kSmtp) + longest}}},
+        {"1022 characters kept", "SMTPServer=" + longest, {{Kind::smtpServer, longest}}},
         {"1023 characters skipped", "SMTPServer=" + longest + "h", {}},
         {"longer values skipped", "SMTPServer=" + std::string(5000, 'h'), {}},
         {"other sections ignored", "\r\n[Personalities]\r\nRealName=Other\r\n", {}},
@@ -120,7 +101,7 @@ TEST_F(EudoraSettingsTest, FindsTheSettingsFileWhateverItsCase) {
     drive.Write("EUDORA/EUDORA.INI", "[settings]\nRealName=Upper\n");
     std::string path;
     EXPECT_TRUE(eudora::FindEudoraIni("C:\\EUDORA", path));
-    EXPECT_EQ(Read("C:\\EUDORA"), (Lines{{Kind::realName, std::string(kName) + "Upper"}}));
+    EXPECT_EQ(Read("C:\\EUDORA"), (Lines{{Kind::realName, "Upper"}}));
 }
 
 TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
@@ -130,7 +111,7 @@ TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
     std::string path;
     EXPECT_TRUE(eudora::FindEudoraIni("C:\\EUDORA\\", path));
     EXPECT_EQ(path, "C:\\EUDORA\\other.INI");
-    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{Kind::realName, std::string(kName) + "Other"}}));
+    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{Kind::realName, "Other"}}));
 }
 
 TEST_F(EudoraSettingsTest, NothingWithoutASettingsFile) {
@@ -158,13 +139,12 @@ TEST_F(EudoraSettingsTest, ReadsARealEudoraFolder) {
     if (!std::filesystem::exists(folder + "/Eudora.ini"))
         GTEST_SKIP() << "no " << folder;
     drive.AddDrive('E', folder);
-    EXPECT_EQ(Read("E:\\"),
-              (Lines{{Kind::popUserName, std::string(kUser) + "eudtest"},
-                     {Kind::popServer, std::string(kServer) + "mailboxes.arlut.utexas.edu"},
-                     {Kind::realName, std::string(kName) + "Eudora Test"},
-                     {Kind::returnAddress, std::string(kReply) + "eudtest@arlut.utexas.edu"},
-                     {Kind::smtpServer, std::string(kSmtp) + "mail.arlut.utexas.edu"},
-                     {Kind::leaveOnServer, std::string(kLeave) + "false"}}));
+    EXPECT_EQ(Read("E:\\"), (Lines{{Kind::popUserName, "eudtest"},
+                                   {Kind::popServer, "mailboxes.arlut.utexas.edu"},
+                                   {Kind::realName, "Eudora Test"},
+                                   {Kind::returnAddress, "eudtest@arlut.utexas.edu"},
+                                   {Kind::smtpServer, "mail.arlut.utexas.edu"},
+                                   {Kind::leaveOnServer, "false"}}));
 }
 
 TEST_F(EudoraSettingsTest, ReadsARealQaSettingsFile) {
@@ -175,28 +155,12 @@ TEST_F(EudoraSettingsTest, ReadsARealQaSettingsFile) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     drive.Write("EUDORA/Eudora.ini", bytes.str());
-    EXPECT_EQ(Read("C:\\EUDORA\\"),
-              (Lines{{Kind::popUserName, std::string(kUser) + "jmiller"},
-                     {Kind::popServer, std::string(kServer) + "swamp.qualcomm.com"},
-                     {Kind::realName, std::string(kName) + "Jason"},
-                     {Kind::returnAddress, std::string(kReply) + "jmiller@swamp.qualcomm.com"},
-                     {Kind::smtpServer, std::string(kSmtp) + "swamp.qualcomm.com"},
-                     {Kind::leaveOnServer, std::string(kLeave) + "false"}}));
-}
-
-TEST(SettingValueTest, TakesTheTrimmedTextAfterTheFirstColon) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Your name: Ann Lee", "Ann Lee"},
-        {"Outgoing mail (SMTP) server: \t host \r\n", "host"},
-        {"Reply-to address: a:b", "a:b"},
-        {"Mail server user name: ", ""},
-        {"no colon", ""},
-        {":\v\fx\v\f", "x"},
-    };
-    for (const auto& [line, value] : cases) {
-        SCOPED_TRACE(line);
-        EXPECT_EQ(eudora::SettingValueOf(line), value);
-    }
+    EXPECT_EQ(Read("C:\\EUDORA\\"), (Lines{{Kind::popUserName, "jmiller"},
+                                           {Kind::popServer, "swamp.qualcomm.com"},
+                                           {Kind::realName, "Jason"},
+                                           {Kind::returnAddress, "jmiller@swamp.qualcomm.com"},
+                                           {Kind::smtpServer, "swamp.qualcomm.com"},
+                                           {Kind::leaveOnServer, "false"}}));
 }
 
 }  // namespace

@@ -136,29 +136,28 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
         const char* eudora;
         wizard::PageAnswer answer;
         const char* message;  // start of the message shown, "" for none
-        const char* installDir;
         const char* profileName;
         const char* eudoraDir;
     };
     const Case cases[] = {
         {"all good, a chosen directory without mailboxes", "C:\\QUILL", "Ann", "C:\\CHOSEN",
-         wizard::kGoOn, "", "C:\\QUILL\\", "Ann", "C:\\CHOSEN\\"},
+         wizard::kGoOn, "", "Ann", "C:\\CHOSEN\\"},
         {"no installation", "", "Ann", "C:\\CHOSEN", wizard::kStay,
-         "The selected directory for Quillpost", "", "", ""},
+         "The selected directory for Quillpost", "", ""},
         {"installation gone", "C:\\GONE\\", "Ann", "C:\\CHOSEN", wizard::kStay,
-         "The selected directory for Quillpost", "", "", ""},
+         "The selected directory for Quillpost", "", ""},
         {"no profile", "C:\\QUILL\\", "", "C:\\CHOSEN", wizard::kStay, "The selected user is not",
-         "C:\\QUILL\\", "", ""},
+         "", ""},
         {"profile without prefs.js", "C:\\QUILL\\", "NoPrefs", "C:\\CHOSEN", wizard::kStay,
-         "The selected user is not", "C:\\QUILL\\", "", ""},
+         "The selected user is not", "", ""},
         {"profile whose mail directory is gone", "C:\\QUILL\\", "NoMail", "C:\\CHOSEN",
-         wizard::kStay, "The selected user is not", "C:\\QUILL\\", "", ""},
+         wizard::kStay, "The selected user is not", "", ""},
         {"profile without a directory", "C:\\QUILL\\", "Nowhere", "C:\\CHOSEN", wizard::kStay,
-         "The selected user is not", "C:\\QUILL\\", "", ""},
-        {"no Eudora directory", "C:\\QUILL\\", "Ann", "", wizard::kStay, "The select Eudora",
-         "C:\\QUILL\\", "Ann", ""},
+         "The selected user is not", "", ""},
+        {"no Eudora directory", "C:\\QUILL\\", "Ann", "", wizard::kStay, "The select Eudora", "Ann",
+         ""},
         {"Eudora directory gone", "C:\\QUILL\\", "Ann", "C:\\GONE", wizard::kStay,
-         "The select Eudora", "C:\\QUILL\\", "Ann", ""},
+         "The select Eudora", "Ann", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +178,6 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
             ASSERT_EQ(messages.texts().size(), 1u);
             EXPECT_EQ(messages.texts()[0].rfind(c.message, 0), 0u) << messages.texts()[0];
         }
-        EXPECT_EQ(job.installDir, c.installDir);
         EXPECT_EQ(job.profileName, c.profileName);
         EXPECT_EQ(job.eudoraDir, c.eudoraDir);
         // A good profile leaves its directory in the job.
@@ -216,7 +214,6 @@ TEST_F(DirectoryChoicesTest, ACatalogueNeverFoundSaysWhatToSet) {
         EXPECT_EQ(messages.texts()[0], messages.texts()[1]);
         EXPECT_NE(messages.texts()[0].find(c.named), std::string::npos) << messages.texts()[0];
         EXPECT_NE(messages.texts()[0].find(c.variable), std::string::npos) << messages.texts()[0];
-        EXPECT_TRUE(job.installDir.empty());
     }
 }
 

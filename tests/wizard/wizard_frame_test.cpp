@@ -238,7 +238,6 @@ TEST_F(WizardFrameTest, NextRunsTheDirectoriesChecksAndStaysOnAFailure) {
     frame->GoForward(true);
     EXPECT_EQ(Current(), PageId::mailboxes);
     EXPECT_TRUE(messages.texts().empty());
-    EXPECT_EQ(job.installDir, "C:\\QUILL\\");
     EXPECT_EQ(job.profileName, "Ann");
     EXPECT_EQ(job.eudoraDir, "C:\\EUDORA\\");
 }

@@ -124,7 +124,6 @@ TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
     EXPECT_EQ(page.OnNext(), wizard::kStay);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(job.folderName, "EIGHTCHR");
-    EXPECT_EQ(job.mailboxes.Count(), 0u);
     EXPECT_FALSE(drive.Exists("P/Mail/EIGHTCHR.sbd"));
 }
 
@@ -172,7 +171,6 @@ TEST_F(WizardPagesTest, OneAddressBookGoesToAFileNamedAfterIt) {
 
     EXPECT_EQ(page.OnNext(), wizard::kGoOn);  // no progress window here: done at once
     EXPECT_TRUE(job.addressBooksDone);
-    EXPECT_EQ(job.nicknameFiles, std::vector<std::string>{"C:\\EUDORA\\nndbase.txt"});
     EXPECT_TRUE(drive.Exists("AddrBks/Nickname.ldi"));
     EXPECT_FALSE(drive.Exists("AddrBks/Family.ldi"));
 }

@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       scope.files().Lock(holder) != platform::FsResult::ok))
         testing_support::Require(false, "the stray can be held");
 
-    const settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs("C:\\PROFILE\\", values);
+    settings::PrefsUpdateRequest request;
+    request.profileDirectory = "C:\\PROFILE\\";
+    request.values = values;
+    const settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs(request);
     const bool replaced = outcome.report.written;
     testing_support::Require(replaced != outcome.failure.has_value(),
                              "an update that did not fail replaced prefs.js");

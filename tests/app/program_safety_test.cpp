@@ -87,6 +87,23 @@ TEST_F(ProgramSafetyTest, StoppingSignalsCleanUp) {
     }
 }
 
+// A signal during the settings step ends the run with its status while
+// prefs.js is still being copied: prefs.js stays as it was, and its copy goes.
+TEST_F(ProgramSafetyTest, ASignalDuringTheSettingsStepLeavesPrefsAsTheyWere) {
+    constexpr uintmax_t kBigPrefs = uintmax_t{512} << 20;
+    fs::resize_file(drive.Host("BOB/prefs.js"), kBigPrefs);
+    const std::string profile = drive.Host("BOB");
+    const Outcome outcome =
+        RunScript(Program("-c -eSrc 'C:\\EUDORA' -iset") + " 2>&1 & pid=$!; " + "while ! ls '" +
+                  profile + "' | grep -q '^prefs\\.js.$' && kill -0 $pid 2>/dev/null; " +
+                  "do sleep 0.01; done; kill -TERM $pid; wait $pid; echo \"exit=$?\"");
+    EXPECT_EQ(outcome.status, 143) << outcome.output;
+    EXPECT_NE(outcome.output.find("cancelled at the settings step"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(fs::file_size(drive.Host("BOB/prefs.js")), kBigPrefs);
+    EXPECT_EQ(drive.List("BOB"), (std::vector<std::string>{"Mail", "prefs.js"}));
+}
+
 // An interrupted mailbox leaves its target as it was, replaced or appended
 // to: never a half mailbox under its real name.
 TEST_F(ProgramSafetyTest, InterruptedTargetKeepsItsOldBytes) {

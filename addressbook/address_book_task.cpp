@@ -234,6 +234,7 @@ void AddressBookTask::CountEntries() {
     if (outcomeSoFar.addressBooks.empty())
         return;
     outcomeSoFar.addressBooks.back().entries += converter.PersonsWritten();
+    outcomeSoFar.addressBooks.back().notesWithoutAlias += converter.NotesWithoutAlias();
 }
 
 bool AddressBookTask::Step(bool& done) {

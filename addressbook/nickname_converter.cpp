@@ -7,6 +7,7 @@
 #include "addressbook/group_collector.h"
 #include "addressbook/ldif_writer.h"
 #include "core/char_tables.h"
+#include "core/file_utils.h"
 #include "core/text_file_writer.h"
 #include "platform/code_page.h"
 
@@ -289,6 +290,71 @@ void NicknameConverter::Attach(core::OwnedFile input, char* inputBuffer, uint32_
     lineBreaks = 0;
     afterCr = false;
     skippedLines.clear();
+    notesCollected = false;
+    notes.Clear();
+}
+
+bool NicknameConverter::ReadStep(bool& done) {
+    if (!notesCollected) {
+        notesCollected = true;
+        if (!CollectNotes()) {
+            return false;
+        }
+    }
+    return TextFileReader::ReadStep(done);
+}
+
+// The notes of the whole file, line by line through the buffer before the
+// conversion starts; the file is then read again from its start. A long
+// line makes the buffer grow as in the conversion; one too long for the
+// largest buffer is no note, as the conversion skips it.
+bool NicknameConverter::CollectNotes() {
+    const platform::FileHandle file = fileHandle();
+    if (file == platform::kNoFile) {
+        return true;
+    }
+    uint32_t held = 0;      // an unfinished line, moved to the buffer's start
+    bool skipping = false;  // the rest of a line that filled the buffer
+    for (;;) {
+        uint32_t count = capacity - held;
+        const platform::FsResult read = core::FileReadBlock(file, buffer() + held, count);
+        if (read != platform::FsResult::ok && read != platform::FsResult::endOfFile) {
+            return false;
+        }
+        const uint32_t end = held + count;
+        uint32_t start = 0;
+        for (uint32_t pos = held; pos < end; ++pos) {
+            if (!core::IsLineBreak(buffer()[pos])) {
+                continue;
+            }
+            if (!skipping) {
+                notes.TakeLine(Range(buffer() + start, buffer() + pos));
+            }
+            skipping = false;
+            start = pos + 1;
+        }
+        if (count == 0) {
+            if (!skipping) {
+                notes.TakeLine(Range(buffer() + start, buffer() + end));
+            }
+            break;
+        }
+        if (start == 0 && end == capacity) {
+            if (capacity < kLargestBuffer) {
+                if (!GrowBuffer(end)) {
+                    return false;
+                }
+                held = end;
+                continue;
+            }
+            skipping = true;
+            held = 0;
+            continue;
+        }
+        std::memmove(buffer(), buffer() + start, end - start);
+        held = end - start;
+    }
+    return core::FileSeek(file, 0) == platform::FsResult::ok;
 }
 
 // Line by line: the rest of a handled line is skipped, the next one handled
@@ -464,7 +530,10 @@ NicknameConverter::LineResult NicknameConverter::HandleNoteLine(uint32_t& cur) {
         return LineResult::needMoreData;
     }
     cur = noteEnd;
-    if (!WriteAliasWithNote(Range(buffer() + pos, buffer() + noteEnd))) {
+    // The file's first note for the nickname is its note.
+    const std::string* first = notes.Find(nickname);
+    if (!WriteAliasWithNote(first != nullptr ? std::string_view(*first)
+                                             : Range(buffer() + pos, buffer() + noteEnd))) {
         return LineResult::writeFailed;
     }
     return LineResult::handled;
@@ -539,15 +608,17 @@ bool NicknameConverter::LineOutgrowsBuffer() const {
            (consumed() == 0 || (aliasPending && aliasLineStart == 0));
 }
 
-// Twice the size, up to the largest; the buffered bytes move along. False,
-// noted as OutOfMemory, when the allocation fails.
-bool NicknameConverter::GrowBuffer() {
+// Twice the size, up to the largest; the buffered bytes move along, and
+// the first notesHeld bytes of the notes pass, which the reader does not
+// count as buffered. False, noted as OutOfMemory, when the allocation fails.
+bool NicknameConverter::GrowBuffer(uint32_t notesHeld) {
     const uint32_t larger = std::min<uint32_t>(capacity * 2, kLargestBuffer);
     platform::ByteBlock block = platform::AllocateBlock(larger);
     if (!block) {
         outOfMemory = true;
         return false;
     }
+    std::memcpy(block.data(), buffer(), notesHeld);
     MoveToBuffer(block.data(), larger);
     grownBuffer = std::move(block);
     return true;
@@ -650,13 +721,19 @@ std::string NicknameConverter::AsUtf8(std::string_view text) const {
     return platform::TextAsUtf8(text, codePage);
 }
 
+// The alias's note, when no note line followed it, may stand elsewhere in
+// the file.
 bool NicknameConverter::WriteAlias() {
+    if (const std::string* note = notes.Find(nickname)) {
+        return WriteAliasWithNote(*note);
+    }
     return WriteAliasWith(AddressParts{nickname, {}, {}}) != AliasResult::writeFailed;
 }
 
 NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts parts) {
     aliasPending = false;
     aliasOpen = false;
+    notes.Claim(nickname);
     if (recordCount > 0 && !WriteLineEnd(*output)) {
         return AliasResult::writeFailed;
     }

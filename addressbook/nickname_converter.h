@@ -5,10 +5,11 @@
 // Input lines (bytes in the file's code page; the records are UTF-8):
 //
 //   alias NICK address text         NICK may be "quoted" or 'quoted'
-//   note NICK note text             only for the alias just read
+//   note NICK note text             anywhere in the file
 //
-// Every other line is ignored. Within note text the byte 0x03 is a line break
-// and note tags ("<name:...>", "<phone:...>", ...) carry extra attributes.
+// Every other line is ignored. The notes are collected in a first pass over
+// the file, so that an alias finds its note wherever it stands. Within note text the byte 0x03 is a
+// line break and note tags ("<name:...>", "<phone:...>", ...) carry extra attributes.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "addressbook/note_index.h"
 #include "core/resources.h"
 #include "core/text_file_reader.h"
 #include "platform/code_page.h"
@@ -87,6 +89,9 @@ class NicknameConverter : public core::TextFileReader {
     // its note line of kLongestLine bytes each. False when a write failed or
     // there was no memory to grow.
     bool ProcessBuffer(bool& done) override;
+    // The first step reads the file's notes first; a file that cannot be
+    // read then fails the step.
+    bool ReadStep(bool& done) override;
 
     // Person records written for this input file.
     uint32_t PersonsWritten() const { return personsWritten; }
@@ -100,6 +105,8 @@ class NicknameConverter : public core::TextFileReader {
     // The numbers (from 1) of the lines of this input file that were too
     // long to read and were skipped.
     const std::vector<uint32_t>& SkippedLines() const { return skippedLines; }
+    // Notes of this input file whose nickname no alias line names.
+    uint32_t NotesWithoutAlias() const { return notes.Unclaimed(); }
 
   private:
     enum class LineResult { handled, needMoreData, writeFailed };
@@ -116,7 +123,7 @@ class NicknameConverter : public core::TextFileReader {
     uint32_t FindLineEnd(uint32_t pos) const;
     bool FinishBuffer();
     bool LineOutgrowsBuffer() const;
-    bool GrowBuffer();
+    bool GrowBuffer(uint32_t notesHeld = 0);
     bool SkipLongLine();
     uint32_t LineNumberAt(uint32_t position) const;
     void CountLineBreaks(uint32_t from, uint32_t to);
@@ -131,6 +138,7 @@ class NicknameConverter : public core::TextFileReader {
     int MatchTag(std::string_view note, size_t pos) const;
     template <typename OnText, typename OnTag>
     bool WalkNote(std::string_view note, OnText&& onText, OnTag&& onTag) const;
+    bool CollectNotes();
     bool MarkWriteFailed();  // records a failed write; false
     std::string AsUtf8(std::string_view text) const;
 
@@ -154,6 +162,8 @@ class NicknameConverter : public core::TextFileReader {
     bool afterCr = false;                // the last byte consumed was a CR
     uint32_t callStart = 0;              // the consumed position when ProcessBuffer began
     std::vector<uint32_t> skippedLines;  // of this input file
+    bool notesCollected = false;
+    NoteIndex notes;  // of this input file
     uint32_t tagLengths[core::kNicknameTagRows] = {};
 };
 

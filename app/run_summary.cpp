@@ -146,6 +146,8 @@ void AddAddressBooks(std::string& text, const core::RunReport& report) {
         text += "  " + BothPaths(book.target) + ": " + ActionWord(book.action, report.dryRun);
         if (book.action != core::TargetAction::skipped)
             text += ", " + Count(book.entries, "entry", "entries");
+        if (book.notesWithoutAlias > 0)
+            text += ", " + Count(book.notesWithoutAlias, "note", "notes") + " without an alias";
         if (!book.source.empty())
             text += ", from " + BothPaths(book.source);
         text += "\n";
@@ -537,7 +539,9 @@ std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
                      return "{" + JsonPath("target", book.target) + ", \"source\": " +
                             (book.source.empty() ? std::string("null") : JsonString(book.source)) +
                             ", \"action\": \"" + ActionName(book.action) +
-                            "\", \"entries\": " + std::to_string(book.entries) + "}";
+                            "\", \"entries\": " + std::to_string(book.entries) +
+                            ", \"notes_without_alias\": " + std::to_string(book.notesWithoutAlias) +
+                            "}";
                  }) +
         ",\n";
     json += "  \"settings\": " + JsonSettings(report.settings);

@@ -38,6 +38,8 @@ struct AddressBookReport {
     std::string target;  // the .ldi file
     TargetAction action = TargetAction::created;
     uint32_t entries = 0;  // person and group records written
+    // Note lines whose nickname no alias line of their file names.
+    uint32_t notesWithoutAlias = 0;
 };
 
 struct AttachmentCopyReport {

@@ -76,6 +76,9 @@ class TextFileReader {
     // and positions kept; the old buffer is no longer used.
     void MoveToBuffer(char* larger, uint32_t largerCapacity);
     bool hasFile() const { return file_.isOpen(); }
+    // For a subclass that reads the file once on its own before the reader
+    // starts (and puts the position back).
+    platform::FileHandle fileHandle() const { return file_.get(); }
 
     uint32_t capacity = 0;
 

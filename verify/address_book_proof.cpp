@@ -1,8 +1,10 @@
 #include "verify/address_book_proof.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "core/char_tables.h"
 #include "core/owned_file.h"
@@ -116,7 +118,19 @@ std::string NoteName(std::string_view note) {
     return {};
 }
 
-// The aliases of nickname files, one after another, each with its note.
+// A note line's nickname and text, when the line is one.
+std::optional<std::pair<std::string_view, std::string_view>> NoteLine(std::string_view text) {
+    if (!IsKeywordLine(text, "note"))
+        return std::nullopt;
+    size_t pos = SkipBlanks(text, 4);
+    const std::string_view nickname = NicknameAt(text, pos);
+    if (pos >= text.size() || !core::IsBlankOrTab(text[pos]))
+        return std::nullopt;
+    return std::make_pair(nickname, text.substr(SkipBlanks(text, pos)));
+}
+
+// The aliases of nickname files, one after another, each with its note: the
+// file's first note line for its nickname, wherever that stands.
 class AliasReader {
   public:
     explicit AliasReader(const std::vector<std::string>& files) : files_(files) {}
@@ -127,6 +141,8 @@ class AliasReader {
 
   private:
     bool OpenNext();
+    bool ReadNotes();
+    void Emit(Alias& alias);
 
     const std::vector<std::string>& files_;
     size_t index_ = 0;
@@ -134,6 +150,7 @@ class AliasReader {
     LineReader reader_{64 * 1024};
     platform::CodePage codePage_ = platform::CodePage::windows1252;
     std::optional<Alias> pending_;
+    std::map<std::string, std::string> notes_;  // of the open file, by nickname
     bool open_ = false;
     std::string failedPath_;
     platform::FsResult failure_ = platform::FsResult::ok;
@@ -149,9 +166,37 @@ bool AliasReader::OpenNext() {
         return false;
     }
     codePage_ = eudora::NicknameTextCodePage(path);
-    reader_.Attach(file_.get(), 0);
+    if (!ReadNotes()) {
+        failedPath_ = path;
+        return false;
+    }
     open_ = true;
     return true;
+}
+
+// A first pass over the open file; the reader then starts again at its top.
+bool AliasReader::ReadNotes() {
+    notes_.clear();
+    reader_.Detach();
+    reader_.Attach(file_.get(), 0);
+    for (Line line; reader_.Next(line);) {
+        if (const auto note = NoteLine(line.text)) {
+            notes_.try_emplace(platform::TextAsUtf8(note->first, codePage_),
+                               platform::TextAsUtf8(note->second, codePage_));
+        }
+    }
+    failure_ = reader_.failure();
+    reader_.Detach();
+    reader_.Attach(file_.get(), 0);
+    return failure_ == platform::FsResult::ok;
+}
+
+void AliasReader::Emit(Alias& alias) {
+    alias = std::move(*pending_);
+    pending_.reset();
+    const auto found = notes_.find(alias.nickname);
+    if (found != notes_.end())
+        alias.note = found->second;
 }
 
 bool AliasReader::Next(Alias& alias) {
@@ -167,8 +212,7 @@ bool AliasReader::Next(Alias& alias) {
                 return false;
             }
             if (pending_) {
-                alias = std::move(*pending_);
-                pending_.reset();
+                Emit(alias);
                 return true;
             }
             continue;
@@ -183,20 +227,11 @@ bool AliasReader::Next(Alias& alias) {
             next.entries = EntryCount(address);
             const bool had = pending_.has_value();
             if (had)
-                alias = std::move(*pending_);
+                Emit(alias);
             pending_ = std::move(next);
             if (had)
                 return true;
             continue;
-        }
-        if (pending_ && !pending_->note && IsKeywordLine(text, "note")) {
-            size_t pos = SkipBlanks(text, 4);
-            const std::string nickname = platform::TextAsUtf8(NicknameAt(text, pos), codePage_);
-            if (nickname == pending_->nickname && pos < text.size() &&
-                core::IsBlankOrTab(text[pos])) {
-                pending_->note =
-                    platform::TextAsUtf8(text.substr(SkipBlanks(text, pos)), codePage_);
-            }
         }
     }
 }

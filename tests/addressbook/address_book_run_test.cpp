@@ -186,6 +186,19 @@ TEST_F(AddressBookRunTest, DirectoryModeKeepsGroupsPerBook) {
                    "member: cn=b,mail=b@h2\n"));
 }
 
+// A note finds its alias anywhere in the file; one whose nickname no alias
+// line names is counted for the summary, per address book.
+TEST_F(AddressBookRunTest, NotesWithoutAnAliasAreCounted) {
+    AddInput("C:\\E\\one.txt", "note a early\r\nalias a a@h1\r\nnote zz hi\r\nnote yy x\r\n");
+    AddInput("C:\\E\\two.txt", "alias b b@h1\r\nalias c c@h1\r\nnote b bee\r\nnote q x\r\n");
+    ASSERT_TRUE(Convert("C:\\OUT\\"));
+    ASSERT_EQ(outcome.addressBooks.size(), 2u);
+    EXPECT_EQ(outcome.addressBooks[0].notesWithoutAlias, 2u);
+    EXPECT_EQ(outcome.addressBooks[1].notesWithoutAlias, 1u);
+    EXPECT_NE(Output("C:\\OUT\\one.ldi").find("description: early"), std::string::npos);
+    EXPECT_NE(Output("C:\\OUT\\two.ldi").find("mail: b@h1\r\ndescription: bee"), std::string::npos);
+}
+
 TEST_F(AddressBookRunTest, ExistingFilesAreAskedAbout) {
     AddInput("C:\\E\\Family.txt", "alias a a@h1\r\n");
     AddInput("C:\\E\\Work.txt", "alias a a@h1\r\n");

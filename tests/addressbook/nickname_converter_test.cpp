@@ -108,18 +108,25 @@ const ConversionCase kCases[] = {
     {"a first alias without mail is not counted", "alias b nothing\nalias c c@h1\n",
      "dn: cn=c,mail=c@h1\ncn: c\ngivenName: c\nobjectclass: top\nobjectclass: person\n"
      "mail: c@h1\n"},
-    {"notes before the alias or for another nickname are ignored",
+    {"a note before its alias is its note; one for another nickname is ignored",
      "note a <phone:1>\nalias a a@h1\nnote b hello\n",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
-     "mail: a@h1\n"},
+     "mail: a@h1\ntelephonenumber: 1\n"},
     {"a note may follow ignored lines", "alias a a@h1\nsome other line\n\n\nnote a hello\n",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
      "mail: a@h1\ndescription: hello\n"},
-    {"a note after another alias is ignored", "alias a a@h1\nalias b b@h1\nnote a hello\n",
+    {"a note after another alias is still its own alias's",
+     "alias a a@h1\nalias b b@h1\nnote a hello\n",
      "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
-     "mail: a@h1\n\n"
+     "mail: a@h1\ndescription: hello\n\n"
      "dn: cn=b,mail=b@h1\ncn: b\ngivenName: b\nobjectclass: top\nobjectclass: person\n"
      "mail: b@h1\n"},
+    {"of two notes for one nickname the first counts, wherever the alias stands",
+     "note 'a' first\nalias b b@h1\nnote b bee\nalias a a@h1\nnote a second\n",
+     "dn: cn=b,mail=b@h1\ncn: b\ngivenName: b\nobjectclass: top\nobjectclass: person\n"
+     "mail: b@h1\ndescription: bee\n\n"
+     "dn: cn=a,mail=a@h1\ncn: a\ngivenName: a\nobjectclass: top\nobjectclass: person\n"
+     "mail: a@h1\ndescription: first\n"},
     {"a one-character name tag", "alias a Ann <a@h1>\nnote a <name:X>\n",
      "dn: cn=X,mail=a@h1\ncn: X\ngivenName: X\nobjectclass: top\nobjectclass: person\n"
      "mail: a@h1\nxzephyranickname: a\n"},
@@ -499,8 +506,8 @@ TEST_F(NicknameConverterTest, BytesDoneCountsEveryFileOfTheRun) {
 
 namespace {
 
-// The sample file of an older converter (quoted nicknames, a note for an
-// alias that is no longer pending, trailing blanks, groups naming groups).
+// The sample file of an older converter (quoted nicknames, a note three
+// aliases after its own, trailing blanks, groups naming groups).
 TEST_F(NicknameConverterTest, PeerSampleFile) {
     std::ifstream in(PRIMPORT_SHARED_DIR
                      "/peers-data/mail-addressbook-convert/EudoraSampleFile.txt",
@@ -518,7 +525,7 @@ TEST_F(NicknameConverterTest, PeerSampleFile) {
             "xzephyranickname: jhd1\n\n"
             "dn: cn=Joe Davidson2,mail=jdavidson@interguru.com\ncn: Joe Davidson2\ngivenName: Joe\n"
             "sn: Davidson2\nobjectclass: top\nobjectclass: person\nmail: jdavidson@interguru.com\n"
-            "xzephyranickname: jhd2\n\n"
+            "xzephyranickname: jhd2\ndescription: Note for jhd2\n\n"
             "dn: cn=Harry Shetty,mail=harry@wipsys.spl.net\ncn: Harry Shetty\ngivenName: Harry\n"
             "sn: Shetty\nobjectclass: top\nobjectclass: person\nmail: harry@wipsys.spl.net\n\n"
             "dn: cn=Sameer Jones,mail=sameer@pardo.com\ncn: Sameer Jones\ngivenName: Sameer\n"

@@ -558,3 +558,20 @@ TEST_F(DemoTest, TheTextSummarySaysWhatWasDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A note whose nickname has no alias is counted in both summaries.
+TEST_F(DemoTest, NotesWithoutAnAliasAreCounted) {
+    drive.Write("EUDORA/Nickname/Family.txt",
+                drive.Read("EUDORA/Nickname/Family.txt") + "note nobody lost words\r\n");
+    Outcome text = RunProgram(drive, kDemoKeys);
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find(", 1 note without an alias, from "), std::string::npos)
+        << text.output;
+    Outcome json = RunProgram(drive, std::string("--json ") + kDemoKeys);
+    EXPECT_NE(json.output.find("\"notes_without_alias\": 1}"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"notes_without_alias\": 0}"), std::string::npos) << json.output;
+}
+
+}  // namespace

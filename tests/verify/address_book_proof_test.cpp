@@ -71,4 +71,21 @@ TEST(AddressBookProofTest, EveryAliasHasItsEntry) {
     }
 }
 
+// A note stands anywhere in its file, and the entry must carry it.
+TEST(AddressBookProofTest, ANoteAwayFromItsAliasIsProvenToo) {
+    TempDrive drive;
+    drive.Write("EUDORA/NNDBASE.TXT",
+                "alias bob Bob Smith <bob@h1>\r\nalias kim kim@h1\r\n"
+                "note bob <name:Robert Smith><phone:555-0100>Met at the fair\r\n"
+                "alias team bob, kim, \"Lee Park\" <lee@h2>\r\n");
+    const verify::AddressBookItem item{
+        {drive.Dos("EUDORA/NNDBASE.TXT")}, drive.Dos("BOOKS/N.LDI"), core::TargetAction::created};
+    drive.Write("BOOKS/N.LDI", kLdif);
+    EXPECT_EQ(verify::ProveAddressBook(item).verdict, Verdict::proven);
+    drive.Write("BOOKS/N.LDI", Replaced(kLdif, "description: Met at the\r\n  fair\r\n", ""));
+    const verify::ProofResult result = verify::ProveAddressBook(item);
+    EXPECT_EQ(result.verdict, Verdict::differs);
+    EXPECT_EQ(result.difference, Difference::entryValue);
+}
+
 }  // namespace

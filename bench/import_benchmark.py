@@ -3,37 +3,44 @@
 
 Builds a realistic Eudora directory in a scratch drive C: (mailboxes with
 their tables of contents, an attachment folder, eudora.ini and a Quillpost
-profile), then times the unattended import against a plain cp of the same
-Eudora files, and records the import's peak memory (max RSS), for each
-layout asked for: a few large mailboxes of a given total size, and many
-small ones where the cost per mailbox dominates ("tree": 5000 mailboxes of
-20 KB in 50 folders; "flat": 4000 of 20 KB in one folder), and an archive
-whose bytes are mostly attachments ("attach": 20 mailboxes of 2 MB, 60 % of
-the messages with detached attachments). The figures of two sizes show
-whether peak memory grows with the mailboxes' size.
+profile), then times the unattended import against cp -r of the same
+Eudora files and against a durable copy, and records the import's peak
+memory (max RSS), for each layout asked for: a few large mailboxes of a
+given total size, and many small ones where the cost per mailbox dominates
+("tree": 5000 mailboxes of 20 KB in 50 folders; "flat": 4000 of 20 KB in
+one folder), and an archive whose bytes are mostly attachments ("attach":
+20 mailboxes of 2 MB, 60 % of the messages with detached attachments). The
+figures of two sizes show whether peak memory grows with the mailboxes'
+size.
 
     python3 bench/import_benchmark.py                  # 100 MB and 1000 MB
     python3 bench/import_benchmark.py --sizes 50 --repeat 1 --small tree,flat,attach
     python3 bench/import_benchmark.py --sizes 100 --modern   # also with --modern
+    sudo python3 bench/import_benchmark.py --sizes 100 --cold  # from an empty page cache
     python3 bench/import_benchmark.py --program build-bench/postrider-import \
         --baseline /tmp/old-build/postrider-import
 
-Besides cp, the floors of the import's time, each with no conversion at
-all, with the attachments read: "16 KB two-pass dd" (the old design: each
-mailbox through 16 KB buffers into a temporary copy, the copy into the
-target, the copy deleted), "1 MB one-pass copy" (each mailbox read and its
-target written in 1 MB blocks) and "copy + line scan" (the same, with a
-memchr scan for line ends over every byte). The floor program is compiled
+Besides the copies, the floors of the import's time, each with no
+conversion at all, with the attachments read: "16 KB two-pass dd" (the old
+design: each mailbox through 16 KB buffers into a temporary copy, the copy
+into the target, the copy deleted), "1 MB one-pass copy" (each mailbox read
+and its target written in 1 MB blocks) and "copy + line scan" (the same,
+with a memchr scan for line ends over every byte). The floor program is compiled
 with cc into the scratch directory. --baseline times a second build on the
 same data.
 
-Every timed run is warm: the source files were just written, cp runs once
-untimed before its timed runs, and each import runs once (checked) before
-its timed runs. The file system is synced before each timed run so that the
-write-back of an earlier run is not charged to the next one, and the
-outputs of many files are moved aside, not deleted, until the layout is
-done (the file system would charge their deletion to the next run). The figures are
-the medians of the timed runs.
+The machine may be busy with other work, so the commands alternate: each
+round runs cp -r, the durable copy (cp -r, then sync -f on the copy: what
+the import promises), the floors and the imports once each, and each
+command's time is compared with the copies' of its own round. The figures
+are the medians over the rounds (--repeat) and, for the ratios, their
+range. Every command runs once untimed before the rounds, each import then
+checked. Before each timed run the file systems are synced, so that the
+write-back of an earlier run is not charged to the next one, and the sources
+are read again, so that each run finds them in the page cache (with --cold,
+as root: the page cache is dropped instead). The outputs of many files are
+moved aside, not deleted, until the layout is done (the file system would
+charge their deletion to the next run).
 
 The exit status is 0 when every import succeeded and gave the expected
 number of messages, 1 otherwise (timings never fail the run).
@@ -397,7 +404,6 @@ def run_measured(command, env=None, stderr_path=None):
     """Runs a command to its end: wall time here, CPU times and max RSS from
     GNU time. (The rusage of a child forked from this process would count
     this process's own resident pages as the child's peak.)"""
-    os.sync()
     with tempfile.NamedTemporaryFile("r", suffix=".time") as figures:
         stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
         try:
@@ -425,6 +431,24 @@ def median_run(runs):
     return Run(median([r.seconds for r in runs]), max(r.max_rss_kib for r in runs),
                median([r.user for r in runs]), median([r.system for r in runs]),
                max(r.status for r in runs))
+
+
+@dataclass
+class Ratio:
+    median: float
+    low: float
+    high: float
+
+    def __str__(self):
+        return "%5.2f (%.2f-%.2f)" % (self.median, self.low, self.high)
+
+
+def round_ratios(rounds, label, reference):
+    """The median and range of label's time over reference's, round by round:
+    two commands of one round ran seconds apart, under the same load."""
+    ratios = [r[label].seconds / r[reference].seconds if r[reference].seconds > 0 else float("inf")
+              for r in rounds]
+    return Ratio(median(ratios), min(ratios), max(ratios))
 
 
 def count_separators(path):
@@ -517,19 +541,41 @@ cat "$attach"/* >/dev/null
 class Bench:
     """The timed commands of one scratch drive."""
 
-    def __init__(self, drive, tree, repeat, floor_program):
+    def __init__(self, drive, tree, floor_program, cold):
         self.floor_program = floor_program
         self.drive = drive
         self.tree = tree
-        self.repeat = repeat
+        self.cold = cold
         self.eudora = drive / "EUDORA"
-        self.mail = drive / "Quillpost" / "Users" / "bench" / "Mail"
+        self.profile = drive / "Quillpost" / "Users" / "bench"
+        self.mail = self.profile / "Mail"
         self.copy = drive / "COPY"
         self.floor = drive / "FLOOR"
         self.env = dict(os.environ, PRIMPORT_DRIVES="C=%s" % drive, PRIMPORT_WINDIR="C:\\WINDOWS")
         self.log = drive / "import-stderr.txt"
         self.spent = drive / "SPENT"
         self.spent_count = 0
+        self.sources = sorted(p for p in self.eudora.rglob("*") if p.is_file())
+        self.sources += [drive / "WINDOWS" / "lmvd.ini", self.profile / "prefs.js"]
+
+    def settle(self):
+        """Brings every timed run to the same start: the write-back of the
+        runs before it done, and the sources read again (the other work on
+        the machine may have pushed them out of the page cache), or with
+        --cold dropped from it."""
+        os.sync()
+        if self.cold:
+            Path("/proc/sys/vm/drop_caches").write_text("3\n")
+            return
+        block = bytearray(1 << 20)
+        for path in self.sources:
+            with open(path, "rb", buffering=0) as source:
+                while source.readinto(block):
+                    pass
+
+    def measured(self, command, **options):
+        self.settle()
+        return run_measured(command, **options)
 
     def discard(self, path, missing_ok=False):
         """Removes an output of a run. With many files it is only moved
@@ -559,19 +605,27 @@ class Bench:
 
     def copy_once(self):
         self.discard(self.copy, missing_ok=True)
-        run = run_measured(["cp", "-R", str(self.eudora), str(self.copy)])
+        run = self.measured(["cp", "-r", str(self.eudora), str(self.copy)])
         self.discard(self.copy)
         return run
 
-    # The reads and writes the import's own design needs, without any
+    # What the import promises: the copy on disk when it ends.
+    def durable_copy_once(self):
+        self.discard(self.copy, missing_ok=True)
+        run = self.measured(["sh", "-c", 'cp -r "$1" "$2" && sync -f "$2"', "durable",
+                             str(self.eudora), str(self.copy)])
+        self.discard(self.copy)
+        return run
+
+    # The reads and writes the import's old design needed, without any
     # conversion: each mailbox through 16 KB buffers into a temporary copy,
     # the copy into the target, the copy deleted; the attachments read.
     def floor_once(self):
         self.discard(self.floor, missing_ok=True)
         self.floor.mkdir()
         mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
-        run = run_measured(["sh", "-c", FLOOR_SCRIPT, "floor", str(self.floor),
-                            str(self.eudora / "attach")] + mailboxes)
+        run = self.measured(["sh", "-c", FLOOR_SCRIPT, "floor", str(self.floor),
+                             str(self.eudora / "attach")] + mailboxes)
         self.discard(self.floor)
         return run
 
@@ -583,18 +637,19 @@ class Bench:
         attachments = self.drive / "attachments.txt"
         attachments.write_text("".join("%s\n" % p for p in sorted((self.eudora / "attach").glob("*"))))
         mailboxes = [str(self.eudora / name) for name in self.tree.mailboxes]
-        run = run_measured([str(self.floor_program), mode, str(self.floor), str(attachments)] +
-                           mailboxes)
+        run = self.measured([str(self.floor_program), mode, str(self.floor), str(attachments)] +
+                            mailboxes)
         self.discard(self.floor)
         return run
 
     def import_once(self, program, options=()):
-        """One import; a run that had to wait (it wrote to standard error,
-        say while a suite process ran) is run again, up to three times."""
+        """One import, its output left for a check; a run that had to wait
+        (it wrote to standard error, say while a suite process ran) is run
+        again, up to three times."""
         command = [str(program)] + list(options) + ["-c", "-eSrc", "C:\\EUDORA", "-fldr", "Eudora"]
         for attempt in range(3):
             self.clear_import()
-            run = run_measured(command, env=self.env, stderr_path=self.log)
+            run = self.measured(command, env=self.env, stderr_path=self.log)
             said = self.log.read_text(errors="replace").strip()
             if run.status != 0 or not said:
                 return run
@@ -620,29 +675,29 @@ class Bench:
             problems.append("temporary copies left: %s" % leftovers)
         return problems
 
-    def measure_import(self, program, options=()):
-        """(median run, output bytes, problems) of one import program."""
-        first = self.import_once(program, options)  # warms, and is checked; untimed
-        problems = self.check_import(first)
-        if problems:
-            return first, 0, problems
-        produced = output_size(self.mail / "Eudora.sbd")
-        runs = [self.import_once(program, options) for _ in range(self.repeat)]
-        problems = ["exit status %d in a timed run" % r.status for r in runs if r.status != 0]
-        self.clear_import()
-        return median_run(runs), produced, problems
-
-    def measure_references(self):
-        """[(label, median run)], cp first."""
-        self.copy_once()  # warms the page cache; untimed
-        rows = [("cp -R", median_run([self.copy_once() for _ in range(self.repeat)]))]
+    def references(self):
+        """[(label, one run)] of the commands the imports are measured
+        against: cp -r first, the durable copy second, then the floors."""
+        commands = [("cp -r", self.copy_once), ("durable copy", self.durable_copy_once)]
         # A dd per file: with many small mailboxes only the processes would count.
         if len(self.tree.mailboxes) < 100:
-            rows.append(("16 KB two-pass dd",
-                         median_run([self.floor_once() for _ in range(self.repeat)])))
-        for label, mode in (("1 MB one-pass copy", "copy"), ("copy + line scan", "scan")):
-            rows.append((label, median_run([self.one_pass_once(mode) for _ in range(self.repeat)])))
-        return rows
+            commands.append(("16 KB two-pass dd", self.floor_once))
+        commands += [("1 MB one-pass copy", lambda: self.one_pass_once("copy")),
+                     ("copy + line scan", lambda: self.one_pass_once("scan"))]
+        return commands
+
+    def first_import(self, program, options):
+        """(output bytes, problems) of an untimed, checked import."""
+        problems = self.check_import(self.import_once(program, options))
+        produced = 0 if problems else output_size(self.mail / "Eudora.sbd")
+        self.clear_import()
+        return produced, problems
+
+    def round(self, commands):
+        """{label: run}: each command once, one after the other."""
+        runs = {label: once() for label, once in commands}
+        self.clear_import()
+        return runs
 
 
 def describe(layout, tree, produced):
@@ -654,13 +709,13 @@ def describe(layout, tree, produced):
     print("   output: %.1f MB" % (produced / MB))
 
 
-def print_rows(rows, copy):
-    print("   %-20s %8s %8s %8s %12s %9s" % ("", "wall s", "user s", "sys s", "max RSS KiB",
-                                            "x cp"))
-    for label, run in rows:
-        ratio = run.seconds / copy.seconds if copy.seconds > 0 else float("inf")
-        print("   %-20s %8.3f %8.3f %8.3f %12d %9.2f" % (label, run.seconds, run.user,
-                                                       run.system, run.max_rss_kib, ratio))
+def print_rows(rows):
+    """rows: [(label, median run, ratio to cp -r, ratio to the durable copy)]."""
+    print("   %-20s %8s %8s %8s %12s  %-18s %s" % (
+        "", "wall s", "user s", "sys s", "max RSS KiB", "x cp -r (range)", "x durable (range)"))
+    for label, run, to_copy, to_durable in rows:
+        print("   %-20s %8.3f %8.3f %8.3f %12d  %-18s %s" % (
+            label, run.seconds, run.user, run.system, run.max_rss_kib, to_copy, to_durable))
 
 
 def parse_arguments():
@@ -672,7 +727,8 @@ def parse_arguments():
                         "in 50 folders), flat (4000 of 20 KB in one folder), attach (20 of "
                         "2 MB, 60 %% of the messages with detached attachments)")
     parser.add_argument("--repeat", type=int, default=5,
-                        help="timed runs of each command per size (default 5)")
+                        help="timed rounds per layout, each running every command once "
+                        "(default 5)")
     parser.add_argument("--program", type=Path, default=REPO / "build" / "postrider-import",
                         help="the import program (default build/postrider-import)")
     parser.add_argument("--baseline", type=Path, default=None,
@@ -682,6 +738,9 @@ def parse_arguments():
                         "mail readers)")
     parser.add_argument("--verify", action="store_true",
                         help="also time the import with --verify, and say what the proof adds")
+    parser.add_argument("--cold", action="store_true",
+                        help="drop the page cache before each run instead of reading the "
+                        "sources again (needs root)")
     parser.add_argument("--workdir", type=Path, default=None,
                         help="where the scratch drives go (default: a new temporary directory)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch drives")
@@ -699,6 +758,8 @@ def parse_arguments():
         parser.error("--sizes and --repeat must be positive")
     if not arguments.sizes and not arguments.small:
         parser.error("nothing to measure")
+    if arguments.cold and os.geteuid() != 0:
+        parser.error("--cold drops the page cache, which needs root")
     return arguments
 
 
@@ -732,6 +793,12 @@ def compile_floor(workdir):
     return program
 
 
+@dataclass
+class Summary:
+    rows: list = field(default_factory=list)    # (layout, label, run, x cp -r, x durable)
+    proofs: list = field(default_factory=list)  # (layout, the proof's time over the import's)
+
+
 def run_layout(layout, arguments, programs, workdir, summary, floor_program):
     """Generates and measures one layout ("100 MB" or a small one); False
     when an import failed."""
@@ -745,28 +812,58 @@ def run_layout(layout, arguments, programs, workdir, summary, floor_program):
         tree = make_drive(drive, [(r, int(size * share)) for r, share in MAILBOXES],
                           arguments.seed)
     print("\n(generated %s in %.1f s)" % (layout, time.perf_counter() - started))
-    bench = Bench(drive, tree, arguments.repeat, floor_program)
-    rows = bench.measure_references()
-    copy = rows[0][1]
-    succeeded = True
+    bench = Bench(drive, tree, floor_program, arguments.cold)
+    commands = bench.references()
+    for _, once in commands:  # warms the page cache and the binaries; untimed
+        once()
+    failures = {}
     produced = 0
     for label, program, options in programs:
-        run, produced_here, problems = bench.measure_import(program, options)
+        produced_here, problems = bench.first_import(program, options)
         if problems:
-            succeeded = False
-            print("\n== %s: %s (%s) FAILED" % (layout, label, program))
-            for problem in problems:
-                print("   " + problem)
+            failures[label] = problems
             continue
         produced = produced_here
-        rows.append((label, run))
-        summary.append((layout, label, copy.seconds, run.seconds, run.max_rss_kib))
+        commands.append((label, lambda program=program, options=options:
+                         bench.import_once(program, options)))
+    rounds = [bench.round(commands) for _ in range(arguments.repeat)]
+    for label, _ in commands:
+        statuses = [r[label].status for r in rounds if r[label].status != 0]
+        if statuses:
+            failures[label] = ["exit status %d in a timed run" % s for s in statuses]
     bench.remove_spent()
+    for label, program, _ in programs:
+        if label in failures:
+            print("\n== %s: %s (%s) FAILED" % (layout, label, program))
+            for problem in failures[label]:
+                print("   " + problem)
     describe(layout, tree, produced)
-    print_rows(rows, copy)
+    rows = [(label, median_run([r[label] for r in rounds]),
+             round_ratios(rounds, label, "cp -r"), round_ratios(rounds, label, "durable copy"))
+            for label, _ in commands]
+    print_rows(rows)
+    imports = {label for label, _, _ in programs} - failures.keys()
+    summary.rows += [(layout,) + row for row in rows if row[0] in imports]
+    if {"import", "import --verify"} <= imports:
+        summary.proofs.append((layout, round_ratios(rounds, "import --verify", "import")))
     if not arguments.keep:
         shutil.rmtree(drive)
-    return succeeded
+    return not failures
+
+
+def print_summary(summary, arguments):
+    state = "page cache dropped" if arguments.cold else "sources read again"
+    print("\n== summary (%d alternating rounds, %s before each run; medians, and the range of "
+          "the per-round ratios)" % (arguments.repeat, state))
+    print("   %-8s %-16s %9s %12s  %-18s %s" % (
+        "layout", "program", "import s", "max RSS KiB", "x cp -r (range)", "x durable (range)"))
+    for layout, label, run, to_copy, to_durable in summary.rows:
+        print("   %-8s %-16s %9.3f %12d  %-18s %s" % (
+            layout, label, run.seconds, run.max_rss_kib, to_copy, to_durable))
+    # The proof's own time, as a share of the import's (the goal: at most 1x).
+    for layout, ratio in summary.proofs:
+        print("   %-8s the proof adds %.2fx the import's own time (range %+.2f to %+.2f)" % (
+            layout, ratio.median - 1, ratio.low - 1, ratio.high - 1))
 
 
 def main():
@@ -779,7 +876,7 @@ def main():
         print("%s: %s" % (label, program))
     print("scratch: %s" % workdir)
     failed = False
-    summary = []
+    summary = Summary()
     layouts = ["%d MB" % size for size in arguments.sizes] + arguments.small
     try:
         floor_program = compile_floor(workdir)
@@ -789,19 +886,8 @@ def main():
     finally:
         if not arguments.keep:
             shutil.rmtree(workdir, ignore_errors=True)
-    if summary:
-        print("\n== summary (medians of %d runs; warm page cache)" % arguments.repeat)
-        print("   %-8s %-16s %8s %9s %7s %12s" % ("layout", "program", "cp s", "import s",
-                                                  "x cp", "max RSS KiB"))
-        for layout, label, copy_s, import_s, rss in summary:
-            print("   %-8s %-16s %8.3f %9.3f %7.2f %12d" % (layout, label, copy_s, import_s,
-                                                          import_s / copy_s, rss))
-        # The proof's own time, as a share of the import's (the goal: at most 1x).
-        plain = {layout: seconds for layout, label, _, seconds, _ in summary if label == "import"}
-        for layout, label, _, seconds, _ in summary:
-            if label == "import --verify" and plain.get(layout, 0) > 0:
-                print("   %-8s the proof adds %.2fx the import's own time" % (
-                    layout, (seconds - plain[layout]) / plain[layout]))
+    if summary.rows:
+        print_summary(summary, arguments)
     return 1 if failed else 0
 
 

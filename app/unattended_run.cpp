@@ -464,7 +464,14 @@ bool UnattendedRun::ImportSettingsStep() {
     if (platform::InterruptRequested())
         return Fail("settings", core::Texts().prefsFileName + " was not updated");
     SettingsCollector found;
-    eudora::ReadEudoraSettings(catalogue_.rootDir, found);
+    // Settings that cannot be read leave prefs.js as it is.
+    const std::optional<core::Failure> unread =
+        eudora::ReadEudoraSettings(catalogue_.rootDir, found);
+    if (unread) {
+        failure_ = unread;
+        return Fail("settings",
+                    core::Texts().prefsFileName + " was not updated: " + Described(*unread));
+    }
     if (proving_ && !report_.dryRun) {
         std::string prefsPath = profile_->directory;
         core::AppendPathComponent(prefsPath, core::Texts().prefsFileName);

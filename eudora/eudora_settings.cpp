@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,16 +31,25 @@ class SettingsReader {
           section(core::LoadText(core::TextId::kSettingsSection)),
           buffer(workBuffer) {}
 
+    // False for a file that cannot be read, as far as this key needed, too
+    // (failure then tells why); once it could not, nothing more is read.
     bool Read(uint16_t keyId, std::string_view& value) {
+        if (failure)
+            return false;
         std::memset(buffer, 0, kWorkBufferSize);
         const std::string key = core::LoadText(keyId);
-        const uint32_t count = platform::GetPrivateProfileString(section.c_str(), key.c_str(), "",
-                                                                 buffer, kWorkBufferSize, iniPath);
-        if (count == kCutResult || count == 0)
+        platform::FsResult read = platform::FsResult::ok;
+        const uint32_t count = platform::GetPrivateProfileString(
+            section.c_str(), key.c_str(), "", buffer, kWorkBufferSize, iniPath, read);
+        if (read != platform::FsResult::ok)
+            failure = core::Failure{core::TextId::kSettingsReadError, iniPath, read};
+        if (failure || count == kCutResult || count == 0)
             return false;
         value = std::string_view(buffer, count);
         return true;
     }
+
+    std::optional<core::Failure> failure;
 
   private:
     std::string iniPath;
@@ -84,7 +94,8 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path) {
     std::string directory(eudoraDir);
     core::AddTrailingBackslash(directory);
     path = directory + core::Texts().eudoraIniName;
-    if (core::KnownToBeFile(path))
+    // One that is there in any form is the settings file, read or not.
+    if (core::MayExist(path))
         return true;
     core::DirectoryEnumerator listing(directory, kIniPattern, false);
     std::string name;
@@ -93,19 +104,23 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path) {
     return core::KnownToBeFile(path);
 }
 
-void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink) {
+// A failure ends the reading; what was reported before it is of no use to
+// the caller.
+std::optional<core::Failure> ReadEudoraSettings(std::string_view eudoraDir,
+                                                core::SettingSink& sink) {
     std::string iniPath;
     if (!FindEudoraIni(eudoraDir, iniPath))
-        return;
+        return std::nullopt;
     platform::ByteBlock work;
     if (!core::AllocateBuffer(work, kWorkBufferSize))
-        return;
+        return core::Failure{core::TextId::kNoMemory, {}, platform::FsResult::ok};
     SettingsReader reader(std::move(iniPath), work.data());
     ReportPopAccount(reader, sink);
     ReportPlain(reader, sink, core::TextId::kRealNameKey, core::SettingKind::realName);
     ReportPlain(reader, sink, core::TextId::kReturnAddressKey, core::SettingKind::returnAddress);
     ReportPlain(reader, sink, core::TextId::kSmtpServerKey, core::SettingKind::smtpServer);
     ReportLeaveOnServer(reader, sink);
+    return reader.failure;
 }
 
 uint16_t SettingLabelOf(core::SettingKind kind) {

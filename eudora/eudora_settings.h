@@ -3,21 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "core/sinks.h"
 
 namespace eudora {
 
-// The Eudora settings file of eudoraDir: "eudora.ini" there, else the first
-// "*.ini" file its listing gives. False when there is none.
+// The Eudora settings file of eudoraDir: "eudora.ini" when there is one, in
+// whatever form (a directory or an unreadable one is still it), else the
+// first "*.ini" file its listing gives. False when there is none.
 bool FindEudoraIni(std::string_view eudoraDir, std::string& path);
 
 // Reports the settings found in eudoraDir's settings file, in this order:
 // POP user name, POP server, real name, return address, SMTP server, leave
-// mail on server. Nothing when there is no settings file.
-void ReadEudoraSettings(std::string_view eudoraDir, core::SettingSink& sink);
+// mail on server. Nothing when there is no settings file. A settings file
+// that cannot be read (no plain file, not opened, a read error) is a
+// failure: its path and the file system's cause. No memory for the work
+// buffer is one too.
+std::optional<core::Failure> ReadEudoraSettings(std::string_view eudoraDir,
+                                                core::SettingSink& sink);
 
 // The label a page shows before a value of this kind ("Your name: "), a
 // TextId.

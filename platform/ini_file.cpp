@@ -41,6 +41,7 @@ class MemorySource : public ByteSource {
 };
 
 // A read error ends the input where it happened.
+// What ended it, when not its end, stays in failure.
 class FileSource : public ByteSource {
   public:
     explicit FileSource(FileHandle file) : handle(file) {}
@@ -48,10 +49,14 @@ class FileSource : public ByteSource {
         if (handle == kNoFile)
             return 0;
         size_t transferred = 0;
-        if (Files().Read(handle, destination, count, transferred) != FsResult::ok)
-            return 0;
-        return transferred;
+        const FsResult read = Files().Read(handle, destination, count, transferred);
+        if (read == FsResult::ok)
+            return transferred;
+        if (read != FsResult::endOfFile)
+            failure = read;
+        return 0;
     }
+    FsResult failure = FsResult::ok;
 
   private:
     FileHandle handle;
@@ -359,17 +364,27 @@ uint32_t GetPrivateProfileStringFromBytes(const char* section, const char* key,
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, std::string_view fileName) {
+    FsResult ignored = FsResult::ok;
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, fileName, ignored);
+}
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, std::string_view fileName,
+                                 FsResult& read) {
     std::string path;
     if (!HasDirectory(fileName))
         path = CurrentDriveMap().windowsDirectory();
     path += fileName;
     FileHandle handle = kNoFile;
-    if (Files().OpenRead(path, handle) != FsResult::ok)
+    read = Files().OpenRead(path, handle);
+    if (read != FsResult::ok)
         handle = kNoFile;
     FileSource source(handle);
     const uint32_t result = Query(section, key, defaultValue, buffer, size, source);
-    if (handle != kNoFile)
+    if (handle != kNoFile) {
+        read = source.failure;
         (void)Files().Close(handle);
+    }
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace platform {
 
 // GetPrivateProfileString, as the program relies on it:
@@ -32,6 +34,13 @@ namespace platform {
 // read error ends the file where it happened.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, std::string_view fileName);
+
+// The same, telling in read why the file could not be opened or read as
+// far as the query went (ok when it could): the result is then the default,
+// or what was read before the failure.
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, std::string_view fileName,
+                                 FsResult& read);
 
 // The same over the bytes of an INI file already in memory (for tests and
 // fuzzing); read through the same fixed line buffer as a file.

@@ -63,10 +63,18 @@ void CSettingsPage::OnEnterPage(PageId from) {
         return;
     text.clear();
     values = settings::PrefsValues{};
-    eudora::ReadEudoraSettings(frame.job().eudoraDir, *this);
-    const bool found = !text.empty();
+    // A settings file that cannot be read is said so, and nothing of it is
+    // offered for import.
+    const std::optional<core::Failure> unread =
+        eudora::ReadEudoraSettings(frame.job().eudoraDir, *this);
+    if (unread) {
+        text = core::MessageOf(*unread);
+        values = settings::PrefsValues{};
+    }
+    const bool found = !unread && !text.empty();
     if (!found) {
-        text = core::LoadText(core::TextId::kNoEudoraSettings);
+        if (!unread)
+            text = core::LoadText(core::TextId::kNoEudoraSettings);
         choice = kDoNotImport;
     }
     if (QRadioButton* radio = importButton())

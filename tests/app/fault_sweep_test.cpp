@@ -202,7 +202,8 @@ constexpr uint16_t kFailureMessages[] = {
     core::TextId::kPrefsSaveError,           core::TextId::kCatalogueReadError,
     core::TextId::kAttachmentOpenError,      core::TextId::kAttachmentReadError,
     core::TextId::kMailboxDiskError,         core::TextId::kAttachmentDiskError,
-    core::TextId::kPrefsTemporaryNamesTaken,
+    core::TextId::kPrefsTemporaryNamesTaken, core::TextId::kSettingsReadError,
+    core::TextId::kUnableToReadFile,
 };
 
 bool IsFailureMessage(const std::string& text) {

@@ -123,7 +123,8 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kImportedIntoProfile,      TextId::kMailboxDiskError,
     TextId::kAttachmentDiskError,      TextId::kAppendedByAnotherRun,
     TextId::kInterruptedAppendUndone,  TextId::kInterruptedAppendKept,
-    TextId::kPrefsTemporaryNamesTaken,
+    TextId::kPrefsTemporaryNamesTaken, TextId::kSettingsReadError,
+    TextId::kUnableToReadFile,
 };
 
 // The string-table texts that the code uses.

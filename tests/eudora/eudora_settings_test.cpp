@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -116,17 +118,61 @@ TEST_F(EudoraSettingsTest, FallsBackToAnotherIniFile) {
 
 TEST_F(EudoraSettingsTest, NothingWithoutASettingsFile) {
     drive.Write("EUDORA/notes.txt", "[Settings]\nRealName=Text\n");
-    drive.MakeDirectory("EUDORA/eudora.ini");
+    drive.MakeDirectory("EUDORA/dir.ini");
     std::string path;
     EXPECT_FALSE(eudora::FindEudoraIni("C:\\EUDORA\\", path));
     EXPECT_EQ(Read("C:\\EUDORA\\"), Lines{});
     EXPECT_EQ(Read("C:\\MISSING\\"), Lines{});
+    RecordingSettingSink sink;
+    EXPECT_EQ(eudora::ReadEudoraSettings("C:\\EUDORA\\", sink), std::nullopt);
 }
 
 TEST_F(EudoraSettingsTest, NothingWithoutTheWorkBuffer) {
     drive.Write("EUDORA/eudora.ini", "[Settings]\nRealName=Ann\n");
     testing_support::SetAllocationBudget(512);
-    EXPECT_EQ(Read("C:\\EUDORA\\"), Lines{});
+    RecordingSettingSink sink;
+    const std::optional<core::Failure> failure = eudora::ReadEudoraSettings("C:\\EUDORA\\", sink);
+    testing_support::SetAllocationBudget(std::nullopt);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, core::TextId::kNoMemory);
+    EXPECT_EQ(sink.lines, Lines{});
+}
+
+// A settings file that is there but cannot be read is a failure naming it
+// and its cause, and nothing of it is reported; no file at all is none.
+TEST_F(EudoraSettingsTest, ASettingsFileThatCannotBeReadIsAFailure) {
+    drive.Write("EUDORA/other.ini", "[Settings]\nRealName=Other\n");
+    const std::string ini = "C:\\EUDORA\\eudora.ini";
+    struct Case {
+        const char* name;
+        platform::FsResult cause;
+        bool directory;  // eudora.ini is a directory, else a file whose open or read fails
+        testing_support::FsOperation failing;
+    };
+    const Case cases[] = {
+        {"a directory", platform::FsResult::isDirectory, true, testing_support::FsOperation::open},
+        {"not opened", platform::FsResult::accessDenied, false, testing_support::FsOperation::open},
+        {"a read error", platform::FsResult::ioError, false, testing_support::FsOperation::read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(drive.Host("EUDORA/eudora.ini"));
+        if (c.directory)
+            drive.MakeDirectory("EUDORA/eudora.ini");
+        else
+            drive.Write("EUDORA/eudora.ini", "[Settings]\nRealName=Ann\n");
+        testing_support::FaultFileSystem faults(platform::HostFiles());
+        testing_support::ScopedFileSystem installed(faults);
+        if (!c.directory)
+            faults.FailCall(c.failing, 1, c.cause);
+        RecordingSettingSink sink;
+        const std::optional<core::Failure> failure = eudora::ReadEudoraSettings("C:\\EUDORA", sink);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(*failure, (core::Failure{core::TextId::kSettingsReadError, ini, c.cause}));
+        EXPECT_EQ(sink.lines, Lines{});
+    }
+    RecordingSettingSink sink;
+    EXPECT_EQ(eudora::ReadEudoraSettings("C:\\MISSING", sink), std::nullopt);
 }
 
 // Real files written by Eudora, mapped as drive E.

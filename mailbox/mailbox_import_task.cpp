@@ -352,7 +352,9 @@ bool MailboxImportTask::EncodeAttachment() {
 bool MailboxImportTask::PrepareMailbox() {
     appending_ = false;
     if (mailboxSource_.unreadable())
-        return PassOver(core::TextId::kMailboxDiskError, mailboxName_);
+        return PassOver(core::Failure{core::TextId::kUnableToReadFile,
+                                      mailboxSource_.unreadablePath(),
+                                      mailboxSource_.readFailure()});
     if (!mailboxSource_.Open())
         return PassOver(core::TextId::kUnableToOpenFile,
                         request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)));
@@ -414,9 +416,13 @@ bool MailboxImportTask::PrepareMailbox() {
 // noted and passed over, and the run goes on; unless asked to pass over,
 // it ends the run.
 bool MailboxImportTask::PassOver(uint16_t message, std::string_view argument) {
+    return PassOver(core::Failure{message, std::string(argument)});
+}
+
+bool MailboxImportTask::PassOver(core::Failure failure) {
     if (!request_.passOverUnreadable)
-        return Fail(message, argument);
-    outcome_.unreadableMailboxes.push_back({message, std::string(argument)});
+        return Fail(std::move(failure));
+    outcome_.unreadableMailboxes.push_back(std::move(failure));
     CloseMailbox();
     state_ = RunState::nextMailbox;
     return true;

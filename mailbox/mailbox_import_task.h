@@ -97,6 +97,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     bool PrepareMailbox();
     bool PrepareDryRun(const std::string& target, bool exists);
     bool PassOver(uint16_t message, std::string_view argument);
+    bool PassOver(core::Failure failure);
     // What became of an existing target.
     // What became of an existing target: refused, when it must not be
     // written; busy, when another run appends to it.

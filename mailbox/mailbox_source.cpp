@@ -84,6 +84,7 @@ void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32
     opened_ = false;
     openFailed_ = false;
     readFailure_ = platform::FsResult::ok;
+    unreadablePath_.clear();
     tableChosen_ = false;
     tableFound_ = false;
     tableUnusable_ = false;
@@ -156,10 +157,10 @@ bool MailboxSource::OpenFiles() {
     platform::EntryStatus mailbox;
     platform::EntryStatus table;
     // Taken first: the whole mailbox counts as processed however this ends.
-    if (!Succeeded(core::FileStatus(mailboxPath_, mailbox)))
+    if (!Succeeded(core::FileStatus(mailboxPath_, mailbox), mailboxPath_))
         return false;
     mailboxSize_ = mailbox.size;
-    if (!Succeeded(core::FileStatus(tablePath_, table)))
+    if (!Succeeded(core::FileStatus(tablePath_, table), tablePath_))
         return false;
     tableFound_ = true;
     const uint64_t tableSize = table.size;
@@ -171,7 +172,7 @@ bool MailboxSource::OpenFiles() {
         return false;
     if (!Open())
         return false;
-    return Succeeded(core::FileOpenRead(tablePath_, tableFile_.Reset()));
+    return Succeeded(core::FileOpenRead(tablePath_, tableFile_.Reset()), tablePath_);
 }
 
 // One table block: each entry must lie inside the mailbox, the lengths so
@@ -193,8 +194,9 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     if (index < blockFirst_ || index >= blockFirst_ + blockCount_) {
         const uint64_t count = std::min<uint64_t>(tableEntriesPerBlock_, entryCount_ - index);
         blockCount_ = 0;
-        if (!Succeeded(core::FileSeek(tableFile_.get(), kHeaderSize + index * kEntrySize)) ||
-            !Succeeded(ReadExactly(tableFile_.get(), tableBlock_, count * kEntrySize)))
+        if (!Succeeded(core::FileSeek(tableFile_.get(), kHeaderSize + index * kEntrySize),
+                       tablePath_) ||
+            !Succeeded(ReadExactly(tableFile_.get(), tableBlock_, count * kEntrySize), tablePath_))
             return false;
         blockFirst_ = index;
         blockCount_ = count;
@@ -220,7 +222,7 @@ bool MailboxSource::StartsWithSeparatorAt(uint32_t offset) {
     if (!SeekMailbox(offset))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!Succeeded(ReadExactly(mailboxFile_.get(), bytes, kShortestMessage)))
+    if (!Succeeded(ReadExactly(mailboxFile_.get(), bytes, kShortestMessage), mailboxPath_))
         return false;
     mailboxPosition_ = uint64_t{offset} + kShortestMessage;
     return StartsWithSeparator(bytes);
@@ -230,7 +232,7 @@ bool MailboxSource::SeekMailbox(uint64_t position) {
     if (mailboxPosition_ == position)
         return true;
     mailboxPosition_ = kUnknownPosition;
-    if (!Succeeded(core::FileSeek(mailboxFile_.get(), position)))
+    if (!Succeeded(core::FileSeek(mailboxFile_.get(), position), mailboxPath_))
         return false;
     mailboxPosition_ = position;
     return true;
@@ -238,10 +240,12 @@ bool MailboxSource::SeekMailbox(uint64_t position) {
 
 // A missing file, or one that ends early, only means that the table does not
 // fit; any other failure is kept for the check's verdict.
-bool MailboxSource::Succeeded(platform::FsResult result) {
+bool MailboxSource::Succeeded(platform::FsResult result, const std::string& path) {
     if (result != platform::FsResult::ok && result != platform::FsResult::notFound &&
-        result != platform::FsResult::endOfFile && readFailure_ == platform::FsResult::ok)
+        result != platform::FsResult::endOfFile && readFailure_ == platform::FsResult::ok) {
         readFailure_ = result;
+        unreadablePath_ = path;
+    }
     return result == platform::FsResult::ok;
 }
 

@@ -56,6 +56,9 @@ class MailboxSource {
     // cannot be converted, since the whole file would bring back messages
     // the table no longer lists.
     bool unreadable() const { return mode_ == Mode::unreadable; }
+    // Then: which of the two files could not be read, and why.
+    const std::string& unreadablePath() const { return unreadablePath_; }
+    platform::FsResult readFailure() const { return readFailure_; }
 
     // Up to count bytes of the stream; count becomes the number delivered.
     // False at the end, on a failed or short read, and when the files no
@@ -97,7 +100,7 @@ class MailboxSource {
     bool EntryFits(const Entry& entry, uint64_t& lengthSoFar) const;
     bool StartsWithSeparatorAt(uint32_t offset);
     bool SeekMailbox(uint64_t position);
-    bool Succeeded(platform::FsResult result);
+    bool Succeeded(platform::FsResult result, const std::string& path);
     void PassOverTable();
     void ChooseWholeFile();
     void EndWholeFileWhenRead();
@@ -131,7 +134,8 @@ class MailboxSource {
     // The first failure of the check that is neither a missing file nor an
     // early end.
     platform::FsResult readFailure_ = platform::FsResult::ok;
-    bool finished_ = false;  // delivered to the end, or closed
+    std::string unreadablePath_;  // the file of readFailure_
+    bool finished_ = false;       // delivered to the end, or closed
     bool tableChosen_ = false;
     bool tableFound_ = false;  // the table's status could be taken
     bool tableUnusable_ = false;

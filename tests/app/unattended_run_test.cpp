@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "PROFILES/BOB/Mail/Eudora.sbd/In Tray", "", ""},
         UnreachableEntry{"MailboxDenied", "-fldr Eudora", "C:\\EUDORA\\Inbox.mbx",
                          platform::FsResult::accessDenied, "PROFILES/BOB/Mail/Eudora.sbd/Inbox",
-                         "PROFILES/BOB/Mail/Eudora.sbd/In Tray", "mailboxes", "mailbox: Inbox."},
+                         "PROFILES/BOB/Mail/Eudora.sbd/In Tray", "mailboxes", "C:\\EUDORA\\Inbox.mbx"},
         UnreachableEntry{"FolderAbsent", "-fldr Eudora", "C:\\EUDORA\\WORK.FOL",
                          platform::FsResult::notFound,
                          "PROFILES/BOB/Mail/Eudora.sbd/WORK.sbd/BUDGET",

@@ -428,10 +428,12 @@ TEST_F(MailboxImportTest, FailuresSayWhatAndWhereAndEndTheRun) {
     });
     // Neither the whole mailbox (it would bring deleted mail back) nor
     // over a target that may exist.
-    run({"table cannot be read", {TextId::kMailboxDiskError, "IN"}}, [&] {
-        AddMailbox("IN", "IN.MBX", {a});
-        faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::ioError);
-    });
+    run({"table cannot be read",
+         {TextId::kUnableToReadFile, drive.Dos("EUDORA\\IN.toc"), FsResult::ioError}},
+        [&] {
+            AddMailbox("IN", "IN.MBX", {a});
+            faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::ioError);
+        });
     run({"target cannot be examined",
          {TextId::kUnableToOpenFile, root + "IN", FsResult::accessDenied}},
         [&] {
@@ -465,7 +467,8 @@ TEST_F(MailboxImportTest, AMailboxWhoseTableCannotBeReadIsPassedOver) {
         ScopedFileSystem installed(faults);
         EXPECT_TRUE(Import());
     }
-    const std::vector<core::Failure> passedOver = {{TextId::kMailboxDiskError, "IN"}};
+    const std::vector<core::Failure> passedOver = {
+        {TextId::kUnableToReadFile, drive.Dos("EUDORA\\IN.toc"), platform::FsResult::accessDenied}};
     EXPECT_EQ(outcome.unreadableMailboxes, passedOver);
     EXPECT_FALSE(TargetExists("IN"));
     EXPECT_EQ(Target("OUT"), c.converted);

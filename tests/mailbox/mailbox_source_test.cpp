@@ -109,6 +109,8 @@ class MailboxSourceTest : public ::testing::Test {
         bool usesTable = false;
         bool tableUnusable = false;
         bool unreadable = false;
+        std::string unreadablePath;  // and why, when unreadable
+        platform::FsResult readFailure = platform::FsResult::ok;
         bool readFailed = false;
         int checkSteps = 0;
         std::string stream;
@@ -128,6 +130,8 @@ class MailboxSourceTest : public ::testing::Test {
         outcome.usesTable = source.usesTable();
         outcome.tableUnusable = source.tableUnusable();
         outcome.unreadable = source.unreadable();
+        outcome.unreadablePath = source.unreadablePath();
+        outcome.readFailure = source.readFailure();
         outcome.opened = source.Open();
         std::vector<char> buffer(reading.room);
         while (outcome.opened && !source.AtEnd()) {
@@ -382,7 +386,7 @@ struct CheckFaultCase {
     FsOperation operation;
     size_t call;
     platform::FsResult cause;
-    bool unreadable;  // else the whole mailbox is given
+    const char* unreadable;  // the file named for it; else (null) the whole mailbox is given
 };
 
 // During the check the statuses come mailbox first, the opens likewise; a
@@ -393,17 +397,18 @@ struct CheckFaultCase {
 // longer lists.
 TEST_F(MailboxSourceTest, ATableThatCannotBeReadGivesNeitherItNorTheWholeMailbox) {
     const CheckFaultCase cases[] = {
-        {"table gone before its open", FsOperation::open, 2, platform::FsResult::notFound, false},
-        {"table open refused", FsOperation::open, 2, platform::FsResult::accessDenied, true},
-        {"table open fails", FsOperation::open, 2, platform::FsResult::ioError, true},
-        {"table status gone", FsOperation::status, 2, platform::FsResult::notFound, false},
-        {"table status refused", FsOperation::status, 2, platform::FsResult::accessDenied, true},
-        {"mailbox status fails", FsOperation::status, 1, platform::FsResult::ioError, true},
-        {"table seek fails", FsOperation::seek, 1, platform::FsResult::ioError, true},
-        {"mailbox seek fails", FsOperation::seek, 2, platform::FsResult::ioError, true},
-        {"table read fails", FsOperation::read, 1, platform::FsResult::ioError, true},
-        {"table ends early", FsOperation::read, 1, platform::FsResult::endOfFile, false},
-        {"mailbox read fails", FsOperation::read, 2, platform::FsResult::ioError, true},
+        {"table gone before its open", FsOperation::open, 2, platform::FsResult::notFound, nullptr},
+        {"table open refused", FsOperation::open, 2, platform::FsResult::accessDenied, "IN.toc"},
+        {"table open fails", FsOperation::open, 2, platform::FsResult::ioError, "IN.toc"},
+        {"table status gone", FsOperation::status, 2, platform::FsResult::notFound, nullptr},
+        {"table status refused", FsOperation::status, 2, platform::FsResult::accessDenied,
+         "IN.toc"},
+        {"mailbox status fails", FsOperation::status, 1, platform::FsResult::ioError, "IN.MBX"},
+        {"table seek fails", FsOperation::seek, 1, platform::FsResult::ioError, "IN.toc"},
+        {"mailbox seek fails", FsOperation::seek, 2, platform::FsResult::ioError, "IN.MBX"},
+        {"table read fails", FsOperation::read, 1, platform::FsResult::ioError, "IN.toc"},
+        {"table ends early", FsOperation::read, 1, platform::FsResult::endOfFile, nullptr},
+        {"mailbox read fails", FsOperation::read, 2, platform::FsResult::ioError, "IN.MBX"},
     };
     MailboxBuilder mailbox;
     mailbox.Other("deleted\r\n");
@@ -419,10 +424,15 @@ TEST_F(MailboxSourceTest, ATableThatCannotBeReadGivesNeitherItNorTheWholeMailbox
             outcome = Run();
         }
         EXPECT_EQ(files.FaultsFired(), 1u);
-        EXPECT_EQ(outcome.unreadable, c.unreadable);
+        const bool unreadable = c.unreadable != nullptr;
+        EXPECT_EQ(outcome.unreadable, unreadable);
+        if (unreadable) {
+            EXPECT_EQ(outcome.unreadablePath, drive.Dos(std::string("EUDORA\\") + c.unreadable));
+            EXPECT_EQ(outcome.readFailure, c.cause);
+        }
         EXPECT_FALSE(outcome.usesTable);
-        EXPECT_EQ(outcome.opened, !c.unreadable);
-        EXPECT_EQ(outcome.stream, c.unreadable ? "" : mailbox.text);
+        EXPECT_EQ(outcome.opened, !unreadable);
+        EXPECT_EQ(outcome.stream, unreadable ? "" : mailbox.text);
         EXPECT_EQ(files.Calls(FsOperation::close),
                   files.Calls(FsOperation::open) - (c.operation == FsOperation::open ? 1 : 0));
     }

@@ -18,6 +18,7 @@ using core::CharTables;
 
 constexpr std::array<std::string_view, 4> kNoteTags = {"<name:", "<phone:", "<address:", "<fax:"};
 constexpr char kNoteLineBreak = '\x03';
+constexpr uint32_t kLongestLine = 1 << 20;
 
 bool IsKeywordLine(std::string_view line, std::string_view keyword) {
     return line.size() > keyword.size() && CharTables::StartsWithIgnoringCase(line, keyword) &&
@@ -147,7 +148,8 @@ class AliasReader {
     const std::vector<std::string>& files_;
     size_t index_ = 0;
     core::OwnedFile file_;
-    LineReader reader_{64 * 1024};
+    // The converter reads lines of up to a megabyte and skips longer ones.
+    LineReader reader_{64 * 1024, kLongestLine};
     platform::CodePage codePage_ = platform::CodePage::windows1252;
     std::optional<Alias> pending_;
     std::map<std::string, std::string> notes_;  // of the open file, by nickname
@@ -218,6 +220,8 @@ bool AliasReader::Next(Alias& alias) {
             continue;
         }
         const std::string_view text = line.text;
+        if (!line.whole())
+            continue;
         if (IsKeywordLine(text, "alias")) {
             size_t pos = SkipBlanks(text, 5);
             Alias next;
@@ -256,7 +260,8 @@ class LdifReader {
     bool NextLine(std::string& line);
     void Take(Entry& entry, std::string_view line);
 
-    LineReader reader_{64 * 1024};
+    // A value of the longest note, in base64, fits.
+    LineReader reader_{64 * 1024, 2 * kLongestLine};
     Line peeked_;
     bool havePeek_ = false;
     uint64_t lineNumber_ = 0;

@@ -60,7 +60,8 @@ LineHash LineHash::Then(const LineHash& tail) const {
     return joined;
 }
 
-LineReader::LineReader(uint32_t blockSize) : block_(blockSize) {
+LineReader::LineReader(uint32_t blockSize, uint32_t headLimit)
+    : block_(blockSize), headLimit_(headLimit) {
     head_.reserve(256);
 }
 
@@ -140,10 +141,10 @@ bool LineReader::TakeText(Line& line) {
         const char* to = block_.data() + fill;
         const char* found = std::find_if(from, to, [](char c) { return core::IsLineBreak(c); });
         const std::string_view piece(from, static_cast<size_t>(found - from));
-        const size_t room = kHeadLimit - std::min<size_t>(head_.size(), kHeadLimit);
-        if (line.length + piece.size() > kHeadLimit && line.length <= kHeadLimit)
+        const size_t room = headLimit_ - std::min<size_t>(head_.size(), headLimit_);
+        if (line.length + piece.size() > headLimit_ && line.length <= headLimit_)
             line.hash = LineHash::Of(head_);
-        if (line.length + piece.size() > kHeadLimit)
+        if (line.length + piece.size() > headLimit_)
             line.hash.Add(piece);
         head_.append(piece.substr(0, room));
         line.length += piece.size();

@@ -1,5 +1,5 @@
 // Lines of a file, read forward through one fixed block: the text of each
-// line (its first kHeadLimit bytes when it is longer, with a hash of the
+// line (its first bytes, up to a head limit, when it is longer, with a hash of the
 // whole), and how many line breaks follow it. A run of CR and LF counts as
 // many line breaks as it holds LFs, or, without any LF, as many as it holds
 // CRs, so that CR LF, LF and CR each count one. The reader never holds more
@@ -44,7 +44,8 @@ inline constexpr uint32_t kHeadLimit = 64 * 1024;
 
 class LineReader {
   public:
-    explicit LineReader(uint32_t blockSize = 256 * 1024);
+    // Lines longer than headLimit keep that much of their text.
+    explicit LineReader(uint32_t blockSize = 256 * 1024, uint32_t headLimit = kHeadLimit);
 
     // Reads file (which stays the caller's) from start up to end (UINT64_MAX:
     // its end). A start inside what the block holds keeps the block, so a
@@ -67,6 +68,7 @@ class LineReader {
     bool CountBreaks(Line& line);
 
     std::vector<char> block_;
+    const uint32_t headLimit_;
     std::string head_;
     platform::FileHandle file_ = platform::kNoFile;
     uint64_t blockStart_ = 0;  // file offset of block_[0]

@@ -89,3 +89,22 @@ TEST(AddressBookProofTest, ANoteAwayFromItsAliasIsProvenToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A note far longer than a read buffer is read whole, as the converter does.
+TEST(AddressBookProofTest, LongNoteLinesAreReadWhole) {
+    TempDrive drive;
+    const std::string note(200000, 'n');
+    drive.Write("EUDORA/NNDBASE.TXT", "alias kim kim@h1\r\nnote kim " + note + "\r\n");
+    const verify::AddressBookItem item{
+        {drive.Dos("EUDORA/NNDBASE.TXT")}, drive.Dos("BOOKS/N.LDI"), core::TargetAction::created};
+    const std::string entry =
+        "dn: cn=kim,mail=kim@h1\r\ncn: kim\r\nobjectclass: person\r\nmail: kim@h1\r\n";
+    drive.Write("BOOKS/N.LDI", entry + "description: " + note + "\r\n");
+    EXPECT_EQ(verify::ProveAddressBook(item).verdict, Verdict::proven);
+    drive.Write("BOOKS/N.LDI", entry + "description: " + note.substr(1) + "\r\n");
+    EXPECT_EQ(verify::ProveAddressBook(item).difference, Difference::entryValue);
+}
+
+}  // namespace

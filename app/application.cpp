@@ -260,9 +260,10 @@ int Application::RunUnattended(const ProgramOptions& options) {
     }
     const bool succeeded = run.RunSteps();
     // What a run that stopped wrote is proven too; a check needs its plan whole.
+    const bool proving = options.verify || (options.check && succeeded);
     std::optional<verify::ProofOutcome> proof;
-    if (options.verify || (options.check && succeeded))
-        proof = verify::Prove(run.ProofRequestOf(options.modernForm));
+    if (proving)
+        proof = run.Prove(options.modernForm);
     progressLine.reset();
     const bool holds = !proof || proof->Holds();
     const int written = options.quiet ? kExitSuccess
@@ -270,6 +271,10 @@ int Application::RunUnattended(const ProgramOptions& options) {
                                                      options.check, kExitSuccess);
     if (!succeeded)
         return Failed(run);
+    if (proving && !proof) {
+        WriteLine("cancelled during the proof; what was imported stays, not proven");
+        return InterruptedStatus();
+    }
     if (!holds) {
         WriteLine("the proof failed: " + ProofFailureCount(*proof) + " (the summary names each)");
         return kExitFailure;

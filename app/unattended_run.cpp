@@ -532,6 +532,13 @@ verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
     return request;
 }
 
+std::optional<verify::ProofOutcome> UnattendedRun::Prove(bool modernForm) {
+    const std::unique_ptr<verify::ProofTask> task = verify::StartProof(ProofRequestOf(modernForm));
+    if (!core::RunToEnd(*task, core::TextId::kProvingImport, meter_))
+        return std::nullopt;
+    return task->TakeOutcome();
+}
+
 void UnattendedRun::SettingsCollector::OnSetting(core::SettingKind kind, std::string_view value) {
     if (!value.empty())
         values[core::IndexOf(kind)] = std::string(value);

@@ -59,6 +59,10 @@ class UnattendedRun {
     // What the proof reads back: every target of the report, and the
     // selected mailboxes the run never came to, as not imported.
     verify::ProofRequest ProofRequestOf(bool modernForm);
+    // Proves what the run wrote (or, in a dry run, what an earlier run left),
+    // showing its progress as the steps do; nothing when an interrupt ended
+    // it between two items.
+    std::optional<verify::ProofOutcome> Prove(bool modernForm);
 
     // After a failed run: the step that failed ("profile", "mailboxes", ...)
     // and why, in one line.

@@ -131,6 +131,7 @@ inline constexpr uint16_t kFirstForeignNicknameSubdir = 349;  // 349 to 353
 // The program's own texts, beyond the original table.
 inline constexpr uint16_t kCheckAll = 1000;
 inline constexpr uint16_t kUncheckAll = 1001;
+inline constexpr uint16_t kProvingImport = 1002;
 }  // namespace TextId
 
 // Custom texts, type 13000.

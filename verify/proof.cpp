@@ -93,20 +93,39 @@ bool ProofOutcome::Holds() const {
     return true;
 }
 
-ProofOutcome Prove(const ProofRequest& request) {
-    ProofOutcome outcome;
-    if (!request.mailboxes.empty()) {
-        MailboxProof mailboxes(request.eudoraDir, request.modernForm);
-        for (const MailboxItem& item : request.mailboxes)
-            outcome.results.push_back(mailboxes.Prove(item));
+ProofTask::ProofTask(ProofRequest request) : request_(std::move(request)) {}
+
+ProofTask::~ProofTask() = default;
+
+size_t ProofTask::ItemCount() const {
+    return request_.mailboxes.size() + request_.copies.size() + request_.addressBooks.size() +
+           (request_.settings ? 1 : 0);
+}
+
+// Mailboxes, attachment copies, address books, then the settings.
+bool ProofTask::Step(bool& done) {
+    size_t index = next_++;
+    if (index < request_.mailboxes.size()) {
+        if (!mailboxes_)
+            mailboxes_ = std::make_unique<MailboxProof>(request_.eudoraDir, request_.modernForm);
+        outcome_.results.push_back(mailboxes_->Prove(request_.mailboxes[index]));
+    } else if ((index -= request_.mailboxes.size()) < request_.copies.size()) {
+        outcome_.results.push_back(ProveCopy(request_.copies[index]));
+    } else if ((index -= request_.copies.size()) < request_.addressBooks.size()) {
+        outcome_.results.push_back(ProveAddressBook(request_.addressBooks[index]));
+    } else if (request_.settings && index == request_.addressBooks.size()) {
+        outcome_.results.push_back(ProveSettings(*request_.settings));
     }
-    for (const CopyItem& item : request.copies)
-        outcome.results.push_back(ProveCopy(item));
-    for (const AddressBookItem& item : request.addressBooks)
-        outcome.results.push_back(ProveAddressBook(item));
-    if (request.settings)
-        outcome.results.push_back(ProveSettings(*request.settings));
-    return outcome;
+    done = next_ >= ItemCount();
+    return true;
+}
+
+int ProofTask::GetPercent() {
+    return core::PercentOf(next_, ItemCount());
+}
+
+std::unique_ptr<ProofTask> StartProof(ProofRequest request) {
+    return std::make_unique<ProofTask>(std::move(request));
 }
 
 }  // namespace verify

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/progress_task.h"
 #include "core/run_report.h"
 #include "platform/file_system.h"
 
@@ -121,6 +123,27 @@ struct ProofOutcome {
     bool Holds() const;
 };
 
-ProofOutcome Prove(const ProofRequest& request);
+class MailboxProof;
+
+// The proof, one item a step (kProvingImport); the caller drives it and
+// takes its outcome.
+class ProofTask : public core::ProgressTask {
+  public:
+    explicit ProofTask(ProofRequest request);
+    ~ProofTask() override;
+    bool Step(bool& done) override;
+    int GetPercent() override;
+    ProofOutcome TakeOutcome() { return std::move(outcome_); }
+
+  private:
+    size_t ItemCount() const;
+
+    ProofRequest request_;
+    std::unique_ptr<MailboxProof> mailboxes_;
+    size_t next_ = 0;
+    ProofOutcome outcome_;
+};
+
+std::unique_ptr<ProofTask> StartProof(ProofRequest request);
 
 }  // namespace verify

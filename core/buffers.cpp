@@ -32,16 +32,4 @@ void FreeBufferPair(ByteBlock& first, ByteBlock& second) {
     second.Reset();
 }
 
-void SetFromBytes(std::string& text, const char* bytes, size_t length) {
-    if (length == 0) {
-        text.clear();
-        return;
-    }
-    text.assign(bytes, length);
-}
-
-bool IsShortCount(uint32_t n) {
-    return n >= 2 && n < 1024;
-}
-
 }  // namespace core

@@ -25,10 +25,4 @@ bool AllocateBuffer(ByteBlock& block, size_t size);
 uint32_t AllocateBufferPair(ByteBlock& first, ByteBlock& second);
 void FreeBufferPair(ByteBlock& first, ByteBlock& second);
 
-// The string becomes a copy of exactly length bytes (empty for 0).
-void SetFromBytes(std::string& text, const char* bytes, size_t length);
-
-// True when 2 <= n < 1024.
-bool IsShortCount(uint32_t n);
-
 }  // namespace core

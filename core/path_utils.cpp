@@ -33,12 +33,6 @@ std::string FileNameOf(std::string_view path, bool dropExtension) {
     return std::string(name);
 }
 
-void RemoveExtension(std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot != std::string::npos)
-        path.resize(dot);
-}
-
 void AppendExtension(std::string& path, std::string_view extension) {
     if (!extension.empty() && extension.front() == '.')
         extension.remove_prefix(1);

@@ -18,8 +18,6 @@ void DirectoryOf(std::string& path);
 // The text after the last backslash (all of it without one); with
 // dropExtension cut at its last dot.
 std::string FileNameOf(std::string_view path, bool dropExtension);
-// Cuts the string at its last dot, anywhere in the path.
-void RemoveExtension(std::string& path);
 // Appends "." and the extension (a leading dot of the extension dropped);
 // an empty extension changes nothing; no second dot after a trailing one.
 void AppendExtension(std::string& path, std::string_view extension);

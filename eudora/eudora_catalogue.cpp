@@ -288,14 +288,6 @@ void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink, std::string_view di
     --depth;
 }
 
-bool EudoraCatalogue::FindMailboxPath(std::string_view name, std::string& path) const {
-    return mailboxList.FindByName(name, path);
-}
-
-bool EudoraCatalogue::FindNicknameFilePath(std::string_view name, std::string& path) const {
-    return nicknameFileList.FindByName(name, path);
-}
-
 // An entry whose path climbs out of the Eudora directory ("..\\..\\WINDOWS")
 // counts as missing. The path is compared as written, ".." resolved: a
 // mailbox that is a link to a file elsewhere is still Eudora's.

@@ -46,10 +46,6 @@ class EudoraCatalogue : public core::LineReader {
     // root); an empty directory scans nothing.
     void ScanMailboxes(core::MailboxSink& sink, std::string_view directory,
                        std::string_view prefix);
-    // The path of the first mailbox (or folder node) named exactly name.
-    bool FindMailboxPath(std::string_view name, std::string& path) const;
-    // The path of the first nickname file with that display name.
-    bool FindNicknameFilePath(std::string_view name, std::string& path) const;
 
     // Notes in searchFailures that path is there but could not be searched.
     void NoteSearchFailure(uint16_t message, std::string_view path, platform::FsResult cause);

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < list.Count(); ++i) {
         testing_support::Require(sink.names[i] == list.NameAt(i), "names are reported in order");
         std::string path;
-        testing_support::Require(catalogue.FindMailboxPath(list.NameAt(i), path),
+        testing_support::Require(catalogue.mailboxList.FindByName(list.NameAt(i), path),
                                  "a listed name can be looked up");
     }
     RequireTreeOrder(list);

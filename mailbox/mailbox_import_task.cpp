@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "core/buffers.h"
 #include "core/char_tables.h"
@@ -101,11 +102,11 @@ bool MailboxImportTask::Prepare() {
         iniPath.clear();
     if (!iniPath.empty())
         mimeTypes_.LoadMimeMappings(iniPath);
-    attachments().SetEudoraDirectory(request_.eudoraDir);
-    attachments().SetAttachmentFolder(FindAttachmentFolder(request_.eudoraDir, iniPath));
-    attachments().SetSink(request_.attachments);
+    converter_.attachments().SetEudoraDirectory(request_.eudoraDir);
+    converter_.attachments().SetAttachmentFolder(FindAttachmentFolder(request_.eudoraDir, iniPath));
+    converter_.attachments().SetSink(request_.attachments);
     if (request_.passOverUnreadable)
-        attachments().SetPassedOver(&outcome_.unreadableAttachments);
+        converter_.attachments().SetPassedOver(&outcome_.unreadableAttachments);
     // The modern form's buffers have one size; the pair shrinks to what is left.
     if (request_.modern)
         modern_.reset(new (std::nothrow) ModernRewriter(outcome_.modern));
@@ -240,21 +241,21 @@ bool MailboxImportTask::OpenMailbox() {
 // One buffer of conversion.
 bool MailboxImportTask::Convert() {
     bool done = false;
-    const bool converted = ReadStep(done);
+    const bool converted = converter_.ReadStep(done);
     AddMailboxWork();
     if (!converted)
         return FailConversion();
-    if (HandoverPending()) {
+    if (converter_.HandoverPending()) {
         state_ = RunState::nextAttachment;
         return true;
     }
     if (!done)
         return true;
     state_ = RunState::finish;
-    if (attachments().mimeMode() != MimeMode::preambleWritten)
+    if (converter_.attachments().mimeMode() != MimeMode::preambleWritten)
         return true;
     bool handover = false;
-    if (!FinishMessage(handover))
+    if (!converter_.FinishMessage(handover))
         return FailConversion();
     if (handover)
         state_ = RunState::nextAttachment;
@@ -263,7 +264,7 @@ bool MailboxImportTask::Convert() {
 
 bool MailboxImportTask::FinishMailbox() {
     state_ = RunState::nextMailbox;
-    const bool flushed = writer().Flush() && (modern_ == nullptr || modern_->Finish());
+    const bool flushed = converter_.writer().Flush() && (modern_ == nullptr || modern_->Finish());
     CountMailbox();
     if (!flushed) {
         CloseMailbox();
@@ -311,11 +312,11 @@ bool MailboxImportTask::PlaceFinishedTargets() {
 // fails); once all are taken the message gets its closing boundary.
 bool MailboxImportTask::NextAttachment() {
     std::string path;
-    if (!attachments().NextQueuedFile(path)) {
+    if (!converter_.attachments().NextQueuedFile(path)) {
         state_ = RunState::converting;
-        attachments().EmptyQueue();
+        converter_.attachments().EmptyQueue();
         bool handover = false;
-        if (!attachments().EndMessage(handover))
+        if (!converter_.attachments().EndMessage(handover))
             return FailConversion();
         return true;
     }
@@ -327,7 +328,8 @@ bool MailboxImportTask::NextAttachment() {
     totalWork_ += status.size;
     if (!outcome_.mailboxes.empty())
         ++outcome_.mailboxes.back().attachmentsEmbedded;
-    encoder_.BeginAttachment(path, writer(), attachments().boundary(), mimeTypes_);
+    encoder_.BeginAttachment(path, converter_.writer(), converter_.attachments().boundary(),
+                             mimeTypes_);
     state_ = RunState::encoding;
     return true;
 }
@@ -397,16 +399,16 @@ bool MailboxImportTask::PrepareMailbox() {
     } else {
         Report(target, core::TargetAction::created);
     }
-    StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, targetFile(),
-                    writeBlock_.data(), blockSize_);
+    converter_.StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_,
+                               targetFile(), writeBlock_.data(), blockSize_);
     const std::string outputPath = appending_ ? target : replacement_.temporaryPath();
-    attachments().SetOutputPath(outputPath);
+    converter_.attachments().SetOutputPath(outputPath);
     // An append goes through its record, which syncs it as it grows.
     core::ByteSink* appendedTo = appending_ ? &appendRecord_ : nullptr;
     StartModernForm(outputPath, appendedTo);
     if (modern_ == nullptr && appendedTo != nullptr)
-        writer().Redirect(appendedTo);
-    if (appending_ && !writer().WriteBytes(core::kCrLf))
+        converter_.writer().Redirect(appendedTo);
+    if (appending_ && !converter_.writer().WriteBytes(core::kCrLf))
         return Fail(core::TextId::kMailboxDiskError, mailboxName_);
     state_ = RunState::converting;
     return true;
@@ -428,24 +430,36 @@ bool MailboxImportTask::PassOver(core::Failure failure) {
     return true;
 }
 
-MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
-    const std::string& target, const platform::EntryStatus& existing) {
+// The standing answer, or the user's, for the existing target of the
+// mailbox in hand: nothing when the import is cancelled.
+std::optional<core::TargetAction> MailboxImportTask::ActionForExisting() {
     switch (core::AskMailboxCollision(request_.collision, request_.prompter, mailboxName_)) {
         case core::CollisionAnswer::replace:
-            // Only a file is replaced, never a directory of that name.
-            if (existing.isRegular && OpenReplacement(target))
-                return Opening::opened;
-            break;
+            return core::TargetAction::replaced;
         case core::CollisionAnswer::append:
-            return OpenAppended(target);
+            return core::TargetAction::appended;
         case core::CollisionAnswer::skip:
-            return Opening::skipped;
+            return core::TargetAction::skipped;
         case core::CollisionAnswer::cancel:
         case core::CollisionAnswer::ask:
-            return Opening::failed;
+            return std::nullopt;
     }
-    if (!existing.isRegular)
-        (void)Fail(core::TextId::kUnableToOpenFile, target);
+    return std::nullopt;
+}
+
+MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
+    const std::string& target, const platform::EntryStatus& existing) {
+    const std::optional<core::TargetAction> action = ActionForExisting();
+    if (!action)
+        return Opening::failed;
+    if (*action == core::TargetAction::skipped)
+        return Opening::skipped;
+    if (*action == core::TargetAction::appended)
+        return OpenAppended(target);
+    // Only a file is replaced, never a directory of that name.
+    if (existing.isRegular)
+        return OpenReplacement(target) ? Opening::opened : Opening::failed;
+    (void)Fail(core::TextId::kUnableToOpenFile, target);
     return Opening::failed;
 }
 
@@ -543,7 +557,7 @@ void MailboxImportTask::CloseMailbox() {
         MarkNotWritten(outcome_.mailboxes.back().target);
     reportPending_ = false;
     encoder_.Abandon();
-    StopConversion();
+    converter_.StopConversion();
     mailboxSource_.Close();
     AddMailboxWork();
     // Unless it was committed, a mailbox that did not end well leaves its
@@ -562,8 +576,8 @@ void MailboxImportTask::AddMailboxWork() {
 }
 
 void MailboxImportTask::Report(const std::string& target, core::TargetAction action) {
-    messagesBefore_ = messagesBegun();
-    notFoundBefore_ = attachments().filesNotFound();
+    messagesBefore_ = converter_.messagesBegun();
+    notFoundBefore_ = converter_.attachments().filesNotFound();
     core::MailboxReport entry;
     entry.name = mailboxName_;
     entry.target = target;
@@ -589,37 +603,29 @@ void MailboxImportTask::MarkNotWritten(std::string_view target) {
 void MailboxImportTask::CountMailbox() {
     if (outcome_.mailboxes.empty())
         return;
-    outcome_.mailboxes.back().messages = messagesBegun() - messagesBefore_;
-    outcome_.mailboxes.back().attachmentsMissing = attachments().filesNotFound() - notFoundBefore_;
+    outcome_.mailboxes.back().messages = converter_.messagesBegun() - messagesBefore_;
+    outcome_.mailboxes.back().attachmentsMissing =
+        converter_.attachments().filesNotFound() - notFoundBefore_;
 }
 
 // What the real run would do with the target, and the conversion into
 // nothing: every count comes out as the real run's.
 bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
-    core::TargetAction action = core::TargetAction::created;
-    if (exists) {
-        switch (core::AskMailboxCollision(request_.collision, request_.prompter, mailboxName_)) {
-            case core::CollisionAnswer::replace:
-                action = core::TargetAction::replaced;
-                break;
-            case core::CollisionAnswer::append:
-                action = core::TargetAction::appended;
-                break;
-            case core::CollisionAnswer::skip:
-                Report(target, core::TargetAction::skipped);
-                CloseMailbox();
-                state_ = RunState::nextMailbox;
-                return true;
-            case core::CollisionAnswer::cancel:
-            case core::CollisionAnswer::ask:
-                return false;
-        }
+    const std::optional<core::TargetAction> action =
+        exists ? ActionForExisting() : core::TargetAction::created;
+    if (!action)
+        return false;
+    if (*action == core::TargetAction::skipped) {
+        Report(target, core::TargetAction::skipped);
+        CloseMailbox();
+        state_ = RunState::nextMailbox;
+        return true;
     }
-    Report(target, action);
-    StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_, platform::kNoFile,
-                    writeBlock_.data(), blockSize_);
-    writer().Redirect(&discard_);
-    attachments().SetOutputPath(target);
+    Report(target, *action);
+    converter_.StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_,
+                               platform::kNoFile, writeBlock_.data(), blockSize_);
+    converter_.writer().Redirect(&discard_);
+    converter_.attachments().SetOutputPath(target);
     StartModernForm(target, &discard_);
     state_ = RunState::converting;
     return true;
@@ -634,7 +640,7 @@ void MailboxImportTask::StartModernForm(const std::string& outputPath, core::Byt
     std::string embedded = request_.eudoraDir;
     core::AppendPathComponent(embedded, kEmbeddedFolder);
     modern_->Start(targetFile(), embedded, outputPath, discard);
-    writer().Redirect(modern_.get());
+    converter_.writer().Redirect(modern_.get());
 }
 
 }  // namespace mailbox

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,7 +32,7 @@
 
 namespace mailbox {
 
-class MailboxImportTask : public MessageConverter, public core::ProgressTask {
+class MailboxImportTask : public core::ProgressTask {
   public:
     // The import request.mailboxes asks for, below folderRoot (the folder's
     // ".sbd" directory, ending with a backslash).
@@ -102,6 +103,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // What became of an existing target: refused, when it must not be
     // written; busy, when another run appends to it.
     enum class Opening { opened, skipped, refused, busy, failed };
+    std::optional<core::TargetAction> ActionForExisting();
     Opening OpenExistingTarget(const std::string& target, const platform::EntryStatus& existing);
     Opening OpenAppended(const std::string& target);
     Opening FailAppended(uint16_t message, const std::string& target);
@@ -154,6 +156,7 @@ class MailboxImportTask : public MessageConverter, public core::ProgressTask {
     // Targets are looked up in their folders once per run, not once each.
     platform::ListingCacheScope listings_;
     MailboxSource mailboxSource_;
+    MessageConverter converter_;  // of the mailbox in hand, into its target
     AttachmentEncoder encoder_;
     MimeTypeMap mimeTypes_;
     std::unique_ptr<ModernRewriter> modern_;  // made by Start when asked for

@@ -60,19 +60,4 @@ TEST_F(BuffersTest, SingleBuffer) {
     EXPECT_FALSE(other);
 }
 
-TEST_F(BuffersTest, SetFromBytesCopiesExactly) {
-    std::string text = "old";
-    core::SetFromBytes(text, "ab\0cd", 5);
-    EXPECT_EQ(text, std::string("ab\0cd", 5));
-    core::SetFromBytes(text, nullptr, 0);
-    EXPECT_EQ(text, "");
-}
-
-TEST_F(BuffersTest, ShortCounts) {
-    for (uint32_t n : {0u, 1u, 1024u, 1025u, 0xFFFFFFFFu})
-        EXPECT_FALSE(core::IsShortCount(n)) << n;
-    for (uint32_t n : {2u, 3u, 512u, 1023u})
-        EXPECT_TRUE(core::IsShortCount(n)) << n;
-}
-
 }  // namespace

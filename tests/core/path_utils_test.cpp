@@ -21,7 +21,6 @@ TEST(PathUtilsTest, StringOperations) {
         return [name](std::string& p) { AppendPathComponent(p, name); };
     };
     const auto directoryOf = [](std::string& p) { DirectoryOf(p); };
-    const auto removeExtension = [](std::string& p) { RemoveExtension(p); };
     const auto appendExtension = [](std::string_view e) {
         return [e](std::string& p) { AppendExtension(p, e); };
     };
@@ -42,9 +41,6 @@ TEST(PathUtilsTest, StringOperations) {
         {"DirectoryOf", directoryOf, "C:\\A\\", "C:\\"},
         {"DirectoryOf", directoryOf, "C:\\", "C:\\"},
         {"DirectoryOf", directoryOf, "PREFS.JS", "PREFS.JS\\"},
-        {"RemoveExtension", removeExtension, "C:\\EUDORA\\IN.MBX", "C:\\EUDORA\\IN"},
-        {"RemoveExtension", removeExtension, "C:\\OLD.DIR\\IN", "C:\\OLD"},
-        {"RemoveExtension", removeExtension, "C:\\EUDORA\\IN", "C:\\EUDORA\\IN"},
         {"AppendExtension", appendExtension("toc"), "IN", "IN.toc"},
         {"AppendExtension", appendExtension(".toc"), "IN", "IN.toc"},
         {"AppendExtension", appendExtension("toc"), "IN.", "IN.toc"},

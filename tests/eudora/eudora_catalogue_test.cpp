@@ -59,7 +59,7 @@ class EudoraCatalogueTest : public ::testing::Test {
 
     std::string PathOf(const std::string& name) const {
         std::string path;
-        EXPECT_TRUE(catalogue.FindMailboxPath(name, path)) << name;
+        EXPECT_TRUE(catalogue.mailboxList.FindByName(name, path)) << name;
         return path;
     }
 
@@ -200,8 +200,8 @@ TEST_F(EudoraCatalogueTest, NestedFoldersListParentsFirstWithTheirPaths) {
     EXPECT_EQ(PathOf("WORK\\PROJ\\BUDGET"), drive.Dos("EUDORA\\WORK.FOL\\PROJ.FOL\\BUDGET.MBX"));
 
     std::string path;
-    EXPECT_FALSE(catalogue.FindMailboxPath("work\\", path));  // exact comparison
-    EXPECT_FALSE(catalogue.FindMailboxPath("BUDGET", path));
+    EXPECT_FALSE(catalogue.mailboxList.FindByName("work\\", path));  // exact comparison
+    EXPECT_FALSE(catalogue.mailboxList.FindByName("BUDGET", path));
 }
 
 TEST_F(EudoraCatalogueTest, ScanningTwiceListsMailboxesTwiceAndFoldersOnce) {
@@ -223,9 +223,9 @@ TEST_F(EudoraCatalogueTest, FindsNicknameFilesByExactName) {
     catalogue.nicknameFileList.Add("Nickname", "C:\\EUDORA\\NNDBASE.TXT");
     catalogue.nicknameFileList.Add("Friends", "C:\\EUDORA\\NICKNAME\\FRIENDS.TXT");
     std::string path;
-    ASSERT_TRUE(catalogue.FindNicknameFilePath("Friends", path));
+    ASSERT_TRUE(catalogue.nicknameFileList.FindByName("Friends", path));
     EXPECT_EQ(path, "C:\\EUDORA\\NICKNAME\\FRIENDS.TXT");
-    EXPECT_FALSE(catalogue.FindNicknameFilePath("friends", path));
+    EXPECT_FALSE(catalogue.nicknameFileList.FindByName("friends", path));
 }
 
 TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {
@@ -241,7 +241,7 @@ TEST_F(EudoraCatalogueTest, NeverEntersADirectoryTwiceOnOnePath) {
     // and so does the folder "..", which names no folder of Eudora's.
     EXPECT_EQ(names, (Names{"IN", "WORK\\", "WORK\\A"}));
     std::string path;
-    EXPECT_FALSE(catalogue.FindMailboxPath("..\\OTHER\\Z", path));
+    EXPECT_FALSE(catalogue.mailboxList.FindByName("..\\OTHER\\Z", path));
 }
 
 // A directory is scanned once however often it is reached: listed twice,
@@ -510,7 +510,7 @@ TEST_F(EudoraCatalogueTest, DescmapNamesBecomeUtf8ListedNamesStay) {
     drive.Write("EUDORA/descmap.pce", "P," + file + ",S\r\n");
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xc3\xa4"}));
     std::string path;
-    ASSERT_TRUE(catalogue.FindMailboxPath("Post\xc3\xa4", path));
+    ASSERT_TRUE(catalogue.mailboxList.FindByName("Post\xc3\xa4", path));
     EXPECT_EQ(path, drive.Dos("EUDORA\\Post\xc3\xa4.MBX"));
     std::filesystem::remove(drive.Host("EUDORA/descmap.pce"));
     EXPECT_EQ(Scan(drive.Dos("EUDORA")), (Names{"Post\xe4"}));

@@ -83,7 +83,7 @@ TEST_F(NicknameDiscoveryTest, TheNicknameDirectory) {
                        {"Work", dir + "Work.TXT"},
                        {"a.b", dir + "a.b.txt"}}));
     std::string path;
-    ASSERT_TRUE(catalogue.FindNicknameFilePath("Nickname", path));
+    ASSERT_TRUE(catalogue.nicknameFileList.FindByName("Nickname", path));
     EXPECT_EQ(path, drive.Dos("EUDORA\\nndbase.txt"));
 }
 

@@ -1,5 +1,9 @@
 #include "verify/attachment_files.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/path_utils.h"
@@ -37,18 +41,19 @@ std::string AttachmentFolderOf(std::string_view eudoraDir) {
     return folder;
 }
 
+// The value of each byte as a base64 digit, -1 for bytes outside the alphabet.
+constexpr std::array<int8_t, 256> kBase64Values = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < kAlphabet.size(); ++i)
+        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    return values;
+}();
+
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return kBase64Values[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -136,13 +141,22 @@ bool FileMatcher::Refill() {
 }
 
 bool FileMatcher::Feed(std::string_view bytes) {
-    for (const char c : bytes) {
+    while (!bytes.empty()) {
         if (pos_ == fill_ && !Refill())
             return false;
-        if (block_[pos_] != c)
+        const size_t count = std::min<size_t>(bytes.size(), fill_ - pos_);
+        if (std::memcmp(block_.data() + pos_, bytes.data(), count) != 0) {
+            // The bytes before the first that differs still match.
+            while (block_[pos_] == bytes.front()) {
+                ++pos_;
+                ++matched_;
+                bytes.remove_prefix(1);
+            }
             return false;
-        ++pos_;
-        ++matched_;
+        }
+        pos_ += static_cast<uint32_t>(count);
+        matched_ += count;
+        bytes.remove_prefix(count);
     }
     return true;
 }
@@ -152,43 +166,45 @@ bool FileMatcher::AtFileEnd() {
            failure_ == platform::FsResult::ok;
 }
 
-// "xy==" holds one byte, "xyz=" two.
-bool Base64Decoder::FlushPartial(FileMatcher& into) {
-    const int bytes = count_ - 1;
-    char decoded[2] = {};
-    if (count_ == 2)
-        decoded[0] = static_cast<char>(bits_ >> 4);
-    if (count_ == 3) {
-        decoded[0] = static_cast<char>(bits_ >> 10);
-        decoded[1] = static_cast<char>(bits_ >> 2);
-    }
-    count_ = 0;
-    bits_ = 0;
-    return bytes <= 0 || into.Feed(std::string_view(decoded, static_cast<size_t>(bytes)));
-}
-
+// Decoded bytes go to the file's matcher a line's worth at a time.
 bool Base64Decoder::Add(std::string_view text, FileMatcher& into) {
+    char decoded[192];
+    size_t count = 0;
     for (const char c : text) {
-        if (c == '=' && (ended_ || count_ >= 2)) {
-            if (!ended_ && !FlushPartial(into))
+        if (count + 3 > sizeof decoded) {
+            if (!into.Feed(std::string_view(decoded, count)))
                 return false;
+            count = 0;
+        }
+        if (c == '=' && (ended_ || count_ >= 2)) {
+            // "xy==" holds one byte, "xyz=" two.
+            if (!ended_ && count_ == 2)
+                decoded[count++] = static_cast<char>(bits_ >> 4);
+            if (!ended_ && count_ == 3) {
+                decoded[count++] = static_cast<char>(bits_ >> 10);
+                decoded[count++] = static_cast<char>(bits_ >> 2);
+            }
             ended_ = true;
+            count_ = 0;
+            bits_ = 0;
             continue;
         }
         const int value = Base64Value(c);
-        if (value < 0 || ended_)
+        if (value < 0 || ended_) {
+            // No base64: the bytes before it still count as matched.
+            (void)into.Feed(std::string_view(decoded, count));
             return false;
+        }
         bits_ = (bits_ << 6) | static_cast<uint32_t>(value);
         if (++count_ < 4)
             continue;
-        const char bytes[3] = {static_cast<char>(bits_ >> 16), static_cast<char>(bits_ >> 8),
-                               static_cast<char>(bits_)};
+        decoded[count++] = static_cast<char>(bits_ >> 16);
+        decoded[count++] = static_cast<char>(bits_ >> 8);
+        decoded[count++] = static_cast<char>(bits_);
         count_ = 0;
         bits_ = 0;
-        if (!into.Feed(std::string_view(bytes, 3)))
-            return false;
     }
-    return true;
+    return into.Feed(std::string_view(decoded, count));
 }
 
 }  // namespace verify

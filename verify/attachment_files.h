@@ -72,8 +72,6 @@ class Base64Decoder {
     bool Complete() const { return count_ == 0; }
 
   private:
-    bool FlushPartial(FileMatcher& into);
-
     uint32_t bits_ = 0;
     int count_ = 0;
     bool ended_ = false;

@@ -34,6 +34,18 @@ uint64_t PowerOfBase(uint64_t exponent) {
     return result;
 }
 
+// The first CR or LF in [from, to), else to: memchr is the fastest scan there is.
+const char* FirstLineBreak(const char* from, const char* to) {
+    const size_t length = static_cast<size_t>(to - from);
+    const void* lf = std::memchr(from, '\n', length);
+    const size_t before =
+        lf == nullptr ? length : static_cast<size_t>(static_cast<const char*>(lf) - from);
+    const void* cr = std::memchr(from, '\r', before);
+    if (cr != nullptr)
+        return static_cast<const char*>(cr);
+    return lf == nullptr ? to : static_cast<const char*>(lf);
+}
+
 }  // namespace
 
 void LineHash::Add(std::string_view bytes) {
@@ -99,7 +111,10 @@ bool LineReader::Refill() {
         fill_ -= pos_;
         pos_ = 0;
     }
-    uint32_t count = static_cast<uint32_t>(block_.size()) - fill_;
+    // A range is read to its end and no further: the next range may lie
+    // elsewhere in the file.
+    const uint64_t wanted = end_ - (blockStart_ + fill_);
+    uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(block_.size() - fill_, wanted));
     if (count == 0)
         return false;
     const platform::FsResult read = core::FileReadBlock(file_, block_.data() + fill_, count);
@@ -139,7 +154,7 @@ bool LineReader::TakeText(Line& line) {
         const uint32_t fill = static_cast<uint32_t>(RangeFill());
         const char* from = block_.data() + pos_;
         const char* to = block_.data() + fill;
-        const char* found = std::find_if(from, to, [](char c) { return core::IsLineBreak(c); });
+        const char* found = FirstLineBreak(from, to);
         const std::string_view piece(from, static_cast<size_t>(found - from));
         const size_t room = headLimit_ - std::min<size_t>(head_.size(), headLimit_);
         if (line.length + piece.size() > headLimit_ && line.length <= headLimit_)

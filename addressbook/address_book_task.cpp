@@ -152,8 +152,10 @@ AddressBookTask::Prepared AddressBookTask::Prepare() {
         (void)Fail(core::TextId::kUnableToCreateDirectory, request.destination);
         return Prepared::failed;
     }
-    const platform::FsResult made =
-        request.dryRun ? platform::FsResult::ok : core::MakeDirectory(request.destination, false);
+    // A dry run makes nothing, but fails where making it would.
+    const platform::FsResult made = request.dryRun
+                                        ? core::CheckCanCreate(request.destination)
+                                        : core::MakeDirectory(request.destination, false);
     if (made != platform::FsResult::ok) {
         (void)Fail(core::TextId::kUnableToCreateDirectory, request.destination, made);
         return Prepared::failed;
@@ -329,6 +331,9 @@ void AddressBookTask::SweepFolderOf(const std::string& path) {
 // An address book is written beside its target and renamed in once whole.
 bool AddressBookTask::OpenOutput(const std::string& path, std::vector<std::string> sources) {
     if (request.dryRun) {
+        const platform::FsResult creatable = core::CheckCanCreate(path);
+        if (creatable != platform::FsResult::ok)
+            return Fail(core::TextId::kUnableToCreateFile, path, creatable);
         writer.Init(platform::kNoFile, outputBuffer.data(), bufferSize);
         writer.Redirect(&discard);
         return true;

@@ -154,7 +154,10 @@ int Failed(const UnattendedRun& run) {
                   " step; what was imported before it stays");
         return InterruptedStatus();
     }
-    WriteLine("unattended run failed at the " + run.failedStep() + " step: " + run.failureReason());
+    // A dry run stops where the run would, for the same reason.
+    const std::string what = run.report().dryRun ? "dry run: the run would fail at the "
+                                                 : "unattended run failed at the ";
+    WriteLine(what + run.failedStep() + " step: " + run.failureReason());
     return kExitFailure;
 }
 

@@ -74,6 +74,9 @@ class FileCopier {
         const core::TargetAction action =
             exists ? core::TargetAction::replaced : core::TargetAction::created;
         if (dryRun_) {
+            const platform::FsResult creatable = core::CheckCanCreate(target);
+            if (creatable != platform::FsResult::ok)
+                return Fail(core::TextId::kUnableToCreateFile, target, creatable);
             Report(source, target, action);
             return true;
         }
@@ -259,7 +262,7 @@ bool AttachmentCopy::CopyListed(std::string_view destination, core::CollisionAns
     std::string directory(destination);
     core::AddTrailingBackslash(directory);
     const platform::FsResult made =
-        dryRun_ ? platform::FsResult::ok : core::MakeDirectory(directory, false);
+        dryRun_ ? core::CheckCanCreate(directory) : core::MakeDirectory(directory, false);
     if (made != platform::FsResult::ok)
         return Fail(core::TextId::kUnableToCreateDirectory, directory, made);
     // A dry run removes nothing, not even what killed runs left.

@@ -175,6 +175,8 @@ std::string EndLine(const core::RunReport& report, const RunEnd& end) {
     // Why it failed stands on standard error, said once.
     std::string line = end.cancelled ? "Cancelled" : "Stopped";
     line += " at the " + end.failedStep + " step";
+    if (report.dryRun && !end.cancelled)
+        line += ", where the run would fail";
     line += report.dryRun ? "; nothing was written.\n" : "; what is listed above stays.\n";
     return line;
 }

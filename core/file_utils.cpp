@@ -276,4 +276,26 @@ FsResult MakeDirectory(std::string_view path, bool folderMailbox) {
     return KnownToBeDirectory(directory) ? FsResult::ok : FsResult::notDirectory;
 }
 
+FsResult CheckCanCreate(std::string_view path) {
+    std::string_view entry = WithoutTrailingBackslash(path);
+    for (;;) {
+        const size_t slash = entry.rfind('\\');
+        if (slash == std::string_view::npos)
+            return FsResult::ok;
+        // A drive root keeps its backslash.
+        const std::string_view parent = entry.substr(0, slash);
+        const std::string_view spelt = parent.ends_with(':') ? entry.substr(0, slash + 1) : parent;
+        platform::EntryStatus status;
+        const FsResult found = FileStatus(spelt, status);
+        if (found == FsResult::ok) {
+            if (!status.isDirectory)
+                return FsResult::notDirectory;
+            return status.readOnly ? FsResult::accessDenied : FsResult::ok;
+        }
+        if (!IsAbsent(found) || parent.ends_with(':'))
+            return found;
+        entry = parent;
+    }
+}
+
 }  // namespace core

@@ -107,5 +107,11 @@ platform::FsResult CreateEmptyFile(std::string_view path);
 // when none exists; a failure to create that file is ignored, and a file
 // whose status cannot be taken is left alone.
 platform::FsResult MakeDirectory(std::string_view path, bool folderMailbox);
+// Whether a file or directory could be made at path, for a dry run that
+// makes nothing: the nearest of its parents that exists must be a directory
+// this process may make entries in. ok, accessDenied when it may not,
+// notDirectory when a file stands where a parent would go, or why a parent
+// cannot be examined.
+platform::FsResult CheckCanCreate(std::string_view path);
 
 }  // namespace core

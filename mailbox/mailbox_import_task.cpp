@@ -144,8 +144,12 @@ bool MailboxImportTask::CheckTargets() {
         if (!target.empty() && guard_.Forbids(target))
             return Fail(core::TextId::kUnableToCreateFile, target);
     }
-    if (request_.dryRun)
-        return true;
+    // A dry run makes nothing, but fails where making it would.
+    if (request_.dryRun) {
+        const platform::FsResult creatable = core::CheckCanCreate(folderRoot_);
+        return creatable == platform::FsResult::ok ||
+               Fail(core::TextId::kUnableToCreateDirectory, folderRoot_, creatable);
+    }
     const platform::FsResult made = core::MakeDirectory(folderRoot_, true);
     if (made != platform::FsResult::ok)
         return Fail(core::TextId::kUnableToCreateDirectory, folderRoot_, made);
@@ -608,6 +612,28 @@ void MailboxImportTask::CountMailbox() {
         converter_.attachments().filesNotFound() - notFoundBefore_;
 }
 
+// Where the real run would fail to make the target's folder or a file
+// beside the target, a dry run fails as it.
+bool MailboxImportTask::CouldCreate(const std::string& target) {
+    std::string directory = target;
+    core::DirectoryOf(directory);
+    if (!core::KnownToBeDirectory(directory)) {
+        const platform::FsResult folder = core::CheckCanCreate(directory);
+        if (folder != platform::FsResult::ok)
+            return Fail(core::TextId::kUnableToCreateDirectory, directory, folder);
+    }
+    const platform::FsResult file = core::CheckCanCreate(target);
+    return file == platform::FsResult::ok || Fail(core::TextId::kUnableToCreateFile, target, file);
+}
+
+bool MailboxImportTask::CouldAppendTo(const std::string& target) {
+    platform::EntryStatus status;
+    const platform::FsResult found = core::FileStatus(target, status);
+    if (found == platform::FsResult::ok && status.readOnly)
+        return Fail(core::TextId::kUnableToOpenFile, target, platform::FsResult::accessDenied);
+    return true;
+}
+
 // What the real run would do with the target, and the conversion into
 // nothing: every count comes out as the real run's.
 bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
@@ -621,6 +647,10 @@ bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
         state_ = RunState::nextMailbox;
         return true;
     }
+    // An append writes into the target itself; a replacement, or an
+    // append's record, is made beside it.
+    if ((*action == core::TargetAction::appended && !CouldAppendTo(target)) || !CouldCreate(target))
+        return false;
     Report(target, *action);
     converter_.StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_,
                                platform::kNoFile, writeBlock_.data(), blockSize_);

@@ -97,6 +97,8 @@ class MailboxImportTask : public core::ProgressTask {
 
     bool PrepareMailbox();
     bool PrepareDryRun(const std::string& target, bool exists);
+    bool CouldCreate(const std::string& target);
+    bool CouldAppendTo(const std::string& target);
     bool PassOver(uint16_t message, std::string_view argument);
     bool PassOver(core::Failure failure);
     // What became of an existing target.

@@ -58,10 +58,12 @@ inline constexpr uint8_t kListNormalEntries = 0x31;
 struct EntryStatus {
     bool isDirectory = false;  // a directory (or a drive root)
     bool isRegular = false;    // a plain file: not a directory, device, pipe or socket
-    bool readOnly = false;     // the entry is not writable by this process
-    uint64_t size = 0;         // bytes, for a plain file; 0 otherwise
-    uint64_t links = 1;        // names of the file (hard links)
-    int64_t modified = 0;      // last change of the contents, in ns since 1970
+    // Not writable by this process; for a directory, no entries can be made
+    // in it (it may not be written to or searched).
+    bool readOnly = false;
+    uint64_t size = 0;     // bytes, for a plain file; 0 otherwise
+    uint64_t links = 1;    // names of the file (hard links)
+    int64_t modified = 0;  // last change of the contents, in ns since 1970
 };
 
 // The identity of a file or directory on the host (device and inode): a walk

@@ -408,6 +408,11 @@ bool IsWritable(int directory, const char* name) {
     return faccessat(directory, name, W_OK, AT_EACCESS) == 0;
 }
 
+// Entries are made in a directory by those who may write to it and search it.
+bool CanMakeEntriesIn(const char* directory) {
+    return faccessat(AT_FDCWD, directory, W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 uint8_t AttributesOf(int directory, const char* name, const struct stat& status) {
     uint8_t attributes = 0;
     if (S_ISDIR(status.st_mode))
@@ -693,7 +698,8 @@ class PosixFileSystem final : public FileSystem {
         if (stat(hostPath.c_str(), &host) != 0)
             return FromErrno(errno);
         FillStatus(host, status);
-        status.readOnly = !IsWritable(AT_FDCWD, hostPath.c_str());
+        status.readOnly = S_ISDIR(host.st_mode) ? !CanMakeEntriesIn(hostPath.c_str())
+                                                : !IsWritable(AT_FDCWD, hostPath.c_str());
         return FsResult::ok;
     }
 

@@ -231,6 +231,12 @@ void PrefsUpdate::Fail(uint16_t text, std::string_view argument, platform::FsRes
 
 // The same scan with the copy sent nowhere: no temporary file, no rename.
 bool PrefsUpdate::DryRun(const std::string& path) {
+    // The real run makes its copy beside prefs.js, and prefs.old.
+    const platform::FsResult creatable = core::CheckCanCreate(path);
+    if (creatable != platform::FsResult::ok) {
+        Fail(core::TextId::kUnableToCreateFile, path + kTemporarySuffixes.front(), creatable);
+        return false;
+    }
     platform::ByteBlock outputBuffer;
     if (!core::AllocateBuffer(outputBuffer, kOutputBufferSize)) {
         Fail(core::TextId::kNoMemory, {});

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/resources.h"
 #include "core/temporary_target.h"
 #include "platform/resource_store.h"
@@ -283,6 +285,43 @@ TEST_P(FileUtilsTest, MakeDirectoryFailsBelowAFileOrOnAMissingDrive) {
     EXPECT_NE(core::MakeDirectory(Dos("P\\MAIL\\F.sbd"), true), platform::FsResult::ok);
     EXPECT_EQ(Read("P\\MAIL"), "a file");
     EXPECT_NE(core::MakeDirectory("D:\\X\\Y", false), platform::FsResult::ok);
+}
+
+// The dry run's check meets what making the entry would: on the host, where
+// it passes the directory is then made, and where it fails making it fails.
+TEST_P(FileUtilsTest, CreationCheckSaysWhatMakingWouldMeet) {
+    Write("P\\MAIL", "a file");
+    MakeDir("RO");
+    const bool canForbid = memory != nullptr || geteuid() != 0;
+    if (memory) {
+        ASSERT_TRUE(
+            memory->SetAttributes(Dos("RO"), platform::kAttrDirectory | platform::kAttrReadOnly));
+    } else if (canForbid) {
+        std::filesystem::permissions(drive->Host("RO"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    }
+    struct Case {
+        std::string path;
+        platform::FsResult expected;
+    };
+    const Case cases[] = {
+        {Dos("P\\NEW\\DEEP\\F.sbd"), platform::FsResult::ok},
+        {Dos("P\\X"), platform::FsResult::ok},
+        {Dos("TOP\\"), platform::FsResult::ok},
+        {Dos("P\\MAIL\\F.sbd\\X"), platform::FsResult::notDirectory},
+        {Dos("RO\\NEW\\X"), canForbid ? platform::FsResult::accessDenied : platform::FsResult::ok},
+        {"D:\\X\\Y", platform::FsResult::notFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(core::CheckCanCreate(c.path), c.expected);
+        // The stand-in file system does not keep directories read-only.
+        if (drive)
+            EXPECT_EQ(core::MakeDirectory(c.path, false) == platform::FsResult::ok,
+                      c.expected == platform::FsResult::ok);
+    }
+    if (drive)
+        std::filesystem::permissions(drive->Host("RO"), std::filesystem::perms::owner_all);
 }
 
 class FileUtilsFaultTest : public ::testing::Test {

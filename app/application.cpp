@@ -116,7 +116,7 @@ int WriteSummary(const UnattendedRun& run, bool succeeded, bool json,
                                                                              : nullptr;
     const verify::ProofOutcome* outcome = proof ? &*proof : nullptr;
     if (checkOnly && !json && outcome != nullptr)
-        return WriteOutput(ProofText(*outcome), status);
+        return WriteOutput(verify::ProofText(*outcome), status);
     return WriteOutput(json ? SummaryJson(run.report(), end, modern, outcome)
                             : SummaryText(run.report(), end, modern, outcome),
                        status);
@@ -279,7 +279,8 @@ int Application::RunUnattended(const ProgramOptions& options) {
         return InterruptedStatus();
     }
     if (!holds) {
-        WriteLine("the proof failed: " + ProofFailureCount(*proof) + " (the summary names each)");
+        WriteLine("the proof failed: " + verify::ProofFailureCount(*proof) +
+                  " (the summary names each)");
         return kExitFailure;
     }
     return written;

@@ -3,28 +3,10 @@
 #include <cstdio>
 
 #include "platform/code_page.h"
-#include "platform/dos_path.h"
 #include "platform/drive_map.h"
 
 namespace app {
 namespace {
-
-std::string HostPathOf(const std::string& dosPath) {
-    std::string hostPath;
-    if (platform::ResolveDosPath(platform::CurrentDriveMap(), dosPath, hostPath) !=
-        platform::FsResult::ok) {
-        return dosPath;
-    }
-    return hostPath;
-}
-
-// "C:\X (/srv/c/X)", or the one path when both are the same.
-std::string BothPaths(const std::string& dosPath) {
-    const std::string hostPath = HostPathOf(dosPath);
-    if (hostPath == dosPath)
-        return platform::ForDisplay(dosPath);
-    return platform::ForDisplay(dosPath) + " (" + platform::ForDisplay(hostPath) + ")";
-}
 
 const char* ActionWord(core::TargetAction action, bool dryRun) {
     switch (action) {
@@ -67,8 +49,8 @@ void AddMailboxes(std::string& text, const core::RunReport& report) {
         return;
     text += "Mailboxes:\n";
     for (const core::MailboxReport& box : report.mailboxes) {
-        text += "  " + platform::ForDisplay(box.name) + " -> " + BothPaths(box.target) + ": " +
-                ActionWord(box.action, report.dryRun);
+        text += "  " + platform::ForDisplay(box.name) + " -> " +
+                platform::DosAndHostPath(box.target) + ": " + ActionWord(box.action, report.dryRun);
         if (box.action != core::TargetAction::skipped &&
             box.action != core::TargetAction::notWritten) {
             text += ", " + Count(box.messages, "message", "messages") + ", " +
@@ -133,7 +115,8 @@ void AddAttachmentCopies(std::string& text, const core::RunReport& report) {
         return;
     text += "Attachment copies:\n";
     for (const core::AttachmentCopyReport& copy : report.attachmentCopies) {
-        text += "  " + BothPaths(copy.source) + " -> " + BothPaths(copy.target) + ": " +
+        text += "  " + platform::DosAndHostPath(copy.source) + " -> " +
+                platform::DosAndHostPath(copy.target) + ": " +
                 ActionWord(copy.action, report.dryRun) + "\n";
     }
 }
@@ -143,13 +126,14 @@ void AddAddressBooks(std::string& text, const core::RunReport& report) {
         return;
     text += "Address books:\n";
     for (const core::AddressBookReport& book : report.addressBooks) {
-        text += "  " + BothPaths(book.target) + ": " + ActionWord(book.action, report.dryRun);
+        text += "  " + platform::DosAndHostPath(book.target) + ": " +
+                ActionWord(book.action, report.dryRun);
         if (book.action != core::TargetAction::skipped)
             text += ", " + Count(book.entries, "entry", "entries");
         if (book.notesWithoutAlias > 0)
             text += ", " + Count(book.notesWithoutAlias, "note", "notes") + " without an alias";
         if (!book.source.empty())
-            text += ", from " + BothPaths(book.source);
+            text += ", from " + platform::DosAndHostPath(book.source);
         text += "\n";
     }
 }
@@ -159,14 +143,14 @@ void AddSettings(std::string& text, const core::RunReport& report) {
     if (!settings.written)
         return;
     text += std::string("Settings ") + (report.dryRun ? "that would be written" : "written") +
-            " into " + BothPaths(settings.prefsPath) + ":\n";
+            " into " + platform::DosAndHostPath(settings.prefsPath) + ":\n";
     for (const std::string& line : settings.lines)
         text += "  " + platform::ForDisplay(line) + "\n";
     text +=
         "  " +
         Count(settings.serverTypeLinesRemoved, "mail.server_type line", "mail.server_type lines") +
         " removed; the previous file " + (report.dryRun ? "would be" : "is") + " kept as " +
-        BothPaths(settings.backupPath) + "\n";
+        platform::DosAndHostPath(settings.backupPath) + "\n";
 }
 
 std::string EndLine(const core::RunReport& report, const RunEnd& end) {
@@ -204,7 +188,7 @@ std::string JsonString(const std::string& bytes) {
 
 std::string JsonPath(const char* name, const std::string& dosPath) {
     return "\"" + std::string(name) + "\": " + JsonString(dosPath) + ", \"" + name +
-           "_host\": " + JsonString(HostPathOf(dosPath));
+           "_host\": " + JsonString(platform::HostPathOf(dosPath));
 }
 
 template <typename Item, typename Write>
@@ -229,20 +213,6 @@ std::string JsonSettings(const core::SettingsReport& settings) {
 }
 
 // ---- The proof ----
-
-const char* KindWord(verify::ItemKind kind) {
-    switch (kind) {
-        case verify::ItemKind::mailbox:
-            return "mailbox";
-        case verify::ItemKind::attachmentCopy:
-            return "attachment copy";
-        case verify::ItemKind::addressBook:
-            return "address book";
-        case verify::ItemKind::settings:
-            return "settings";
-    }
-    return "";
-}
 
 const char* KindName(verify::ItemKind kind) {
     switch (kind) {
@@ -270,22 +240,6 @@ const char* VerdictName(verify::Verdict verdict) {
             return "skipped";
         case verify::Verdict::notImported:
             return "not_imported";
-    }
-    return "";
-}
-
-const char* VerdictWord(verify::Verdict verdict) {
-    switch (verdict) {
-        case verify::Verdict::proven:
-            return "proven";
-        case verify::Verdict::differs:
-            return "DIFFERS";
-        case verify::Verdict::unreadable:
-            return "CANNOT BE READ";
-        case verify::Verdict::skipped:
-            return "skipped, not proven";
-        case verify::Verdict::notImported:
-            return "not imported (the target is as it was)";
     }
     return "";
 }
@@ -328,100 +282,6 @@ const char* DifferenceName(verify::Difference difference) {
     return "";
 }
 
-const char* DifferenceWords(verify::Difference difference) {
-    switch (difference) {
-        case verify::Difference::none:
-            return "";
-        case verify::Difference::separator:
-            return "the separator is not its source's";
-        case verify::Difference::headerLine:
-            return "a header line differs";
-        case verify::Difference::bodyLine:
-            return "a body line differs";
-        case verify::Difference::lineBreaks:
-            return "the line breaks after a line differ";
-        case verify::Difference::missingText:
-            return "the target ends before the source";
-        case verify::Difference::extraText:
-            return "the target holds more than the source";
-        case verify::Difference::mimeStructure:
-            return "a MIME part or boundary is missing or wrong";
-        case verify::Difference::attachmentPart:
-            return "an attachment part is not its file";
-        case verify::Difference::attachmentNote:
-            return "an attachment note is not true of its file";
-        case verify::Difference::missingEntry:
-            return "an entry is missing or names another";
-        case verify::Difference::entryValue:
-            return "an entry's value is not the nickname file's";
-        case verify::Difference::unresolvedMember:
-            return "a group member names no entry";
-        case verify::Difference::prefsLine:
-            return "a preference line is missing, repeated or changed";
-        case verify::Difference::backupChanged:
-            return "the backup is not the previous prefs.js";
-        case verify::Difference::bytes:
-            return "the copy is not its source";
-    }
-    return "";
-}
-
-std::string PositionWord(const verify::ProofResult& result) {
-    switch (result.kind) {
-        case verify::ItemKind::mailbox:
-            return "message " + std::to_string(result.position);
-        case verify::ItemKind::attachmentCopy:
-            return "byte " + std::to_string(result.position);
-        case verify::ItemKind::addressBook:
-            return "entry " + std::to_string(result.position);
-        case verify::ItemKind::settings:
-            return "line " + std::to_string(result.position);
-    }
-    return "";
-}
-
-std::string ProvenCount(const verify::ProofResult& result) {
-    const std::string count = std::to_string(result.proven);
-    switch (result.kind) {
-        case verify::ItemKind::mailbox:
-            return count + (result.proven == 1 ? " message" : " messages");
-        case verify::ItemKind::attachmentCopy:
-            return count + " bytes";
-        case verify::ItemKind::addressBook:
-            return count + (result.proven == 1 ? " entry" : " entries");
-        case verify::ItemKind::settings:
-            return count + (result.proven == 1 ? " line" : " lines");
-    }
-    return count;
-}
-
-void AddProofItem(std::string& text, const verify::ProofResult& result) {
-    text += "  " + std::string(KindWord(result.kind)) + " " + platform::ForDisplay(result.item);
-    if (result.target != result.item)
-        text += " -> " + BothPaths(result.target);
-    text += ": " + std::string(VerdictWord(result.verdict));
-    switch (result.verdict) {
-        case verify::Verdict::proven:
-            text += ", " + ProvenCount(result) + "\n";
-            return;
-        case verify::Verdict::unreadable:
-            text += ": " + BothPaths(result.path) + ": " + platform::Describe(result.cause) + "\n";
-            return;
-        case verify::Verdict::differs:
-            break;
-        case verify::Verdict::skipped:
-        case verify::Verdict::notImported:
-            text += "\n";
-            return;
-    }
-    text += ": " + PositionWord(result);
-    if (!result.subject.empty())
-        text += " (subject \"" + platform::ForDisplay(result.subject) + "\")";
-    text += ", " + std::string(DifferenceWords(result.difference)) + "\n";
-    text += "      expected: " + platform::ForDisplay(result.expected) + "\n";
-    text += "      found:    " + platform::ForDisplay(result.found) + "\n";
-}
-
 std::string JsonProof(const verify::ProofOutcome& proof) {
     const auto item = [](const verify::ProofResult& result) {
         std::string json = "{\"kind\": \"" + std::string(KindName(result.kind)) +
@@ -448,39 +308,6 @@ std::string JsonProof(const verify::ProofOutcome& proof) {
 
 }  // namespace
 
-std::string ProofText(const verify::ProofOutcome& proof) {
-    std::string text = "Proof (every target read back and compared with its source):\n";
-    for (const verify::ProofResult& result : proof.results)
-        AddProofItem(text, result);
-    size_t proven = 0;
-    for (const verify::ProofResult& result : proof.results)
-        proven += result.verdict == verify::Verdict::proven ? 1 : 0;
-    text += "Proof: " + std::to_string(proven) + " of " + std::to_string(proof.results.size()) +
-            " items proven";
-    text += proof.Holds() ? ".\n" : "; " + ProofFailureCount(proof) + ".\n";
-    return text;
-}
-
-std::string ProofFailureCount(const verify::ProofOutcome& proof) {
-    size_t differ = 0;
-    size_t unreadable = 0;
-    size_t notImported = 0;
-    for (const verify::ProofResult& result : proof.results) {
-        differ += result.verdict == verify::Verdict::differs ? 1 : 0;
-        unreadable += result.verdict == verify::Verdict::unreadable ? 1 : 0;
-        notImported += result.verdict == verify::Verdict::notImported ? 1 : 0;
-    }
-    std::string count;
-    const auto add = [&count](size_t n, const char* one, const char* many) {
-        if (n > 0)
-            count += (count.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many);
-    };
-    add(differ, " item differs", " items differ");
-    add(unreadable, " item cannot be read", " items cannot be read");
-    add(notImported, " item not imported", " items not imported");
-    return count;
-}
-
 std::string SummaryText(const core::RunReport& report, const RunEnd& end,
                         const mailbox::ModernCounts* modern, const verify::ProofOutcome* proof) {
     std::string text;
@@ -496,7 +323,7 @@ std::string SummaryText(const core::RunReport& report, const RunEnd& end,
     AddSettings(text, report);
     text += EndLine(report, end);
     if (proof != nullptr)
-        text += ProofText(*proof);
+        text += verify::ProofText(*proof);
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "core/run_report.h"
 #include "mailbox/modern_counts.h"
 #include "verify/proof.h"
+#include "verify/proof_text.h"
 
 namespace app {
 
@@ -30,11 +31,4 @@ std::string SummaryText(const core::RunReport& report, const RunEnd& end,
 std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
                         const mailbox::ModernCounts* modern = nullptr,
                         const verify::ProofOutcome* proof = nullptr);
-// The proof's section: one line per item (proven, differs, cannot be read,
-// skipped, not imported), a difference with its place and first differing
-// line, and a closing count.
-std::string ProofText(const verify::ProofOutcome& proof);
-// "2 items differ, 1 cannot be read".
-std::string ProofFailureCount(const verify::ProofOutcome& proof);
-
 }  // namespace app

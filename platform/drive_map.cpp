@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "platform/dos_path.h"
 #include "platform/system.h"
 
@@ -238,6 +239,20 @@ void ReloadDriveMap() {
 
 void InstallDriveMap(DriveMap map) {
     InstalledMap() = std::move(map);
+}
+
+std::string HostPathOf(const std::string& dosPath) {
+    std::string hostPath;
+    if (ResolveDosPath(CurrentDriveMap(), dosPath, hostPath) != FsResult::ok)
+        return dosPath;
+    return hostPath;
+}
+
+std::string DosAndHostPath(const std::string& dosPath) {
+    const std::string hostPath = HostPathOf(dosPath);
+    if (hostPath == dosPath)
+        return ForDisplay(dosPath);
+    return ForDisplay(dosPath) + " (" + ForDisplay(hostPath) + ")";
 }
 
 }  // namespace platform

@@ -497,12 +497,7 @@ bool UnattendedRun::ImportSettingsStep() {
 }
 
 verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
-    verify::ProofRequest request;
-    request.eudoraDir = eudoraDir_;
-    request.modernForm = modernForm;
-    for (const core::MailboxReport& box : report_.mailboxes)
-        request.mailboxes.push_back(
-            {box.name, box.source, box.target, box.action, box.appendedFrom, box.tableUnusable});
+    verify::ProofRequest request = verify::RequestOfReport(report_, eudoraDir_, modernForm);
     // Mailboxes after the one the run stopped at were never written.
     const core::StringPairList& selected = selected_;
     std::string folderRoot = profile_ ? profile_->mailDirectory : std::string();
@@ -515,20 +510,8 @@ verify::ProofRequest UnattendedRun::ProofRequestOf(bool modernForm) {
         request.mailboxes.push_back({selected.NameAt(i), selected.ValueAt(i), targets[i],
                                      core::TargetAction::notWritten, std::nullopt, false});
     }
-    for (const core::AttachmentCopyReport& copy : report_.attachmentCopies)
-        request.copies.push_back({copy.source, copy.target, copy.action});
-    for (const core::AddressBookReport& book : report_.addressBooks) {
-        if (!request.addressBooks.empty() && request.addressBooks.back().target == book.target) {
-            request.addressBooks.back().sources.push_back(book.source);
-            continue;
-        }
-        request.addressBooks.push_back({{book.source}, book.target, book.action});
-    }
-    if (report_.settings.written) {
-        request.settings =
-            verify::SettingsItem{report_.settings.prefsPath, report_.settings.backupPath,
-                                 report_.settings.lines, previousPrefs_};
-    }
+    if (request.settings)
+        request.settings->previousDigest = previousPrefs_;
     return request;
 }
 

@@ -132,6 +132,10 @@ inline constexpr uint16_t kFirstForeignNicknameSubdir = 349;  // 349 to 353
 inline constexpr uint16_t kCheckAll = 1000;
 inline constexpr uint16_t kUncheckAll = 1001;
 inline constexpr uint16_t kProvingImport = 1002;
+inline constexpr uint16_t kModernFormChoice = 1003;
+inline constexpr uint16_t kVerifyButton = 1004;
+inline constexpr uint16_t kOpenFolderButton = 1005;
+inline constexpr uint16_t kFolderNotShown = 1006;
 }  // namespace TextId
 
 // Custom texts, type 13000.

@@ -128,4 +128,28 @@ std::unique_ptr<ProofTask> StartProof(ProofRequest request) {
     return std::make_unique<ProofTask>(std::move(request));
 }
 
+ProofRequest RequestOfReport(const core::RunReport& report, const std::string& eudoraDir,
+                             bool modernForm) {
+    ProofRequest request;
+    request.eudoraDir = eudoraDir;
+    request.modernForm = modernForm;
+    for (const core::MailboxReport& box : report.mailboxes)
+        request.mailboxes.push_back(
+            {box.name, box.source, box.target, box.action, box.appendedFrom, box.tableUnusable});
+    for (const core::AttachmentCopyReport& copy : report.attachmentCopies)
+        request.copies.push_back({copy.source, copy.target, copy.action});
+    for (const core::AddressBookReport& book : report.addressBooks) {
+        if (!request.addressBooks.empty() && request.addressBooks.back().target == book.target) {
+            request.addressBooks.back().sources.push_back(book.source);
+            continue;
+        }
+        request.addressBooks.push_back({{book.source}, book.target, book.action});
+    }
+    if (report.settings.written) {
+        request.settings = SettingsItem{report.settings.prefsPath, report.settings.backupPath,
+                                        report.settings.lines, std::nullopt};
+    }
+    return request;
+}
+
 }  // namespace verify

@@ -146,4 +146,10 @@ class ProofTask : public core::ProgressTask {
 
 std::unique_ptr<ProofTask> StartProof(ProofRequest request);
 
+// The request for what a report says its run wrote: each mailbox, copy and
+// address book (the nickname files of one LDIF file together) and the
+// settings when they were written.
+ProofRequest RequestOfReport(const core::RunReport& report, const std::string& eudoraDir,
+                             bool modernForm);
+
 }  // namespace verify

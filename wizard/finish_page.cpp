@@ -1,13 +1,26 @@
 #include "wizard/finish_page.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "core/import_job.h"
 #include "core/messages.h"
+#include "core/path_utils.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/run_report.h"
 #include "core/text_ids.h"
+#include "platform/drive_map.h"
 #include "platform/message_box.h"
+#include "verify/proof_text.h"
 #include "wizard/ansi_text.h"
 #include "wizard/dialog_builder.h"
 #include "wizard/wizard_frame.h"
@@ -19,8 +32,28 @@ constexpr uint16_t kProfileLine = 1025;
 constexpr uint16_t kMailboxLine = 1026;
 constexpr uint16_t kFinalLine = 1027;
 constexpr uint16_t kAddressBookLine = 1028;
+constexpr int kButtonGap = 6;  // pixels between and above the page's buttons
+constexpr QSize kProofWindowSize(560, 360);
+constexpr char kOpener[] = "xdg-open";
 constexpr char kSkippedHeading[] =
     "These items were not imported because their target already existed and was skipped:";
+
+// The proof's lines, read-only, with OK.
+void ShowProofWindow(const std::string& text, QWidget* owner) {
+    QDialog window(owner);
+    window.setWindowTitle(ToQString(std::string(core::kApplicationName)));
+    auto* layout = new QVBoxLayout(&window);
+    auto* lines = new QPlainTextEdit(QString::fromStdString(text), &window);
+    lines->setReadOnly(true);
+    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(lines);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &window);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    window.resize(kProofWindowSize);
+    window.exec();
+}
 
 }  // namespace
 
@@ -56,6 +89,57 @@ CFinishPage::CFinishPage(WizardFrame& owner)
       finalLine(core::LoadText(core::TextId::kOriginalsUnchanged)) {
     fontControlIds = {kProfileLine, kMailboxLine, 1006, kAddressBookLine, 1007, kFinalLine};
     visible = enabled = Button::kBack | Button::kFinished;
+    CreateButtons();
+}
+
+// In a row below the last line; the page grows to hold them.
+void CFinishPage::CreateButtons() {
+    const QWidget* last = FindControl(*this, kFinalLine);
+    if (last == nullptr)
+        return;
+    verifyPush = new QPushButton(ToQString(core::LoadText(core::TextId::kVerifyButton)), this);
+    openFolderPush =
+        new QPushButton(ToQString(core::LoadText(core::TextId::kOpenFolderButton)), this);
+    int left = last->x();
+    const int top = last->geometry().bottom() + kButtonGap;
+    for (QPushButton* push : {verifyPush, openFolderPush}) {
+        const QSize size = push->sizeHint();
+        push->setGeometry(left, top, size.width(), size.height());
+        push->setAutoDefault(false);
+        left += size.width() + kButtonGap;
+        setFixedHeight(std::max(height(), push->geometry().bottom() + 1));
+    }
+    connect(verifyPush, &QPushButton::clicked, this, [this] { Verify(); });
+    connect(openFolderPush, &QPushButton::clicked, this, [this] { OpenFolder(); });
+}
+
+void CFinishPage::Verify() {
+    const core::ImportJob& job = frame.job();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::unique_ptr<verify::ProofTask> task = verify::StartProof(
+        verify::RequestOfReport(frame.report(), job.eudoraDir, frame.modernCounts() != nullptr));
+    core::RunToEnd(*task, core::TextId::kProvingImport, nullptr);
+    proof = task->TakeOutcome();
+    QApplication::restoreOverrideCursor();
+    ShowProofWindow(verify::ProofText(*proof), this);
+}
+
+std::string CFinishPage::MailFolderHostPath() const {
+    const core::ImportJob& job = frame.job();
+    std::string folder = job.mailDirectory;
+    if (!job.folderName.empty())
+        core::AppendPathComponent(folder, job.folderName + core::Texts().sbdExtension);
+    return platform::HostPathOf(folder);
+}
+
+// The path is the opener's one argument, never part of a shell command.
+bool CFinishPage::OpenFolder() {
+    const std::string path = MailFolderHostPath();
+    if (QProcess::startDetached(QString::fromLatin1(kOpener), {QString::fromStdString(path)}))
+        return true;
+    platform::PresentMessage(core::kApplicationName,
+                             core::FormatText(core::TextId::kFolderNotShown, path));
+    return false;
 }
 
 void CFinishPage::OnEnterPage(PageId from) {

@@ -1,11 +1,16 @@
 // Page "6. Done": what the import did, from the job: the profile, the mail
 // folder, where the address books went. Recomputed on every entry; when an
-// import skipped items, a message after the page names them.
+// import skipped items, a message after the page names them. Below, Verify
+// proves what the imports wrote and Open folder shows the mail folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "verify/proof.h"
 #include "wizard/base_page.h"
+
+class QPushButton;
 
 namespace core {
 struct ImportJob;
@@ -34,12 +39,30 @@ class CFinishPage : public CBasePage {
     // The text shown in a control of the page.
     std::string shownText(uint16_t controlId) const;
 
+    // Verify: the proof of what this wizard's imports wrote, shown in a
+    // window of its own.
+    void Verify();
+    // Open folder: the mail folder in the desktop's file manager (xdg-open,
+    // started without a shell); false when it could not be started.
+    bool OpenFolder();
+    const std::optional<verify::ProofOutcome>& lastProof() const { return proof; }
+    QPushButton* verifyButton() const { return verifyPush; }
+    QPushButton* openFolderButton() const { return openFolderPush; }
+
   protected:
     void LoadControls() override;
 
   private:
+    void CreateButtons();
+    // The host path of the mail folder the mailboxes went into (the mail
+    // directory when none did).
+    std::string MailFolderHostPath() const;
+
     FinishLines lines;
     std::string finalLine;
+    std::optional<verify::ProofOutcome> proof;
+    QPushButton* verifyPush = nullptr;
+    QPushButton* openFolderPush = nullptr;
 };
 
 }  // namespace wizard

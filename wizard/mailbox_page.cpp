@@ -1,6 +1,8 @@
 #include "wizard/mailbox_page.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <vector>
 
 #include "core/folder_name.h"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr uint16_t kListPlaceHolder = 1016;
 constexpr uint16_t kFolderNameEdit = 1015;
+constexpr uint16_t kFolderNamePrompt = 1007;
+constexpr int kBelowFieldGap = 4;  // pixels between the name field and the choice below
 constexpr int kMailboxListId = 129;
 constexpr char kFolderNameTooLong[] = "Please enter no more than 8 characters.";
 
@@ -34,6 +38,23 @@ CMailboxPage::CMailboxPage(WizardFrame& owner)
     fontControlIds = {1006, 1007, kFolderNameEdit};
     visible = enabled = Button::kNext | Button::kCancel | Button::kSkip | Button::kBack;
     list = CreateCheckList(kMailboxListId, kListPlaceHolder);
+    CreateModernFormBox();
+}
+
+// Below the name field, as wide as its prompt; the page grows to hold it.
+void CMailboxPage::CreateModernFormBox() {
+    const QWidget* prompt = FindControl(*this, kFolderNamePrompt);
+    const QLineEdit* edit = folderEdit();
+    if (prompt == nullptr || edit == nullptr)
+        return;
+    modernBox = new QCheckBox(ToQString(core::LoadText(core::TextId::kModernFormChoice)), this);
+    const QRect box(prompt->x(), edit->geometry().bottom() + kBelowFieldGap,
+                    std::max(prompt->width(), modernBox->sizeHint().width()),
+                    std::max(edit->height(), modernBox->sizeHint().height()));
+    modernBox->setGeometry(box);
+    connect(modernBox, &QCheckBox::toggled, this,
+            [this](bool modern) { frame.ChooseModernForm(modern); });
+    setFixedHeight(std::max(height(), box.bottom() + 1));
 }
 
 QLineEdit* CMailboxPage::folderEdit() const {
@@ -55,6 +76,8 @@ std::string CMailboxPage::TypedFolderName() const {
 
 void CMailboxPage::OnEnterPage(PageId from) {
     CBasePage::OnEnterPage(from);
+    if (modernBox != nullptr)
+        modernBox->setChecked(frame.modernCounts() != nullptr);
     if (from != PageId::directories)
         return;
     core::ImportJob& job = frame.job();

@@ -1,7 +1,8 @@
 // Page "3. Mailboxes": the Eudora directory's mailboxes and folders as an
 // indented check list (folders grey and unchecked, mailboxes checked) and
-// the name of the mail folder that receives them. Next imports the checked
-// mailboxes under the progress window; a run that succeeds moves on.
+// the name of the mail folder that receives them, and below it the choice of
+// the form for today's mail readers. Next imports the checked mailboxes
+// under the progress window; a run that succeeds moves on.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "mailbox/mailbox_import_task.h"
 #include "wizard/base_page.h"
 
+class QCheckBox;
 class QLineEdit;
 
 namespace wizard {
@@ -32,6 +34,9 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     void OnMailbox(std::string_view name) override;
 
     CCheckListBox* mailboxList() const { return list; }
+    // Ticked: the mailboxes are written for today's mail readers (--modern,
+    // the frame's form, which it follows).
+    QCheckBox* modernFormBox() const { return modernBox; }
     QLineEdit* folderEdit() const;
 
   protected:
@@ -44,12 +49,14 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     // Imports the checked mailboxes (name to file path).
     void StartImport(core::StringPairList mailboxes);
     void EndImport();
+    void CreateModernFormBox();
 
     eudora::EudoraCatalogue catalogue;
     std::string folderName;
     size_t reported = 0;  // names the catalogue has reported in this scan
     CCheckListBox* list = nullptr;
     std::unique_ptr<mailbox::MailboxImportTask> importTask;  // while an import runs
+    QCheckBox* modernBox = nullptr;
 };
 
 }  // namespace wizard

@@ -6,6 +6,7 @@
 #include "core/import_job.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/run_report.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
 #include "wizard/ansi_text.h"
@@ -101,6 +102,7 @@ PageAnswer CSettingsPage::OnNext() {
     request.values = values;
     request.eudoraDirectory = frame.job().eudoraDir;
     const settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs(request);
+    frame.report().settings = outcome.report;
     if (outcome.report.written)
         return kGoOn;
     if (outcome.failure)

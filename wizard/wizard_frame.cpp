@@ -222,4 +222,11 @@ void WizardFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void WizardFrame::ChooseModernForm(bool modern) {
+    if (!modern)
+        modernForm.reset();
+    else if (!modernForm)
+        modernForm.emplace();
+}
+
 }  // namespace wizard

@@ -76,6 +76,8 @@ class WizardFrame : public QWidget {
     core::RunReport& report() { return runReport; }
     // The mailboxes are written in the modern form, for today's mail readers.
     void UseModernForm() { modernForm.emplace(); }
+    // The mailboxes page's choice of the form, before each import.
+    void ChooseModernForm(bool modern);
     // What the modern form's rewrites touched; nullptr without it.
     mailbox::ModernCounts* modernCounts() { return modernForm ? &*modernForm : nullptr; }
 

@@ -124,7 +124,7 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kAttachmentDiskError,      TextId::kAppendedByAnotherRun,
     TextId::kInterruptedAppendUndone,  TextId::kInterruptedAppendKept,
     TextId::kPrefsTemporaryNamesTaken, TextId::kSettingsReadError,
-    TextId::kUnableToReadFile,
+    TextId::kUnableToReadFile,         TextId::kFolderNotShown,
 };
 
 // The string-table texts that the code uses.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "tests/wizard/ui_events.h"
 #include "wizard/base_page.h"
 #include "wizard/dialog_builder.h"
+#include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
+#include "wizard/mailbox_page.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
 #include "wizard/wizard_view.h"
@@ -110,8 +113,9 @@ TEST_F(KeyboardWalkTest, FocusStartsWhereTheUserTypesAndTabGoesLeftToRight) {
     Enter(PageId::mailboxes, PageId::directories);
     QWidget* mailboxes = frame->currentPage()->findChild<QWidget*>("129");
     EXPECT_EQ(focus(), mailboxes);
+    QWidget* modern = static_cast<wizard::CMailboxPage*>(frame->currentPage())->modernFormBox();
     EXPECT_EQ(TabStops(),
-              (std::vector<QWidget*>{mailboxes, control(1015), skip, back, next, cancel}));
+              (std::vector<QWidget*>{mailboxes, control(1015), modern, skip, back, next, cancel}));
 
     Enter(PageId::addressBooks, PageId::mailboxes);
     QWidget* books = frame->currentPage()->findChild<QWidget*>("130");
@@ -126,7 +130,9 @@ TEST_F(KeyboardWalkTest, FocusStartsWhereTheUserTypesAndTabGoesLeftToRight) {
 
     Enter(PageId::done, PageId::settings);
     EXPECT_EQ(focus(), finished);
-    EXPECT_EQ(TabStops(), (std::vector<QWidget*>{finished, back}));
+    auto* done = static_cast<wizard::CFinishPage*>(frame->currentPage());
+    EXPECT_EQ(TabStops(), (std::vector<QWidget*>{finished, done->verifyButton(),
+                                                 done->openFolderButton(), back}));
 }
 
 TEST_F(KeyboardWalkTest, ReturnPressesNextAndEscapeCancels) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -127,6 +129,7 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
             << (messages.texts().empty() ? "" : messages.texts()[0]);
 
         auto* mailboxes = static_cast<wizard::CMailboxPage*>(frame.currentPage());
+        EXPECT_EQ(mailboxes->modernFormBox()->isChecked(), GetParam());
         wizard::CCheckListBox* list = mailboxes->mailboxList();
         std::vector<std::string> entries;
         for (int i = 0; i < list->count(); ++i)
@@ -163,6 +166,18 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
                   "named, \"Eudora\".");
         EXPECT_EQ(done->shownText(1028), "\"C:\\AddrBks\\\"");
         Screenshot(frame, "done");
+        // Verify proves every target of the run; its window is closed with OK.
+        QTimer::singleShot(0, [] {
+            if (QWidget* window = QApplication::activeModalWidget())
+                window->close();
+        });
+        done->verifyButton()->click();
+        ASSERT_TRUE(done->lastProof().has_value());
+        EXPECT_TRUE(done->lastProof()->Holds());
+        size_t proven = 0;
+        for (const verify::ProofResult& result : done->lastProof()->results)
+            proven += result.verdict == verify::Verdict::proven ? 1 : 0;
+        EXPECT_EQ(proven, 3u + 2u + 1u);  // mailboxes, address books, settings
         EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
         byWizard = FilesBelow(drive.root());
     }

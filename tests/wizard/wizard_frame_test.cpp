@@ -133,9 +133,14 @@ TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {
         const wizard::CBasePage* page = frame->page(wizard::PageAt(i));
         ASSERT_NE(page, nullptr);
         SCOPED_TRACE(i);
-        EXPECT_EQ(page->size(), page->templateSize());
-        EXPECT_EQ(page->x(), area.left() + (area.width() - page->width()) / 2);
-        EXPECT_EQ(page->y(), area.top() + (area.height() - page->height()) / 2);
+        // Centred by its template; a page with controls of the program's own
+        // below the template's grows down from there.
+        const QSize size = page->templateSize();
+        EXPECT_EQ(page->width(), size.width());
+        EXPECT_GE(page->height(), size.height());
+        EXPECT_LE(page->geometry().bottom(), area.bottom());
+        EXPECT_EQ(page->x(), area.left() + (area.width() - size.width()) / 2);
+        EXPECT_EQ(page->y(), area.top() + (area.height() - size.height()) / 2);
         EXPECT_EQ(page->isVisible(), i == 0);
     }
     EXPECT_EQ(Current(), PageId::welcome);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 
@@ -14,6 +16,7 @@
 #include "core/import_job.h"
 #include "core/resources.h"
 #include "platform/resource_store.h"
+#include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
 #include "tests/support/temp_drive.h"
@@ -299,6 +302,58 @@ TEST_F(WizardPagesTest, DonePageSaysWhatWasImportedAndWhatWasNot) {
               "Imported Eudora mailboxes and folders can be found in the Postrider mail folder "
               "named, \"Eudora\".");
     EXPECT_EQ(page.shownText(1028), "\"C:\\AddrBks\\\"");
+}
+
+// The check box shows the form the program was started with (--modern) and
+// the import follows what it shows.
+TEST_F(WizardPagesTest, TheModernFormIsTheCheckBoxesChoice) {
+    const wizard::EngineHooks hooks(*frame);
+    auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
+    ASSERT_NE(page.modernFormBox(), nullptr);
+    EXPECT_FALSE(page.modernFormBox()->isChecked());
+    frame->UseModernForm();
+    Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::addressBooks);
+    EXPECT_TRUE(page.modernFormBox()->isChecked());
+    page.modernFormBox()->click();
+    EXPECT_EQ(frame->modernCounts(), nullptr);
+    page.modernFormBox()->click();
+    ASSERT_NE(frame->modernCounts(), nullptr);
+    page.OnNext();
+    wizard::RunUntilIdle(idle, 60000);
+    EXPECT_EQ(frame->currentPage()->pageId(), PageId::addressBooks);
+    EXPECT_EQ(frame->report().mailboxes.size(), 2u);
+}
+
+// Open folder hands the mail folder's host path to the opener as its one
+// argument: a stand-in xdg-open first on PATH writes down what it was given.
+TEST_F(WizardPagesTest, OpenFolderGivesTheHostPathToTheOpenerAsOneArgument) {
+    job.folderName = "My mail";
+    drive.MakeDirectory("P/Mail/My mail.sbd");
+    drive.MakeDirectory("bin");
+    const std::string said = drive.Host("said");
+    drive.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + said +
+                                    ".new' && mv '" + said + ".new' '" + said + "'\n");
+    std::filesystem::permissions(drive.Host("bin/xdg-open"), std::filesystem::perms::owner_all);
+    const std::string path = platform::GetEnvironment("PATH").value_or("");
+    setenv("PATH", (drive.Host("bin") + ":" + path).c_str(), 1);
+    auto& page = Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    const bool started = page.OpenFolder();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(started);
+    for (int wait = 0; wait < 200 && !std::filesystem::exists(said); ++wait)
+        QThread::msleep(25);
+    EXPECT_EQ(drive.Read("said"), "1|" + drive.Host("P/Mail/My mail.sbd"));
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(WizardPagesTest, AnOpenerThatCannotBeStartedIsSaid) {
+    const std::string path = platform::GetEnvironment("PATH").value_or("");
+    setenv("PATH", drive.Host("nowhere").c_str(), 1);
+    auto& page = Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    const bool started = page.OpenFolder();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 }  // namespace

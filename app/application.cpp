@@ -147,6 +147,20 @@ std::string WizardMistake(const ProgramOptions& options) {
     return "";
 }
 
+// A mailbox appended in one form to a file written in the other leaves a
+// file that readers of either form miscount.
+void WarnOfMixedLineEnds(const core::RunReport& report, bool modern) {
+    const std::string added = modern ? "LF line ends (--modern)" : "CR LF line ends";
+    const std::string found = modern ? "CR LF line ends" : "LF line ends (written with --modern)";
+    for (const core::MailboxReport& box : report.mailboxes) {
+        if (!box.mixedLineEnds)
+            continue;
+        WriteLine("warning: " + box.name + (report.dryRun ? " would be" : " was") +
+                  " appended with " + added + " to " + box.target + ", which has " + found +
+                  (report.dryRun ? ": the file would hold both" : ": the file now holds both"));
+    }
+}
+
 // Says why the run failed; returns its exit status.
 int Failed(const UnattendedRun& run) {
     if (platform::InterruptRequested()) {
@@ -268,6 +282,7 @@ int Application::RunUnattended(const ProgramOptions& options) {
     if (proving)
         proof = run.Prove(options.modernForm);
     progressLine.reset();
+    WarnOfMixedLineEnds(run.report(), options.modernForm);
     const bool holds = !proof || proof->Holds();
     const int written = options.quiet ? kExitSuccess
                                       : WriteSummary(run, succeeded, options.json, proof,

@@ -86,6 +86,10 @@ class FileCopier {
             return Fail(core::TextId::kUnableToCreateFile, target);
         const bool ok = Transfer(input.get(), output.handle(), source);
         input.Close();
+        // Kept as cp -p keeps them; a file system that cannot take the
+        // times still gets the whole copy.
+        if (transferComplete_)
+            (void)core::FileCopyTimes(output.handle(), source);
         if (transferComplete_ && !output.Commit())
             return Fail(core::TextId::kAttachmentDiskError, source);
         if (transferComplete_)

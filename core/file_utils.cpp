@@ -147,6 +147,10 @@ FsResult FileMatchPermissions(FileHandle handle, std::string_view existing) {
     return Files().MatchPermissions(handle, existing);
 }
 
+FsResult FileCopyTimes(FileHandle handle, std::string_view source) {
+    return Files().CopyTimes(handle, source);
+}
+
 FsResult FileUsePlainPermissions(FileHandle handle, const std::vector<std::string>& sources) {
     return Files().UsePlainPermissions(handle, sources);
 }

@@ -50,6 +50,8 @@ platform::FsResult FileMatchPermissions(FileHandle handle, std::string_view exis
 // kept from whoever cannot read one of its sources.
 platform::FsResult FileUsePlainPermissions(FileHandle handle,
                                            const std::vector<std::string>& sources);
+// Gives an open file the access and modification times of source.
+platform::FsResult FileCopyTimes(FileHandle handle, std::string_view source);
 
 // The status of a file, directory or drive root, one trailing backslash
 // ignored; C: and C:\ give the drive, as a directory. notFound only for an

@@ -31,6 +31,9 @@ struct MailboxReport {
     // A table of contents was there but did not fit: every message of the
     // file was converted, those the user deleted included.
     bool tableUnusable = false;
+    // Appended in one form to a file written in the other: the file now
+    // holds both CR LF and LF line ends.
+    bool mixedLineEnds = false;
 };
 
 struct AddressBookReport {

@@ -1,6 +1,7 @@
 #include "mailbox/mailbox_import_task.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -31,6 +32,25 @@ constexpr uint32_t kFolderValueSize = 1024;
 constexpr std::string_view kEmbeddedFolder = "Embedded";
 // The table is read this many entries at a time, when there is memory.
 constexpr size_t kTableBlockSize = 218 * 256;
+// How far into a target its first line break is looked for.
+constexpr uint32_t kLineEndProbeSize = 1024;
+
+// Whether a file's first line ends in CR LF (the default form) rather than
+// LF alone (the modern form); nothing when it cannot be read or shows no
+// line break near its start.
+std::optional<bool> FirstLineEndsInCrLf(const std::string& path) {
+    core::OwnedFile file;
+    if (core::FileOpenRead(path, file.Reset()) != platform::FsResult::ok)
+        return std::nullopt;
+    char head[kLineEndProbeSize];
+    uint32_t count = sizeof head;
+    if (core::FileReadBlock(file.get(), head, count) != platform::FsResult::ok)
+        return std::nullopt;
+    const char* lineFeed = static_cast<const char*>(std::memchr(head, '\n', count));
+    if (lineFeed == nullptr)
+        return std::nullopt;
+    return lineFeed > head && lineFeed[-1] == '\r';
+}
 
 // The folder named by the settings file, when it exists; else "attach" in
 // the Eudora directory.
@@ -590,6 +610,10 @@ void MailboxImportTask::Report(const std::string& target, core::TargetAction act
     entry.tableUnusable = mailboxSource_.tableUnusable();
     if (action == core::TargetAction::appended && !request_.dryRun)
         entry.appendedFrom = appendRecord_.oldLength();
+    if (action == core::TargetAction::appended) {
+        const std::optional<bool> crLf = FirstLineEndsInCrLf(target);
+        entry.mixedLineEnds = crLf && *crLf == request_.modern;
+    }
     outcome_.mailboxes.push_back(std::move(entry));
     reportPending_ = action != core::TargetAction::skipped;
 }

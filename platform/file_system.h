@@ -125,6 +125,9 @@ class FileSystem {
     // is made from (sources) is not readable by them or cannot be examined.
     virtual FsResult UsePlainPermissions(FileHandle handle,
                                          const std::vector<std::string>& sources) = 0;
+    // Gives an open file the access and modification times of source, as
+    // cp -p keeps them.
+    virtual FsResult CopyTimes(FileHandle handle, std::string_view source) = 0;
     virtual FsResult Close(FileHandle handle) = 0;
     // Takes an open file's lock without waiting; it is held until the handle
     // is closed, so that anyone can tell the file is still being written:

@@ -576,6 +576,20 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
+    FsResult CopyTimes(FileHandle handle, std::string_view source) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        std::string hostPath;
+        if (FsResult resolved = Resolve(source, hostPath); resolved != FsResult::ok)
+            return resolved;
+        struct stat status;
+        if (stat(hostPath.c_str(), &status) != 0)
+            return FromErrno(errno);
+        const struct timespec times[2] = {status.st_atim, status.st_mtim};
+        return futimens(descriptor, times) == 0 ? FsResult::ok : FromErrno(errno);
+    }
+
     FsResult UsePlainPermissions(FileHandle handle,
                                  const std::vector<std::string>& sources) override {
         const int descriptor = DescriptorOf(handle);

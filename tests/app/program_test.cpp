@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -481,6 +482,34 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
         << failedJson.output;
 }
 
+// Appending in one form to a mailbox written in the other is done, with a
+// warning that the file now mixes CR LF and LF; the exit status stays 0.
+TEST_F(ProgramTest, AppendingInTheOtherFormWarns) {
+    drive.Write("EUDORA/IN.MBX",
+                "From ???@??? Mon Jan 05 09:03:00 1998\r\nSubject: hi\r\n\r\nbody\r\n");
+    const std::string keys = "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol ";
+    struct Case {
+        const char* written;   // the options of the run that writes the target
+        const char* appended;  // and of the run that appends to it
+        const char* warning;   // empty: none
+    };
+    for (const Case& c : {Case{"", "", ""}, Case{"--modern ", "--modern ", ""},
+                          Case{"", "--modern ", "the file now holds both"},
+                          Case{"--modern ", "", "the file now holds both"},
+                          Case{"", "--dry-run --modern ", "the file would hold both"}}) {
+        SCOPED_TRACE(std::string(c.written) + "then " + c.appended);
+        ASSERT_EQ(RunProgram(drive, c.written + keys + "replace").status, 0);
+        const Outcome outcome = RunProgram(drive, c.appended + keys + "append");
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        if (*c.warning == '\0') {
+            EXPECT_EQ(outcome.output.find("warning:"), std::string::npos) << outcome.output;
+        } else {
+            EXPECT_NE(outcome.output.find("warning: IN "), std::string::npos) << outcome.output;
+            EXPECT_NE(outcome.output.find(c.warning), std::string::npos) << outcome.output;
+        }
+    }
+}
+
 // The demo's drive, copied; its files before the run listed for the check.
 class DemoTest : public ::testing::Test {
   protected:
@@ -554,6 +583,23 @@ TEST_F(DemoTest, TheTextSummarySaysWhatWasDone) {
           "Address books:\n", "  user_pref(\"mail.pop_name\", \"ann\");\n",
           "1 mail.server_type line removed", "Import finished.\n"}) {
         EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
+    }
+}
+
+// Attachment copies keep their files' times, as cp -p does, on a first
+// copy and on one that replaces an older copy.
+TEST_F(DemoTest, AttachmentCopiesKeepTheirFilesTimes) {
+    namespace fs = std::filesystem;
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
+    for (const char* name : {"report.txt", "logo.gif"})
+        fs::last_write_time(drive.Host(std::string("EUDORA/attach/") + name), past);
+    for (int run = 0; run < 2; ++run) {
+        Outcome outcome = RunProgram(drive, kDemoKeys);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        for (const char* name : {"report.txt", "logo.gif"}) {
+            EXPECT_EQ(fs::last_write_time(drive.Host(std::string("Attachments/") + name)), past)
+                << name << ", run " << run;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -171,6 +172,12 @@ TEST_F(PosixFileSystemTest, PrivateFilesAndTheirPermissions) {
     EXPECT_EQ(files_.UsePlainPermissions(handle, {"C:\\none"}), FsResult::ok);
     EXPECT_EQ(mode("temp"), 0600u);
     EXPECT_EQ(files_.MatchPermissions(handle, "C:\\none"), FsResult::notFound);
+    // A copy takes its source's times.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(drive_.Host("old"), past);
+    EXPECT_EQ(files_.CopyTimes(handle, "C:\\OLD"), FsResult::ok);
+    EXPECT_EQ(fs::last_write_time(drive_.Host("temp")), past);
+    EXPECT_EQ(files_.CopyTimes(handle, "C:\\none"), FsResult::notFound);
     EntryIdentity open;
     EntryIdentity named;
     EXPECT_EQ(files_.IdentifyOpen(handle, open), FsResult::ok);

@@ -54,6 +54,9 @@ class ForwardingFileSystem : public platform::FileSystem {
                                  const std::vector<std::string>& sources) override {
         return target_.UsePlainPermissions(handle, sources);
     }
+    FsResult CopyTimes(FileHandle handle, std::string_view source) override {
+        return target_.CopyTimes(handle, source);
+    }
     FsResult Close(FileHandle handle) override { return target_.Close(handle); }
     FsResult Lock(FileHandle handle) override { return target_.Lock(handle); }
     FsResult Delete(std::string_view path) override { return target_.Delete(path); }

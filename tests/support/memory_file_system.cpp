@@ -387,6 +387,11 @@ FsResult MemoryFileSystem::MatchPermissions(FileHandle handle, std::string_view 
     return Lookup(existing, path, node);
 }
 
+// Nor are times: only the handle and the source are checked.
+FsResult MemoryFileSystem::CopyTimes(FileHandle handle, std::string_view source) {
+    return MatchPermissions(handle, source);
+}
+
 FsResult MemoryFileSystem::UsePlainPermissions(FileHandle handle,
                                                const std::vector<std::string>& /*sources*/) {
     return handles_.count(handle) != 0 ? FsResult::ok : FsResult::badHandle;

@@ -74,6 +74,7 @@ class MemoryFileSystem : public platform::FileSystem {
                                         std::string_view existing) override;
     platform::FsResult UsePlainPermissions(platform::FileHandle handle,
                                            const std::vector<std::string>& sources) override;
+    platform::FsResult CopyTimes(platform::FileHandle handle, std::string_view source) override;
     platform::FsResult Close(platform::FileHandle handle) override;
     platform::FsResult Lock(platform::FileHandle handle) override;
     platform::FsResult Delete(std::string_view path) override;

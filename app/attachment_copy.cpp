@@ -14,6 +14,7 @@
 #include "core/temporary_target.h"
 #include "core/text_file_reader.h"
 #include "core/text_ids.h"
+#include "platform/code_page.h"
 #include "platform/system.h"
 #include "platform/temp_directory.h"
 
@@ -52,7 +53,11 @@ class FileCopier {
         if (!FirstTimeOf(source))
             return true;
         std::string target = destination_;
-        core::AppendPathComponent(target, FreeName(core::FileNameOf(source, false)));
+        // Named in UTF-8 before names are compared: a Windows-1252 name and
+        // its UTF-8 spelling are one name on the host.
+        core::AppendPathComponent(target,
+                                  FreeName(platform::TextAsUtf8(core::FileNameOf(source, false),
+                                                                platform::CodePage::windows1252)));
         // A target that cannot be examined fails as one that cannot be made.
         bool exists = false;
         const platform::FsResult examined = core::FileExistence(target, exists);

@@ -49,7 +49,7 @@ void AddMailboxes(std::string& text, const core::RunReport& report) {
         return;
     text += "Mailboxes:\n";
     for (const core::MailboxReport& box : report.mailboxes) {
-        text += "  " + platform::ForDisplay(box.name) + " -> " +
+        text += "  " + platform::ForDisplayOnOneLine(box.name) + " -> " +
                 platform::DosAndHostPath(box.target) + ": " + ActionWord(box.action, report.dryRun);
         if (box.action != core::TargetAction::skipped &&
             box.action != core::TargetAction::notWritten) {
@@ -145,7 +145,7 @@ void AddSettings(std::string& text, const core::RunReport& report) {
     text += std::string("Settings ") + (report.dryRun ? "that would be written" : "written") +
             " into " + platform::DosAndHostPath(settings.prefsPath) + ":\n";
     for (const std::string& line : settings.lines)
-        text += "  " + platform::ForDisplay(line) + "\n";
+        text += "  " + platform::ForDisplayOnOneLine(line) + "\n";
     text +=
         "  " +
         Count(settings.serverTypeLinesRemoved, "mail.server_type line", "mail.server_type lines") +
@@ -314,7 +314,7 @@ std::string SummaryText(const core::RunReport& report, const RunEnd& end,
     if (!report.profileName.empty()) {
         text += std::string(report.dryRun ? "Dry run, nothing written: the import would go into "
                                           : "Imported into ") +
-                "the profile \"" + platform::ForDisplay(report.profileName) + "\"\n";
+                "the profile \"" + platform::ForDisplayOnOneLine(report.profileName) + "\"\n";
     }
     AddMailboxes(text, report);
     AddModernForm(text, modern);

@@ -121,8 +121,18 @@ bool IsC1Control(std::string_view sequence) {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-// Valid UTF-8 with every terminal control replaced by U+FFFD.
-std::string WithoutTerminalControls(std::string_view utf8) {
+// How the C0 controls and DEL are shown: those that steer a terminal as
+// U+FFFD, or every one of them (tab and line breaks too) in caret notation
+// (^J), as cat -v shows them, so that the text stays on one line.
+enum class Controls { replaced, caret };
+
+bool IsShownControl(unsigned char byte, Controls controls) {
+    return controls == Controls::caret ? byte < 0x20 || byte == 0x7F : IsTerminalControl(byte);
+}
+
+// Valid UTF-8 with every terminal control replaced by U+FFFD (a C0 control
+// or DEL in caret notation when asked).
+std::string WithoutTerminalControls(std::string_view utf8, Controls controls) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -133,9 +143,12 @@ std::string WithoutTerminalControls(std::string_view utf8) {
             continue;
         }
         const std::string_view sequence = utf8.substr(i, length);
-        const bool control = length == 1 ? IsTerminalControl(static_cast<unsigned char>(utf8[i]))
-                                         : IsC1Control(sequence);
-        if (control) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const bool control = length == 1 ? IsShownControl(lead, controls) : IsC1Control(sequence);
+        if (control && length == 1 && controls == Controls::caret) {
+            out += '^';
+            out += static_cast<char>(lead ^ 0x40);
+        } else if (control) {
             out += kReplacement;
         } else {
             out += sequence;
@@ -190,12 +203,24 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string ForDisplay(std::string_view text) {
+namespace {
+
+std::string Displayed(std::string_view text, Controls controls) {
     if (IsValidUtf8(text))
-        return WithoutTerminalControls(text);
+        return WithoutTerminalControls(text, controls);
     std::optional<std::string> converted = ToUtf8(text, CodePage::windows1252);
     return WithoutTerminalControls(
-        converted ? *converted : Windows1252ByteByByte(text, UndefinedBytes::replaced));
+        converted ? *converted : Windows1252ByteByByte(text, UndefinedBytes::replaced), controls);
+}
+
+}  // namespace
+
+std::string ForDisplay(std::string_view text) {
+    return Displayed(text, Controls::replaced);
+}
+
+std::string ForDisplayOnOneLine(std::string_view text) {
+    return Displayed(text, Controls::caret);
 }
 
 std::string TextAsUtf8(std::string_view text, CodePage codePage) {

@@ -33,5 +33,9 @@ bool IsValidUtf8(std::string_view text);
 // other than tab, line feed and carriage return also become U+FFFD, so that a
 // name taken from a mail cannot send escape sequences to the terminal.
 std::string ForDisplay(std::string_view text);
+// The same for a name or a path that must stay on one line: every C0
+// control and DEL, tab and line breaks included, is shown in caret notation
+// (a line feed as ^J).
+std::string ForDisplayOnOneLine(std::string_view text);
 
 }  // namespace platform

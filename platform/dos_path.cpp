@@ -234,8 +234,14 @@ std::optional<std::string> FindCloseMatch(const std::string& directory, std::str
     return MatchInListing(*listing, wanted);
 }
 
+// How a component that names nothing yet is created: in UTF-8, a name that
+// is not UTF-8 read as Windows-1252, as Wine names what it creates.
+std::string NewEntryName(std::string_view component) {
+    return TextAsUtf8(component, CodePage::windows1252);
+}
+
 // The host name of component inside directory. found is false when nothing
-// matches, and the component keeps its spelling.
+// matches, and the component is spelt as a new entry is.
 std::string MatchComponent(const std::string& directory, std::string_view component, bool& found,
                            ListingCache* cache) {
     const std::string joined = JoinHost(directory, component);
@@ -253,7 +259,7 @@ std::string MatchComponent(const std::string& directory, std::string_view compon
             return *match;
     }
     found = false;
-    return std::string(component);
+    return NewEntryName(component);
 }
 
 std::string CurrentHostDirectory() {
@@ -290,7 +296,7 @@ FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::st
     bool resolving = true;  // false once a component is missing: nothing below it exists
     for (std::string_view component : components) {
         if (!resolving) {
-            path = JoinHost(path, component);
+            path = JoinHost(path, NewEntryName(component));
             continue;
         }
         path = JoinHost(path, MatchComponent(path, component, resolving, cache));

@@ -4,7 +4,9 @@
 // matches each against what exists, as Windows would: exactly, then ignoring
 // ASCII letter case, then as the same text in another encoding (a name in
 // code page 932 or 1252 matches the same name stored in UTF-8, and the other
-// way round). A component that matches nothing keeps its spelling. Empty
+// way round). A component that matches nothing is spelt in UTF-8, so that
+// what the program creates is named in UTF-8: a name that is not UTF-8 is
+// read as Windows-1252. Empty
 // components are passed over; "." and ".." are resolved on the text and never
 // climb above the drive's directory.
 #pragma once
@@ -21,7 +23,7 @@ namespace platform {
 // Resolves a DOS path (C:\A\B, C:A, \A, A\B relative to the current
 // directory) to a host path. invalidName for a component holding '/', NUL
 // or ':', for an empty path; notFound for a drive letter the map lacks.
-// The path need not exist: ok with the unmatched rest spelled as given.
+// The path need not exist: ok with the unmatched rest spelled in UTF-8.
 // "C:A" is relative to the drive's root; several entries that match a
 // component equally well give the first name in byte order. With a cache,
 // a directory already listed into it is not listed again.

@@ -251,8 +251,8 @@ std::string HostPathOf(const std::string& dosPath) {
 std::string DosAndHostPath(const std::string& dosPath) {
     const std::string hostPath = HostPathOf(dosPath);
     if (hostPath == dosPath)
-        return ForDisplay(dosPath);
-    return ForDisplay(dosPath) + " (" + ForDisplay(hostPath) + ")";
+        return ForDisplayOnOneLine(dosPath);
+    return ForDisplayOnOneLine(dosPath) + " (" + ForDisplayOnOneLine(hostPath) + ")";
 }
 
 }  // namespace platform

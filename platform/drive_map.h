@@ -62,7 +62,8 @@ void InstallDriveMap(DriveMap map);
 // The host path of a DOS path by the map in use; the DOS path itself when it
 // maps nowhere.
 std::string HostPathOf(const std::string& dosPath);
-// For display: "C:\X (/srv/c/X)", or the one path when both are the same.
+// For display on one line: "C:\X (/srv/c/X)", or the one path when both are
+// the same.
 std::string DosAndHostPath(const std::string& dosPath);
 
 }  // namespace platform

@@ -66,4 +66,46 @@ TEST_F(ProgramNamesTest, NicknameFilesSharingADisplayNameAreEachConverted) {
     EXPECT_EQ(second.find("main@h1"), std::string::npos) << second;
 }
 
+// Every name the program creates is UTF-8: a host name that is UTF-8 is
+// kept, any other is read as Windows-1252, for mailboxes found by file
+// pattern and attachment copies alike; target_host is the path on the disk,
+// and a rerun finds the same targets. The text summary keeps each item on
+// one line, a control character in caret notation.
+TEST_F(ProgramNamesTest, HostNamesAreUtf8AndEachItemStaysOnOneLine) {
+    drive.Write("EUDORA/attach/R\xE9sum\xE9.txt", "cv\n");
+    drive.Write(
+        "EUDORA/Gr\xFC\xDF"
+        "e.mbx",
+        "From ann Mon Jan 05 09:03:00 1998\r\nContent-Type: multipart/mixed; "
+        "boundary=XYZ\r\n\r\nbody\r\nAttachment converted: "
+        "C:\\EUDORA\\attach\\R\xE9sum\xE9.txt\r\n");
+    drive.Write("EUDORA/Caf\xC3\xA9.mbx", MailboxWithSubject("utf-8"));
+    drive.Write("EUDORA/Two\nLines.mbx", MailboxWithSubject("two lines"));
+    const std::string keys = "-c -eSrc 'C:\\EUDORA' -fldr Eudora -aDst 'C:\\ATT' -mcol replace";
+    const std::vector<std::string> mailboxes{"Caf\xC3\xA9",
+                                             "Gr\xC3\xBC\xC3\x9F"
+                                             "e",
+                                             "Two\nLines"};
+    const std::vector<std::string> copies{"R\xC3\xA9sum\xC3\xA9.txt"};
+
+    const Outcome json = RunProgram(drive, "--json " + keys);
+    ASSERT_EQ(json.status, 0) << json.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), mailboxes);
+    EXPECT_EQ(drive.List("ATT"), copies);
+    for (const std::string& host :
+         {drive.Host("BOB/Mail/Eudora.sbd/" + mailboxes[1]), drive.Host("ATT/" + copies[0])}) {
+        EXPECT_NE(json.output.find("_host\": \"" + host + "\""), std::string::npos) << host << "\n"
+                                                                                    << json.output;
+    }
+
+    const Outcome text = RunProgram(drive, keys);
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), mailboxes);
+    EXPECT_EQ(drive.List("ATT"), copies);
+    EXPECT_NE(text.output.find("\n  Two^JLines -> C:\\BOB\\Mail\\Eudora.sbd\\Two^JLines ("),
+              std::string::npos)
+        << text.output;
+    EXPECT_EQ(text.output.find("\nLines"), std::string::npos) << text.output;
+}
+
 }  // namespace

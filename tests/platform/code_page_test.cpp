@@ -101,5 +101,22 @@ TEST(CodePageTest, ForDisplay) {
     }
 }
 
+// Names and paths in a summary: one item, one line.
+TEST(CodePageTest, ForDisplayOnOneLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\EUDORA\\Caf\xE9", "C:\\EUDORA\\Caf\xC3\xA9"},
+        {"Two\nLines\r\tTab", "Two^JLines^M^ITab"},
+        {std::string("a\0b\x1B\x7F", 5), "a^@b^[^?"},
+        {"a\xC2\x85"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},  // C1 next line
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ForDisplayOnOneLine(text), shown);
+    }
+}
+
 }  // namespace
 }  // namespace platform

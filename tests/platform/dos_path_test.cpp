@@ -77,10 +77,19 @@ TEST_F(DosPathTest, MatchesExistingEntries) {
     }
 }
 
-TEST_F(DosPathTest, UnmatchedComponentsKeepTheirSpelling) {
+// What is created is named in UTF-8; an existing entry keeps its own name.
+TEST_F(DosPathTest, UnmatchedComponentsAreSpeltInUtf8) {
     EXPECT_EQ(Resolved("C:\\eudora\\New Folder\\OUT.MBX"), "EUDORA/New Folder/OUT.MBX");
     EXPECT_EQ(Resolved("C:\\EUDORA\\IN.MBX\\x"), "EUDORA/In.mbx/x");
     EXPECT_EQ(Resolved("C:\\EUDORA\\*.mbx"), "EUDORA/*.mbx");
+    EXPECT_EQ(Resolved("C:\\EUDORA\\Gr\xFC\xDF"
+                       "e\\Gr\xFC\xDF"
+                       "e.mbx"),
+              "EUDORA/Gr\xC3\xBC\xC3\x9F"
+              "e/Gr\xC3\xBC\xC3\x9F"
+              "e.mbx");
+    EXPECT_EQ(Resolved("C:\\EUDORA\\Caf\xC3\xA9\\x"), "EUDORA/Caf\xC3\xA9/x");
+    EXPECT_EQ(Resolved("C:\\EUDORA\\" + kAnger1252 + "\\x"), "EUDORA/" + kAnger1252 + "/x");
 }
 
 TEST_F(DosPathTest, RejectsInvalidPaths) {

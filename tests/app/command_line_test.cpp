@@ -44,6 +44,7 @@ TEST(CommandLineTest, ShortenedOptionsKeepTheirMistakes) {
         {{"--wa=soon"}, "the option --wait takes a whole number of seconds, not 'soon'"},
         {{"--wa"}, "the option --wait needs a number of seconds"},
         {{"--=quiet"}, "unrecognised option '--=quiet'"},
+        {{"--ver"}, "option '--ver' is ambiguous; possibilities: '--version' '--verify'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());

@@ -9,6 +9,7 @@
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "mailbox/separator.h"
 #include "platform/code_page.h"
 
 namespace mailbox {
@@ -30,8 +31,6 @@ constexpr std::string_view kRelated = "multipart/related";
 constexpr std::string_view kRelatedBoundaryStem = "=_related_";
 constexpr size_t kLongestAddress = 255;
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
                                                        "Thu", "Fri", "Sat"};
 
@@ -175,12 +174,12 @@ std::string DateLineOf(std::string_view separator) {
     const std::string_view month = tokens[tokens.size() - 4];
     uint64_t yearValue = 0;
     uint64_t dayValue = 0;
-    const auto monthAt = std::find(kMonths.begin(), kMonths.end(), month);
+    const auto monthAt = std::find(kMonthNames.begin(), kMonthNames.end(), month);
     if (!ParseNumber(year, yearValue) || !ParseNumber(day, dayValue) || time.size() != 8 ||
-        monthAt == kMonths.end() || dayValue < 1 || dayValue > 31 || yearValue < 1000) {
+        monthAt == kMonthNames.end() || dayValue < 1 || dayValue > 31 || yearValue < 1000) {
         return {};
     }
-    const int monthValue = static_cast<int>(monthAt - kMonths.begin()) + 1;
+    const int monthValue = static_cast<int>(monthAt - kMonthNames.begin()) + 1;
     const int weekday =
         WeekdayOf(static_cast<int>(yearValue), monthValue, static_cast<int>(dayValue));
     std::string line = "Date: ";

@@ -14,10 +14,8 @@ using core::CharTables;
 constexpr std::string_view kFrom = "From";
 constexpr int kMaxUnrecognised = 3;  // this many unknown tokens: no separator
 
-constexpr std::array<std::string_view, 7> kWeekdays = {"MON", "TUE", "WED", "THU",
-                                                       "FRI", "SAT", "SUN"};
-constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu",
+                                                       "Fri", "Sat", "Sun"};
 
 bool IsTokenSeparator(char c) {
     return core::IsBlankOrTab(c) || c == ',';
@@ -70,8 +68,8 @@ class DateTokens {
         if (length == 3 && IndexOf(kWeekdays, token) != 0) {
             return Set(date.weekday, IndexOf(kWeekdays, token));
         }
-        if (length == 3 && IndexOf(kMonths, token) != 0) {
-            return Set(date.month, IndexOf(kMonths, token));
+        if (length == 3 && IndexOf(kMonthNames, token) != 0) {
+            return Set(date.month, IndexOf(kMonthNames, token));
         }
         if (length == 6 && CharTables::EqualsIgnoringCase(token, "remote"))
             return TakeRemote();
@@ -182,12 +180,8 @@ bool ReadDate(std::string_view line, size_t pos, SeparatorDate& date) {
     return true;
 }
 
-// "Mon", "Jan": a table name with its first letter kept upper case.
-void AppendName(std::string& out, std::string_view upperName) {
-    out += upperName[0];
-    for (size_t i = 1; i < upperName.size(); ++i) {
-        out += static_cast<char>(upperName[i] - 'A' + 'a');
-    }
+void AppendName(std::string& out, std::string_view name) {
+    out += name;
     out += ' ';
 }
 
@@ -244,7 +238,7 @@ std::string NormalisedSeparator(const SeparatorLine& separator) {
     if (date.weekday >= 1 && date.weekday <= 7)
         AppendName(out, kWeekdays[date.weekday - 1]);
     if (date.month >= 1 && date.month <= 12)
-        AppendName(out, kMonths[date.month - 1]);
+        AppendName(out, kMonthNames[date.month - 1]);
     // Padded as asctime pads it: readers that parse the fixed columns lose
     // a message dated the 1st to the 9th otherwise.
     if (date.day < 10)

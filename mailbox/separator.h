@@ -4,6 +4,7 @@
 // file or keeps a view past the call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct LineBreakRun {
     uint64_t Count() const { return lfs != 0 ? lfs : crs; }
     bool Empty() const { return crs == 0 && lfs == 0; }
 };
+
+// The month names as a separator line writes them; month m is kMonthNames[m - 1].
+inline constexpr std::array<std::string_view, 12> kMonthNames = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The date of a separator line.
 struct SeparatorDate {

@@ -485,11 +485,8 @@ bool ControlFileReader::ApplyValue(ControlKey key, std::string word, Source sour
         case ControlKey::file:
             controlFilePath = platform::AcceptPath(word);
             return true;
-        case ControlKey::autoImport:
-            autoImport = true;
-            return true;
+        case ControlKey::autoImport:  // kept for stored control files; nothing reads them
         case ControlKey::nSrc:
-            installDir = platform::AcceptPath(word);
             return true;
     }
     return false;

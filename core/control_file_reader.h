@@ -88,7 +88,6 @@ class ControlFileReader : public LineReader {
 
     std::string userName;                   // "user": the profile; empty for the current user
     std::string eudoraDir;                  // "eSrc"
-    std::string installDir;                 // "nSrc"
     std::string folderName;                 // "fldr": non-empty requests the mailbox step
     std::string attachmentDir;              // "aDst": with "fldr", requests the attachment step
     std::string addressBookDir;             // "bDst": requests the address-book step
@@ -96,7 +95,6 @@ class ControlFileReader : public LineReader {
     std::vector<std::string> includeList;   // "incl" and its continuation lines
     std::vector<std::string> excludeList;   // "excl" and its continuation lines
     bool importSettings = false;            // "iset"
-    bool autoImport = false;                // "auto": recorded only
     CollisionAnswers answers;               // "mcol", "aCol", "bCol"; replace unless given
     ControlKey lastKey = ControlKey::none;  // last key of the latest key line
 

@@ -65,7 +65,6 @@ std::string Describe(const ControlFileReader& reader) {
     };
     addWord("user", reader.userName, !reader.userName.empty());
     addWord("eSrc", reader.eudoraDir, !reader.eudoraDir.empty());
-    addWord("nSrc", reader.installDir, !reader.installDir.empty());
     addWord("fldr", reader.folderName, !reader.folderName.empty());
     addWord("aDst", reader.attachmentDir, !reader.attachmentDir.empty());
     addWord("bDst", reader.addressBookDir, !reader.addressBookDir.empty());
@@ -74,9 +73,6 @@ std::string Describe(const ControlFileReader& reader) {
     addWord("excl", Join(reader.excludeList), !reader.excludeList.empty());
     if (reader.importSettings) {
         add("iset");
-    }
-    if (reader.autoImport) {
-        add("auto");
     }
     const core::CollisionAnswers& answers = reader.answers;
     auto addAnswer = [&add](const char* key, CollisionAnswer answer) {
@@ -161,7 +157,7 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         {"keys in any case",
          {"-USER", "Joe", "-esrc", "c:\\x", "-NSRC", "c:\\qp"},
          true,
-         "user=[Joe] eSrc=[c:\\x] nSrc=[c:\\qp]"},
+         "user=[Joe] eSrc=[c:\\x]"},
         {"a value with blanks is one value",
          {"-fldr", "My Mail", "-iset"},
          true,
@@ -169,7 +165,7 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         {"quotes are part of a value", {"-user", "'joe'"}, true, "user=['joe']"},
         {"a key inside a value", {"-user", "a -fldr b"}, true, "user=[a -fldr b]"},
         {"last value wins", {"-user", "a", "-user", "b"}, true, "user=[b]"},
-        {"flags", {"-auto", "-iset"}, true, "iset auto"},
+        {"flags, -auto accepted and ignored", {"-auto", "-iset"}, true, "iset"},
         {"comma list", {"-incl", "In,Out"}, true, "incl=[In,Out]"},
         {"blanks around items go", {"-incl", " In , Out "}, true, "incl=[In,Out]"},
         {"a blank inside an item stays",
@@ -225,7 +221,6 @@ TEST_F(ControlFileReaderTest, HostPathsBecomeDosPaths) {
                               root + "/ATT", "-bDst", root + "/BOOKS", "-file", root + "/CTL.TXT"});
     ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_EQ(reader.eudoraDir, "C:\\EUDORA");
-    EXPECT_EQ(reader.installDir, "C:\\QP");
     EXPECT_EQ(reader.attachmentDir, "C:\\ATT");
     EXPECT_EQ(reader.addressBookDir, "C:\\BOOKS");
     EXPECT_EQ(reader.controlFilePath, "C:\\CTL.TXT");

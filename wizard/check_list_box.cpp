@@ -132,11 +132,6 @@ CCheckListBox::ItemRecord* CCheckListBox::RecordOf(int index, bool create) {
     return entry->record.get();
 }
 
-bool CCheckListBox::HasRecord(int index) const {
-    const Item* entry = ItemAt(index);
-    return entry != nullptr && entry->record != nullptr;
-}
-
 int CCheckListBox::AddString(std::string_view text) {
     return InsertString(-1, text);
 }
@@ -223,21 +218,6 @@ int CCheckListBox::FindString(int start, std::string_view text) const {
 
 int CCheckListBox::FindStringExact(int start, std::string_view text) const {
     return FindText(start, text, true);
-}
-
-int CCheckListBox::FindItemData(int start, uint32_t itemData) const {
-    for (int i = std::max(start, 0); i < count(); ++i) {
-        if (GetItemData(i) == itemData)
-            return i;
-    }
-    return -1;
-}
-
-int CCheckListBox::SelectString(int start, std::string_view text) {
-    const int found = FindString(start, text);
-    if (found >= 0)
-        setCurrentRow(found);
-    return found;
 }
 
 QRect CCheckListBox::ItemRect(int index) const {

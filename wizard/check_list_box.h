@@ -63,16 +63,10 @@ class CCheckListBox : public QListWidget {
     // The owner's item data; 0 for an item without record or an invalid index.
     uint32_t GetItemData(int index) const;
     bool SetItemData(int index, uint32_t itemData);
-    // With strings: the first item from start (0 for -1) whose text begins
-    // with (exact: equals) text, ignoring ASCII case. Without strings: the
-    // first whose item data equals itemData. -1 when none.
+    // The first item from start (0 for -1) whose text begins with (exact:
+    // equals) text, ignoring ASCII case; -1 when none.
     int FindString(int start, std::string_view text) const;
     int FindStringExact(int start, std::string_view text) const;
-    int FindItemData(int start, uint32_t itemData) const;
-    // FindString, and selects the item found.
-    int SelectString(int start, std::string_view text);
-    // Whether the item has a record yet.
-    bool HasRecord(int index) const;
 
     // In a style the user ticks in: every enabled item ticked (Check all,
     // Ctrl+A) or unticked (Uncheck all, Ctrl+Shift+A); the two are also

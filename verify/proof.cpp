@@ -14,6 +14,17 @@ namespace {
 
 constexpr uint32_t kCopyBlock = 64 * 1024;
 
+// Where a copy stops matching its source: the source could not be read, or
+// the first byte that differs.
+ProofResult Mismatch(const CopyItem& item, const FileMatcher& source, ProofResult& result) {
+    if (source.failure() != platform::FsResult::ok)
+        return result.Unreadable(item.source, source.failure());
+    result.verdict = Verdict::differs;
+    result.difference = Difference::bytes;
+    result.position = source.matched() + 1;
+    return result;
+}
+
 ProofResult ProveCopy(const CopyItem& item) {
     ProofResult result;
     result.kind = ItemKind::attachmentCopy;
@@ -32,25 +43,13 @@ ProofResult ProveCopy(const CopyItem& item) {
         read = core::FileReadBlock(target.get(), block.data(), count);
         if (read != platform::FsResult::ok)
             break;
-        if (!source.Feed(std::string_view(block.data(), count))) {
-            if (source.failure() != platform::FsResult::ok)
-                return result.Unreadable(item.source, source.failure());
-            result.verdict = Verdict::differs;
-            result.difference = Difference::bytes;
-            result.position = source.matched() + 1;
-            return result;
-        }
+        if (!source.Feed(std::string_view(block.data(), count)))
+            return Mismatch(item, source, result);
     }
     if (read != platform::FsResult::endOfFile)
         return result.Unreadable(item.target, read);
-    if (!source.AtFileEnd()) {
-        if (source.failure() != platform::FsResult::ok)
-            return result.Unreadable(item.source, source.failure());
-        result.verdict = Verdict::differs;
-        result.difference = Difference::bytes;
-        result.position = source.matched() + 1;
-        return result;
-    }
+    if (!source.AtFileEnd())
+        return Mismatch(item, source, result);
     result.verdict = Verdict::proven;
     result.proven = source.matched();
     return result;

@@ -36,7 +36,7 @@ TEST_F(ProgramCausesTest, AFolderThatCannotBeSearchedIsNamed) {
     drive.Write("EUDORA/WORK.FOL/A.MBX", "");
     std::string prefix;
     if (!testing_support::UnprivilegedPrefix(drive, prefix))
-        GTEST_SKIP() << "root without setpriv cannot run the program as another user";
+        GTEST_SKIP() << "the program cannot be run here as another user";
     Forbid("EUDORA/WORK.FOL");
     const Outcome outcome = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora", prefix);
     EXPECT_EQ(outcome.status, 1) << outcome.output;
@@ -76,7 +76,7 @@ TEST_F(ProgramCausesTest, ADryRunFailsWhereTheRunWould) {
     };
     std::string prefix;
     if (!testing_support::UnprivilegedPrefix(drive, prefix))
-        GTEST_SKIP() << "root without setpriv cannot run the program as another user";
+        GTEST_SKIP() << "the program cannot be run here as another user";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(chmod(drive.Host(c.forbidden).c_str(), 0555), 0);

@@ -64,7 +64,7 @@ TEST_F(ProgramSettingsTest, ASettingsFileThatCannotBeReadFailsTheStep) {
             case Form::forbidden:
                 drive.Write("EUDORA/eudora.ini", "[Settings]\r\nRealName=Ann\r\n");
                 if (!testing_support::UnprivilegedPrefix(drive, prefix))
-                    GTEST_SKIP() << "root without setpriv cannot run the program as another user";
+                    GTEST_SKIP() << "the program cannot be run here as another user";
                 ASSERT_EQ(chmod(drive.Host("EUDORA/eudora.ini").c_str(), 0), 0);
                 break;
         }

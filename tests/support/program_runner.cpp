@@ -70,7 +70,12 @@ bool UnprivilegedPrefix(const TempDrive& drive, std::string& prefix) {
     const std::string open = "chmod -R a+rwX '" + drive.root() + "'";
     if (std::system(open.c_str()) != 0)
         return false;
-    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups env ";
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // A build in a directory only root may enter cannot be run as nobody.
+    const std::string reachable = asNobody + "test -x '" + ProgramPath() + "'";
+    if (std::system(reachable.c_str()) != 0)
+        return false;
+    prefix = asNobody + "env ";
     return true;
 }
 

@@ -48,7 +48,8 @@ std::string ProgramScript(const TempDrive& drive, const std::string& arguments,
 // What goes before the program's command so that file modes bind it: for
 // root, setpriv to the user "nobody", with everything on the drive opened to
 // all (modes a test sets afterwards then hold); for anyone else, nothing.
-// False when root has no setpriv.
+// False when root has no setpriv, or nobody may not run the built program
+// (a build below a directory only root may enter).
 bool UnprivilegedPrefix(const TempDrive& drive, std::string& prefix);
 
 // Runs the program with arguments (after the shell commands of before),

@@ -695,6 +695,7 @@ void MailboxImportTask::StartModernForm(const std::string& outputPath, core::Byt
     core::AppendPathComponent(embedded, kEmbeddedFolder);
     modern_->Start(targetFile(), embedded, outputPath, discard);
     converter_.writer().Redirect(modern_.get());
+    converter_.TellSeparatorsTo(modern_.get());
 }
 
 }  // namespace mailbox

@@ -9,6 +9,7 @@
 #include "core/char_tables.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
+#include "mailbox/modern_rewriter.h"
 
 namespace mailbox {
 namespace {
@@ -355,7 +356,7 @@ MessageConverter::StepResult MessageConverter::TakeFromLine(const LineSpan& line
         if (IsUndecided(ahead) && CanReadMore(line.start))
             return StepResult::needInput;
         if (FollowedByHeader(ahead))
-            return TakeSeparator(line, NormalisedSeparator(separator));
+            return TakeSeparator(line, NormalisedSeparator(separator), &separator.date);
     }
     return WriteLine(line, true);
 }
@@ -372,18 +373,19 @@ MessageConverter::StepResult MessageConverter::TakeTableSeparator() {
     const std::string_view text = TextOf(line);
     SeparatorLine separator;
     if (!line.cut && ParseSeparatorLine(text, separator))
-        return TakeSeparator(line, NormalisedSeparator(separator));
+        return TakeSeparator(line, NormalisedSeparator(separator), &separator.date);
     std::string asItStands(text);
     if (asItStands.size() > kFromWord.size())
         asItStands[kFromWord.size()] = ' ';
-    return TakeSeparator(line, asItStands);
+    return TakeSeparator(line, asItStands, nullptr);
 }
 
 // A message ends here. A rebuilt one may hand over to attachment encoding
 // first; the separator then stays unconsumed and is taken again afterwards,
 // when the message is no longer being rebuilt.
 MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& line,
-                                                             std::string_view separator) {
+                                                             std::string_view separator,
+                                                             const SeparatorDate* date) {
     if (attachments_.mimeMode() == MimeMode::preambleWritten) {
         bool handover = false;
         if (!FinishMessage(handover))
@@ -393,7 +395,7 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
     } else {
         attachments_.EmptyQueue();
     }
-    if (!Emit(separator))
+    if (!AnnounceSeparator(date) || !Emit(separator))
         return StepResult::writeFailed;
     if (AtMessageStart(line.start)) {
         firstStart_ = (firstStart_ + 1) % kPendingStarts;
@@ -403,6 +405,17 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
     inHeader_ = true;
     attachments_.StartMessage();
     return EndLine(line);
+}
+
+// The rewriter takes every byte before the separator line, then its date,
+// so it knows which line the date belongs to.
+bool MessageConverter::AnnounceSeparator(const SeparatorDate* date) {
+    if (rewriter_ == nullptr || date == nullptr)
+        return true;
+    if (!writer_.Flush())
+        return false;
+    rewriter_->NextSeparator(*date);
+    return true;
 }
 
 MessageConverter::StepResult MessageConverter::WriteLine(const LineSpan& line, bool escaped) {

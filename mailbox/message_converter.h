@@ -32,6 +32,8 @@
 
 namespace mailbox {
 
+class ModernRewriter;
+
 class MessageConverter : public core::TextFileReader {
   public:
     MessageConverter();
@@ -66,6 +68,9 @@ class MessageConverter : public core::TextFileReader {
     // Messages begun (their separator lines written) over the whole run.
     uint32_t messagesBegun() const { return messagesBegun_; }
     core::TextFileWriter& writer() { return writer_; }
+    // The rewriter the writer sends its bytes to, told each parsed
+    // separator's date; nullptr: none.
+    void TellSeparatorsTo(ModernRewriter* rewriter) { rewriter_ = rewriter; }
     AttachmentConverter& attachments() { return attachments_; }
 
   private:
@@ -104,7 +109,9 @@ class MessageConverter : public core::TextFileReader {
     uint32_t WindowEnd(uint32_t lineStart) const;
     bool CanReadMore(uint32_t lineStart) const;
     StepResult TakeFromLine(const LineSpan& line);
-    StepResult TakeSeparator(const LineSpan& line, std::string_view separator);
+    StepResult TakeSeparator(const LineSpan& line, std::string_view separator,
+                             const SeparatorDate* date);
+    bool AnnounceSeparator(const SeparatorDate* date);
     StepResult WriteLine(const LineSpan& line, bool escaped);
     StepResult EndLine(const LineSpan& line);
     bool IsMarkerLine(std::string_view text) const;
@@ -124,6 +131,7 @@ class MessageConverter : public core::TextFileReader {
     uint32_t lineLimit_ = 0;
     core::TextFileWriter writer_;
     AttachmentConverter attachments_{writer_};
+    ModernRewriter* rewriter_ = nullptr;
 
     ScanState scan_ = ScanState::lineStart;
     LineBreakRun breaks_;           // the run being counted in lineBreaks

@@ -152,40 +152,14 @@ int WeekdayOf(int year, int month, int day) {
     return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
 }
 
-// "Date: Mon, 13 Dec 2010 18:45:29 -0000" from the normalised separator
-// "From sender [Www ]Mmm D hh:mm:ss YYYY"; the zone is unknown.
-std::string DateLineOf(std::string_view separator) {
-    std::vector<std::string_view> tokens;
-    size_t pos = 0;
-    while (pos < separator.size()) {
-        while (pos < separator.size() && separator[pos] == ' ')
-            ++pos;
-        const size_t start = pos;
-        while (pos < separator.size() && separator[pos] != ' ')
-            ++pos;
-        if (pos > start)
-            tokens.push_back(separator.substr(start, pos - start));
-    }
-    if (tokens.size() < 5)
-        return {};
-    const std::string_view year = tokens[tokens.size() - 1];
-    const std::string_view time = tokens[tokens.size() - 2];
-    const std::string_view day = tokens[tokens.size() - 3];
-    const std::string_view month = tokens[tokens.size() - 4];
-    uint64_t yearValue = 0;
-    uint64_t dayValue = 0;
-    const auto monthAt = std::find(kMonthNames.begin(), kMonthNames.end(), month);
-    if (!ParseNumber(year, yearValue) || !ParseNumber(day, dayValue) || time.size() != 8 ||
-        monthAt == kMonthNames.end() || dayValue < 1 || dayValue > 31 || yearValue < 1000) {
-        return {};
-    }
-    const int monthValue = static_cast<int>(monthAt - kMonthNames.begin()) + 1;
-    const int weekday =
-        WeekdayOf(static_cast<int>(yearValue), monthValue, static_cast<int>(dayValue));
+// "Date: Mon, 13 Dec 2010 18:45:29 -0000" from the separator's date, the
+// weekday worked out again; the zone is unknown.
+std::string DateLineOf(const SeparatorDate& date) {
+    const int weekday = WeekdayOf(date.year, date.month, date.day);
     std::string line = "Date: ";
     line += kWeekdays[static_cast<size_t>(weekday)];
-    line += ", " + std::string(day) + " " + std::string(month) + " " + std::string(year) + " " +
-            std::string(time) + " -0000";
+    line += ", " + std::to_string(date.day) + " " + std::string(kMonthNames[date.month - 1]) + " " +
+            std::to_string(date.year) + " " + std::string(date.time, sizeof date.time) + " -0000";
     return line;
 }
 
@@ -268,6 +242,8 @@ void ModernRewriter::Start(platform::FileHandle target, std::string_view embedde
     outputPath_ = outputPath;
     used_ = 0;
     scan_ = 0;
+    taken_ = 0;
+    nextDateAt_.reset();
     atEnd_ = false;
     cutLine_ = false;
     collecting_ = false;
@@ -279,6 +255,11 @@ void ModernRewriter::Start(platform::FileHandle target, std::string_view embedde
     plan_ = {};
 }
 
+void ModernRewriter::NextSeparator(const SeparatorDate& date) {
+    nextDate_ = date;
+    nextDateAt_ = taken_;
+}
+
 bool ModernRewriter::Take(const char* bytes, uint32_t count) {
     while (count > 0) {
         if (used_ == kModernLookAhead && !EmitCutLine())
@@ -286,6 +267,7 @@ bool ModernRewriter::Take(const char* bytes, uint32_t count) {
         const uint32_t room = std::min(count, kModernLookAhead - used_);
         std::memcpy(window_.data() + used_, bytes, room);
         used_ += room;
+        taken_ += room;
         bytes += room;
         count -= room;
         if (!Process())
@@ -413,8 +395,11 @@ bool ModernRewriter::ProcessCollecting() {
     return used_ < kModernLookAhead || Decide();
 }
 
+// The separator line begins the window.
 void ModernRewriter::BeginMessage() {
     facts_ = {};
+    if (nextDateAt_ == taken_ - used_)
+        facts_.separatorDate = nextDate_;
     plan_ = {};
     collecting_ = true;
     inMessage_ = true;
@@ -545,8 +530,8 @@ bool ModernRewriter::Decide() {
     sender = sender.substr(0, sender.find(' '));
     if (sender == kUnknownSender && !facts_.fromAddress.empty())
         plan_.sender = facts_.fromAddress;
-    if (facts_.headerComplete && !facts_.date)
-        plan_.date = DateLineOf(separator);
+    if (facts_.headerComplete && !facts_.date && facts_.separatorDate)
+        plan_.date = DateLineOf(*facts_.separatorDate);
     PlanBody();
     PlanImages();
     PlanLengths();

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "mailbox/attachment_converter.h"
 #include "mailbox/embedded_content.h"
 #include "mailbox/modern_counts.h"
+#include "mailbox/separator.h"
 #include "platform/memory.h"
 
 namespace mailbox {
@@ -50,6 +52,10 @@ class ModernRewriter : public core::ByteSink {
     // outputPath.
     void Start(platform::FileHandle target, std::string_view embeddedFolder,
                std::string_view outputPath, core::ByteSink* sink = nullptr);
+    // The date of the separator line whose bytes come next, as the converter
+    // parsed it; all bytes before that line have been taken. A separator
+    // line announced by no date gets no Date: field.
+    void NextSeparator(const SeparatorDate& date);
     // Takes the converted text; false when a write or an image read fails.
     [[nodiscard]] bool Take(const char* bytes, uint32_t count) override;
     // The end of the mailbox: the last message and the pending output go out.
@@ -76,6 +82,7 @@ class ModernRewriter : public core::ByteSink {
     // What the window showed of the message in hand.
     struct Facts {
         Line separator;
+        std::optional<SeparatorDate> separatorDate;
         std::vector<Field> fields;
         std::vector<FieldRole> roles;
         bool headerComplete = false;
@@ -173,6 +180,9 @@ class ModernRewriter : public core::ByteSink {
 
     uint32_t used_ = 0;
     uint32_t scan_ = 0;
+    uint64_t taken_ = 0;  // since Start; the window holds the last used_ of them
+    SeparatorDate nextDate_;
+    std::optional<uint64_t> nextDateAt_;  // where the line nextDate_ belongs to starts
     bool atEnd_ = false;
     bool cutLine_ = false;  // the window ended inside a line, copied as it comes
     bool collecting_ = false;

@@ -159,20 +159,18 @@ const ProgramTexts& Texts() {
 }
 
 bool LoadProgramTexts() {
-    if (programTexts.loaded) {
-        return true;
-    }
-    if (!LoadAll(programTexts)) {
-        // Leave no half-loaded slots behind a failed start.
-        programTexts = ProgramTexts{};
-        return false;
-    }
-    programTexts.loaded = true;
-    return true;
+    return programTexts.loaded || LoadProgramTexts(programTexts);
 }
 
-void FreeProgramTexts() {
-    programTexts = ProgramTexts{};
+bool LoadProgramTexts(ProgramTexts& texts) {
+    texts = ProgramTexts{};
+    if (!LoadAll(texts)) {
+        // Leave no half-loaded slots behind a failed start.
+        texts = ProgramTexts{};
+        return false;
+    }
+    texts.loaded = true;
+    return true;
 }
 
 bool LoadStringList(uint16_t id, char* rows, int rowCount, int rowSize, bool allowTruncation) {

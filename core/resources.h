@@ -83,11 +83,13 @@ struct ProgramTexts {
 // The program-wide slots (empty until LoadProgramTexts).
 const ProgramTexts& Texts();
 
-// Fills the slots from the installed resources; a second call does nothing
-// and succeeds. Fails when a required resource is missing or malformed.
+// Fills the program-wide slots from the installed resources; a second call
+// does nothing and succeeds. Fails when a required resource is missing or
+// malformed.
 bool LoadProgramTexts();
-// Empties the slots again (the next LoadProgramTexts loads afresh).
-void FreeProgramTexts();
+// Fills texts from the installed resources, whatever it held; on failure
+// texts is left empty, with no half-loaded slots.
+bool LoadProgramTexts(ProgramTexts& texts);
 
 // Loads a type 12000 list into rowCount rows of rowSize bytes, each a
 // NUL-terminated string. More strings than rows, or a string of rowSize

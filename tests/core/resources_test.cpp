@@ -172,7 +172,6 @@ class ProgramResourcesTest : public testing::Test {
 
     static void Restore() {
         platform::InstallResources(&resources::ProgramResources());
-        core::FreeProgramTexts();
         ASSERT_TRUE(core::LoadProgramTexts());
     }
 };
@@ -557,10 +556,9 @@ TEST_F(LoaderTest, ProgramTextsWithoutTheOptionalMarkers) {
     const std::string marker = core::Texts().attachmentMarkers[0];
     const std::string descmapName = core::Texts().descmapName;
     bundle.Install();
-    core::FreeProgramTexts();
 
-    ASSERT_TRUE(core::LoadProgramTexts());
-    const core::ProgramTexts& texts = core::Texts();
+    core::ProgramTexts texts;
+    ASSERT_TRUE(core::LoadProgramTexts(texts));
     EXPECT_EQ(texts.attachmentMarkers[0], marker);
     for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(texts.attachmentMarkers[i], "") << i;
@@ -596,11 +594,12 @@ TEST_F(LoaderTest, EveryRequiredResourceIsRequired) {
                 bundle.Remove(type, id);
             }
             bundle.Install();
-            core::FreeProgramTexts();
-            EXPECT_FALSE(core::LoadProgramTexts()) << (truncated ? "truncated" : "missing");
-            EXPECT_FALSE(core::Texts().loaded);
-            EXPECT_EQ(core::Texts().nicknameTags[0][0], '\0') << "no half-loaded slots";
-            EXPECT_EQ(core::Texts().noteKeyword, "");
+            core::ProgramTexts texts;
+            texts.noteKeyword = "left over";
+            EXPECT_FALSE(core::LoadProgramTexts(texts)) << (truncated ? "truncated" : "missing");
+            EXPECT_FALSE(texts.loaded);
+            EXPECT_EQ(texts.nicknameTags[0][0], '\0') << "no half-loaded slots";
+            EXPECT_EQ(texts.noteKeyword, "");
         }
     }
 }
@@ -622,8 +621,8 @@ TEST_F(LoaderTest, PreferenceNamesMustFitTheirTable) {
         TestBundle::CopyProgram(bundle);
         bundle.Add(ResourceType::kStringList, StringListId::kPreferenceNames, ListBytes(c.names));
         bundle.Install();
-        core::FreeProgramTexts();
-        EXPECT_EQ(core::LoadProgramTexts(), c.loads);
+        core::ProgramTexts texts;
+        EXPECT_EQ(core::LoadProgramTexts(texts), c.loads);
     }
 }
 
@@ -633,9 +632,9 @@ TEST_F(LoaderTest, NicknameTagsAreCutToTheirTable) {
     bundle.Add(ResourceType::kStringList, StringListId::kNicknameTags,
                ListBytes(Numbered(12, 200)));
     bundle.Install();
-    core::FreeProgramTexts();
-    ASSERT_TRUE(core::LoadProgramTexts());
-    EXPECT_EQ(std::string(core::Texts().nicknameTags[9]), std::string(127, 'j'));
+    core::ProgramTexts texts;
+    ASSERT_TRUE(core::LoadProgramTexts(texts));
+    EXPECT_EQ(std::string(texts.nicknameTags[9]), std::string(127, 'j'));
 }
 
 TEST_F(LoaderTest, SecondLoadKeepsTheTexts) {
@@ -645,9 +644,8 @@ TEST_F(LoaderTest, SecondLoadKeepsTheTexts) {
     bundle.Install();  // nothing at all
     EXPECT_TRUE(core::LoadProgramTexts()) << "already loaded";
     EXPECT_EQ(core::Texts().noteKeyword, noteKeyword);
-    core::FreeProgramTexts();
-    EXPECT_EQ(core::Texts().noteKeyword, "");
-    EXPECT_FALSE(core::LoadProgramTexts()) << "loads afresh from the empty bundle";
+    core::ProgramTexts texts;
+    EXPECT_FALSE(core::LoadProgramTexts(texts)) << "a value of its own loads afresh";
 }
 
 TEST_F(LoaderTest, LoadTextTakesAtMost255Bytes) {

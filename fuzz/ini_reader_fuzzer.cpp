@@ -1,9 +1,9 @@
 // The INI reader: the input picks the section and key asked for (names of
 // the program's own queries, or bytes of the input, or none for the name
 // lists), the default, the buffer size, a read-chunk limit, and then the
-// bytes of the file. The same query runs over the bytes in memory and over
-// a file read in chunks; both must give the same answer, within the
-// contract of the result counts.
+// bytes of the file. The same query runs over the file read whole and read
+// in chunks; both must give the same answer, within the contract of the
+// result counts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -63,26 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::string> key = NameFrom(input, "RealName");
     const char* defaultValue = input.ConsumeBool() ? "" : "the default ";
     const uint32_t bufferSize = input.ConsumeIntegralInRange<uint32_t>(0, kLargestBuffer);
-    scope.files().SetReadChunkLimit(
-        testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>()));
-    const std::string bytes = input.ConsumeRemainingBytesAsString();
-    scope.AddFile("C:\\WINDOWS\\FUZZ.INI", bytes);
+    const size_t chunkLimit = testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>());
+    scope.AddFile("C:\\WINDOWS\\FUZZ.INI", input.ConsumeRemainingBytesAsString());
 
     // Exactly the size asked for, so that a write beyond it is caught.
-    std::unique_ptr<char[]> fromBytes(new char[bufferSize]);
-    std::unique_ptr<char[]> fromFile(new char[bufferSize]);
-    std::memset(fromBytes.get(), kFilling, bufferSize);
-    std::memset(fromFile.get(), kFilling, bufferSize);
-    const uint32_t bytesResult = platform::GetPrivateProfileStringFromBytes(
-        PointerTo(section), PointerTo(key), defaultValue, fromBytes.get(), bufferSize, bytes);
-    const uint32_t fileResult = platform::GetPrivateProfileString(
-        PointerTo(section), PointerTo(key), defaultValue, fromFile.get(), bufferSize, "FUZZ.INI");
+    std::unique_ptr<char[]> fromWhole(new char[bufferSize]);
+    std::unique_ptr<char[]> fromChunks(new char[bufferSize]);
+    std::memset(fromWhole.get(), kFilling, bufferSize);
+    std::memset(fromChunks.get(), kFilling, bufferSize);
+    const uint32_t wholeResult = platform::GetPrivateProfileString(
+        PointerTo(section), PointerTo(key), defaultValue, fromWhole.get(), bufferSize, "FUZZ.INI");
+    scope.files().SetReadChunkLimit(chunkLimit);
+    const uint32_t chunksResult = platform::GetPrivateProfileString(
+        PointerTo(section), PointerTo(key), defaultValue, fromChunks.get(), bufferSize, "FUZZ.INI");
     scope.RequireAllClosed();
 
     const bool isList = !section || !key;
-    RequireWithinContract(fromBytes.get(), bufferSize, bytesResult, isList);
-    testing_support::Require(
-        fileResult == bytesResult && std::memcmp(fromBytes.get(), fromFile.get(), bufferSize) == 0,
-        "a file read in chunks gives what its bytes give");
+    RequireWithinContract(fromWhole.get(), bufferSize, wholeResult, isList);
+    testing_support::Require(chunksResult == wholeResult &&
+                                 std::memcmp(fromWhole.get(), fromChunks.get(), bufferSize) == 0,
+                             "a file read in chunks gives what it gives read whole");
     return 0;
 }

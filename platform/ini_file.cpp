@@ -17,35 +17,15 @@ namespace platform {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Byte sources
+// The file's bytes
 
-class ByteSource {
-  public:
-    virtual ~ByteSource() = default;
-    // Copies up to count bytes into destination; 0 at the end of the input.
-    virtual size_t Pull(char* destination, size_t count) = 0;
-};
-
-class MemorySource : public ByteSource {
-  public:
-    explicit MemorySource(std::string_view bytes) : rest(bytes) {}
-    size_t Pull(char* destination, size_t count) override {
-        const size_t n = std::min(count, rest.size());
-        std::memcpy(destination, rest.data(), n);
-        rest.remove_prefix(n);
-        return n;
-    }
-
-  private:
-    std::string_view rest;
-};
-
-// A read error ends the input where it happened.
-// What ended it, when not its end, stays in failure.
-class FileSource : public ByteSource {
+// The bytes of a file; a read error ends them where it happened. What ended
+// them, when not the file's end, stays in failure.
+class FileSource {
   public:
     explicit FileSource(FileHandle file) : handle(file) {}
-    size_t Pull(char* destination, size_t count) override {
+    // Copies up to count bytes into destination; 0 at the end of the input.
+    size_t Pull(char* destination, size_t count) {
         if (handle == kNoFile)
             return 0;
         size_t transferred = 0;
@@ -74,7 +54,7 @@ bool IsLineEnd(char c) {
 // at kIniLineLimit bytes, and the rest of it is skipped.
 class LineSplitter {
   public:
-    explicit LineSplitter(ByteSource& input) : source(input) {}
+    explicit LineSplitter(FileSource& input) : source(input) {}
 
     // The next line without its terminator; false at the end of the input.
     bool Next(std::string_view& line, bool& cut) {
@@ -142,7 +122,7 @@ class LineSplitter {
         }
     }
 
-    ByteSource& source;
+    FileSource& source;
     char buffer[kIniLineLimit];
     size_t start = 0;  // first unread byte
     size_t end = 0;    // end of the valid bytes
@@ -338,7 +318,7 @@ uint32_t ReadValue(LineSplitter& lines, std::string_view section, std::string_vi
 }
 
 uint32_t Query(const char* section, const char* key, const char* defaultValue, char* buffer,
-               uint32_t size, ByteSource& source) {
+               uint32_t size, FileSource& source) {
     if (size == 0 || buffer == nullptr)
         return 0;
     LineSplitter lines(source);
@@ -354,13 +334,6 @@ bool HasDirectory(std::string_view fileName) {
 }
 
 }  // namespace
-
-uint32_t GetPrivateProfileStringFromBytes(const char* section, const char* key,
-                                          const char* defaultValue, char* buffer, uint32_t size,
-                                          std::string_view bytes) {
-    MemorySource source(bytes);
-    return Query(section, key, defaultValue, buffer, size, source);
-}
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, std::string_view fileName) {

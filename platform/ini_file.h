@@ -42,12 +42,6 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
                                  char* buffer, uint32_t size, std::string_view fileName,
                                  FsResult& read);
 
-// The same over the bytes of an INI file already in memory (for tests and
-// fuzzing); read through the same fixed line buffer as a file.
-uint32_t GetPrivateProfileStringFromBytes(const char* section, const char* key,
-                                          const char* defaultValue, char* buffer, uint32_t size,
-                                          std::string_view bytes);
-
 // The longest line the reader holds; the rest of a longer line is cut.
 inline constexpr uint32_t kIniLineLimit = 4096;
 

@@ -8,13 +8,24 @@
 #include <vector>
 
 #include "tests/support/fault_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
 using platform::GetPrivateProfileString;
-using platform::GetPrivateProfileStringFromBytes;
 using platform::kIniLineLimit;
+
+// The bytes as an INI file of a file system in memory, read through the
+// program's own path.
+uint32_t QueryOver(const char* section, const char* key, const char* defaultValue, char* buffer,
+                   uint32_t size, std::string_view ini) {
+    constexpr std::string_view kPath = "C:\\TEST.INI";
+    testing_support::MemoryFileSystem files;
+    EXPECT_TRUE(files.AddFile(kPath, ini));
+    testing_support::ScopedFileSystem scoped(files);
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, kPath);
+}
 
 struct Read {
     uint32_t count;
@@ -24,8 +35,7 @@ struct Read {
 Read ValueOf(std::string_view ini, const char* section, const char* key, uint32_t size = 256,
              const char* defaultValue = "") {
     std::vector<char> buffer(size + 1, '#');
-    const uint32_t count =
-        GetPrivateProfileStringFromBytes(section, key, defaultValue, buffer.data(), size, ini);
+    const uint32_t count = QueryOver(section, key, defaultValue, buffer.data(), size, ini);
     return {count, std::string(buffer.data())};
 }
 
@@ -33,7 +43,7 @@ Read ValueOf(std::string_view ini, const char* section, const char* key, uint32_
 // starts out as '#' bytes).
 std::string ListOf(std::string_view ini, const char* section, uint32_t size, uint32_t& count) {
     std::vector<char> buffer(size, '#');
-    count = GetPrivateProfileStringFromBytes(section, nullptr, "", buffer.data(), size, ini);
+    count = QueryOver(section, nullptr, "", buffer.data(), size, ini);
     return std::string(buffer.data(), std::min<size_t>(count + 2, size));
 }
 
@@ -94,7 +104,7 @@ TEST(IniValueTest, ReadsValuesAsTheWindowsServiceDoes) {
 
 TEST(IniValueTest, SizeZeroTouchesNothing) {
     char buffer[4] = {'#', '#', '#', '#'};
-    EXPECT_EQ(GetPrivateProfileStringFromBytes("S", "k", "d", buffer, 0, "[S]\nk=v"), 0u);
+    EXPECT_EQ(QueryOver("S", "k", "d", buffer, 0, "[S]\nk=v"), 0u);
     EXPECT_EQ(std::string(buffer, 4), "####");
 }
 
@@ -170,7 +180,7 @@ TEST(IniLongLineTest, CutValueLeavesNoUnwrittenByteWithinItsCount) {
     const std::string ini = "[S]\nk=" + std::string(2 * kIniLineLimit, 'x') + "\n";
     const uint32_t size = 3 * kIniLineLimit;
     std::vector<char> buffer(size, '#');
-    ASSERT_EQ(GetPrivateProfileStringFromBytes("S", "k", "", buffer.data(), size, ini), size - 1);
+    ASSERT_EQ(QueryOver("S", "k", "", buffer.data(), size, ini), size - 1);
     const size_t held = kIniLineLimit - 2;
     EXPECT_EQ(std::string(buffer.data(), held), std::string(held, 'x'));
     EXPECT_EQ(std::string(buffer.data() + held, size - held), std::string(size - held, '\0'));

@@ -61,9 +61,6 @@ class AttachmentCopy : public mailbox::AttachmentFileSink {
     AttachmentCopyOutcome CopyAll(std::string_view destination, core::CollisionAnswer answer,
                                   core::ProgressMeter* meter);
 
-    // The list file's path (empty before StartList).
-    const std::string& listPath() const { return listPath_; }
-
   private:
     bool Fail(uint16_t text, std::string_view argument,
               platform::FsResult cause = platform::FsResult::ok);

@@ -13,11 +13,6 @@ class StringPairList {
     void Clear();
     void Add(std::string_view name, std::string_view value);
     size_t Count() const { return names_.size(); }
-    // False when i is out of range.
-    bool Get(size_t i, std::string& name, std::string& value) const;
-    void Set(size_t i, std::string_view name, std::string_view value);
-    void SetValue(size_t i, std::string_view value);
-    void RemoveAt(size_t i);
     // The value of the first entry whose name equals name byte for byte.
     bool FindByName(std::string_view name, std::string& value) const;
 

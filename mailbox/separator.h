@@ -23,7 +23,6 @@ struct LineBreakRun {
 
     void Add(char c) { c == '\n' ? ++lfs : ++crs; }
     uint64_t Count() const { return lfs != 0 ? lfs : crs; }
-    bool Empty() const { return crs == 0 && lfs == 0; }
 };
 
 // The month names as a separator line writes them; month m is kMonthNames[m - 1].

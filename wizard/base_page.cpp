@@ -23,7 +23,7 @@ QWidget* CBasePage::control(int controlId) const {
 }
 
 CCheckListBox* CBasePage::CreateCheckList(int objectId, uint16_t placeHolderId) {
-    auto* list = new CCheckListBox(this, {.hasStrings = true, .multipleSelection = false});
+    auto* list = new CCheckListBox(this);
     list->setObjectName(QString::number(objectId));
     if (QWidget* placeHolder = control(placeHolderId)) {
         list->setGeometry(placeHolder->geometry());

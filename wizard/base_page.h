@@ -48,9 +48,6 @@ class CBasePage : public QWidget {
     // where the user types or chooses; nullptr for the default button.
     virtual QWidget* FirstFocus() const { return nullptr; }
 
-    ButtonMask visibleButtons() const { return visible; }
-    ButtonMask enabledButtons() const { return enabled; }
-
   protected:
     // Fills the controls from the page's fields (data exchange, load).
     virtual void LoadControls() {}

@@ -72,12 +72,10 @@ class CCheckListBox::Delegate : public QStyledItemDelegate {
     CCheckListBox& box_;
 };
 
-CCheckListBox::CCheckListBox(QWidget* parent, ListStyle style)
-    : QListWidget(parent), style_(style) {
+CCheckListBox::CCheckListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new Delegate(*this));
     setUniformItemSizes(true);
-    setSelectionMode(style.multipleSelection ? QAbstractItemView::MultiSelection
-                                             : QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     itemHeight_ = MinimumItemHeight();
@@ -100,10 +98,7 @@ int CCheckListBox::CheckHeight() {
 }
 
 int CCheckListBox::MinimumItemHeight() const {
-    const int checkMinimum = CheckHeight() + 1;
-    if (!style_.hasStrings)
-        return checkMinimum;
-    return std::max(QFontMetrics(font()).height(), checkMinimum);
+    return std::max(QFontMetrics(font()).height(), CheckHeight() + 1);
 }
 
 void CCheckListBox::SetItemHeight(int height) {
@@ -137,21 +132,9 @@ int CCheckListBox::AddString(std::string_view text) {
 }
 
 int CCheckListBox::InsertString(int index, std::string_view text) {
-    if (!style_.hasStrings)
-        return -1;
     const int at = index < 0 || index > count() ? count() : index;
     insertItem(at, new Item(std::string(text)));
     return at;
-}
-
-int CCheckListBox::AddItemData(uint32_t itemData) {
-    if (style_.hasStrings)
-        return -1;
-    auto* entry = new Item(std::string());
-    entry->record = std::make_unique<ItemRecord>();
-    entry->record->userData = itemData;
-    addItem(entry);
-    return count() - 1;
 }
 
 std::string CCheckListBox::GetText(int index) const {
@@ -201,23 +184,12 @@ bool CCheckListBox::SetItemData(int index, uint32_t itemData) {
     return true;
 }
 
-int CCheckListBox::FindText(int start, std::string_view text, bool exact) const {
+int CCheckListBox::FindStringExact(int start, std::string_view text) const {
     for (int i = std::max(start, 0); i < count(); ++i) {
-        const std::string& bytes = ItemAt(i)->bytes();
-        const std::string_view compared =
-            exact ? std::string_view(bytes) : std::string_view(bytes).substr(0, text.size());
-        if (EqualIgnoringCase(compared, text))
+        if (EqualIgnoringCase(ItemAt(i)->bytes(), text))
             return i;
     }
     return -1;
-}
-
-int CCheckListBox::FindString(int start, std::string_view text) const {
-    return FindText(start, text, false);
-}
-
-int CCheckListBox::FindStringExact(int start, std::string_view text) const {
-    return FindText(start, text, true);
 }
 
 QRect CCheckListBox::ItemRect(int index) const {
@@ -329,22 +301,8 @@ void CCheckListBox::keyPressEvent(QKeyEvent* event) {
         QListWidget::keyPressEvent(event);
         return;
     }
-    QListWidgetItem* entry = item(caret);
-    if (!style_.multipleSelection) {
-        if (IsEnabled(caret))
-            AdvanceTick(caret);
-        return;
-    }
-    if (!IsEnabled(caret)) {
-        entry->setSelected(false);
-        return;
-    }
-    if (entry->isSelected()) {
+    if (IsEnabled(caret))
         AdvanceTick(caret);
-        entry->setSelected(false);
-        return;
-    }
-    entry->setSelected(true);
 }
 
 void CCheckListBox::DrawWholeItem(QPainter& painter, const QRect& rect, int index, bool selected,

@@ -29,28 +29,22 @@ class CCheckListBox : public QListWidget {
     };
     enum Check : uint16_t { kUnticked = 0, kTicked = 1, kHalfTicked = 2 };
 
-    struct ListStyle {
-        bool hasStrings = true;          // items are texts; otherwise item data only
-        bool multipleSelection = false;  // a click toggles an item's selection
-    };
-
     struct HitTest {
         int index = -1;        // -1: no item at the point
         bool inCheck = false;  // the point is in the item's check box
     };
 
-    CCheckListBox(QWidget* parent, ListStyle style);
+    // A list of texts, one item selected at a time.
+    explicit CCheckListBox(QWidget* parent);
     ~CCheckListBox() override;
 
     void SetCheckStyle(uint16_t style) { checkStyle_ = style; }
     uint16_t checkStyle() const { return checkStyle_; }
 
     // Appends or inserts a text item (the bytes are kept as given and shown
-    // converted for display); the index, or -1. A list without strings
-    // takes item data instead: AddItemData.
+    // converted for display); the index.
     int AddString(std::string_view text);
     int InsertString(int index, std::string_view text);
-    int AddItemData(uint32_t itemData);
     // The text of an item as added; empty for an invalid index.
     std::string GetText(int index) const;
 
@@ -63,9 +57,8 @@ class CCheckListBox : public QListWidget {
     // The owner's item data; 0 for an item without record or an invalid index.
     uint32_t GetItemData(int index) const;
     bool SetItemData(int index, uint32_t itemData);
-    // The first item from start (0 for -1) whose text begins with (exact:
-    // equals) text, ignoring ASCII case; -1 when none.
-    int FindString(int start, std::string_view text) const;
+    // The first item from start (0 for -1) whose text equals text, ignoring
+    // ASCII case; -1 when none.
     int FindStringExact(int start, std::string_view text) const;
 
     // In a style the user ticks in: every enabled item ticked (Check all,
@@ -117,9 +110,7 @@ class CCheckListBox : public QListWidget {
     bool UserCycles() const;
     void DrawWholeItem(QPainter& painter, const QRect& rect, int index, bool selected,
                        bool focused);
-    int FindText(int start, std::string_view text, bool exact) const;
 
-    ListStyle style_;
     uint16_t checkStyle_ = kNoCheckStyle;
     int itemHeight_ = 0;
     int textHeight_ = 0;  // measured on first drawing

@@ -39,7 +39,6 @@ class ProgressDialog : public QDialog, public IdleTask {
     void Stop();
 
     int shownPercent() const { return pacing_.shownPercent(); }
-    QRect barRect() const { return bar_; }
 
     // Escape and Enter: Stop.
     void reject() override;

@@ -25,8 +25,6 @@ class CSettingsPage : public CBasePage, public core::SettingSink {
     void OnSetting(core::SettingKind kind, std::string_view value) override;
 
     const std::string& settingsText() const { return text; }
-    // The values found, one per kind; nothing for a kind not found.
-    const settings::PrefsValues& foundValues() const { return values; }
     QRadioButton* importButton() const;
     QRadioButton* doNotImportButton() const;
     QPlainTextEdit* settingsBox() const;

@@ -55,7 +55,6 @@ class WizardFrame : public QWidget {
     void GoBack();
 
     CBasePage* currentPage() const { return current; }
-    CBasePage* previousPage() const { return previous; }
     CBasePage* page(PageId id) const;
     WizardView& buttonBar() const { return *bar; }
     StepsView& stepList() const { return *steps; }

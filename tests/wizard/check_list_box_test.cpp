@@ -29,18 +29,16 @@ class CheckListBoxTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::InstallResources(&resources::ProgramResources());
-        Make({});
+        Make();
     }
 
-    void Make(CCheckListBox::ListStyle style, uint16_t checkStyle = CCheckListBox::kAutoCheckBox) {
-        box = std::make_unique<CCheckListBox>(nullptr, style);
+    void Make(uint16_t checkStyle = CCheckListBox::kAutoCheckBox) {
+        box = std::make_unique<CCheckListBox>(nullptr);
         box->resize(200, 120);
         box->SetCheckStyle(checkStyle);
-        if (style.hasStrings) {
-            for (const char* text : {"  In", "  Work", "      Plans"})
-                box->AddString(text);
-            box->Enable(1, false);
-        }
+        for (const char* text : {"  In", "  Work", "      Plans"})
+            box->AddString(text);
+        box->Enable(1, false);
         box->show();
     }
 
@@ -100,7 +98,7 @@ TEST_F(CheckListBoxTest, TickCyclingFollowsTheCheckStyle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        Make({}, c.style);
+        Make(c.style);
         std::vector<int> ticks;
         for (int click = 0; click < 4; ++click) {
             Click(box->viewport(), CheckOf(2));
@@ -113,7 +111,7 @@ TEST_F(CheckListBoxTest, TickCyclingFollowsTheCheckStyle) {
 TEST_F(CheckListBoxTest, HalfTickIsRefusedInTwoStateStylesAndUntickedByACycle) {
     box->SetCheck(0, 2);
     EXPECT_EQ(box->GetCheck(0), 0);
-    Make({}, CCheckListBox::kAutoThreeState);
+    Make(CCheckListBox::kAutoThreeState);
     box->SetCheck(0, 2);
     EXPECT_EQ(box->GetCheck(0), 2);
     box->SetCheckStyle(CCheckListBox::kAutoCheckBox);
@@ -125,56 +123,38 @@ TEST_F(CheckListBoxTest, SpaceBarAdvancesTheCaretItem) {
     box->setCurrentRow(2);
     Key(box.get(), Qt::Key_Space, " ");
     EXPECT_EQ(box->GetCheck(2), 1);
-    Make({}, CCheckListBox::kCheckBox);
+    Make(CCheckListBox::kCheckBox);
     box->setCurrentRow(2);
     Key(box.get(), Qt::Key_Space, " ");
     EXPECT_EQ(box->GetCheck(2), 0);
 }
 
-TEST_F(CheckListBoxTest, SpaceBarInAMultipleSelectionListSelectsFirstThenTicks) {
-    Make({.hasStrings = true, .multipleSelection = true});
-    box->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    box->item(0)->setSelected(false);
-    Key(box.get(), Qt::Key_Space, " ");
-    EXPECT_TRUE(box->item(0)->isSelected());
-    EXPECT_EQ(box->GetCheck(0), 0);
-    Key(box.get(), Qt::Key_Space, " ");
-    EXPECT_FALSE(box->item(0)->isSelected());
-    EXPECT_EQ(box->GetCheck(0), 1);
-    box->setCurrentRow(1, QItemSelectionModel::NoUpdate);
-    box->item(1)->setSelected(true);
-    Key(box.get(), Qt::Key_Space, " ");
-    EXPECT_FALSE(box->item(1)->isSelected());
-    EXPECT_EQ(box->GetCheck(1), 0);
-}
-
-TEST_F(CheckListBoxTest, ItemDataIsKeptBesideTheTickAndFoundInAListWithoutStrings) {
-    Make({.hasStrings = false});
-    EXPECT_EQ(box->AddString("text"), -1);
-    for (uint32_t itemData : {7u, 9u, 7u})
-        box->AddItemData(itemData);
+TEST_F(CheckListBoxTest, ItemDataIsKeptBesideTheTick) {
     box->SetCheck(1, 1);
+    EXPECT_TRUE(box->SetItemData(1, 9));
+    EXPECT_TRUE(box->SetItemData(2, 7));
     EXPECT_EQ(box->GetItemData(1), 9u);
+    EXPECT_EQ(box->GetCheck(1), 1);
     EXPECT_TRUE(box->SetItemData(1, 11));
     EXPECT_EQ(box->GetCheck(1), 1);
+    EXPECT_EQ(box->GetItemData(1), 11u);
     EXPECT_EQ(box->GetItemData(2), 7u);
+    EXPECT_FALSE(box->SetItemData(3, 1));
 }
 
 TEST_F(CheckListBoxTest, StringsAreFoundIgnoringCase) {
-    EXPECT_EQ(box->FindString(-1, "  wo"), 1);
-    EXPECT_EQ(box->FindStringExact(0, "  wo"), -1);
+    EXPECT_EQ(box->FindStringExact(-1, "  wo"), -1);
     EXPECT_EQ(box->FindStringExact(0, "  WORK"), 1);
-    EXPECT_EQ(box->FindString(0, "      p"), 2);
+    EXPECT_EQ(box->FindStringExact(2, "  work"), -1);
+    EXPECT_EQ(box->FindStringExact(0, "      plans"), 2);
 }
 
 TEST_F(CheckListBoxTest, HitTestAndItemHeightFollowTheCheckImagesAndTheFont) {
     EXPECT_EQ(CCheckListBox::CheckWidth(), 11);
     EXPECT_EQ(CCheckListBox::CheckHeight(), 11);
-    Make({.hasStrings = false});
-    EXPECT_EQ(box->MinimumItemHeight(), 12);
     box->SetItemHeight(4);
-    EXPECT_EQ(box->itemHeight(), 12);
-    Make({});
+    EXPECT_EQ(box->itemHeight(), box->MinimumItemHeight());
+    EXPECT_GE(box->itemHeight(), CCheckListBox::CheckHeight() + 1);
     const int small = box->itemHeight();
     QFont large = box->font();
     large.setPixelSize(40);
@@ -225,7 +205,7 @@ TEST_F(CheckListBoxTest, CheckAllAndUncheckAllTickTheEnabledItems) {
         EXPECT_EQ(checks(), choice.checks);
     }
 
-    Make({}, CCheckListBox::kCheckBox);
+    Make(CCheckListBox::kCheckBox);
     press(ctrlA);
     EXPECT_EQ(checks(), (std::vector<uint16_t>{0, 0, 0}));
 }

@@ -88,6 +88,8 @@ void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32
     tableChosen_ = false;
     tableFound_ = false;
     tableUnusable_ = false;
+    aheadStart_ = 0;
+    aheadCount_ = 0;
     mode_ = Mode::checking;
 }
 
@@ -152,27 +154,48 @@ void MailboxSource::Close() {
 }
 
 // The mailbox and the table, when the table is a header and at least one
-// whole entry, and no larger than the mailbox could account for.
+// whole entry, and no larger than the mailbox could account for. Each is
+// opened, then examined through its handle.
 bool MailboxSource::OpenFiles() {
+    if (!Open()) {
+        // The whole mailbox counts as processed however this ends.
+        mailboxSize_ = core::FileSizeOrZero(mailboxPath_);
+        return false;
+    }
     platform::EntryStatus mailbox;
-    platform::EntryStatus table;
-    // Taken first: the whole mailbox counts as processed however this ends.
-    if (!Succeeded(core::FileStatus(mailboxPath_, mailbox), mailboxPath_))
+    if (!Succeeded(platform::Files().StatusOpen(mailboxFile_.get(), mailbox), mailboxPath_))
         return false;
     mailboxSize_ = mailbox.size;
+    const platform::FsResult opened = core::FileOpenRead(tablePath_, tableFile_.Reset());
+    if (opened != platform::FsResult::ok)
+        return TableNotOpened(opened);
+    platform::EntryStatus table;
+    if (!Succeeded(platform::Files().StatusOpen(tableFile_.get(), table), tablePath_))
+        return false;
+    tableFound_ = true;
+    return TableSizeFits(table.size);
+}
+
+// Only then is the table looked at by name: one that is there but is no
+// plain file, or has no room for its entries, does not fit; one that
+// cannot be examined, or fits but cannot be opened, makes the mailbox
+// unreadable.
+bool MailboxSource::TableNotOpened(platform::FsResult opened) {
+    platform::EntryStatus table;
     if (!Succeeded(core::FileStatus(tablePath_, table), tablePath_))
         return false;
     tableFound_ = true;
-    const uint64_t tableSize = table.size;
+    if (table.isRegular && TableSizeFits(table.size))
+        (void)Succeeded(opened, tablePath_);
+    return false;
+}
+
+bool MailboxSource::TableSizeFits(uint64_t tableSize) {
     if (tableSize < kHeaderSize + kEntrySize || tableSize > kLargestTable ||
         (tableSize - kHeaderSize) % kEntrySize != 0)
         return false;
     entryCount_ = (tableSize - kHeaderSize) / kEntrySize;
-    if (entryCount_ > mailboxSize_ / kShortestMessage)
-        return false;
-    if (!Open())
-        return false;
-    return Succeeded(core::FileOpenRead(tablePath_, tableFile_.Reset()), tablePath_);
+    return entryCount_ <= mailboxSize_ / kShortestMessage;
 }
 
 // One table block: each entry must lie inside the mailbox, the lengths so
@@ -217,7 +240,14 @@ bool MailboxSource::EntryFits(const Entry& entry, uint64_t& lengthSoFar) const {
     return true;
 }
 
+// From the read-ahead block where it holds the offset: the mailbox's first
+// block is read there for the check, and streaming starts from it. Beyond
+// it (or without it) the separator is read on its own.
 bool MailboxSource::StartsWithSeparatorAt(uint32_t offset) {
+    if (readBlock_ != nullptr && aheadCount_ == 0 && !ReadAhead(offset, readBlockSize_))
+        return false;
+    if (offset >= aheadStart_ && uint64_t{offset} + kShortestMessage <= aheadStart_ + aheadCount_)
+        return StartsWithSeparator(readBlock_ + (offset - aheadStart_));
     char bytes[kShortestMessage];
     if (!SeekMailbox(offset))
         return false;
@@ -287,8 +317,6 @@ void MailboxSource::StartStreaming() {
     streamedLength_ = 0;
     part_ = Part::next;
     partDone_ = 0;
-    aheadStart_ = 0;
-    aheadCount_ = 0;
     previousEnd_ = kUnknownPosition;
     delivered_ = 0;
 }
@@ -433,15 +461,20 @@ uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed
 
 bool MailboxSource::FillAhead(uint64_t position, bool contiguous) {
     const uint64_t rest = entry_.length - (position - entry_.offset);
-    uint64_t wanted =
+    const uint64_t wanted =
         contiguous ? readBlockSize_
                    : std::min<uint64_t>(readBlockSize_, std::max<uint64_t>(rest, kScatteredRead));
+    return ReadAhead(position, wanted);
+}
+
+// Up to wanted bytes at position, no further than the size the check took.
+bool MailboxSource::ReadAhead(uint64_t position, uint64_t wanted) {
     wanted = std::min(wanted, mailboxSize_ - position);
     aheadCount_ = 0;
     if (wanted == 0 || !SeekMailbox(position))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (ReadExactly(mailboxFile_.get(), readBlock_, wanted) != platform::FsResult::ok)
+    if (!Succeeded(ReadExactly(mailboxFile_.get(), readBlock_, wanted), mailboxPath_))
         return false;
     aheadStart_ = position;
     aheadCount_ = static_cast<uint32_t>(wanted);

@@ -95,6 +95,8 @@ class MailboxSource {
     };
 
     bool OpenFiles();
+    bool TableNotOpened(platform::FsResult opened);
+    bool TableSizeFits(uint64_t tableSize);
     bool CheckEntries();
     bool EntryAt(uint64_t index, Entry& entry);
     bool EntryFits(const Entry& entry, uint64_t& lengthSoFar) const;
@@ -112,6 +114,7 @@ class MailboxSource {
     uint32_t CopyMessageBytes(char* into, uint32_t room, bool& failed);
     uint32_t ReadMessageBytes(char* into, uint32_t room, bool& failed);
     bool FillAhead(uint64_t position, bool contiguous);
+    bool ReadAhead(uint64_t position, uint64_t wanted);
     uint32_t CopyText(std::string_view text, char* into, uint32_t room);
 
     std::string mailboxPath_;

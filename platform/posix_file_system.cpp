@@ -174,11 +174,11 @@ FsResult CheckPlainFile(int descriptor) {
     return FsResult::ok;
 }
 
+// The only status flag the opens set is O_NONBLOCK, so clearing every flag
+// F_SETFL may change clears just that one, without asking for them first.
 FsResult MakeBlocking(int descriptor) {
-    const int status = fcntl(descriptor, F_GETFL);
-    if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    if (fcntl(descriptor, F_SETFL, 0) != 0)
         return FromErrno(errno);
-    }
     return FsResult::ok;
 }
 

@@ -432,7 +432,7 @@ TEST_F(MailboxImportTest, FailuresSayWhatAndWhereAndEndTheRun) {
          {TextId::kUnableToReadFile, drive.Dos("EUDORA\\IN.toc"), FsResult::ioError}},
         [&] {
             AddMailbox("IN", "IN.MBX", {a});
-            faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::ioError);
+            faults.FailAccessTo(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::ioError);
         });
     run({"target cannot be examined",
          {TextId::kUnableToOpenFile, root + "IN", FsResult::accessDenied}},
@@ -462,7 +462,7 @@ TEST_F(MailboxImportTest, AMailboxWhoseTableCannotBeReadIsPassedOver) {
     AddMailbox("IN", "IN.MBX", {a, b});
     AddMailbox("OUT", "OUT.MBX", {c});
     FaultFileSystem faults(platform::HostFiles());
-    faults.FailStatusOf(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::accessDenied);
+    faults.FailAccessTo(drive.Dos("EUDORA\\IN.toc"), platform::FsResult::accessDenied);
     {
         ScopedFileSystem installed(faults);
         EXPECT_TRUE(Import());

@@ -295,7 +295,7 @@ std::vector<FailureCase> FailureCases() {
 // counts as unusable.
 TEST_F(MailboxSourceTest, AnyDamageChoosesTheWholeMailboxSilently) {
     for (const FailureCase& c : FailureCases()) {
-        for (const Reading& reading : {Readings()[1], Readings().back()}) {
+        for (const Reading& reading : {Readings()[1], Readings()[4], Readings().back()}) {
             SCOPED_TRACE(std::string(c.name) + ", room " + std::to_string(reading.room));
             std::filesystem::remove_all(drive.Host("EUDORA"));
             WriteMailbox(c.mailbox, c.toc);
@@ -345,7 +345,9 @@ TEST_F(MailboxSourceTest, AGiganticTableIsRefusedAtOnce) {
 }
 
 // Once the table is chosen, a mailbox that no longer matches it fails the
-// read: the choice is never changed midway.
+// read: the choice is never changed midway. What the check read ahead is
+// streamed as it was then: with a block that holds the whole mailbox, the
+// stream is the checked mailbox.
 TEST_F(MailboxSourceTest, AMailboxChangedAfterTheCheckFailsTheRead) {
     MailboxBuilder mailbox;
     std::vector<TocEntry> entries = {mailbox.Message(kMessageA), mailbox.Message(kMessageB)};
@@ -355,8 +357,9 @@ TEST_F(MailboxSourceTest, AMailboxChangedAfterTheCheckFailsTheRead) {
         {"second message no longer a separator", kMessageA + "X" + kMessageB.substr(1)},
     };
     for (const auto& [name, changed] : changes) {
-        for (const Reading& reading : {Readings()[0], Readings().back()}) {
+        for (const Reading& reading : {Readings()[0], Readings()[4], Readings().back()}) {
             SCOPED_TRACE(name);
+            const bool readAheadWhole = reading.aheadBlock >= mailbox.text.size();
             std::vector<char> table(reading.tableBlock), ahead(reading.aheadBlock);
             MailboxSource source;
             source.Start(drive.Dos("EUDORA\\IN.MBX"), table.empty() ? nullptr : table.data(),
@@ -369,12 +372,16 @@ TEST_F(MailboxSourceTest, AMailboxChangedAfterTheCheckFailsTheRead) {
             std::ofstream(drive.Host("EUDORA/IN.MBX"), std::ios::binary | std::ios::trunc)
                 << changed;
             std::vector<char> buffer(64);
+            std::string stream;
             bool failed = false;
             while (!source.AtEnd() && !failed) {
                 uint32_t count = 64;
                 failed = !source.Read(buffer.data(), count);
+                stream.append(buffer.data(), count);
             }
-            EXPECT_TRUE(failed);
+            EXPECT_EQ(failed, !readAheadWhole);
+            if (readAheadWhole)
+                EXPECT_EQ(stream, mailbox.text);
             source.Close();
             drive.Write("EUDORA/IN.MBX", mailbox.text);
         }

@@ -214,6 +214,15 @@ FsResult FaultFileSystem::Status(std::string_view path, platform::EntryStatus& s
     return ForwardingFileSystem::Status(path, status);
 }
 
+FsResult FaultFileSystem::StatusOpen(platform::FileHandle handle, platform::EntryStatus& status) {
+    FsResult result = FsResult::ok;
+    if (Fails(FsOperation::status, result)) {
+        status = {};
+        return result;
+    }
+    return ForwardingFileSystem::StatusOpen(handle, status);
+}
+
 FsResult FaultFileSystem::Identify(std::string_view path, platform::EntryIdentity& identity) {
     FsResult result = FsResult::ok;
     if (AccessFails(path, result))

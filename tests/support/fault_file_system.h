@@ -21,7 +21,7 @@ namespace testing_support {
 
 // The operations a fault can be aimed at. open covers OpenRead and
 // OpenUpdate, create covers Create and CreateNew, sync covers Sync and
-// SyncFileSystem, rename covers Rename and
+// SyncFileSystem, status covers Status and StatusOpen, rename covers Rename and
 // Link, seek covers Seek and SeekToEnd, deleteFile covers Delete and
 // DeleteUnlocked; listing is OpenListing, nextEntry a step of an open listing.
 enum class FsOperation {
@@ -91,6 +91,8 @@ class FaultFileSystem : public ForwardingFileSystem {
     platform::FsResult Rename(std::string_view from, std::string_view to) override;
     platform::FsResult Link(std::string_view existing, std::string_view newName) override;
     platform::FsResult Status(std::string_view path, platform::EntryStatus& status) override;
+    platform::FsResult StatusOpen(platform::FileHandle handle,
+                                  platform::EntryStatus& status) override;
     platform::FsResult Identify(std::string_view path, platform::EntryIdentity& identity) override;
     platform::FsResult MakeDirectory(std::string_view path) override;
     platform::FsResult OpenListing(std::string_view directory, std::string_view pattern,

@@ -464,4 +464,10 @@ int AddressBookTask::GetPercent() {
     return core::PercentOf(converter.BytesDone(), totalBytes);
 }
 
+core::ProgressItem AddressBookTask::CurrentItem() const {
+    if (nextFile == 0)
+        return {};
+    return {inputPath, nextFile, request.nicknameFiles.size(), core::TextId::kAddressBookCount};
+}
+
 }  // namespace addressbook

@@ -37,6 +37,8 @@ class AddressBookTask final : public core::ProgressTask {
     bool Step(bool& done) override;
     // The share of the input bytes converted so far, 0 to 100.
     int GetPercent() override;
+    // The nickname file in hand.
+    core::ProgressItem CurrentItem() const override;
     // What the conversion did so far.
     const AddressBookOutcome& outcome() const { return outcomeSoFar; }
     // Ends the conversion where it stands (an output not committed leaves

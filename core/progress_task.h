@@ -3,9 +3,21 @@
 // steps it to its end here, showing the percentage on a terminal line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace core {
+
+// The item a task is on, for the progress window to name and count.
+struct ProgressItem {
+    std::string name;
+    size_t number = 0;         // from 1; 0 while the task is on none
+    size_t count = 0;          // of the task's items
+    uint16_t countTextId = 0;  // "Mailbox %1": what the items are
+
+    bool operator==(const ProgressItem&) const = default;
+};
 
 class ProgressTask {
   public:
@@ -15,6 +27,8 @@ class ProgressTask {
     virtual bool Step(bool& done) = 0;
     // Progress to show, 0 to 100.
     virtual int GetPercent() = 0;
+    // The item in hand; a task without items is on none.
+    virtual ProgressItem CurrentItem() const { return {}; }
 };
 
 // Where an unattended run shows its percentage (a terminal line).

@@ -136,6 +136,12 @@ inline constexpr uint16_t kModernFormChoice = 1003;
 inline constexpr uint16_t kVerifyButton = 1004;
 inline constexpr uint16_t kOpenFolderButton = 1005;
 inline constexpr uint16_t kFolderNotShown = 1006;
+// The progress window's count of the items: one of the first three with
+// the item's number, then kCountTotal with their count.
+inline constexpr uint16_t kMailboxCount = 1030;
+inline constexpr uint16_t kAddressBookCount = 1031;
+inline constexpr uint16_t kProofItemCount = 1032;
+inline constexpr uint16_t kCountTotal = 1033;
 }  // namespace TextId
 
 // Custom texts, type 13000.

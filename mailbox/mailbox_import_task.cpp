@@ -72,6 +72,14 @@ std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& 
     return folder;
 }
 
+// Entries without a path are folders.
+size_t MailboxCountOf(const core::StringPairList& mailboxes) {
+    size_t count = 0;
+    for (size_t i = 0; i < mailboxes.Count(); ++i)
+        count += mailboxes.ValueAt(i).empty() ? 0 : 1;
+    return count;
+}
+
 }  // namespace
 
 // Each mailbox file is read once.
@@ -115,6 +123,7 @@ bool MailboxImportTask::Prepare() {
     if (!CheckTargets())
         return false;
     totalWork_ = TotalWorkOf(request_.mailboxes);
+    mailboxCount_ = MailboxCountOf(request_.mailboxes);
     // One line per mailbox, made room for at once rather than by doubling.
     outcome_.mailboxes.reserve(request_.mailboxes.Count());
     std::string iniPath;
@@ -205,6 +214,13 @@ int MailboxImportTask::GetPercent() {
     return core::PercentOf(workDone_, totalWork_);
 }
 
+core::ProgressItem MailboxImportTask::CurrentItem() const {
+    if (mailboxNumber_ == 0 || static_cast<size_t>(entryIndex_) >= request_.mailboxes.Count())
+        return {};
+    return {request_.mailboxes.NameAt(static_cast<size_t>(entryIndex_)), mailboxNumber_,
+            mailboxCount_, core::TextId::kMailboxCount};
+}
+
 // The pair's size is the line limit the output depends on; larger blocks,
 // when there is memory for them, only mean fewer reads and writes.
 bool MailboxImportTask::AllocateBuffers() {
@@ -236,6 +252,7 @@ bool MailboxImportTask::NextMailbox() {
         state_ = RunState::finished;
         return PlaceFinishedTargets();
     }
+    ++mailboxNumber_;
     mailboxSource_.Start(request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)),
                          tableBlock_.data(), static_cast<uint32_t>(tableBlock_.size()),
                          aheadBlock_.data(), static_cast<uint32_t>(aheadBlock_.size()));

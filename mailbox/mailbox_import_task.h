@@ -55,6 +55,8 @@ class MailboxImportTask : public core::ProgressTask {
     bool Step(bool& done) override;
     // Work done of the total, 0 to 100.
     int GetPercent() override;
+    // The mailbox in hand, counted among those with a file.
+    core::ProgressItem CurrentItem() const override;
     // What the import did so far.
     const MailboxImportOutcome& outcome() const { return outcome_; }
     // Ends the import where it stands (a mailbox not finished leaves its
@@ -132,6 +134,8 @@ class MailboxImportTask : public core::ProgressTask {
     std::vector<std::string> targets_;  // of each mailbox, below folderRoot_
     uint64_t totalWork_ = 0;
     uint64_t workDone_ = 0;
+    size_t mailboxCount_ = 0;   // entries with a file
+    size_t mailboxNumber_ = 0;  // of the mailbox in hand among them, from 1
 
     platform::ByteBlock readBlock_;   // the converter's read buffer
     platform::ByteBlock writeBlock_;  // write buffer

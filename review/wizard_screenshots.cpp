@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/import_job.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
@@ -27,6 +28,7 @@
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
 #include "wizard/progress_dialog.h"
+#include "wizard/progress_pacing.h"
 #include "wizard/search_dialog.h"
 #include "wizard/settings_page.h"
 #include "wizard/suite_running_dialog.h"
@@ -39,8 +41,6 @@ namespace {
 
 // The longest the disk search or an import may take on the demo drive.
 constexpr int kJobMilliseconds = 60000;
-// When the progress window is saved: its bar has moved once.
-constexpr int kProgressShotMilliseconds = 1500;
 
 bool Save(QWidget& widget, const QString& directory, const QString& name) {
     QApplication::processEvents();
@@ -67,13 +67,13 @@ void Press(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, wizard::But
 }
 
 // Presses Next on a page whose import runs under the progress window, and
-// saves the window a second and a half into the run.
+// saves the window after its first idle call when the import is not over.
 bool NextUnderProgress(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, const QString& out,
                        const QString& name) {
     frame.buttonBar().button(wizard::Button::kNext)->click();
     bool saved = true;
     if (auto* progress = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask())) {
-        wizard::RunUntilIdle(idle, kProgressShotMilliseconds);
+        idle.OnIdle();
         if (idle.idleTask() == progress)
             saved = Save(*progress, out, name);
     }
@@ -133,6 +133,36 @@ bool SaveDialog(QDialog& dialog, const QString& out, const QString& name) {
     return saved;
 }
 
+// A job that stays on one mailbox of many, with a long name.
+class SampleJob : public core::ProgressTask {
+  public:
+    bool Step(bool& done) override {
+        done = false;
+        return true;
+    }
+    int GetPercent() override { return 42; }
+    core::ProgressItem CurrentItem() const override {
+        return {"Work\\Customers\\Quarterly reports\\1997 second half, with attachments", 123, 300,
+                core::TextId::kMailboxCount};
+    }
+};
+
+// The progress window on the sample job, after one idle call.
+bool SaveProgress(const QString& out) {
+    wizard::IdleProcessing idle;
+    SampleJob job;
+    auto* progress =
+        new wizard::ProgressDialog(job, core::LoadText(core::TextId::kImportingMailboxes), idle,
+                                   nullptr, wizard::MonotonicMilliseconds());
+    progress->show();
+    bool done = false;
+    progress->IdleStep(done);
+    const bool saved = Save(*progress, out, QStringLiteral("dialog-403-progress-sample"));
+    progress->Stop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return saved;
+}
+
 bool SaveDialogs(const QString& out) {
     wizard::SuiteRunningDialog suiteRunning([] { return true; });
     bool saved = SaveDialog(suiteRunning, out, QStringLiteral("dialog-426-suite-running"));
@@ -146,7 +176,7 @@ bool SaveDialogs(const QString& out) {
     saved = SaveDialog(directories, out, QStringLiteral("dialog-425-directories")) && saved;
     wizard::NewFolderDialog newFolder("C:\\EUDORA", nullptr);
     saved = SaveDialog(newFolder, out, QStringLiteral("dialog-424-new-folder")) && saved;
-    return saved;
+    return SaveProgress(out) && saved;
 }
 
 // What a dark desktop scheme hands every application before the wizard sets

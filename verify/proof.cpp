@@ -1,9 +1,11 @@
 #include "verify/proof.h"
 
+#include <string>
 #include <vector>
 
 #include "core/file_utils.h"
 #include "core/owned_file.h"
+#include "core/text_ids.h"
 #include "verify/address_book_proof.h"
 #include "verify/attachment_files.h"
 #include "verify/mailbox_proof.h"
@@ -121,6 +123,23 @@ bool ProofTask::Step(bool& done) {
 
 int ProofTask::GetPercent() {
     return core::PercentOf(next_, ItemCount());
+}
+
+// In the order Step proves them.
+std::string ProofTask::ItemName(size_t index) const {
+    if (index < request_.mailboxes.size())
+        return request_.mailboxes[index].name;
+    if ((index -= request_.mailboxes.size()) < request_.copies.size())
+        return request_.copies[index].target;
+    if ((index -= request_.copies.size()) < request_.addressBooks.size())
+        return request_.addressBooks[index].target;
+    return request_.settings ? request_.settings->prefsPath : std::string();
+}
+
+core::ProgressItem ProofTask::CurrentItem() const {
+    if (next_ >= ItemCount())
+        return {};
+    return {ItemName(next_), next_ + 1, ItemCount(), core::TextId::kProofItemCount};
 }
 
 std::unique_ptr<ProofTask> StartProof(ProofRequest request) {

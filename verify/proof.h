@@ -133,10 +133,13 @@ class ProofTask : public core::ProgressTask {
     ~ProofTask() override;
     bool Step(bool& done) override;
     int GetPercent() override;
+    // The item the next step proves.
+    core::ProgressItem CurrentItem() const override;
     ProofOutcome TakeOutcome() { return std::move(outcome_); }
 
   private:
     size_t ItemCount() const;
+    std::string ItemName(size_t index) const;
 
     ProofRequest request_;
     std::unique_ptr<MailboxProof> mailboxes_;

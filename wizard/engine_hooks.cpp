@@ -5,7 +5,7 @@
 
 namespace wizard {
 
-EngineHooks::EngineHooks(WizardFrame& frame, SecondsClock& clock)
+EngineHooks::EngineHooks(WizardFrame& frame, MillisecondsClock& clock)
     : frame_(frame),
       runner_(
           frame.idle(),

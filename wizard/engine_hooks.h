@@ -24,8 +24,8 @@ enum class JobStart {
 
 class EngineHooks {
   public:
-    // The progress window paces its bar by the clock.
-    explicit EngineHooks(WizardFrame& frame, SecondsClock& clock = MonotonicSeconds());
+    // The progress window measures its budget of slices by the clock.
+    explicit EngineHooks(WizardFrame& frame, MillisecondsClock& clock = MonotonicMilliseconds());
     // The frame forgets the hooks.
     ~EngineHooks();
     EngineHooks(const EngineHooks&) = delete;

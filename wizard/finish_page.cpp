@@ -14,7 +14,6 @@
 #include "core/import_job.h"
 #include "core/messages.h"
 #include "core/path_utils.h"
-#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/run_report.h"
 #include "core/text_ids.h"
@@ -23,6 +22,7 @@
 #include "verify/proof_text.h"
 #include "wizard/ansi_text.h"
 #include "wizard/dialog_builder.h"
+#include "wizard/engine_hooks.h"
 #include "wizard/wizard_frame.h"
 
 namespace wizard {
@@ -113,14 +113,35 @@ void CFinishPage::CreateButtons() {
     connect(openFolderPush, &QPushButton::clicked, this, [this] { OpenFolder(); });
 }
 
+// The proof runs under the progress window, as the imports do; a proof that
+// is stopped shows nothing.
 void CFinishPage::Verify() {
     const core::ImportJob& job = frame.job();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::unique_ptr<verify::ProofTask> task = verify::StartProof(
+    proof.reset();
+    proofTask = verify::StartProof(
         verify::RequestOfReport(frame.report(), job.eudoraDir, frame.modernCounts() != nullptr));
-    core::RunToEnd(*task, core::TextId::kProvingImport, nullptr);
-    proof = task->TakeOutcome();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const JobStart start = frame.StartJob(*proofTask, core::TextId::kProvingImport);
     QApplication::restoreOverrideCursor();
+    if (start == JobStart::finished)
+        EndProof();
+    else if (start == JobStart::failed)
+        proofTask.reset();
+}
+
+void CFinishPage::OnJobFinished(bool success) {
+    CBasePage::OnJobFinished(success);
+    if (success)
+        EndProof();
+    else
+        proofTask.reset();
+}
+
+void CFinishPage::EndProof() {
+    if (!proofTask)
+        return;
+    proof = proofTask->TakeOutcome();
+    proofTask.reset();
     ShowProofWindow(verify::ProofText(*proof), this);
 }
 

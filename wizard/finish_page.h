@@ -4,6 +4,7 @@
 // proves what the imports wrote and Open folder shows the mail folder.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,9 +40,10 @@ class CFinishPage : public CBasePage {
     // The text shown in a control of the page.
     std::string shownText(uint16_t controlId) const;
 
-    // Verify: the proof of what this wizard's imports wrote, shown in a
-    // window of its own.
+    // Verify: the proof of what this wizard's imports wrote, run under the
+    // progress window and shown in a window of its own.
     void Verify();
+    void OnJobFinished(bool success) override;
     // Open folder: the mail folder in the desktop's file manager (xdg-open,
     // started without a shell); false when it could not be started.
     bool OpenFolder();
@@ -54,12 +56,15 @@ class CFinishPage : public CBasePage {
 
   private:
     void CreateButtons();
+    // Takes the outcome of the proof that ran and shows it.
+    void EndProof();
     // The host path of the mail folder the mailboxes went into (the mail
     // directory when none did).
     std::string MailFolderHostPath() const;
 
     FinishLines lines;
     std::string finalLine;
+    std::unique_ptr<verify::ProofTask> proofTask;  // while the proof runs
     std::optional<verify::ProofOutcome> proof;
     QPushButton* verifyPush = nullptr;
     QPushButton* openFolderPush = nullptr;

@@ -1,9 +1,13 @@
 #include "wizard/progress_dialog.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <string>
 #include <utility>
 
+#include "core/messages.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/system.h"
@@ -17,11 +21,20 @@ namespace {
 const QColor kNavy(0, 0, 128);
 constexpr uint16_t kStopButton = 2;
 constexpr uint16_t kBarPlaceHolder = 1035;
+constexpr uint16_t kItemName = 1036;
+constexpr uint16_t kItemCount = 1037;
+
+// "Mailbox 3 of 300": text id with the number, and the count.
+std::string CountText(uint16_t id, size_t number, size_t count) {
+    return core::FormatText(id, std::to_string(number)) + ' ' +
+           core::FormatText(core::TextId::kCountTotal, std::to_string(count));
+}
 
 }  // namespace
 
 ProgressDialog::ProgressDialog(core::ProgressTask& job, const std::string& title,
-                               IdleProcessing& idle, JobFinished jobFinished, SecondsClock& clock)
+                               IdleProcessing& idle, JobFinished jobFinished,
+                               MillisecondsClock& clock)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       pacing_(job, clock),
       idle_(idle),
@@ -30,6 +43,8 @@ ProgressDialog::ProgressDialog(core::ProgressTask& job, const std::string& title
     if (BuildFromTemplate(core::DialogId::kProgress, *this)) {
         stop_ = FindControl<QPushButton>(*this, kStopButton);
         bar_ = FindControl(*this, kBarPlaceHolder)->geometry();
+        itemName_ = FindControl<QLabel>(*this, kItemName);
+        itemCount_ = FindControl<QLabel>(*this, kItemCount);
     }
     setWindowTitle(ToQString(title));
     if (stop_ != nullptr) {
@@ -53,10 +68,35 @@ void ProgressDialog::IdleStep(bool& done) {
     const ProgressPacing::Outcome outcome = pacing_.IdleStep();
     if (pacing_.shownPercent() != before)
         update(bar_);
+    if (pacing_.item() != shownItem_)
+        ShowItem(pacing_.item());
     if (outcome == ProgressPacing::Outcome::working)
         return;
     done = true;
     EndDialog();
+}
+
+// A long name loses its middle, where a path is least telling; the whole
+// name is in the tooltip.
+void ProgressDialog::ShowItem(const core::ProgressItem& item) {
+    shownItem_ = item;
+    if (itemName_ == nullptr || itemCount_ == nullptr)
+        return;
+    const bool shown = item.number > 0;
+    const QString name = shown ? ToQString(item.name) : QString();
+    itemName_->setText(
+        itemName_->fontMetrics().elidedText(name, Qt::ElideMiddle, itemName_->width()));
+    itemName_->setToolTip(name);
+    itemCount_->setText(shown ? ToQString(CountText(item.countTextId, item.number, item.count))
+                              : QString());
+}
+
+QString ProgressDialog::shownItemName() const {
+    return itemName_ != nullptr ? itemName_->text() : QString();
+}
+
+QString ProgressDialog::shownItemCount() const {
+    return itemCount_ != nullptr ? itemCount_->text() : QString();
 }
 
 void ProgressDialog::Abandon() {
@@ -110,7 +150,7 @@ void ProgressDialog::paintEvent(QPaintEvent*) {
 
 WizardProgressRunner::WizardProgressRunner(IdleProcessing& idle,
                                            ProgressDialog::JobFinished jobFinished,
-                                           QWidget* mainWindow, SecondsClock& clock)
+                                           QWidget* mainWindow, MillisecondsClock& clock)
     : idle_(idle), jobFinished_(std::move(jobFinished)), mainWindow_(mainWindow), clock_(clock) {}
 
 void WizardProgressRunner::RunWithProgress(core::ProgressTask& task, uint16_t titleId) {

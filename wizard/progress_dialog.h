@@ -1,7 +1,8 @@
-// The modeless progress window: it runs an engine's job one slice per idle
-// call, shows the paced percentage in its bar, keeps the main window
-// disabled, and tells the current page when the job has ended. Stop (also
-// Enter and Escape) ends the job early; a stopping signal abandons it.
+// The modeless progress window: it runs an engine's job in slices from idle
+// calls, shows its percentage in the bar and the item it is on with their
+// count below, keeps the main window disabled, and tells the current page
+// when the job has ended. Stop (also Enter and Escape) ends the job early; a
+// stopping signal abandons it.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include "wizard/idle_processing.h"
 #include "wizard/progress_pacing.h"
 
+class QLabel;
 class QPushButton;
 
 namespace wizard {
@@ -28,7 +30,7 @@ class ProgressDialog : public QDialog, public IdleTask {
     // children of a disabled window, and this one must stay usable.
     // job is stepped until it ends or Stop; its owner keeps it until then.
     ProgressDialog(core::ProgressTask& job, const std::string& title, IdleProcessing& idle,
-                   JobFinished jobFinished, SecondsClock& clock);
+                   JobFinished jobFinished, MillisecondsClock& clock);
     ~ProgressDialog() override;
 
     // Between slices, a stopping signal abandons the job.
@@ -39,6 +41,9 @@ class ProgressDialog : public QDialog, public IdleTask {
     void Stop();
 
     int shownPercent() const { return pacing_.shownPercent(); }
+    // The item's name and its count ("Mailbox 3 of 300"), as shown.
+    QString shownItemName() const;
+    QString shownItemCount() const;
 
     // Escape and Enter: Stop.
     void reject() override;
@@ -49,11 +54,15 @@ class ProgressDialog : public QDialog, public IdleTask {
 
   private:
     void EndDialog();
+    void ShowItem(const core::ProgressItem& item);
 
     ProgressPacing pacing_;
     IdleProcessing& idle_;
     JobFinished jobFinished_;
     QPushButton* stop_ = nullptr;
+    QLabel* itemName_ = nullptr;
+    QLabel* itemCount_ = nullptr;
+    core::ProgressItem shownItem_;
     QRect bar_;
     bool ended_ = false;
 };
@@ -64,7 +73,7 @@ class ProgressDialog : public QDialog, public IdleTask {
 class WizardProgressRunner {
   public:
     WizardProgressRunner(IdleProcessing& idle, ProgressDialog::JobFinished jobFinished,
-                         QWidget* mainWindow, SecondsClock& clock = MonotonicSeconds());
+                         QWidget* mainWindow, MillisecondsClock& clock = MonotonicMilliseconds());
 
     // Steps task under the progress window titled titleId; the owner keeps
     // the task until the window tells of its end.
@@ -74,7 +83,7 @@ class WizardProgressRunner {
     IdleProcessing& idle_;
     ProgressDialog::JobFinished jobFinished_;
     QWidget* mainWindow_;
-    SecondsClock& clock_;
+    MillisecondsClock& clock_;
 };
 
 }  // namespace wizard

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <utility>
 
 #include "core/progress_task.h"
 
@@ -17,6 +16,14 @@ class SteadySeconds : public SecondsClock {
     }
 };
 
+class SteadyMilliseconds : public MillisecondsClock {
+  public:
+    int64_t NowMilliseconds() override {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    }
+};
+
 }  // namespace
 
 SecondsClock& MonotonicSeconds() {
@@ -24,45 +31,37 @@ SecondsClock& MonotonicSeconds() {
     return clock;
 }
 
-ProgressPacing::ProgressPacing(core::ProgressTask& job, SecondsClock& clock)
-    : job_(&job), clock_(clock) {}
-
-int ProgressPacing::TimeCap(int64_t now) const {
-    const int64_t cap = kPercentPerSecond * (now - startSeconds_);
-    return static_cast<int>(std::clamp<int64_t>(cap, 0, 100));
+MillisecondsClock& MonotonicMilliseconds() {
+    static SteadyMilliseconds clock;
+    return clock;
 }
+
+ProgressPacing::ProgressPacing(core::ProgressTask& job, MillisecondsClock& clock)
+    : job_(&job), clock_(clock) {}
 
 void ProgressPacing::EndJob() {
     job_ = nullptr;
 }
 
-// The bar catches up with the job before the job runs again, so a slow
-// clock holds the job back rather than letting the bar lag behind it.
 ProgressPacing::Outcome ProgressPacing::IdleStep() {
-    const int64_t now = clock_.NowSeconds();
-    if (!started_) {
-        startSeconds_ = now;
-        started_ = true;
-    }
-    if (shownPercent_ < jobPercent_) {
-        shownPercent_ = std::max(shownPercent_, std::min(jobPercent_, TimeCap(now)));
-        return Outcome::working;
-    }
     if (job_ == nullptr)
         return stopped_ ? Outcome::failed : Outcome::finished;
+    const int64_t start = clock_.NowMilliseconds();
     bool done = false;
-    if (!job_->Step(done)) {
-        done = true;
-        stopped_ = true;
-    }
-    if (!done) {
-        jobPercent_ = std::clamp(job_->GetPercent(), 0, 100);
+    do {
+        if (!job_->Step(done)) {
+            EndJob();
+            stopped_ = true;
+            return Outcome::failed;
+        }
+    } while (!done && clock_.NowMilliseconds() - start < kBudgetMilliseconds);
+    if (done) {
+        EndJob();
+        shownPercent_ = 100;
         return Outcome::working;
     }
-    EndJob();
-    if (stopped_)
-        return Outcome::failed;
-    jobPercent_ = 100;
+    shownPercent_ = std::max(shownPercent_, std::clamp(job_->GetPercent(), 0, 100));
+    item_ = job_->CurrentItem();
     return Outcome::working;
 }
 

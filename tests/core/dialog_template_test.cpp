@@ -32,7 +32,7 @@ TEST_F(DialogTemplateTest, EveryTemplateHasItsSizeCaptionAndFont) {
         {core::DialogId::kSearch, 211, 54, "Searching disks...",
          core::DialogStyle::kModalFrame | core::DialogStyle::kHidden, 3},
         {core::DialogId::kProgress, 214, 57, "Progress",
-         core::DialogStyle::kModalFrame | core::DialogStyle::kHidden, 2},
+         core::DialogStyle::kModalFrame | core::DialogStyle::kHidden, 4},
         {core::DialogId::kMailboxExists, 255, 76, "Mailbox already exists",
          core::DialogStyle::kModalFrame, 6},
         {core::DialogId::kAddressBookExists, 243, 94, "Address book file already exists",

@@ -62,7 +62,7 @@ TEST_F(InterruptWatchTest, TermMidImportLetsGoOfTheJobAndItsTemporaryFiles) {
     wizard::UiPalette palette;
     auto frame = std::make_unique<wizard::WizardFrame>(job, idle, palette);
     ASSERT_TRUE(frame->created());
-    testing_support::ManualClock clock;
+    testing_support::ManualMilliseconds clock = testing_support::OneSlicePerCall();
     auto hooks = std::make_unique<wizard::EngineHooks>(*frame, clock);
     testing_support::CapturedMessages messages;
     platform::InstallInterruptHandler();
@@ -82,7 +82,6 @@ TEST_F(InterruptWatchTest, TermMidImportLetsGoOfTheJobAndItsTemporaryFiles) {
     for (int slice = 0; slice < kMaxSlices && TemporaryFilesBelow(drive.root()) == 0; ++slice) {
         ASSERT_NE(idle.idleTask(), nullptr);
         idle.OnIdle();
-        ++clock.now;
     }
     ASSERT_GT(TemporaryFilesBelow(drive.root()), 0u);
     ASSERT_EQ(raise(SIGTERM), 0);

@@ -11,125 +11,127 @@
 namespace {
 
 using Outcome = wizard::ProgressPacing::Outcome;
+using testing_support::ManualMilliseconds;
+constexpr int64_t kBudget = wizard::ProgressPacing::kBudgetMilliseconds;
 
-using testing_support::ManualClock;
-
-// A job of a fixed number of slices that reports a given percentage after
-// each unfinished slice, and can fail at one of them.
+// A job of a fixed number of slices, each taking sliceMilliseconds of the
+// clock, that reports its share of slices done and can fail at one of them.
 class ScriptedJob : public core::ProgressTask {
   public:
-    ScriptedJob(int slices, int percent, int failAt = 0)
-        : slices_(slices), percent_(percent), failAt_(failAt) {}
+    ScriptedJob(ManualMilliseconds& clock, int slices, int64_t sliceMilliseconds, int failAt = 0)
+        : clock_(clock), slices_(slices), sliceMilliseconds_(sliceMilliseconds), failAt_(failAt) {}
     bool Step(bool& done) override {
         ++stepped;
+        clock_.now += sliceMilliseconds_;
         if (stepped == failAt_)
             return false;
         done = stepped >= slices_;
         return true;
     }
-    int GetPercent() override {
-        ++percentAsked;
-        return percent_;
+    int GetPercent() override { return stepped * 100 / slices_; }
+    core::ProgressItem CurrentItem() const override {
+        return {"Box" + std::to_string(stepped), static_cast<size_t>(stepped),
+                static_cast<size_t>(slices_), 1030};
     }
 
     int stepped = 0;
-    int percentAsked = 0;
 
   private:
+    ManualMilliseconds& clock_;
     int slices_;
-    int percent_;
+    int64_t sliceMilliseconds_;
     int failAt_;
 };
 
-// Runs idle calls, a few per second of the clock, and records the bar each
-// time it changes, until the window ends.
-std::vector<int> BarValues(wizard::ProgressPacing& pacing, ManualClock& clock, Outcome& outcome) {
-    std::vector<int> bar{pacing.shownPercent()};
-    for (int second = 0; second < 20; ++second, ++clock.now) {
-        for (int call = 0; call < 5; ++call) {
-            outcome = pacing.IdleStep();
-            if (pacing.shownPercent() != bar.back())
-                bar.push_back(pacing.shownPercent());
-            if (outcome != Outcome::working)
-                return bar;
-        }
+// The slices each idle call ran, and the outcome of the last call.
+std::vector<int> SlicesPerCall(wizard::ProgressPacing& pacing, const ScriptedJob& job,
+                               Outcome& outcome) {
+    std::vector<int> slices;
+    for (int call = 0; call < 100; ++call) {
+        const int before = job.stepped;
+        outcome = pacing.IdleStep();
+        slices.push_back(job.stepped - before);
+        if (outcome != Outcome::working)
+            break;
     }
-    return bar;
+    return slices;
 }
 
-TEST(ProgressPacingTest, JobDoneInItsFirstSliceStillFillsTheBarOverFourSeconds) {
-    ManualClock clock;
-    ScriptedJob job(1, 0);
-    wizard::ProgressPacing pacing(job, clock);
-    Outcome outcome = Outcome::working;
-    const int64_t start = clock.now;
-    EXPECT_EQ(BarValues(pacing, clock, outcome), (std::vector<int>{0, 33, 66, 99, 100}));
-    EXPECT_EQ(outcome, Outcome::finished);
-    EXPECT_EQ(clock.now - start, 4);
-    EXPECT_EQ(job.stepped, 1);
-    EXPECT_EQ(job.percentAsked, 0);  // never asked once it had ended
+TEST(ProgressPacingTest, EachCallRunsSlicesForItsBudget) {
+    const struct {
+        int slices;
+        int64_t sliceMilliseconds;
+        std::vector<int> perCall;  // the last call only tells of the end
+    } cases[] = {
+        {12, 10, {5, 5, 2, 0}},           // five slices of 10 ms fill a budget
+        {3, 0, {3, 0}},                   // slices that take no time: all in one call
+        {3, kBudget + 30, {1, 1, 1, 0}},  // a slice that overruns is one call's
+        {4, kBudget - 1, {2, 2, 0}},      // one more slice starts just before the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sliceMilliseconds);
+        ManualMilliseconds clock;
+        ScriptedJob job(clock, c.slices, c.sliceMilliseconds);
+        wizard::ProgressPacing pacing(job, clock);
+        Outcome outcome = Outcome::working;
+        EXPECT_EQ(SlicesPerCall(pacing, job, outcome), c.perCall);
+        EXPECT_EQ(outcome, Outcome::finished);
+        EXPECT_EQ(job.stepped, c.slices);
+    }
 }
 
-TEST(ProgressPacingTest, BarFollowsTheJobButNeverRunsAheadOfTheClock) {
-    ManualClock clock;
-    ScriptedJob job(3, 50);
+TEST(ProgressPacingTest, BarAndItemFollowTheJobAndTheBarIsFullBeforeTheEnd) {
+    ManualMilliseconds clock;
+    ScriptedJob job(clock, 10, 25);  // two slices a call
     wizard::ProgressPacing pacing(job, clock);
-    // Second 0: the job reports 50 but the cap is 0.
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-    EXPECT_EQ(pacing.shownPercent(), 0);
-    EXPECT_EQ(job.stepped, 1);  // held back until the bar catches up
-    clock.now += 1;
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-    EXPECT_EQ(pacing.shownPercent(), 33);
-    clock.now += 1;
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-    EXPECT_EQ(pacing.shownPercent(), 50);
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-    EXPECT_EQ(job.stepped, 2);
+    EXPECT_EQ(pacing.item().number, 0u);
+    ASSERT_EQ(pacing.IdleStep(), Outcome::working);
+    EXPECT_EQ(pacing.shownPercent(), 20);
+    EXPECT_EQ(pacing.item(), (core::ProgressItem{"Box2", 2, 10, 1030}));
+    for (int call = 0; call < 4; ++call)
+        ASSERT_EQ(pacing.IdleStep(), Outcome::working);
+    EXPECT_EQ(pacing.shownPercent(), 100) << "painted full before the window ends";
+    EXPECT_EQ(pacing.IdleStep(), Outcome::finished);
+    EXPECT_EQ(job.stepped, 10);
 }
 
 TEST(ProgressPacingTest, BarNeverGoesBack) {
-    ManualClock clock;
+    ManualMilliseconds clock;
     class FallingJob : public ScriptedJob {
       public:
-        FallingJob() : ScriptedJob(10, 0) {}
+        explicit FallingJob(ManualMilliseconds& clock) : ScriptedJob(clock, 10, kBudget) {}
         int GetPercent() override { return stepped == 1 ? 60 : 10; }
-    } job;
+    } job(clock);
     wizard::ProgressPacing pacing(job, clock);
-    Outcome outcome = Outcome::working;
-    const std::vector<int> bar = BarValues(pacing, clock, outcome);
+    std::vector<int> bar;
+    while (pacing.IdleStep() == Outcome::working)
+        bar.push_back(pacing.shownPercent());
+    EXPECT_EQ(bar.front(), 60);
     for (size_t i = 1; i < bar.size(); ++i)
-        EXPECT_LE(bar[i - 1], bar[i]) << "second " << i;
+        EXPECT_LE(bar[i - 1], bar[i]) << "call " << i;
     EXPECT_EQ(bar.back(), 100);
-    EXPECT_EQ(outcome, Outcome::finished);
 }
 
-TEST(ProgressPacingTest, FailedSliceEndsAtOnce) {
-    ManualClock clock;
-    ScriptedJob job(5, 20, 2);
+TEST(ProgressPacingTest, FailedSliceEndsTheCallAndTheJob) {
+    ManualMilliseconds clock;
+    ScriptedJob job(clock, 5, 10, 3);
     wizard::ProgressPacing pacing(job, clock);
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);
-    clock.now += 1;
-    EXPECT_EQ(pacing.IdleStep(), Outcome::working);  // the bar to 20
     EXPECT_EQ(pacing.IdleStep(), Outcome::failed);
     EXPECT_TRUE(pacing.stopped());
     EXPECT_EQ(pacing.IdleStep(), Outcome::failed);
-    EXPECT_EQ(job.stepped, 2);
+    EXPECT_EQ(job.stepped, 3);
 }
 
-TEST(ProgressPacingTest, StopEndsTheJobAndTheEndIsAFailure) {
-    ManualClock clock;
-    ScriptedJob job(5, 20);
+// Stop comes between two idle calls: the next call runs no slice.
+TEST(ProgressPacingTest, StopBetweenCallsEndsTheJobAsAFailure) {
+    ManualMilliseconds clock;
+    ScriptedJob job(clock, 50, 10);
     wizard::ProgressPacing pacing(job, clock);
     EXPECT_EQ(pacing.IdleStep(), Outcome::working);
+    EXPECT_EQ(job.stepped, 5);
     pacing.Stop();
-    clock.now += 5;
-    Outcome outcome = pacing.IdleStep();
-    while (outcome == Outcome::working)
-        outcome = pacing.IdleStep();
-    EXPECT_EQ(outcome, Outcome::failed);
-    EXPECT_EQ(job.stepped, 1);
+    EXPECT_EQ(pacing.IdleStep(), Outcome::failed);
+    EXPECT_EQ(job.stepped, 5);
 }
 
 }  // namespace

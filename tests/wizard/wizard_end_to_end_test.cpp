@@ -31,7 +31,7 @@
 #include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
-#include "wizard/progress_pacing.h"
+#include "wizard/progress_dialog.h"
 #include "wizard/settings_page.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
@@ -66,14 +66,6 @@ std::map<std::string, std::string> FilesBelow(const std::string& root) {
     return files;
 }
 
-// A clock that moves a second on every reading, so the progress window's
-// pacing costs no real time.
-class RacingClock : public wizard::SecondsClock {
-  public:
-    int64_t NowSeconds() override { return ++now; }
-    int64_t now = 0;
-};
-
 // The parameter: the program's --modern, which the wizard follows too.
 class WizardEndToEndTest : public ::testing::TestWithParam<bool> {
   protected:
@@ -107,8 +99,7 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
         ASSERT_TRUE(frame.created());
         if (GetParam())
             frame.UseModernForm();
-        RacingClock clock;
-        const wizard::EngineHooks hooks(frame, clock);
+        const wizard::EngineHooks hooks(frame);
         testing_support::CapturedMessages messages;
         frame.show();
         auto press = [&frame, &idle](wizard::ButtonMask button) {
@@ -166,13 +157,25 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
                   "named, \"Eudora\".");
         EXPECT_EQ(done->shownText(1028), "\"C:\\AddrBks\\\"");
         Screenshot(frame, "done");
-        // Verify proves every target of the run; its window is closed with OK.
-        QTimer::singleShot(0, [] {
-            if (QWidget* window = QApplication::activeModalWidget())
+        // Verify proves every target of the run under the progress window;
+        // the proof's window is closed when it is up.
+        QTimer closing;
+        closing.setInterval(10);
+        QObject::connect(&closing, &QTimer::timeout, [&closing] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                closing.stop();
                 window->close();
+            }
         });
+        closing.start();
         done->verifyButton()->click();
+        const auto* proving = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask());
+        ASSERT_NE(proving, nullptr);
+        EXPECT_EQ(proving->windowTitle().toStdString(), "Proving the import...");
+        EXPECT_FALSE(frame.isEnabled());
+        wizard::RunUntilIdle(idle, kIdleMilliseconds);
         ASSERT_TRUE(done->lastProof().has_value());
+        EXPECT_TRUE(frame.isEnabled());
         EXPECT_TRUE(done->lastProof()->Holds());
         size_t proven = 0;
         for (const verify::ProofResult& result : done->lastProof()->results)

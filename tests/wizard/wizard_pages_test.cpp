@@ -243,17 +243,9 @@ TEST_F(WizardPagesTest, SettingsAreShownAndImportedOnlyWhenChosen) {
     EXPECT_TRUE(drive.Exists("P/prefs.old"));
 }
 
-// A clock that moves a second on every reading: no real wait for the bar.
-class RacingClock : public wizard::SecondsClock {
-  public:
-    int64_t NowSeconds() override { return ++now; }
-    int64_t now = 0;
-};
-
 TEST_F(WizardPagesTest, ExistingMailboxIsAskedAboutAndASkipIsNamedAfterTheDonePage) {
     drive.Write("P/Mail/Eudora.sbd/In", "kept\r\n");
-    RacingClock clock;
-    const wizard::EngineHooks hooks(*frame, clock);
+    const wizard::EngineHooks hooks(*frame);
     frame->show();
     auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
     // The question comes from a later slice of the run: answer it when it is up.

@@ -316,7 +316,7 @@ bool NicknameConverter::CollectNotes() {
     uint32_t held = 0;      // an unfinished line, moved to the buffer's start
     bool skipping = false;  // the rest of a line that filled the buffer
     for (;;) {
-        uint32_t count = capacity - held;
+        uint32_t count = capacity() - held;
         const platform::FsResult read = core::FileReadBlock(file, buffer() + held, count);
         if (read != platform::FsResult::ok && read != platform::FsResult::endOfFile) {
             return false;
@@ -339,8 +339,8 @@ bool NicknameConverter::CollectNotes() {
             }
             break;
         }
-        if (start == 0 && end == capacity) {
-            if (capacity < kLargestBuffer) {
+        if (start == 0 && end == capacity()) {
+            if (capacity() < kLargestBuffer) {
                 if (!GrowBuffer(end)) {
                     return false;
                 }
@@ -580,7 +580,7 @@ NicknameConverter::NoteMatch NicknameConverter::MatchNoteNickname(uint32_t& pos)
 // written.
 bool NicknameConverter::FinishBuffer() {
     if (LineOutgrowsBuffer()) {
-        if (capacity >= kLargestBuffer)
+        if (capacity() >= kLargestBuffer)
             return SkipLongLine();
         if (!GrowBuffer())
             return false;
@@ -589,7 +589,7 @@ bool NicknameConverter::FinishBuffer() {
         skipLine = false;
         return true;
     }
-    if (aliasPending && !endOfFile() && (aliasLineStart != 0 || filled() < capacity)) {
+    if (aliasPending && !endOfFile() && (aliasLineStart != 0 || filled() < capacity())) {
         ConsumeTo(aliasLineStart);
         DropPendingAlias();
         skipLine = false;
@@ -604,7 +604,7 @@ bool NicknameConverter::FinishBuffer() {
 // The buffer is full and the line in hand begins at its start, or the line
 // after a pending alias that does: only a larger buffer can complete it.
 bool NicknameConverter::LineOutgrowsBuffer() const {
-    return !endOfFile() && filled() == capacity &&
+    return !endOfFile() && filled() == capacity() &&
            (consumed() == 0 || (aliasPending && aliasLineStart == 0));
 }
 
@@ -612,7 +612,7 @@ bool NicknameConverter::LineOutgrowsBuffer() const {
 // the first notesHeld bytes of the notes pass, which the reader does not
 // count as buffered. False, noted as OutOfMemory, when the allocation fails.
 bool NicknameConverter::GrowBuffer(uint32_t notesHeld) {
-    const uint32_t larger = std::min<uint32_t>(capacity * 2, kLargestBuffer);
+    const uint32_t larger = std::min<uint32_t>(capacity() * 2, kLargestBuffer);
     platform::ByteBlock block = platform::AllocateBlock(larger);
     if (!block) {
         outOfMemory = true;

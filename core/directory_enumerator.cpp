@@ -23,24 +23,25 @@ bool IsDotEntry(std::string_view name) {
 // (so "*.mbx" does not report a file named ".mbx").
 DirectoryEnumerator::DirectoryEnumerator(std::string_view listedDirectory,
                                          std::string_view namePattern, bool onlyDirectories)
-    : directory(listedDirectory), pattern(namePattern), directoriesOnly(onlyDirectories) {
-    if (pattern.empty() || pattern == kEveryName)
+    : directory_(listedDirectory), pattern_(namePattern), directoriesOnly_(onlyDirectories) {
+    if (pattern_.empty() || pattern_ == kEveryName)
         return;
-    if (pattern.front() == '*') {
-        suffix = pattern.substr(1);
-        nameRule = NameRule::suffix;
-    } else if (pattern.back() == '*') {
-        prefix = pattern.substr(0, pattern.size() - 1);
-        nameRule = NameRule::prefix;
+    if (pattern_.front() == '*') {
+        suffix_ = pattern_.substr(1);
+        nameRule_ = NameRule::suffix;
+    } else if (pattern_.back() == '*') {
+        prefix_ = pattern_.substr(0, pattern_.size() - 1);
+        nameRule_ = NameRule::prefix;
     }
 }
 
 bool DirectoryEnumerator::PassesNameFilter(std::string_view name) const {
-    switch (nameRule) {
+    switch (nameRule_) {
         case NameRule::suffix:
-            return name.size() > suffix.size() && EndsWithIgnoringCase(name, suffix);
+            return name.size() > suffix_.size() && EndsWithIgnoringCase(name, suffix_);
         case NameRule::prefix:
-            return name.size() > prefix.size() && CharTables::StartsWithIgnoringCase(name, prefix);
+            return name.size() > prefix_.size() &&
+                   CharTables::StartsWithIgnoringCase(name, prefix_);
         case NameRule::notDots:
             return !IsDotEntry(name);
     }
@@ -48,26 +49,27 @@ bool DirectoryEnumerator::PassesNameFilter(std::string_view name) const {
 }
 
 bool DirectoryEnumerator::Next(std::string& fullPath, std::string& name) {
-    if (!listing.isOpen()) {
-        const std::string_view searched = pattern.empty() ? kEveryName : std::string_view(pattern);
-        failure_ = OpenListing(directory, searched, platform::kListNormalEntries, listing);
+    if (!listing_.isOpen()) {
+        const std::string_view searched =
+            pattern_.empty() ? kEveryName : std::string_view(pattern_);
+        failure_ = OpenListing(directory_, searched, platform::kListNormalEntries, listing_);
         if (failure_ != platform::FsResult::ok)
             return false;
     }
     platform::DirEntry entry;
-    while ((failure_ = platform::Files().NextEntry(listing.get(), entry)) ==
+    while ((failure_ = platform::Files().NextEntry(listing_.get(), entry)) ==
            platform::FsResult::ok) {
         const bool isDirectory = (entry.attributes & platform::kAttrDirectory) != 0;
-        if (!PassesNameFilter(entry.name) || isDirectory != directoriesOnly)
+        if (!PassesNameFilter(entry.name) || isDirectory != directoriesOnly_)
             continue;
-        fullPath = directory;
+        fullPath = directory_;
         AppendPathComponent(fullPath, entry.name);
         name = entry.name;
         return true;
     }
     if (failure_ == platform::FsResult::noMoreEntries)
         failure_ = platform::FsResult::ok;
-    listing.Close();
+    listing_.Close();
     return false;
 }
 

@@ -31,14 +31,14 @@ class DirectoryEnumerator {
 
     bool PassesNameFilter(std::string_view name) const;
 
-    std::string directory;
-    std::string pattern;
-    std::string prefix;  // pattern without its last character, when it ends with '*'
-    std::string suffix;  // pattern without its first character, when it begins with '*'
-    bool directoriesOnly;
-    NameRule nameRule = NameRule::notDots;
+    std::string directory_;
+    std::string pattern_;
+    std::string prefix_;  // pattern without its last character, when it ends with '*'
+    std::string suffix_;  // pattern without its first character, when it begins with '*'
+    bool directoriesOnly_;
+    NameRule nameRule_ = NameRule::notDots;
     platform::FsResult failure_ = platform::FsResult::ok;
-    OwnedListing listing;  // open while a listing is under way
+    OwnedListing listing_;  // open while a listing is under way
 };
 
 }  // namespace core

@@ -21,20 +21,20 @@ TextFileReader::~TextFileReader() = default;
 // never reused: the caller frees it.
 bool TextFileReader::Open(std::string_view path, uint32_t bufferSize) {
     file_.Close();
-    if (!ownBuffer || ownBuffer.size() < bufferSize) {
-        ownBuffer.Reset();
-        ownBuffer = platform::AllocateBlock(bufferSize);
-        if (!ownBuffer) {
+    if (!ownBuffer_ || ownBuffer_.size() < bufferSize) {
+        ownBuffer_.Reset();
+        ownBuffer_ = platform::AllocateBlock(bufferSize);
+        if (!ownBuffer_) {
             buffer_ = nullptr;
             return false;
         }
     }
-    buffer_ = ownBuffer.data();
+    buffer_ = ownBuffer_.data();
     if (FileOpenRead(path, file_.Reset()) != platform::FsResult::ok) {
-        ownBuffer.Reset();
+        ownBuffer_.Reset();
         buffer_ = nullptr;
     }
-    capacity = bufferSize;
+    capacity_ = bufferSize;
     ResetPositions();
     return true;
 }
@@ -43,14 +43,14 @@ void TextFileReader::Attach(OwnedFile file, char* callerBuffer, uint32_t bufferS
     Close();
     file_ = std::move(file);
     buffer_ = callerBuffer;
-    capacity = bufferSize;
+    capacity_ = bufferSize;
     ResetPositions();
 }
 
 void TextFileReader::Close() {
     file_.Close();
-    endAnswer = EndAnswer::unknown;
-    ownBuffer.Reset();
+    endAnswer_ = EndAnswer::unknown;
+    ownBuffer_.Reset();
     buffer_ = nullptr;
 }
 
@@ -58,7 +58,7 @@ void TextFileReader::ResetPositions() {
     filled_ = 0;
     consumed_ = 0;
     endOfFile_ = false;
-    endAnswer = EndAnswer::unknown;
+    endAnswer_ = EndAnswer::unknown;
 }
 
 // Only this reader moves its file's position, and only by reading, so an
@@ -67,13 +67,13 @@ void TextFileReader::ResetPositions() {
 bool TextFileReader::PositionAtEnd() {
     if (!file_.isOpen())
         return false;
-    if (endAnswer == EndAnswer::unknown) {
+    if (endAnswer_ == EndAnswer::unknown) {
         bool atEnd = false;
         if (platform::Files().AtEnd(file_.get(), atEnd) != platform::FsResult::ok)
             return false;
-        endAnswer = atEnd ? EndAnswer::atEnd : EndAnswer::notAtEnd;
+        endAnswer_ = atEnd ? EndAnswer::atEnd : EndAnswer::notAtEnd;
     }
-    return endAnswer == EndAnswer::atEnd;
+    return endAnswer_ == EndAnswer::atEnd;
 }
 
 void TextFileReader::Compact() {
@@ -93,8 +93,8 @@ bool TextFileReader::Refill() {
     if (PositionAtEnd())
         return false;
     Compact();
-    uint32_t count = capacity - filled_;
-    endAnswer = EndAnswer::unknown;
+    uint32_t count = capacity_ - filled_;
+    endAnswer_ = EndAnswer::unknown;
     if (FileReadBlock(file_.get(), buffer_ + filled_, count) != platform::FsResult::ok)
         return false;
     if (PositionAtEnd())
@@ -132,7 +132,7 @@ void TextFileReader::ConsumeTo(uint32_t position) {
 void TextFileReader::MoveToBuffer(char* larger, uint32_t largerCapacity) {
     std::memcpy(larger, buffer_, filled_);
     buffer_ = larger;
-    capacity = largerCapacity;
+    capacity_ = largerCapacity;
 }
 
 void TextFileReader::AddFilled(uint32_t count, bool last) {
@@ -190,7 +190,7 @@ bool LineReader::ProcessBuffer(bool& done) {
         while (pos < end && !IsLineEnd(buffer()[pos]))
             ++pos;
         if (pos == end && !endOfFile()) {
-            const bool fillsWholeBuffer = start == 0 && end == capacity;
+            const bool fillsWholeBuffer = start == 0 && end == capacity();
             if (!fillsWholeBuffer)
                 return true;
             ConsumeTo(end);

@@ -79,20 +79,20 @@ class TextFileReader {
     // For a subclass that reads the file once on its own before the reader
     // starts (and puts the position back).
     platform::FileHandle fileHandle() const { return file_.get(); }
-
-    uint32_t capacity = 0;
+    uint32_t capacity() const { return capacity_; }
 
   private:
     OwnedFile file_;
     char* buffer_ = nullptr;
+    uint32_t capacity_ = 0;
     uint32_t filled_ = 0;     // valid bytes at the start of buffer_
     uint32_t consumed_ = 0;   // bytes of those already processed; never above filled_
     bool endOfFile_ = false;  // the buffered bytes are the file's last ones
     // What the file system last said about the position; unknown after a read.
     enum class EndAnswer { unknown, notAtEnd, atEnd };
 
-    platform::ByteBlock ownBuffer;
-    EndAnswer endAnswer = EndAnswer::unknown;
+    platform::ByteBlock ownBuffer_;
+    EndAnswer endAnswer_ = EndAnswer::unknown;
 };
 
 class LineReader : public TextFileReader {

@@ -24,34 +24,34 @@ constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at
 void AttachmentEncoder::BeginAttachment(std::string_view path, core::TextFileWriter& writer,
                                         std::string_view partBoundary, const MimeTypeMap& typeMap) {
     Close();
-    fullPath = path;
-    fileName = core::FileNameOf(fullPath, false);
-    const size_t dot = fileName.rfind('.');
-    extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-    output = &writer;
-    boundary = partBoundary;
-    types = &typeMap;
-    lineLength = 0;
-    tailWritten = false;
-    state = State::toStart;
+    fullPath_ = path;
+    fileName_ = core::FileNameOf(fullPath_, false);
+    const size_t dot = fileName_.rfind('.');
+    extension_ = dot == std::string::npos ? std::string() : fileName_.substr(dot + 1);
+    output_ = &writer;
+    boundary_ = partBoundary;
+    types_ = &typeMap;
+    lineLength_ = 0;
+    tailWritten_ = false;
+    state_ = State::toStart;
 }
 
 bool AttachmentEncoder::EncodeAttachmentStep(bool& done) {
-    switch (state) {
+    switch (state_) {
         case State::idle:
             done = true;
             return true;
         case State::toStart:
             if (!StartPart())
                 return false;
-            state = State::encoding;
+            state_ = State::encoding;
             return true;
         case State::encoding:
             if (EncodeNextBuffer())
                 return true;
             Close();
-            state = State::idle;
-            return Fail(core::TextId::kAttachmentDiskError, fullPath);
+            state_ = State::idle;
+            return Fail(core::TextId::kAttachmentDiskError, fullPath_);
         case State::toClose:
             FinishPart(done);
             return true;
@@ -60,40 +60,40 @@ bool AttachmentEncoder::EncodeAttachmentStep(bool& done) {
 }
 
 uint64_t AttachmentEncoder::TakeBytesEncoded() {
-    uint64_t taken = bytesEncoded;
-    bytesEncoded = 0;
+    uint64_t taken = bytesEncoded_;
+    bytesEncoded_ = 0;
     return taken;
 }
 
 void AttachmentEncoder::Abandon() {
     Close();
-    state = State::idle;
+    state_ = State::idle;
 }
 
 // Encodes the whole groups of three bytes in the buffer, some lines at a
 // time; at the end of the file also the last one or two bytes and the final
 // CR LF.
 bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
-    assert(output != nullptr && "BeginAttachment comes first");
+    assert(output_ != nullptr && "BeginAttachment comes first");
     constexpr uint32_t kFullLine = kLineLength + static_cast<uint32_t>(core::kCrLf.size());
     char lines[kLinesPerWrite * kFullLine];
     while (filled() - consumed() >= 3) {
         uint32_t used = 0;
         while (used + kFullLine <= sizeof lines && filled() - consumed() >= 3) {
             const uint32_t groups =
-                std::min((kLineLength - lineLength) / 4, (filled() - consumed()) / 3);
+                std::min((kLineLength - lineLength_) / 4, (filled() - consumed()) / 3);
             EncodeBase64Groups(buffer() + consumed(), groups, lines + used);
             used += 4 * groups;
             ConsumeTo(consumed() + 3 * groups);
-            bytesEncoded += 3 * groups;
-            lineLength += 4 * groups;
-            if (lineLength == kLineLength) {
+            bytesEncoded_ += 3 * groups;
+            lineLength_ += 4 * groups;
+            if (lineLength_ == kLineLength) {
                 core::kCrLf.copy(lines + used, core::kCrLf.size());
                 used += static_cast<uint32_t>(core::kCrLf.size());
-                lineLength = 0;
+                lineLength_ = 0;
             }
         }
-        if (!output->WriteBytes(lines, used))
+        if (!output_->WriteBytes(lines, used))
             return false;
     }
     if (!endOfFile())
@@ -103,28 +103,28 @@ bool AttachmentEncoder::ProcessBuffer(bool& /*done*/) {
 
 // Allocates the buffer once, opens the file and writes the part header.
 bool AttachmentEncoder::StartPart() {
-    if (!readBuffer && !core::AllocateBuffer(readBuffer, core::kLargeBlockSize) &&
-        !core::AllocateBuffer(readBuffer, kBufferSize)) {
-        state = State::idle;
+    if (!readBuffer_ && !core::AllocateBuffer(readBuffer_, core::kLargeBlockSize) &&
+        !core::AllocateBuffer(readBuffer_, kBufferSize)) {
+        state_ = State::idle;
         return Fail(core::TextId::kNoMemory, {});
     }
     std::string type;
-    if (types == nullptr || !types->LookupMimeType(extension, type)) {
+    if (types_ == nullptr || !types_->LookupMimeType(extension_, type)) {
         type = core::Texts().octetStream;
     }
     core::OwnedFile file;
-    const platform::FsResult opened = core::FileOpenRead(fullPath, file.Reset());
+    const platform::FsResult opened = core::FileOpenRead(fullPath_, file.Reset());
     if (opened != platform::FsResult::ok) {
-        state = State::idle;
-        return Fail(core::TextId::kUnableToOpenFile, fullPath, opened);
+        state_ = State::idle;
+        return Fail(core::TextId::kUnableToOpenFile, fullPath_, opened);
     }
-    Attach(std::move(file), readBuffer.data(), static_cast<uint32_t>(readBuffer.size()));
+    Attach(std::move(file), readBuffer_.data(), static_cast<uint32_t>(readBuffer_.size()));
     if (!WritePartHeader(type)) {
         Close();
-        state = State::idle;
+        state_ = State::idle;
         return Fail(core::TextId::kDiskWriteError, {});
     }
-    lineLength = 0;
+    lineLength_ = 0;
     return true;
 }
 
@@ -135,16 +135,17 @@ bool AttachmentEncoder::Fail(uint16_t text, std::string_view argument, platform:
 
 bool AttachmentEncoder::WritePartHeader(std::string_view type) {
     const core::ProgramTexts& texts = core::Texts();
-    const std::string_view name = BareFileName(fileName);
-    return output->WriteBytes("--") && output->WriteBytes(boundary) &&
-           output->WriteBytes(core::kCrLf) && output->WriteBytes(texts.contentTypePrefix) &&
-           output->WriteBytes(type) &&
-           output->WriteBytes(FileNameParameter(texts.nameParameter, name, encodeEightBitNames)) &&
-           output->WriteBytes(";") && output->WriteBytes(core::kCrLf) &&
-           output->WriteBytes(texts.base64Encoding) && output->WriteBytes(core::kCrLf) &&
-           output->WriteBytes(
-               FileNameParameter(texts.dispositionPrefix, name, encodeEightBitNames)) &&
-           output->WriteBytes(core::kCrLf) && output->WriteBytes(core::kCrLf);
+    const std::string_view name = BareFileName(fileName_);
+    return output_->WriteBytes("--") && output_->WriteBytes(boundary_) &&
+           output_->WriteBytes(core::kCrLf) && output_->WriteBytes(texts.contentTypePrefix) &&
+           output_->WriteBytes(type) &&
+           output_->WriteBytes(
+               FileNameParameter(texts.nameParameter, name, encodeEightBitNames_)) &&
+           output_->WriteBytes(";") && output_->WriteBytes(core::kCrLf) &&
+           output_->WriteBytes(texts.base64Encoding) && output_->WriteBytes(core::kCrLf) &&
+           output_->WriteBytes(
+               FileNameParameter(texts.dispositionPrefix, name, encodeEightBitNames_)) &&
+           output_->WriteBytes(core::kCrLf) && output_->WriteBytes(core::kCrLf);
 }
 
 // One read step; once the file's end has been written, the next call closes.
@@ -154,10 +155,10 @@ bool AttachmentEncoder::EncodeNextBuffer() {
     bool atEnd = false;
     if (!ReadStep(atEnd))
         return false;
-    if (atEnd && !tailWritten && !WriteTail())
+    if (atEnd && !tailWritten_ && !WriteTail())
         return false;
-    if (tailWritten)
-        state = State::toClose;
+    if (tailWritten_)
+        state_ = State::toClose;
     return true;
 }
 
@@ -168,21 +169,21 @@ bool AttachmentEncoder::WriteTail() {
     if (left > 0) {
         char group[4];
         EncodeBase64Group(buffer() + consumed(), left, group);
-        if (!output->WriteBytes(group, 4))
+        if (!output_->WriteBytes(group, 4))
             return false;
         ConsumeTo(filled());
-        bytesEncoded += left;
+        bytesEncoded_ += left;
     }
-    if (!output->WriteBytes(core::kCrLf))
+    if (!output_->WriteBytes(core::kCrLf))
         return false;
-    lineLength = 0;
-    tailWritten = true;
+    lineLength_ = 0;
+    tailWritten_ = true;
     return true;
 }
 
 void AttachmentEncoder::FinishPart(bool& done) {
     Close();
-    state = State::idle;
+    state_ = State::idle;
     done = true;
 }
 

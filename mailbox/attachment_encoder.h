@@ -25,7 +25,7 @@ class AttachmentEncoder : public core::TextFileReader {
                          std::string_view boundary, const MimeTypeMap& types);
     // With on, a file name with 8-bit bytes goes into the part header in the
     // encoded form of RFC 2231, for the readers of today.
-    void EncodeEightBitNames(bool on) { encodeEightBitNames = on; }
+    void EncodeEightBitNames(bool on) { encodeEightBitNames_ = on; }
     // First call: opens the file and writes the part header; then one buffer
     // of the file per call; done once the file is written and closed. False
     // on failure; failure() then says why.
@@ -51,18 +51,18 @@ class AttachmentEncoder : public core::TextFileReader {
     bool WriteTail();
     void FinishPart(bool& done);
 
-    std::string fullPath;
-    std::string fileName;   // the path after its last backslash
-    std::string extension;  // the file name after its last dot; empty without one
-    core::TextFileWriter* output = nullptr;
-    std::string boundary;
-    const MimeTypeMap* types = nullptr;
-    State state = State::idle;
-    bool encodeEightBitNames = false;
-    uint64_t bytesEncoded = 0;
-    uint32_t lineLength = 0;         // characters on the current output line
-    bool tailWritten = false;        // the file's last bytes and the final CR LF are out
-    platform::ByteBlock readBuffer;  // allocated for the first file, kept for the run
+    std::string fullPath_;
+    std::string fileName_;   // the path after its last backslash
+    std::string extension_;  // the file name after its last dot; empty without one
+    core::TextFileWriter* output_ = nullptr;
+    std::string boundary_;
+    const MimeTypeMap* types_ = nullptr;
+    State state_ = State::idle;
+    bool encodeEightBitNames_ = false;
+    uint64_t bytesEncoded_ = 0;
+    uint32_t lineLength_ = 0;         // characters on the current output line
+    bool tailWritten_ = false;        // the file's last bytes and the final CR LF are out
+    platform::ByteBlock readBuffer_;  // allocated for the first file, kept for the run
     core::Failure failure_;
 };
 

@@ -111,10 +111,10 @@ bool MessageConverter::ReadStep(bool& done) {
 bool MessageConverter::RefillFromSource() {
     bufferOffset_ += consumed();
     Compact();
-    if (filled() == capacity || pendingStarts_ == kPendingStarts)
+    if (filled() == capacity() || pendingStarts_ == kPendingStarts)
         return false;
     do {
-        uint32_t count = capacity - filled();
+        uint32_t count = capacity() - filled();
         if (!source_->Read(buffer() + filled(), count))
             return false;
         if (source_->messageStart() != MailboxSource::kNoMessageStart) {
@@ -123,7 +123,7 @@ bool MessageConverter::RefillFromSource() {
             ++pendingStarts_;
         }
         AddFilled(count, source_->AtEnd());
-    } while (source_->usesTable() && !source_->AtEnd() && filled() < capacity &&
+    } while (source_->usesTable() && !source_->AtEnd() && filled() < capacity() &&
              pendingStarts_ < kPendingStarts);
     return true;
 }

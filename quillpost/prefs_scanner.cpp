@@ -92,7 +92,7 @@ bool PrefsScanner::ContinuePendingLine(uint32_t& cur) {
 // A line is scanned once its end is buffered, or at the end of the file, or
 // when it fills the whole buffer and can never be completed.
 bool PrefsScanner::LineIsComplete(uint32_t cur) const {
-    const bool fillsWholeBuffer = consumed() == 0 && filled() == capacity;
+    const bool fillsWholeBuffer = consumed() == 0 && filled() == capacity();
     return endOfFile() || fillsWholeBuffer || FindLineEnd(cur) < filled();
 }
 

@@ -44,14 +44,11 @@ struct CCheckListBox::ItemRecord {
 // with the item.
 class CCheckListBox::Item : public QListWidgetItem {
   public:
-    explicit Item(std::string bytes)
-        : QListWidgetItem(QString::fromStdString(platform::ForDisplay(bytes))),
-          bytes_(std::move(bytes)) {}
-    const std::string& bytes() const { return bytes_; }
+    explicit Item(std::string text)
+        : QListWidgetItem(QString::fromStdString(platform::ForDisplay(text))),
+          bytes(std::move(text)) {}
+    const std::string bytes;
     std::unique_ptr<ItemRecord> record;
-
-  private:
-    std::string bytes_;
 };
 
 // Hands the drawing of every item to the box, at the box's item height.
@@ -139,7 +136,7 @@ int CCheckListBox::InsertString(int index, std::string_view text) {
 
 std::string CCheckListBox::GetText(int index) const {
     const Item* entry = ItemAt(index);
-    return entry != nullptr ? entry->bytes() : std::string();
+    return entry != nullptr ? entry->bytes : std::string();
 }
 
 void CCheckListBox::SetCheck(int index, uint16_t check) {
@@ -186,7 +183,7 @@ bool CCheckListBox::SetItemData(int index, uint32_t itemData) {
 
 int CCheckListBox::FindStringExact(int start, std::string_view text) const {
     for (int i = std::max(start, 0); i < count(); ++i) {
-        if (EqualIgnoringCase(ItemAt(i)->bytes(), text))
+        if (EqualIgnoringCase(ItemAt(i)->bytes, text))
             return i;
     }
     return -1;

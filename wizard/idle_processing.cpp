@@ -13,58 +13,58 @@ constexpr int kModalPollMilliseconds = 50;
 
 }  // namespace
 
-IdleProcessing::IdleProcessing() : timer(std::make_unique<QTimer>()) {
-    timer->setInterval(0);
-    QObject::connect(timer.get(), &QTimer::timeout, [this] { OnIdle(); });
+IdleProcessing::IdleProcessing() : timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(0);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { OnIdle(); });
 }
 
 IdleProcessing::~IdleProcessing() = default;
 
 void IdleProcessing::SetIdleTask(IdleTask* newTask) {
-    task = newTask;
-    if (task != nullptr && !timer->isActive())
-        timer->start();
+    task_ = newTask;
+    if (task_ != nullptr && !timer_->isActive())
+        timer_->start();
 }
 
 void IdleProcessing::ClearIdleTask(const IdleTask* oldTask) {
-    if (task == oldTask)
-        task = nullptr;
+    if (task_ == oldTask)
+        task_ = nullptr;
 }
 
 void IdleProcessing::AbandonTask() {
-    if (task == nullptr || stepping_)
+    if (task_ == nullptr || stepping_)
         return;
-    IdleTask* abandoned = task;
-    task = nullptr;
+    IdleTask* abandoned = task_;
+    task_ = nullptr;
     abandoned->Abandon();
     StopWhenIdle();
 }
 
 void IdleProcessing::OnIdle() {
-    if (task == nullptr) {
+    if (task_ == nullptr) {
         StopWhenIdle();
         return;
     }
     if (stepping_)
         return;
     if (QApplication::activeModalWidget() != nullptr) {
-        timer->setInterval(kModalPollMilliseconds);
+        timer_->setInterval(kModalPollMilliseconds);
         return;
     }
-    timer->setInterval(0);
-    IdleTask* stepped = task;
+    timer_->setInterval(0);
+    IdleTask* stepped = task_;
     bool done = false;
     stepping_ = true;
     stepped->IdleStep(done);
     stepping_ = false;
-    if (done && task == stepped)
-        task = nullptr;
+    if (done && task_ == stepped)
+        task_ = nullptr;
     StopWhenIdle();
 }
 
 void IdleProcessing::StopWhenIdle() {
-    if (task == nullptr)
-        timer->stop();
+    if (task_ == nullptr)
+        timer_->stop();
 }
 
 void RunUntilIdle(const IdleProcessing& idle, int maxMilliseconds) {

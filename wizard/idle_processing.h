@@ -33,7 +33,7 @@ class IdleProcessing {
     void SetIdleTask(IdleTask* task);
     // Forgets the task if it is the idle task (a window ending its job).
     void ClearIdleTask(const IdleTask* task);
-    IdleTask* idleTask() const { return task; }
+    IdleTask* idleTask() const { return task_; }
     // A slice is running (it may have opened a question).
     bool stepping() const { return stepping_; }
     // Abandons the idle task and forgets it; nothing while a slice runs.
@@ -47,8 +47,8 @@ class IdleProcessing {
   private:
     void StopWhenIdle();
 
-    std::unique_ptr<QTimer> timer;
-    IdleTask* task = nullptr;
+    std::unique_ptr<QTimer> timer_;
+    IdleTask* task_ = nullptr;
     bool stepping_ = false;
 };
 

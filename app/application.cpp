@@ -8,6 +8,7 @@
 #include "app/suite_detection.h"
 #include "app/terminal_progress.h"
 #include "app/unattended_run.h"
+#include "app/wizard_summary.h"
 #include "core/control_file_reader.h"
 #include "core/import_job.h"
 #include "core/progress_task.h"
@@ -122,6 +123,14 @@ int WriteSummary(const UnattendedRun& run, bool succeeded, bool json,
                        status);
 }
 
+// A person who started the wizard from a terminal reads there what it did,
+// as after an unattended run; a script that reads the output gets none.
+int WriteWizardSummary(const wizard::WizardOutcome& outcome, int status) {
+    if (!platform::StandardOutputIsTerminal())
+        return status;
+    return WriteOutput(WizardSummaryText(outcome), status);
+}
+
 // What the wizard cannot follow: an option of the unattended run, an option
 // after its words (which the option reading never saw), or a key other than
 // its own -1addr and -auto. Empty when there is none.
@@ -214,7 +223,7 @@ int Application::RunWizard(const ProgramOptions& options) {
     const wizard::WizardOutcome outcome = entry(job, wizard::WizardStart{options.modernForm});
     switch (outcome.end) {
         case wizard::WizardEnd::closed:
-            return kExitSuccess;
+            return WriteWizardSummary(outcome, kExitSuccess);
         case wizard::WizardEnd::suiteStillRunning:
         case wizard::WizardEnd::noTexts:
             return kExitFailure;
@@ -226,7 +235,7 @@ int Application::RunWizard(const ProgramOptions& options) {
             return kExitFailure;
         case wizard::WizardEnd::interrupted:
             WriteLine("the wizard was cancelled by a signal; what was imported before it stays");
-            return kExitSignalBase + outcome.signal;
+            return WriteWizardSummary(outcome, kExitSignalBase + outcome.signal);
     }
     return kExitFailure;
 }

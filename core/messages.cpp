@@ -31,6 +31,23 @@ std::string FormatText(uint16_t id, std::string_view argument) {
     return Substitute(LoadText(id), argument);
 }
 
+// One pass, so that neither argument is searched for the other's mark.
+std::string FormatText(uint16_t id, std::string_view first, std::string_view second) {
+    const std::string text = LoadText(id);
+    std::string result;
+    result.reserve(text.size() + first.size() + second.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '%' && (next == '1' || next == '2')) {
+            result.append(next == '1' ? first : second);
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 std::string MessageOf(const Failure& failure) {
     return FormatText(failure.text, failure.argument);
 }

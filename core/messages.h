@@ -18,6 +18,8 @@ inline constexpr std::string_view kApplicationName = "Postrider Import Utility";
 std::string Substitute(std::string_view text, std::string_view argument);
 // Text id with every "%1" replaced by argument.
 std::string FormatText(uint16_t id, std::string_view argument);
+// Text id with every "%1" replaced by first and every "%2" by second.
+std::string FormatText(uint16_t id, std::string_view first, std::string_view second);
 
 // The text of a failure, as the wizard shows it.
 std::string MessageOf(const Failure& failure);

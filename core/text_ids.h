@@ -136,6 +136,21 @@ inline constexpr uint16_t kModernFormChoice = 1003;
 inline constexpr uint16_t kVerifyButton = 1004;
 inline constexpr uint16_t kOpenFolderButton = 1005;
 inline constexpr uint16_t kFolderNotShown = 1006;
+inline constexpr uint16_t kMailboxesWrittenOf = 1010;
+inline constexpr uint16_t kAddressBooksWrittenOf = 1011;
+inline constexpr uint16_t kPartImportedIntoProfile = 1012;
+inline constexpr uint16_t kSomeMailboxesImportedInto = 1013;
+inline constexpr uint16_t kSomeAddressBooksIn = 1014;
+inline constexpr uint16_t kDetailsButton = 1015;
+inline constexpr uint16_t kDetailsMailboxes = 1016;
+inline constexpr uint16_t kDetailsMailbox = 1017;
+inline constexpr uint16_t kDetailsPlace = 1018;
+inline constexpr uint16_t kDetailsAddressBooks = 1019;
+inline constexpr uint16_t kDetailsAddressBook = 1020;
+inline constexpr uint16_t kDetailsSettings = 1021;
+inline constexpr uint16_t kDetailsPrefsBackup = 1022;
+inline constexpr uint16_t kNoSettingsWritten = 1023;
+inline constexpr uint16_t kCountOf = 1024;
 // The progress window's count of the items: one of the first three with
 // the item's number, then kCountTotal with their count.
 inline constexpr uint16_t kMailboxCount = 1030;

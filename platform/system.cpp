@@ -197,6 +197,10 @@ bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+bool StandardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 namespace {
 
 // Writes everything, across interruptions and partial writes; the errno of

@@ -38,8 +38,9 @@ bool InterruptRequested();
 int InterruptSignal();
 void ForgetInterrupt();
 
-// True when standard error is a terminal.
+// True when standard error, or standard output, is a terminal.
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 // Write bytes to standard error or standard output as they are. When
 // standard error fails (closed, or a pipe nobody reads) the text is lost and
 // nothing else happens; for standard output the system's reason is returned

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "wizard/collision_dialogs.h"
 #include "wizard/directory_chooser.h"
 #include "wizard/engine_hooks.h"
+#include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
 #include "wizard/progress_dialog.h"
@@ -82,10 +84,23 @@ bool NextUnderProgress(wizard::WizardFrame& frame, wizard::IdleProcessing& idle,
     return saved;
 }
 
+// The done page's Details window, saved once it is up and then closed.
+bool SaveDetails(wizard::CFinishPage& done, const QString& out) {
+    bool saved = false;
+    QTimer::singleShot(0, [&saved, &out] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            saved = Save(*window, out, QStringLiteral("dialog-details"));
+            window->close();
+        }
+    });
+    done.detailsButton()->click();
+    return saved;
+}
+
 // The pages in turn as a user goes through them with Next: the disk search,
 // the directories' checks, the mailboxes with Out unchecked imported under
 // the progress window, the address books converted, the settings imported,
-// and the done page.
+// and the done page with its Details.
 bool SavePages(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, const QString& out) {
     bool saved = Save(frame, out, PageName(frame));
     frame.buttonBar().button(wizard::Button::kNext)->click();
@@ -122,7 +137,8 @@ bool SavePages(wizard::WizardFrame& frame, wizard::IdleProcessing& idle, const Q
     Press(frame, idle, wizard::Button::kNext);
     if (frame.currentPage()->pageId() != wizard::PageId::done)
         return false;
-    return Save(frame, out, PageName(frame)) && saved;
+    saved = Save(frame, out, PageName(frame)) && saved;
+    return SaveDetails(static_cast<wizard::CFinishPage&>(*frame.currentPage()), out) && saved;
 }
 
 // Shows a dialog as the user meets it, saves it and puts it away.

@@ -12,6 +12,7 @@
 #include "core/text_ids.h"
 #include "eudora/nickname_discovery.h"
 #include "platform/drive_map.h"
+#include "platform/message_box.h"
 #include "wizard/ansi_text.h"
 #include "wizard/check_list_box.h"
 #include "wizard/dialog_builder.h"
@@ -136,6 +137,8 @@ PageAnswer CAddressBookPage::OnNext() {
     job.addressBookDir = choice.destination;
     job.addressBooksDone = true;
     frame.report().addressBooks.clear();
+    // Until its end says otherwise: a signal may end the wizard meanwhile.
+    frame.results().addressBooks = {ImportEnd::stopped, request.nicknameFiles.size()};
     request.eudoraDir = job.eudoraDir;
     request.destination = choice.destination;
     request.collision = core::CollisionAnswer::ask;
@@ -143,10 +146,10 @@ PageAnswer CAddressBookPage::OnNext() {
     conversion = addressbook::StartAddressBookConversion(std::move(request));
     switch (frame.StartJob(*conversion, core::TextId::kConvertingAddressBooks)) {
         case JobStart::failed:
-            EndConversion();
+            EndConversion(false);
             return kStay;
         case JobStart::finished:
-            EndConversion();
+            EndConversion(true);
             return kGoOn;
         case JobStart::running:
             break;
@@ -154,19 +157,28 @@ PageAnswer CAddressBookPage::OnNext() {
     return kStay;
 }
 
-// What the conversion did goes to the done page; why it stopped, to the user.
-void CAddressBookPage::EndConversion() {
+// What the conversion did goes to the done page; why it stopped, or how far
+// a stopped conversion came, to the user.
+void CAddressBookPage::EndConversion(bool success) {
     if (!conversion)
         return;
     addressbook::AddressBookOutcome outcome = conversion->TakeOutcome();
     conversion.reset();
-    frame.report().addressBooks = std::move(outcome.addressBooks);
+    ImportResults& results = frame.results();
+    results.report.addressBooks = std::move(outcome.addressBooks);
+    results.addressBooks.end = EndOf(success, outcome.failure.has_value());
     if (outcome.failure)
         core::ShowFailure(*outcome.failure);
+    else if (results.addressBooks.end == ImportEnd::stopped)
+        platform::PresentMessage(
+            core::kApplicationName,
+            core::FormatText(
+                core::TextId::kAddressBooksWrittenOf,
+                WrittenOfChosen(AddressBooksWritten(results.report), results.addressBooks)));
 }
 
 void CAddressBookPage::OnJobFinished(bool success) {
-    EndConversion();
+    EndConversion(success);
     CBasePage::OnJobFinished(success);
     if (success)
         frame.GoForward(false);

@@ -47,7 +47,7 @@ class CAddressBookPage : public CBasePage, public core::NicknameFileSink {
     std::string FirstEntry() const;
     void ChooseFile();
     void ChooseDirectory();
-    void EndConversion();
+    void EndConversion(bool success);
 
     eudora::EudoraCatalogue catalogue;
     AddressBookDestination choice;

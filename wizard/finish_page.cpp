@@ -7,8 +7,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "core/import_job.h"
@@ -17,6 +19,7 @@
 #include "core/resources.h"
 #include "core/run_report.h"
 #include "core/text_ids.h"
+#include "platform/code_page.h"
 #include "platform/drive_map.h"
 #include "platform/message_box.h"
 #include "verify/proof_text.h"
@@ -33,13 +36,21 @@ constexpr uint16_t kMailboxLine = 1026;
 constexpr uint16_t kFinalLine = 1027;
 constexpr uint16_t kAddressBookLine = 1028;
 constexpr int kButtonGap = 6;  // pixels between and above the page's buttons
-constexpr QSize kProofWindowSize(560, 360);
+constexpr QSize kLinesWindowSize(560, 360);
 constexpr char kOpener[] = "xdg-open";
 constexpr char kSkippedHeading[] =
     "These items were not imported because their target already existed and was skipped:";
 
-// The proof's lines, read-only, with OK.
-void ShowProofWindow(const std::string& text, QWidget* owner) {
+// A button as wide as its text and the style's margins, no wider.
+int TextWidth(const QPushButton& push) {
+    const QStyle& style = *push.style();
+    const int margins = 2 * (style.pixelMetric(QStyle::PM_ButtonMargin) +
+                             style.pixelMetric(QStyle::PM_DefaultFrameWidth));
+    return push.fontMetrics().horizontalAdvance(push.text()) + margins;
+}
+
+// Lines of UTF-8 text, read-only, with OK.
+void ShowLinesWindow(const std::string& text, QWidget* owner) {
     QDialog window(owner);
     window.setWindowTitle(ToQString(std::string(core::kApplicationName)));
     auto* layout = new QVBoxLayout(&window);
@@ -51,22 +62,123 @@ void ShowProofWindow(const std::string& text, QWidget* owner) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
     layout->addWidget(buttons);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    window.resize(kProofWindowSize);
+    window.resize(kLinesWindowSize);
     window.exec();
+}
+
+bool AnyCutShort(const ImportResults& results) {
+    return CutShort(results.mailboxes) || CutShort(results.addressBooks) ||
+           CutShort(results.settings);
+}
+
+// The part of a string-table text, with program bytes and names in it, that a
+// UTF-8 window shows.
+std::string Shown(const std::string& text) {
+    return platform::ForDisplay(text);
+}
+
+// "      in C:\P\In (/srv/c/P/In)": where an item of Details is.
+void AddPlace(std::string& text, const std::string& dosPath) {
+    text +=
+        Shown(core::FormatText(core::TextId::kDetailsPlace, platform::DosAndHostPath(dosPath))) +
+        "\n";
+}
+
+// An item of Details, its count first, then where it is.
+void AddItem(std::string& text, uint16_t textId, const std::string& name, const std::string& count,
+             const std::string& dosPath) {
+    text += Shown(core::FormatText(textId, name, count)) + "\n";
+    AddPlace(text, dosPath);
+}
+
+// The heading of a part of Details: how many of those chosen were written,
+// or (false) that its import never ran.
+bool AddHeading(std::string& text, const ImportResult& result, uint16_t notRunId,
+                uint16_t headingId, size_t written) {
+    if (result.end == ImportEnd::notRun) {
+        text += Shown(core::LoadText(notRunId)) + "\n";
+        return false;
+    }
+    text += Shown(core::FormatText(headingId, WrittenOfChosen(written, result))) + "\n";
+    return true;
+}
+
+void AddMailboxDetails(std::string& text, const ImportResults& results) {
+    const core::RunReport& report = results.report;
+    if (!AddHeading(text, results.mailboxes, core::TextId::kNoMailboxesImported,
+                    core::TextId::kDetailsMailboxes, MailboxesWritten(report)))
+        return;
+    for (const core::MailboxReport& box : report.mailboxes) {
+        if (!Written(box.action))
+            continue;
+        AddItem(text, core::TextId::kDetailsMailbox, platform::ForDisplayOnOneLine(box.name),
+                std::to_string(box.messages), box.target);
+    }
+}
+
+void AddAddressBookDetails(std::string& text, const ImportResults& results) {
+    const core::RunReport& report = results.report;
+    if (!AddHeading(text, results.addressBooks, core::TextId::kNoAddressBooksConverted,
+                    core::TextId::kDetailsAddressBooks, AddressBooksWritten(report)))
+        return;
+    for (const core::AddressBookReport& book : report.addressBooks) {
+        if (!Written(book.action))
+            continue;
+        AddItem(text, core::TextId::kDetailsAddressBook,
+                platform::ForDisplayOnOneLine(core::FileNameOf(book.target, false)),
+                std::to_string(book.entries), book.target);
+    }
+}
+
+void AddSettingsDetails(std::string& text, const core::SettingsReport& settings) {
+    if (!settings.written) {
+        text += Shown(core::LoadText(core::TextId::kNoSettingsWritten)) + "\n";
+        return;
+    }
+    text += Shown(core::FormatText(core::TextId::kDetailsSettings,
+                                   std::to_string(settings.lines.size()))) +
+            "\n";
+    AddPlace(text, settings.prefsPath);
+    text += Shown(core::FormatText(
+                core::TextId::kDetailsPrefsBackup,
+                platform::ForDisplayOnOneLine(core::FileNameOf(settings.backupPath, false)))) +
+            "\n";
+    AddPlace(text, settings.backupPath);
 }
 
 }  // namespace
 
-FinishLines FinishLinesOf(const core::ImportJob& job) {
+FinishLines FinishLinesOf(const core::ImportJob& job, const ImportResults& results) {
     FinishLines lines;
-    lines.profile = core::FormatText(core::TextId::kImportedIntoProfile, job.profileName);
-    lines.mailboxes = job.folderName.empty()
-                          ? core::LoadText(core::TextId::kNoMailboxesImported)
-                          : core::FormatText(core::TextId::kMailboxesImportedInto, job.folderName);
-    lines.addressBooks = job.addressBooksDone
-                             ? '"' + job.addressBookDir + '"'
-                             : core::LoadText(core::TextId::kNoAddressBooksConverted);
+    lines.profile = core::FormatText(AnyCutShort(results) ? core::TextId::kPartImportedIntoProfile
+                                                          : core::TextId::kImportedIntoProfile,
+                                     job.profileName);
+    const size_t mailboxes = MailboxesWritten(results.report);
+    if (job.folderName.empty() || mailboxes == 0)
+        lines.mailboxes = core::LoadText(core::TextId::kNoMailboxesImported);
+    else if (CutShort(results.mailboxes))
+        lines.mailboxes =
+            core::FormatText(core::TextId::kSomeMailboxesImportedInto,
+                             WrittenOfChosen(mailboxes, results.mailboxes), job.folderName);
+    else
+        lines.mailboxes = core::FormatText(core::TextId::kMailboxesImportedInto, job.folderName);
+    const size_t books = AddressBooksWritten(results.report);
+    if (!job.addressBooksDone || books == 0)
+        lines.addressBooks = core::LoadText(core::TextId::kNoAddressBooksConverted);
+    else if (CutShort(results.addressBooks))
+        lines.addressBooks = core::FormatText(core::TextId::kSomeAddressBooksIn, job.addressBookDir,
+                                              WrittenOfChosen(books, results.addressBooks));
+    else
+        lines.addressBooks = '"' + job.addressBookDir + '"';
     return lines;
+}
+
+std::string FinishDetailsText(const ImportResults& results) {
+    std::string text;
+    AddMailboxDetails(text, results);
+    AddAddressBookDetails(text, results);
+    AddSettingsDetails(text, results.report.settings);
+    return text;
 }
 
 std::string SkippedItemsText(const core::RunReport& report) {
@@ -92,25 +204,38 @@ CFinishPage::CFinishPage(WizardFrame& owner)
     CreateButtons();
 }
 
-// In a row below the last line; the page grows to hold them.
+// In a row below the last line; the page grows to hold them. Where the row
+// would be wider than the line, each button is only as wide as its text.
 void CFinishPage::CreateButtons() {
     const QWidget* last = FindControl(*this, kFinalLine);
     if (last == nullptr)
         return;
+    detailsPush = new QPushButton(ToQString(core::LoadText(core::TextId::kDetailsButton)), this);
     verifyPush = new QPushButton(ToQString(core::LoadText(core::TextId::kVerifyButton)), this);
     openFolderPush =
         new QPushButton(ToQString(core::LoadText(core::TextId::kOpenFolderButton)), this);
+    const std::array<QPushButton*, 3> row = {detailsPush, verifyPush, openFolderPush};
+    int rowWidth = kButtonGap * static_cast<int>(row.size() - 1);
+    for (const QPushButton* push : row)
+        rowWidth += push->sizeHint().width();
+    const bool narrow = rowWidth > last->width();
     int left = last->x();
     const int top = last->geometry().bottom() + kButtonGap;
-    for (QPushButton* push : {verifyPush, openFolderPush}) {
+    for (QPushButton* push : row) {
         const QSize size = push->sizeHint();
-        push->setGeometry(left, top, size.width(), size.height());
+        const int width = narrow ? TextWidth(*push) : size.width();
+        push->setGeometry(left, top, width, size.height());
         push->setAutoDefault(false);
-        left += size.width() + kButtonGap;
+        left += width + kButtonGap;
         setFixedHeight(std::max(height(), push->geometry().bottom() + 1));
     }
+    connect(detailsPush, &QPushButton::clicked, this, [this] { ShowDetails(); });
     connect(verifyPush, &QPushButton::clicked, this, [this] { Verify(); });
     connect(openFolderPush, &QPushButton::clicked, this, [this] { OpenFolder(); });
+}
+
+void CFinishPage::ShowDetails() {
+    ShowLinesWindow(FinishDetailsText(frame.results()), this);
 }
 
 // The proof runs under the progress window, as the imports do; a proof that
@@ -142,7 +267,7 @@ void CFinishPage::EndProof() {
         return;
     proof = proofTask->TakeOutcome();
     proofTask.reset();
-    ShowProofWindow(verify::ProofText(*proof), this);
+    ShowLinesWindow(verify::ProofText(*proof), this);
 }
 
 std::string CFinishPage::MailFolderHostPath() const {
@@ -165,11 +290,13 @@ bool CFinishPage::OpenFolder() {
 
 void CFinishPage::OnEnterPage(PageId from) {
     CBasePage::OnEnterPage(from);
-    lines = FinishLinesOf(frame.job());
+    lines = FinishLinesOf(frame.job(), frame.results());
     LoadControls();
+    // Named once: coming back to the page does not name them again.
     const std::string skipped = SkippedItemsText(frame.report());
-    if (!skipped.empty())
+    if (!skipped.empty() && skipped != skippedSaid)
         platform::PresentMessage(core::kApplicationName, skipped);
+    skippedSaid = skipped;
 }
 
 void CFinishPage::LoadControls() {

@@ -1,7 +1,9 @@
-// Page "6. Done": what the import did, from the job: the profile, the mail
-// folder, where the address books went. Recomputed on every entry; when an
-// import skipped items, a message after the page names them. Below, Verify
-// proves what the imports wrote and Open folder shows the mail folder.
+// Page "6. Done": what the imports did: the profile, the mail folder, where
+// the address books went, saying so when an import was cut short.
+// Recomputed on every entry; when an import skipped items, a message after
+// the page names them, once. Below, Details lists each item written with its
+// count and paths, Verify proves what the imports wrote and Open folder
+// shows the mail folder.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "verify/proof.h"
 #include "wizard/base_page.h"
+#include "wizard/import_results.h"
 
 class QPushButton;
 
@@ -20,13 +23,19 @@ struct RunReport;
 
 namespace wizard {
 
-// The three lines of the done page, in the program's bytes.
+// The three lines of the done page, in the program's bytes: the Part's own
+// texts, or where an import was cut short, what it did write.
 struct FinishLines {
     std::string profile;
     std::string mailboxes;
     std::string addressBooks;
 };
-FinishLines FinishLinesOf(const core::ImportJob& job);
+FinishLines FinishLinesOf(const core::ImportJob& job, const ImportResults& results);
+
+// Details: each mailbox written with its messages, each address book with
+// its entries, the settings and the previous prefs.js, of how many were
+// chosen; host paths beside DOS paths. UTF-8.
+std::string FinishDetailsText(const ImportResults& results);
 
 // What the summary of an unattended run would point out: the mailboxes and
 // address books skipped because their target existed. Empty when none was.
@@ -44,10 +53,13 @@ class CFinishPage : public CBasePage {
     // progress window and shown in a window of its own.
     void Verify();
     void OnJobFinished(bool success) override;
+    // Details: FinishDetailsText in a window of its own.
+    void ShowDetails();
     // Open folder: the mail folder in the desktop's file manager (xdg-open,
     // started without a shell); false when it could not be started.
     bool OpenFolder();
     const std::optional<verify::ProofOutcome>& lastProof() const { return proof; }
+    QPushButton* detailsButton() const { return detailsPush; }
     QPushButton* verifyButton() const { return verifyPush; }
     QPushButton* openFolderButton() const { return openFolderPush; }
 
@@ -65,7 +77,9 @@ class CFinishPage : public CBasePage {
     FinishLines lines;
     std::string finalLine;
     std::unique_ptr<verify::ProofTask> proofTask;  // while the proof runs
+    std::string skippedSaid;  // the skipped items the last message named
     std::optional<verify::ProofOutcome> proof;
+    QPushButton* detailsPush = nullptr;
     QPushButton* verifyPush = nullptr;
     QPushButton* openFolderPush = nullptr;
 };

@@ -163,30 +163,44 @@ void CMailboxPage::StartImport(core::StringPairList mailboxes) {
     request.collision = core::CollisionAnswer::ask;
     request.prompter = frame.prompter();
     frame.report().mailboxes.clear();
+    // Until its end says otherwise: a signal may end the wizard meanwhile.
+    frame.results().mailboxes = {ImportEnd::stopped, request.mailboxes.Count()};
     request.modern = frame.modernCounts() != nullptr;
     importTask = mailbox::StartMailboxImport(std::move(request));
     job.folderName = importTask->outcome().folderName;
-    if (frame.StartJob(*importTask, core::TextId::kImportingMailboxes) != JobStart::running)
-        EndImport();
+    if (const JobStart start = frame.StartJob(*importTask, core::TextId::kImportingMailboxes);
+        start != JobStart::running)
+        EndImport(start == JobStart::finished);
 }
 
-// What the import did goes to the done page; why it stopped, to the user.
-void CMailboxPage::EndImport() {
+// What the import did goes to the done page; why it stopped, or how far a
+// stopped import came, to the user.
+void CMailboxPage::EndImport(bool success) {
     if (!importTask)
         return;
     mailbox::MailboxImportOutcome outcome = importTask->TakeOutcome();
     importTask.reset();
-    frame.report().mailboxes = std::move(outcome.mailboxes);
+    ImportResults& results = frame.results();
+    results.report.mailboxes = std::move(outcome.mailboxes);
+    results.mailboxes.end = EndOf(success, outcome.failure.has_value());
     for (const std::string& undone : outcome.appendsUndone)
         core::ShowMessage(core::TextId::kInterruptedAppendUndone, undone);
-    if (mailbox::ModernCounts* counts = frame.modernCounts())
+    results.modern.reset();
+    if (mailbox::ModernCounts* counts = frame.modernCounts()) {
         *counts = outcome.modern;
+        results.modern = outcome.modern;
+    }
     if (outcome.failure)
         core::ShowFailure(*outcome.failure);
+    else if (results.mailboxes.end == ImportEnd::stopped)
+        platform::PresentMessage(
+            core::kApplicationName,
+            core::FormatText(core::TextId::kMailboxesWrittenOf,
+                             WrittenOfChosen(MailboxesWritten(results.report), results.mailboxes)));
 }
 
 void CMailboxPage::OnJobFinished(bool success) {
-    EndImport();
+    EndImport(success);
     CBasePage::OnJobFinished(success);
     if (success)
         frame.GoForward(false);

@@ -48,7 +48,7 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     void WarnAboutFolderName(std::string_view warning);
     // Imports the checked mailboxes (name to file path).
     void StartImport(core::StringPairList mailboxes);
-    void EndImport();
+    void EndImport(bool success);
     void CreateModernFormBox();
 
     eudora::EudoraCatalogue catalogue;

@@ -102,7 +102,9 @@ PageAnswer CSettingsPage::OnNext() {
     request.values = values;
     request.eudoraDirectory = frame.job().eudoraDir;
     const settings::PrefsUpdateOutcome outcome = settings::UpdatePrefs(request);
-    frame.report().settings = outcome.report;
+    ImportResults& results = frame.results();
+    results.report.settings = outcome.report;
+    results.settings.end = EndOf(outcome.report.written, outcome.failure.has_value());
     if (outcome.report.written)
         return kGoOn;
     if (outcome.failure)

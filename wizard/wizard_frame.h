@@ -10,9 +10,9 @@
 
 #include "core/collision.h"
 #include "core/progress_task.h"
-#include "core/run_report.h"
 #include "mailbox/modern_counts.h"
 #include "wizard/engine_hooks.h"
+#include "wizard/import_results.h"
 #include "wizard/page_navigation.h"
 
 namespace core {
@@ -72,7 +72,9 @@ class WizardFrame : public QWidget {
     IdleProcessing& idle() const { return idleProcessing; }
     UiPalette& palette() const { return uiPalette; }
     // What the imports of the pages did, item by item, for the done page.
-    core::RunReport& report() { return runReport; }
+    core::RunReport& report() { return importResults.report; }
+    // With how each import ended, for the done page and the program's summary.
+    ImportResults& results() { return importResults; }
     // The mailboxes are written in the modern form, for today's mail readers.
     void UseModernForm() { modernForm.emplace(); }
     // The mailboxes page's choice of the form, before each import.
@@ -102,7 +104,7 @@ class WizardFrame : public QWidget {
     core::ImportJob& importJob;
     IdleProcessing& idleProcessing;
     UiPalette& uiPalette;
-    core::RunReport runReport;
+    ImportResults importResults;
     std::optional<mailbox::ModernCounts> modernForm;
     EngineHooks* hooks = nullptr;
     std::array<CBasePage*, kPageCount> pages{};

@@ -8,6 +8,6 @@ extern "C" wizard::WizardOutcome primport_run_wizard(core::ImportJob& job,
                                                      const wizard::WizardStart& start) {
     platform::InstallResources(&resources::ProgramResources());
     if (!core::LoadProgramTexts())
-        return {wizard::WizardEnd::noTexts};
+        return {wizard::WizardEnd::noTexts, 0, {}};
     return wizard::RunWizard(job, start);
 }

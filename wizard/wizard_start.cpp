@@ -4,13 +4,17 @@
 #include <QPalette>
 #include <QStyleFactory>
 #include <QToolTip>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/import_job.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "quillpost/running_suite.h"
+#include "wizard/base_page.h"
 #include "wizard/engine_hooks.h"
 #include "wizard/idle_processing.h"
 #include "wizard/interrupt_watch.h"
@@ -82,7 +86,18 @@ void SetUpApplication(QApplication& application) {
 namespace {
 
 WizardOutcome Interrupted() {
-    return WizardOutcome{WizardEnd::interrupted, platform::InterruptSignal()};
+    return WizardOutcome{WizardEnd::interrupted, platform::InterruptSignal(), {}};
+}
+
+ImportResults ResultsOf(WizardFrame& frame, const core::ImportJob& job) {
+    ImportResults results = std::move(frame.results());
+    const ImportResult* ends[] = {&results.mailboxes, &results.addressBooks, &results.settings};
+    if (std::any_of(std::begin(ends), std::end(ends),
+                    [](const ImportResult* result) { return result->end != ImportEnd::notRun; }))
+        results.report.profileName = job.profileName;
+    if (const CBasePage* page = frame.currentPage())
+        results.lastPage = page->pageId();
+    return results;
 }
 
 }  // namespace
@@ -93,7 +108,7 @@ WizardOutcome RunWizard(core::ImportJob& job, const WizardStart& start) {
     char* argv[] = {kProgramName, kPlatformOption, choice.platforms.data(), nullptr};
     QApplication application(argc, argv);
     if (choice.offscreenMeansNoDisplay && QGuiApplication::platformName() == kOffscreen)
-        return {WizardEnd::noDisplay};
+        return {WizardEnd::noDisplay, 0, {}};
     SetUpApplication(application);
 
     IdleProcessing idle;
@@ -102,7 +117,7 @@ WizardOutcome RunWizard(core::ImportJob& job, const WizardStart& start) {
     UiPalette palette;
     auto frame = std::make_unique<WizardFrame>(job, idle, palette);
     if (!frame->created())
-        return {WizardEnd::noWindow};
+        return {WizardEnd::noWindow, 0, {}};
     if (start.modernForm)
         frame->UseModernForm();
     MessageBoxPresenter messages(frame.get());
@@ -114,11 +129,13 @@ WizardOutcome RunWizard(core::ImportJob& job, const WizardStart& start) {
         if (platform::InterruptRequested())
             return Interrupted();
         if (quillpost::IsSuiteRunning())
-            return {WizardEnd::suiteStillRunning};
+            return {WizardEnd::suiteStillRunning, 0, {}};
     }
     frame->show();
     application.exec();
-    return platform::InterruptRequested() ? Interrupted() : WizardOutcome{};
+    WizardOutcome outcome = platform::InterruptRequested() ? Interrupted() : WizardOutcome{};
+    outcome.results = ResultsOf(*frame, job);
+    return outcome;
 }
 
 }  // namespace wizard

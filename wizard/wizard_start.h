@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "wizard/import_results.h"
+
 class QApplication;
 
 namespace core {
@@ -25,6 +27,9 @@ enum class WizardEnd {
 struct WizardOutcome {
     WizardEnd end = WizardEnd::closed;
     int signal = 0;  // interrupted: the signal's number
+    // closed or interrupted: what the imports did; the report names the
+    // profile once an import ran.
+    ImportResults results;
 };
 
 // The platforms Qt tries in turn: the one QT_QPA_PLATFORM names, else X

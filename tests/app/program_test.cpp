@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/run_summary.h"
 #include "tests/app/import_checks.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/python_checks.h"
@@ -107,6 +108,34 @@ TEST_F(ProgramTest, WizardRunsFromItsModule) {
     EXPECT_NE(outcome.output.find("libqoffscreen.so\npostrider-import-wizard.so\n"),
               std::string::npos)
         << outcome.output;
+}
+
+// The text, quoted, as one word of a shell command line.
+std::string ShellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// When the wizard ends, the summary of an unattended run reaches standard
+// output if it is a terminal, and a pipe gets nothing: here a signal ends it
+// on its first page, before any import.
+TEST_F(ProgramTest, TheWizardsSummaryGoesToATerminalOnly) {
+    const std::string command =
+        "exec env QT_QPA_PLATFORM=offscreen " + testing_support::ProgramCommand(drive, "");
+    const auto run = [&command](const char* place) {
+        return testing_support::RunScript("python3 '" PRIMPORT_SOURCE_DIR
+                                          "/tests/app/stopped_on_terminal.py' " +
+                                          std::string(place) + " " + ShellWord(command));
+    };
+    const Outcome terminal = run("terminal");
+    EXPECT_EQ(terminal.status, 143) << terminal.output;
+    EXPECT_EQ(terminal.output,
+              app::SummaryText(core::RunReport{}, app::RunEnd{false, true, "welcome", ""}));
+    const Outcome pipe = run("pipe");
+    EXPECT_EQ(pipe.status, 143) << pipe.output;
+    EXPECT_EQ(pipe.output, "");
 }
 
 // A program without its module says so in one line, with the loader's

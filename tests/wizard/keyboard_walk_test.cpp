@@ -131,8 +131,9 @@ TEST_F(KeyboardWalkTest, FocusStartsWhereTheUserTypesAndTabGoesLeftToRight) {
     Enter(PageId::done, PageId::settings);
     EXPECT_EQ(focus(), finished);
     auto* done = static_cast<wizard::CFinishPage*>(frame->currentPage());
-    EXPECT_EQ(TabStops(), (std::vector<QWidget*>{finished, done->verifyButton(),
-                                                 done->openFolderButton(), back}));
+    EXPECT_EQ(TabStops(),
+              (std::vector<QWidget*>{finished, done->detailsButton(), done->verifyButton(),
+                                     done->openFolderButton(), back}));
 }
 
 TEST_F(KeyboardWalkTest, ReturnPressesNextAndEscapeCancels) {

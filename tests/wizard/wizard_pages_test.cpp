@@ -14,7 +14,9 @@
 
 #include "core/folder_name.h"
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
@@ -59,6 +61,33 @@ class WizardPagesTest : public ::testing::Test {
         job.mailDirectory = "C:\\P\\Mail\\";
         frame = std::make_unique<wizard::WizardFrame>(job, idle, palette);
         ASSERT_TRUE(frame->created());
+    }
+
+    // Next on the mailboxes page with the target of In there already, the
+    // question about it answered so; the title of the question.
+    std::string ImportAnsweringForIn(core::CollisionAnswer answer) {
+        drive.Write("P/Mail/Eudora.sbd/In", "kept\r\n");
+        const wizard::EngineHooks hooks(*frame);
+        frame->show();
+        auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
+        // The question comes from a later slice of the run: answer it when it is up.
+        std::string asked;
+        QTimer answering;
+        answering.setInterval(10);
+        QObject::connect(&answering, &QTimer::timeout, [&asked, &answering, answer] {
+            auto* question =
+                qobject_cast<wizard::CollisionDialog*>(QApplication::activeModalWidget());
+            if (question == nullptr)
+                return;
+            answering.stop();
+            asked = question->windowTitle().toStdString();
+            question->ButtonFor(answer)->click();
+        });
+        answering.start();
+        EXPECT_EQ(page.OnNext(), wizard::kStay);
+        wizard::RunUntilIdle(idle, 10000);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return asked;
     }
 
     template <class Page>
@@ -244,37 +273,51 @@ TEST_F(WizardPagesTest, SettingsAreShownAndImportedOnlyWhenChosen) {
 }
 
 TEST_F(WizardPagesTest, ExistingMailboxIsAskedAboutAndASkipIsNamedAfterTheDonePage) {
-    drive.Write("P/Mail/Eudora.sbd/In", "kept\r\n");
-    const wizard::EngineHooks hooks(*frame);
-    frame->show();
-    auto& page = Enter<wizard::CMailboxPage>(PageId::mailboxes, PageId::directories);
-    // The question comes from a later slice of the run: answer it when it is up.
-    std::string asked;
-    QTimer answering;
-    answering.setInterval(10);
-    QObject::connect(&answering, &QTimer::timeout, [&asked, &answering] {
-        auto* question = qobject_cast<wizard::CollisionDialog*>(QApplication::activeModalWidget());
-        if (question == nullptr)
-            return;
-        answering.stop();
-        asked = question->windowTitle().toStdString();
-        question->ButtonFor(core::CollisionAnswer::skip)->click();
-    });
-    answering.start();
-    EXPECT_EQ(page.OnNext(), wizard::kStay);
-    wizard::RunUntilIdle(idle, 10000);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(asked, "Mailbox already exists");
+    EXPECT_EQ(ImportAnsweringForIn(core::CollisionAnswer::skip), "Mailbox already exists");
     EXPECT_EQ(frame->currentPage()->pageId(), PageId::addressBooks);
     EXPECT_EQ(drive.Read("P/Mail/Eudora.sbd/In"), "kept\r\n");
     EXPECT_TRUE(drive.Exists("P/Mail/Eudora.sbd/A.sbd/B.sbd/C.sbd/Mail"));
 
     messages.Clear();
-    Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    auto& done = Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0],
               "These items were not imported because their target already existed and was "
               "skipped:\r\n  Mailbox In (C:\\P\\Mail\\Eudora.sbd\\In)\r\n");
+    // A skip is no stop: the import ended as asked, and the page says so.
+    EXPECT_EQ(done.shownText(1025),
+              core::FormatText(core::TextId::kImportedIntoProfile, job.profileName));
+    const std::string details = wizard::FinishDetailsText(frame->results());
+    EXPECT_NE(details.find(core::FormatText(core::TextId::kCountOf, "1", "2")), std::string::npos)
+        << details;
+    EXPECT_NE(details.find(drive.Host("P/Mail/Eudora.sbd/A.sbd/B.sbd/C.sbd/Mail")),
+              std::string::npos)
+        << details;
+    EXPECT_EQ(details.find("Eudora.sbd\\In"), std::string::npos) << details;
+    // Back and forth again: the skip was said once.
+    messages.Clear();
+    Enter<wizard::CSettingsPage>(PageId::settings, PageId::done);
+    Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// Cancel in the question stops the import as Stop does: the page says how
+// many of the chosen mailboxes were written, and the done page that the
+// import is not whole.
+TEST_F(WizardPagesTest, AStoppedImportSaysHowFarItCame) {
+    messages.Clear();
+    EXPECT_EQ(ImportAnsweringForIn(core::CollisionAnswer::cancel), "Mailbox already exists");
+    EXPECT_EQ(frame->currentPage()->pageId(), PageId::mailboxes);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{core::FormatText(
+                                    core::TextId::kMailboxesWrittenOf,
+                                    core::FormatText(core::TextId::kCountOf, "0", "2"))});
+    EXPECT_EQ(frame->results().mailboxes.end, wizard::ImportEnd::stopped);
+    EXPECT_EQ(drive.Read("P/Mail/Eudora.sbd/In"), "kept\r\n");
+
+    auto& done = Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
+    EXPECT_EQ(done.shownText(1025),
+              core::FormatText(core::TextId::kPartImportedIntoProfile, job.profileName));
+    EXPECT_EQ(done.shownText(1026), core::LoadText(core::TextId::kNoMailboxesImported));
 }
 
 TEST_F(WizardPagesTest, DonePageSaysWhatWasImportedAndWhatWasNot) {
@@ -289,11 +332,96 @@ TEST_F(WizardPagesTest, DonePageSaysWhatWasImportedAndWhatWasNot) {
     job.folderName = "Eudora";
     job.addressBooksDone = true;
     job.addressBookDir = "C:\\AddrBks\\";
+    frame->report().mailboxes.push_back({.name = "In", .target = "C:\\P\\Mail\\Eudora.sbd\\In"});
+    frame->report().addressBooks.push_back({.target = "C:\\AddrBks\\nndbase.ldi"});
     Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
     EXPECT_EQ(page.shownText(1026),
               "Imported Eudora mailboxes and folders can be found in the Postrider mail folder "
               "named, \"Eudora\".");
     EXPECT_EQ(page.shownText(1028), "\"C:\\AddrBks\\\"");
+}
+
+// The done page's lines and Details after imports cut short or whole: only
+// what was written is named, with its count and its host path.
+TEST_F(WizardPagesTest, DonePageCountsOnlyWhatWasWritten) {
+    using wizard::ImportEnd;
+    job.folderName = "Eudora";
+    job.addressBooksDone = true;
+    job.addressBookDir = "C:\\AddrBks\\";
+    wizard::ImportResults& results = frame->results();
+    results.report.mailboxes = {
+        {.name = "In", .target = "C:\\P\\Mail\\Eudora.sbd\\In", .messages = 12},
+        {.name = "Work",
+         .target = "C:\\P\\Mail\\Eudora.sbd\\Work",
+         .action = core::TargetAction::notWritten},
+        {.name = "Old",
+         .target = "C:\\P\\Mail\\Eudora.sbd\\Old",
+         .action = core::TargetAction::skipped}};
+    results.report.addressBooks = {{.target = "C:\\AddrBks\\nndbase.ldi", .entries = 5}};
+    results.report.settings = {.written = true,
+                               .prefsPath = "C:\\P\\prefs.js",
+                               .backupPath = "C:\\P\\prefs.old.1",
+                               .lines = {"a", "b", "c"}};
+    const auto countOf = [](const char* written, const char* chosen) {
+        return core::FormatText(core::TextId::kCountOf, written, chosen);
+    };
+    const std::string partProfile =
+        core::FormatText(core::TextId::kPartImportedIntoProfile, job.profileName);
+    const std::string wholeProfile =
+        core::FormatText(core::TextId::kImportedIntoProfile, job.profileName);
+    const struct {
+        ImportEnd mailboxes;
+        ImportEnd addressBooks;
+        std::string profile;
+        std::string mailboxLine;
+        std::string addressBookLine;
+    } cases[] = {
+        {ImportEnd::finished, ImportEnd::finished, wholeProfile,
+         core::FormatText(core::TextId::kMailboxesImportedInto, "Eudora"), "\"C:\\AddrBks\\\""},
+        {ImportEnd::stopped, ImportEnd::finished, partProfile,
+         core::FormatText(core::TextId::kSomeMailboxesImportedInto, countOf("1", "300"), "Eudora"),
+         "\"C:\\AddrBks\\\""},
+        {ImportEnd::finished, ImportEnd::failed, partProfile,
+         core::FormatText(core::TextId::kMailboxesImportedInto, "Eudora"),
+         core::FormatText(core::TextId::kSomeAddressBooksIn, "C:\\AddrBks\\", countOf("1", "2"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mailboxLine + " / " + c.addressBookLine);
+        results.mailboxes = {c.mailboxes, 300};
+        results.addressBooks = {c.addressBooks, 2};
+        const wizard::FinishLines lines = wizard::FinishLinesOf(job, results);
+        EXPECT_EQ(lines.profile, c.profile);
+        EXPECT_EQ(lines.mailboxes, c.mailboxLine);
+        EXPECT_EQ(lines.addressBooks, c.addressBookLine);
+    }
+
+    const std::string details = wizard::FinishDetailsText(results);
+    for (const std::string& named : {
+             core::FormatText(core::TextId::kDetailsMailboxes, countOf("1", "300")),
+             core::FormatText(core::TextId::kDetailsMailbox, "In", "12"),
+             drive.Host("P/Mail/Eudora.sbd/In"),
+             core::FormatText(core::TextId::kDetailsAddressBooks, countOf("1", "2")),
+             core::FormatText(core::TextId::kDetailsAddressBook, "nndbase.ldi", "5"),
+             core::FormatText(
+                 core::TextId::kDetailsPlace,
+                 "C:\\AddrBks\\nndbase.ldi (" + drive.Host("AddrBks/nndbase.ldi") + ")"),
+             core::FormatText(core::TextId::kDetailsSettings, "3"),
+             core::FormatText(core::TextId::kDetailsPlace,
+                              "C:\\P\\prefs.js (" + drive.Host("P/prefs.js") + ")"),
+             core::FormatText(core::TextId::kDetailsPrefsBackup, "prefs.old.1"),
+             core::FormatText(core::TextId::kDetailsPlace,
+                              "C:\\P\\prefs.old.1 (" + drive.Host("P/prefs.old.1") + ")"),
+         }) {
+        EXPECT_NE(details.find(named), std::string::npos) << named << "\n" << details;
+    }
+    EXPECT_EQ(details.find("Work"), std::string::npos) << details;
+    EXPECT_EQ(details.find("Old"), std::string::npos) << details;
+
+    // Nothing run: each part says so.
+    EXPECT_EQ(wizard::FinishDetailsText(wizard::ImportResults{}),
+              core::LoadText(core::TextId::kNoMailboxesImported) + "\n" +
+                  core::LoadText(core::TextId::kNoAddressBooksConverted) + "\n" +
+                  core::LoadText(core::TextId::kNoSettingsWritten) + "\n");
 }
 
 // The check box shows the form the program was started with (--modern) and

@@ -57,9 +57,13 @@ TEST(WizardSummaryTest, TheTextIsTheRunsSummaryOfTheReport) {
     outcome.results.lastPage = PageId::done;
     outcome.results.mailboxes = {ImportEnd::stopped, 2};
     outcome.results.report.profileName = "demo";
-    outcome.results.report.mailboxes = {
-        {.name = "In", .target = "C:\\M\\In", .messages = 4},
-        {.name = "Out", .target = "C:\\M\\Out", .action = core::TargetAction::notWritten}};
+    outcome.results.report.mailboxes.resize(2);
+    outcome.results.report.mailboxes[0].name = "In";
+    outcome.results.report.mailboxes[0].target = "C:\\M\\In";
+    outcome.results.report.mailboxes[0].messages = 4;
+    outcome.results.report.mailboxes[1].name = "Out";
+    outcome.results.report.mailboxes[1].target = "C:\\M\\Out";
+    outcome.results.report.mailboxes[1].action = core::TargetAction::notWritten;
     outcome.results.modern.emplace();
     const app::RunEnd end = app::WizardRunEnd(outcome);
     const mailbox::ModernCounts counts;

@@ -141,6 +141,20 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kProofItemCount,
     TextId::kCountTotal,
 };
+// And the texts of what the wizard's imports wrote.
+const uint16_t kCountTextsWithArgument[] = {
+    TextId::kMailboxesWrittenOf, TextId::kAddressBooksWrittenOf, TextId::kPartImportedIntoProfile,
+    TextId::kDetailsMailboxes,   TextId::kDetailsPlace,          TextId::kDetailsAddressBooks,
+    TextId::kDetailsSettings,    TextId::kDetailsPrefsBackup,
+};
+// The texts that the code fills with two arguments, "%1" and "%2".
+const uint16_t kTextsWithTwoArguments[] = {
+    TextId::kSomeMailboxesImportedInto,
+    TextId::kSomeAddressBooksIn,
+    TextId::kDetailsMailbox,
+    TextId::kDetailsAddressBook,
+    TextId::kCountOf,
+};
 
 // The string-table texts that the code uses.
 std::set<uint16_t> UsedTexts() {
@@ -229,14 +243,30 @@ TEST_F(ProgramResourcesTest, EveryIdTheCodeUsesResolves) {
 // a text that the code shows as it stands holds none.
 TEST_F(ProgramResourcesTest, PlaceholdersMatchWhatTheCodeSubstitutes) {
     const std::set<uint16_t> used = UsedTexts();
-    const std::set<uint16_t> filled(std::begin(kTextsWithArgument), std::end(kTextsWithArgument));
+    std::set<uint16_t> filled(std::begin(kTextsWithArgument), std::end(kTextsWithArgument));
+    filled.insert(std::begin(kCountTextsWithArgument), std::end(kCountTextsWithArgument));
+    const std::set<uint16_t> filledTwice(std::begin(kTextsWithTwoArguments),
+                                         std::end(kTextsWithTwoArguments));
     const std::regex placeholder("%[0-9]");
-    for (uint16_t id : filled) {
-        EXPECT_TRUE(used.contains(id)) << id << " is filled by no code";
+    for (const std::set<uint16_t>& texts : {filled, filledTwice}) {
+        for (uint16_t id : texts)
+            EXPECT_TRUE(used.contains(id)) << id << " is filled by no code";
     }
     for (uint16_t id : used) {
         SCOPED_TRACE(id);
         const std::string text = core::LoadText(id);
+        if (filledTwice.contains(id)) {
+            EXPECT_NE(text.find("%1"), std::string::npos) << text;
+            EXPECT_NE(text.find("%2"), std::string::npos) << text;
+            // Neither argument is searched for the other's place.
+            const std::string shown = core::FormatText(id, "%2 first", "%1 second");
+            EXPECT_NE(shown.find("%2 first"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("%1 second"), std::string::npos) << shown;
+            const std::string rest =
+                std::regex_replace(shown, std::regex("%2 first|%1 second"), "");
+            EXPECT_FALSE(std::regex_search(rest, placeholder)) << shown;
+            continue;
+        }
         if (!filled.contains(id)) {
             EXPECT_FALSE(std::regex_search(text, placeholder)) << text;
             continue;

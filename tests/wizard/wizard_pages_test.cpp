@@ -39,6 +39,25 @@ namespace {
 
 using wizard::PageId;
 
+// The report of a mailbox of the folder Eudora in the profile P.
+core::MailboxReport MailboxOf(const std::string& name, core::TargetAction action,
+                              uint32_t messages) {
+    core::MailboxReport box;
+    box.name = name;
+    box.target = "C:\\P\\Mail\\Eudora.sbd\\" + name;
+    box.action = action;
+    box.messages = messages;
+    return box;
+}
+
+// The report of an address book written into C:\AddrBks.
+core::AddressBookReport AddressBookOf(const std::string& name, uint32_t entries) {
+    core::AddressBookReport book;
+    book.target = "C:\\AddrBks\\" + name;
+    book.entries = entries;
+    return book;
+}
+
 class WizardPagesTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -332,8 +351,8 @@ TEST_F(WizardPagesTest, DonePageSaysWhatWasImportedAndWhatWasNot) {
     job.folderName = "Eudora";
     job.addressBooksDone = true;
     job.addressBookDir = "C:\\AddrBks\\";
-    frame->report().mailboxes.push_back({.name = "In", .target = "C:\\P\\Mail\\Eudora.sbd\\In"});
-    frame->report().addressBooks.push_back({.target = "C:\\AddrBks\\nndbase.ldi"});
+    frame->report().mailboxes.push_back(MailboxOf("In", core::TargetAction::created, 0));
+    frame->report().addressBooks.push_back(AddressBookOf("nndbase.ldi", 0));
     Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
     EXPECT_EQ(page.shownText(1026),
               "Imported Eudora mailboxes and folders can be found in the Postrider mail folder "
@@ -349,19 +368,14 @@ TEST_F(WizardPagesTest, DonePageCountsOnlyWhatWasWritten) {
     job.addressBooksDone = true;
     job.addressBookDir = "C:\\AddrBks\\";
     wizard::ImportResults& results = frame->results();
-    results.report.mailboxes = {
-        {.name = "In", .target = "C:\\P\\Mail\\Eudora.sbd\\In", .messages = 12},
-        {.name = "Work",
-         .target = "C:\\P\\Mail\\Eudora.sbd\\Work",
-         .action = core::TargetAction::notWritten},
-        {.name = "Old",
-         .target = "C:\\P\\Mail\\Eudora.sbd\\Old",
-         .action = core::TargetAction::skipped}};
-    results.report.addressBooks = {{.target = "C:\\AddrBks\\nndbase.ldi", .entries = 5}};
-    results.report.settings = {.written = true,
-                               .prefsPath = "C:\\P\\prefs.js",
-                               .backupPath = "C:\\P\\prefs.old.1",
-                               .lines = {"a", "b", "c"}};
+    results.report.mailboxes = {MailboxOf("In", core::TargetAction::created, 12),
+                                MailboxOf("Work", core::TargetAction::notWritten, 0),
+                                MailboxOf("Old", core::TargetAction::skipped, 0)};
+    results.report.addressBooks = {AddressBookOf("nndbase.ldi", 5)};
+    results.report.settings.written = true;
+    results.report.settings.prefsPath = "C:\\P\\prefs.js";
+    results.report.settings.backupPath = "C:\\P\\prefs.old.1";
+    results.report.settings.lines = {"a", "b", "c"};
     const auto countOf = [](const char* written, const char* chosen) {
         return core::FormatText(core::TextId::kCountOf, written, chosen);
     };

@@ -157,16 +157,23 @@ PageAnswer CAddressBookPage::OnNext() {
     return kStay;
 }
 
-// What the conversion did goes to the done page; why it stopped, or how far
-// a stopped conversion came, to the user.
-void CAddressBookPage::EndConversion(bool success) {
-    if (!conversion)
-        return;
+// What the conversion did goes to the frame's results, for the done page;
+// the rest of its outcome is returned.
+addressbook::AddressBookOutcome CAddressBookPage::RecordConversion(bool success) {
     addressbook::AddressBookOutcome outcome = conversion->TakeOutcome();
     conversion.reset();
     ImportResults& results = frame.results();
     results.report.addressBooks = std::move(outcome.addressBooks);
     results.addressBooks.end = EndOf(success, outcome.failure.has_value());
+    return outcome;
+}
+
+// Why the conversion stopped, or how far a stopped one came, to the user.
+void CAddressBookPage::EndConversion(bool success) {
+    if (!conversion)
+        return;
+    const addressbook::AddressBookOutcome outcome = RecordConversion(success);
+    const ImportResults& results = frame.results();
     if (outcome.failure)
         core::ShowFailure(*outcome.failure);
     else if (results.addressBooks.end == ImportEnd::stopped)
@@ -175,6 +182,11 @@ void CAddressBookPage::EndConversion(bool success) {
             core::FormatText(
                 core::TextId::kAddressBooksWrittenOf,
                 WrittenOfChosen(AddressBooksWritten(results.report), results.addressBooks)));
+}
+
+void CAddressBookPage::LetGoOfJob() {
+    if (conversion)
+        (void)RecordConversion(false);
 }
 
 void CAddressBookPage::OnJobFinished(bool success) {

@@ -29,6 +29,7 @@ class CAddressBookPage : public CBasePage, public core::NicknameFileSink {
     QWidget* FirstFocus() const override;
     PageAnswer OnNext() override;
     void OnJobFinished(bool success) override;
+    void LetGoOfJob() override;
     void OnNicknameFile(std::string_view displayName) override;
 
     CCheckListBox* bookList() const { return list; }
@@ -47,6 +48,7 @@ class CAddressBookPage : public CBasePage, public core::NicknameFileSink {
     std::string FirstEntry() const;
     void ChooseFile();
     void ChooseDirectory();
+    addressbook::AddressBookOutcome RecordConversion(bool success);
     void EndConversion(bool success);
 
     eudora::EudoraCatalogue catalogue;

@@ -43,6 +43,9 @@ class CBasePage : public QWidget {
     // A job the page started has ended: enables the main window; overrides
     // call this first.
     virtual void OnJobFinished(bool success);
+    // The wizard ends (a signal) while a job the page started runs: what it
+    // did goes into the frame's results, and nothing is shown.
+    virtual void LetGoOfJob() {}
 
     // The control that takes the keyboard focus when the page is entered,
     // where the user types or chooses; nullptr for the default button.

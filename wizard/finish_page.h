@@ -77,7 +77,7 @@ class CFinishPage : public CBasePage {
     FinishLines lines;
     std::string finalLine;
     std::unique_ptr<verify::ProofTask> proofTask;  // while the proof runs
-    std::string skippedSaid;  // the skipped items the last message named
+    std::string skippedSaid;                       // the skipped items the last message named
     std::optional<verify::ProofOutcome> proof;
     QPushButton* detailsPush = nullptr;
     QPushButton* verifyPush = nullptr;

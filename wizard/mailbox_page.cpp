@@ -173,23 +173,30 @@ void CMailboxPage::StartImport(core::StringPairList mailboxes) {
         EndImport(start == JobStart::finished);
 }
 
-// What the import did goes to the done page; why it stopped, or how far a
-// stopped import came, to the user.
-void CMailboxPage::EndImport(bool success) {
-    if (!importTask)
-        return;
+// What the import did goes to the frame's results, for the done page; the
+// rest of its outcome is returned.
+mailbox::MailboxImportOutcome CMailboxPage::RecordImport(bool success) {
     mailbox::MailboxImportOutcome outcome = importTask->TakeOutcome();
     importTask.reset();
     ImportResults& results = frame.results();
     results.report.mailboxes = std::move(outcome.mailboxes);
     results.mailboxes.end = EndOf(success, outcome.failure.has_value());
-    for (const std::string& undone : outcome.appendsUndone)
-        core::ShowMessage(core::TextId::kInterruptedAppendUndone, undone);
     results.modern.reset();
     if (mailbox::ModernCounts* counts = frame.modernCounts()) {
         *counts = outcome.modern;
         results.modern = outcome.modern;
     }
+    return outcome;
+}
+
+// Why the import stopped, or how far a stopped import came, to the user.
+void CMailboxPage::EndImport(bool success) {
+    if (!importTask)
+        return;
+    const mailbox::MailboxImportOutcome outcome = RecordImport(success);
+    for (const std::string& undone : outcome.appendsUndone)
+        core::ShowMessage(core::TextId::kInterruptedAppendUndone, undone);
+    const ImportResults& results = frame.results();
     if (outcome.failure)
         core::ShowFailure(*outcome.failure);
     else if (results.mailboxes.end == ImportEnd::stopped)
@@ -197,6 +204,11 @@ void CMailboxPage::EndImport(bool success) {
             core::kApplicationName,
             core::FormatText(core::TextId::kMailboxesWrittenOf,
                              WrittenOfChosen(MailboxesWritten(results.report), results.mailboxes)));
+}
+
+void CMailboxPage::LetGoOfJob() {
+    if (importTask)
+        (void)RecordImport(false);
 }
 
 void CMailboxPage::OnJobFinished(bool success) {

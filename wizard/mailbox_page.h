@@ -31,6 +31,7 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     QWidget* FirstFocus() const override;
     PageAnswer OnNext() override;
     void OnJobFinished(bool success) override;
+    void LetGoOfJob() override;
     void OnMailbox(std::string_view name) override;
 
     CCheckListBox* mailboxList() const { return list; }
@@ -48,6 +49,7 @@ class CMailboxPage : public CBasePage, public core::MailboxSink {
     void WarnAboutFolderName(std::string_view warning);
     // Imports the checked mailboxes (name to file path).
     void StartImport(core::StringPairList mailboxes);
+    mailbox::MailboxImportOutcome RecordImport(bool success);
     void EndImport(bool success);
     void CreateModernFormBox();
 

@@ -90,6 +90,8 @@ WizardOutcome Interrupted() {
 }
 
 ImportResults ResultsOf(WizardFrame& frame, const core::ImportJob& job) {
+    if (CBasePage* page = frame.currentPage())
+        page->LetGoOfJob();
     ImportResults results = std::move(frame.results());
     const ImportResult* ends[] = {&results.mailboxes, &results.addressBooks, &results.settings};
     if (std::any_of(std::begin(ends), std::end(ends),

@@ -90,7 +90,14 @@ TEST_F(InterruptWatchTest, TermMidImportLetsGoOfTheJobAndItsTemporaryFiles) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(idle.idleTask(), nullptr);
     EXPECT_EQ(platform::InterruptSignal(), SIGTERM);
-    // The program then ends: the pages, and with them the job they own, go.
+    // The program then ends: the page lets go of its job, what the job did
+    // kept for the summary; then the pages go.
+    frame->currentPage()->LetGoOfJob();
+    const wizard::ImportResults& results = frame->results();
+    EXPECT_EQ(results.mailboxes.end, wizard::ImportEnd::stopped);
+    EXPECT_EQ(results.mailboxes.chosen, 4u);  // In, Out, Projects, Budget
+    EXPECT_GT(results.report.mailboxes.size(), 0u);
+    EXPECT_EQ(TemporaryFilesBelow(drive.root()), 0u);
     hooks.reset();
     frame.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -718,6 +718,22 @@ def print_rows(rows):
             label, run.seconds, run.user, run.system, run.max_rss_kib, to_copy, to_durable))
 
 
+def read_layouts(parser, arguments):
+    """Turns --sizes and --small into lists, checked with --repeat."""
+    try:
+        arguments.sizes = [int(size) for size in arguments.sizes.split(",") if size.strip()]
+    except ValueError:
+        parser.error("--sizes takes whole numbers of MB, such as 100,1000")
+    arguments.sizes = [size for size in arguments.sizes if size != 0]
+    arguments.small = [name.strip() for name in arguments.small.split(",") if name.strip()]
+    if any(name not in SMALL_LAYOUTS for name in arguments.small):
+        parser.error("--small takes tree, flat and attach")
+    if any(size < 0 for size in arguments.sizes) or arguments.repeat <= 0:
+        parser.error("--sizes and --repeat must be positive")
+    if not arguments.sizes and not arguments.small:
+        parser.error("nothing to measure")
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sizes", default="100,1000",
@@ -746,18 +762,7 @@ def parse_arguments():
     parser.add_argument("--keep", action="store_true", help="keep the scratch drives")
     parser.add_argument("--seed", type=int, default=1998, help="seed of the generated data")
     arguments = parser.parse_args()
-    try:
-        arguments.sizes = [int(size) for size in arguments.sizes.split(",") if size.strip()]
-    except ValueError:
-        parser.error("--sizes takes whole numbers of MB, such as 100,1000")
-    arguments.sizes = [size for size in arguments.sizes if size != 0]
-    arguments.small = [name.strip() for name in arguments.small.split(",") if name.strip()]
-    if any(name not in SMALL_LAYOUTS for name in arguments.small):
-        parser.error("--small takes tree, flat and attach")
-    if any(size < 0 for size in arguments.sizes) or arguments.repeat <= 0:
-        parser.error("--sizes and --repeat must be positive")
-    if not arguments.sizes and not arguments.small:
-        parser.error("nothing to measure")
+    read_layouts(parser, arguments)
     if arguments.cold and os.geteuid() != 0:
         parser.error("--cold drops the page cache, which needs root")
     return arguments

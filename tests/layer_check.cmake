@@ -16,6 +16,7 @@ endforeach()
 set(may_wizard platform core eudora quillpost ${engines} resources)
 set(may_app ${may_wizard} wizard manual)
 set(may_review ${may_wizard} wizard)
+set(may_bench ${may_wizard} wizard)
 set(may_fuzz platform core eudora quillpost ${engines} resources tests)
 set(may_tests/support platform core)
 

@@ -29,6 +29,11 @@ struct AddressBookRequest {
     // Asks about existing outputs (nullptr: an undecided question is answered cancel).
     core::CollisionPrompter* prompter = nullptr;
     bool dryRun = false;  // read and convert everything, create nothing
+    // The modern form for today's directories: the fields of a later
+    // Eudora's notes as standard LDAP attributes, people as inetOrgPerson,
+    // every entry loadable below one suffix (entries of one DN merged,
+    // groups without a resolved member left out).
+    bool modern = false;
 };
 
 // What the conversion did, as it goes and once the task has ended.

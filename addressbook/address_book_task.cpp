@@ -144,7 +144,7 @@ AddressBookTask::Prepared AddressBookTask::Prepare() {
         (void)Fail(core::TextId::kNoMemoryForAddressBooks, {});
         return Prepared::failed;
     }
-    collector.Clear();
+    StartOutputEntries();
     if (singleFile) {
         return PrepareSingleFile();
     }
@@ -283,13 +283,13 @@ bool AddressBookTask::OpenNextFile() {
     }
     state = State::converting;
     ++filesOpened;
-    if (singleFile && filesOpened > 1 && !WriteLineEnd(writer))
+    if (singleFile && filesOpened > 1 && !request.modern && !WriteLineEnd(writer))
         return FailWriting();
     return true;
 }
 
 bool AddressBookTask::OpenOutputFor(const std::string& input, bool& skipped) {
-    collector.Clear();
+    StartOutputEntries();
     std::string outputPath = request.destination;
     core::AppendPathComponent(outputPath, ChooseOutputName(input));
     outputPath += core::Texts().ldiExtension;
@@ -403,11 +403,8 @@ bool AddressBookTask::ConvertBuffer() {
         return true;
     }
     CountEntries();
-    if (!singleFile) {
-        if (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput())
-            return FailWriting();
-        outcomeSoFar.addressBooks.back().entries += collector.RecordsWritten();
-    }
+    if (!singleFile && (!WriteOutputEnd() || !writer.Flush() || !CommitOutput()))
+        return FailWriting();
     CloseInput();
     state = State::openNextFile;
     return true;
@@ -415,12 +412,26 @@ bool AddressBookTask::ConvertBuffer() {
 
 // Single-file mode: the groups of all files, then the rest of the output.
 bool AddressBookTask::Finish(bool& done) {
-    if (singleFile && (!WriteGroups(writer, collector) || !writer.Flush() || !CommitOutput()))
+    if (singleFile && (!WriteOutputEnd() || !writer.Flush() || !CommitOutput()))
         return FailWriting();
-    if (singleFile)
-        outcomeSoFar.addressBooks.back().entries += collector.RecordsWritten();
     done = true;
     CloseEverything();
+    return true;
+}
+
+void AddressBookTask::StartOutputEntries() {
+    collector.Clear();
+    entries.Clear();
+    collector.SetStore(request.modern ? &entries : nullptr);
+}
+
+bool AddressBookTask::WriteOutputEnd() {
+    if (!WriteGroups(writer, collector) || (request.modern && !entries.Write(writer)))
+        return false;
+    core::AddressBookReport& book = outcomeSoFar.addressBooks.back();
+    book.entries += collector.RecordsWritten();
+    book.groupsWithoutMembers += collector.GroupsWithoutMembers();
+    book.mergedEntries += entries.Merged();
     return true;
 }
 
@@ -458,6 +469,7 @@ void AddressBookTask::CloseEverything() {
     CloseInput();
     core::FreeBufferPair(inputBuffer, outputBuffer);
     collector.Clear();
+    entries.Clear();
 }
 
 int AddressBookTask::GetPercent() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addressbook/address_book_run.h"
+#include "addressbook/entry_store.h"
 #include "addressbook/group_collector.h"
 #include "addressbook/nickname_converter.h"
 #include "core/progress_task.h"
@@ -72,6 +73,9 @@ class AddressBookTask final : public core::ProgressTask {
     // sources: the nickname files it is made from.
     bool OpenOutput(const std::string& path, std::vector<std::string> sources);
     bool CommitOutput();
+    // The groups, the held entries of the modern form, and their counts.
+    bool WriteOutputEnd();
+    void StartOutputEntries();
     void CloseOutput();
     void MarkNotWritten();
     void CloseInput();
@@ -95,6 +99,7 @@ class AddressBookTask final : public core::ProgressTask {
     std::string inputPath;  // of the file being converted, for messages
     NicknameConverter converter;
     GroupCollector collector;
+    EntryStore entries;  // the modern form's, of the output being written
 };
 
 }  // namespace addressbook

@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "addressbook/entry_store.h"
 #include "addressbook/ldif_writer.h"
+#include "addressbook/modern_entries.h"
 #include "addressbook/nickname_converter.h"
 #include "core/char_tables.h"
 #include "core/resources.h"
@@ -127,6 +129,44 @@ bool WriteGroupRecord(core::TextFileWriter& writer, GroupCollector& collector,
     });
 }
 
+// The modern form of both passes: the people go to the store, and the group
+// too when a member resolved.
+void AddModernGroup(GroupCollector& collector, std::string_view nickname,
+                    std::string_view members) {
+    EntryStore& store = *collector.Store();
+    ForEachMember(members, [&](std::string_view text) {
+        const Member member = ResolveMember(text, collector);
+        const std::string_view mail = member.parts.mail;
+        if (mail.empty() || collector.FindDn(mail) != nullptr)
+            return true;
+        AddressParts person = member.parts;
+        person.name = member.shownName;
+        if (store.Add(ModernPerson(person, nullptr)))
+            collector.CountRecord();
+        collector.RecordDn(person.name, mail);
+        return true;
+    });
+    bool anyMember = false;
+    std::vector<std::string> memberDns;
+    std::set<const std::string*> listed;
+    ForEachMember(members, [&](std::string_view text) {
+        anyMember = true;
+        const Member member = ResolveMember(text, collector);
+        const std::string* dn = member.mail.empty() ? nullptr : collector.FindDn(member.mail);
+        if (dn != nullptr && listed.insert(dn).second)
+            memberDns.push_back(*dn);
+        return true;
+    });
+    if (!anyMember)
+        return;
+    if (memberDns.empty()) {
+        collector.CountGroupWithoutMembers();
+        return;
+    }
+    if (store.Add(ModernGroup(nickname, memberDns)))
+        collector.CountRecord();
+}
+
 void Record(std::map<std::string, std::string, std::less<>>& map, std::string_view key,
             std::string value) {
     if (key.empty() || value.empty()) {
@@ -145,6 +185,7 @@ const std::string* Find(const std::map<std::string, std::string, std::less<>>& m
 
 void GroupCollector::Clear() {
     recordsWritten = 0;
+    groupsWithoutMembers = 0;
     mailToDn.clear();
     nicknameToMail.clear();
     groups.clear();
@@ -152,6 +193,11 @@ void GroupCollector::Clear() {
 
 void GroupCollector::RecordDn(std::string_view name, std::string_view mail) {
     if (name.empty()) {
+        return;
+    }
+    if (store != nullptr) {
+        // A member names the entry it joined as that entry is written.
+        Record(mailToDn, mail, store->HeldDn(ModernPersonDn(name, mail)).substr(kRdnPrefix.size()));
         return;
     }
     std::string dn = EscapeDnValue(name);
@@ -182,6 +228,10 @@ bool WriteGroups(core::TextFileWriter& writer, GroupCollector& collector) {
         const std::string_view nickname = collector.GroupNickname(i);
         const std::string_view members = collector.GroupMembers(i);
         if (nickname.empty() || members.empty()) {
+            continue;
+        }
+        if (collector.Store() != nullptr) {
+            AddModernGroup(collector, nickname, members);
             continue;
         }
         if (!WriteMemberPeople(writer, collector, members) ||

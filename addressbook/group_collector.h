@@ -19,9 +19,16 @@ class TextFileWriter;
 
 namespace addressbook {
 
+class EntryStore;
+
 class GroupCollector {
   public:
+    // Everything but the store.
     void Clear();
+    // With a store, the modern form: a person's DN joins name and mail in
+    // one RDN, and WriteGroups hands its entries to the store.
+    void SetStore(EntryStore* entryStore) { store = entryStore; }
+    EntryStore* Store() const { return store; }
 
     // Keys compare byte for byte; a later entry replaces an earlier one. An
     // entry whose key or value would be empty is not recorded.
@@ -42,6 +49,10 @@ class GroupCollector {
     // person records of members that had none.
     uint32_t RecordsWritten() const { return recordsWritten; }
     void CountRecord() { ++recordsWritten; }
+    // Modern groups left out since the last Clear: not one member resolved,
+    // and a group must list one.
+    uint32_t GroupsWithoutMembers() const { return groupsWithoutMembers; }
+    void CountGroupWithoutMembers() { ++groupsWithoutMembers; }
     std::string_view GroupNickname(size_t i) const { return groups[2 * i]; }
     std::string_view GroupMembers(size_t i) const { return groups[2 * i + 1]; }
 
@@ -50,6 +61,8 @@ class GroupCollector {
     std::map<std::string, std::string, std::less<>> nicknameToMail;
     std::vector<std::string> groups;  // pairs: group nickname, group address text
     uint32_t recordsWritten = 0;
+    uint32_t groupsWithoutMembers = 0;
+    EntryStore* store = nullptr;
 };
 
 // Writes the collected groups in order. For each group, a person record
@@ -57,8 +70,9 @@ class GroupCollector {
 // an empty line, the group header and one member line per member whose mail
 // is known; members without one (an unknown nickname, another group) are left
 // out, and a group whose member text holds no member at all gets no header.
-// Groups with an empty nickname or member text are passed over. False when a
-// write failed.
+// Groups with an empty nickname or member text are passed over. In the
+// modern form the records go to the collector's store, and a group whose
+// members all fail to resolve is left out. False when a write failed.
 bool WriteGroups(core::TextFileWriter& writer, GroupCollector& collector);
 
 }  // namespace addressbook

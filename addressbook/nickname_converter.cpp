@@ -4,8 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "addressbook/entry_store.h"
 #include "addressbook/group_collector.h"
 #include "addressbook/ldif_writer.h"
+#include "addressbook/modern_entries.h"
+#include "addressbook/note_fields.h"
 #include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/text_file_writer.h"
@@ -43,16 +46,6 @@ void CountLineEnds(std::string_view bytes, uint32_t& count, bool& afterCr) {
 
 std::string_view Range(const char* from, const char* to) {
     return {from, static_cast<size_t>(to - from)};
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && core::IsBlankOrTab(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && core::IsBlankOrTab(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Hands note text to an LDIF sink in UTF-8, with every note line break
@@ -231,25 +224,26 @@ bool IsTitle(std::string_view word) {
            CharTables::EqualsIgnoringCase(word, "mrs");
 }
 
-bool SplitName(std::string_view name, core::TextFileWriter& writer) {
+NameWords SplitNameWords(std::string_view name) {
     size_t pos = 0;
     std::string_view given = NextCountingWord(name, pos);
     if (!given.empty() && IsTitle(given)) {
         given = NextCountingWord(name, pos);
     }
     if (given.empty()) {
-        return WriteLdifAttribute(writer, core::Texts().givenName, {name});
-    }
-    if (!WriteLdifAttribute(writer, core::Texts().givenName, {given})) {
-        return false;
+        return {name, {}};
     }
     while (pos < name.size() && core::IsBlankOrTab(name[pos])) {
         ++pos;
     }
-    if (pos == name.size()) {
-        return true;
-    }
-    return WriteLdifAttribute(writer, core::Texts().surname, {name.substr(pos)});
+    return {given, name.substr(pos)};
+}
+
+bool SplitName(std::string_view name, core::TextFileWriter& writer) {
+    const NameWords words = SplitNameWords(name);
+    return WriteLdifAttribute(writer, core::Texts().givenName, {words.given}) &&
+           (words.surname.empty() ||
+            WriteLdifAttribute(writer, core::Texts().surname, {words.surname}));
 }
 
 bool WritePersonLines(core::TextFileWriter& writer, const AddressParts& parts) {
@@ -730,11 +724,13 @@ bool NicknameConverter::WriteAlias() {
     return WriteAliasWith(AddressParts{nickname, {}, {}}) != AliasResult::writeFailed;
 }
 
-NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts parts) {
+NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts parts,
+                                                                 const NoteFields* fields) {
     aliasPending = false;
     aliasOpen = false;
     notes.Claim(nickname);
-    if (recordCount > 0 && !WriteLineEnd(*output)) {
+    EntryStore* const store = collector->Store();
+    if (recordCount > 0 && store == nullptr && !WriteLineEnd(*output)) {
         return AliasResult::writeFailed;
     }
     if (entryCount > 1) {
@@ -751,16 +747,27 @@ NicknameConverter::AliasResult NicknameConverter::WriteAliasWith(AddressParts pa
     const std::string mail = AsUtf8(parts.mail);
     collector->RecordDn(name, mail);
     collector->RecordNickname(AsUtf8(nickname), mail);
+    ++recordCount;
+    if (store != nullptr) {
+        // One that joined an earlier entry of its DN is no record of its own.
+        if (store->Add(ModernPerson(AddressParts{quoted, name, mail}, fields)))
+            ++personsWritten;
+        return AliasResult::person;
+    }
     if (!WritePersonLines(*output, AddressParts{quoted, name, mail})) {
         return AliasResult::writeFailed;
     }
-    ++recordCount;
     ++personsWritten;
     return AliasResult::person;
 }
 
 bool NicknameConverter::WriteAliasWithNote(std::string_view note) {
     AddressParts parts{nickname, {}, {}};
+    if (collector->Store() != nullptr) {
+        const NoteFields fields = ReadNoteFields(note, codePage);
+        parts.name = fields.name;
+        return WriteAliasWith(parts, &fields) != AliasResult::writeFailed;
+    }
     bool nameFromNote = false;
     bool nameSeen = false;
     WalkNote(
@@ -770,7 +777,7 @@ bool NicknameConverter::WriteAliasWithNote(std::string_view note) {
                 return true;
             }
             nameSeen = true;
-            const std::string_view name = TrimBlanks(value);
+            const std::string_view name = core::TrimBlanks(value);
             if (closed && !name.empty()) {
                 parts.name = name;
                 nameFromNote = true;

@@ -30,6 +30,7 @@ class TextFileWriter;
 namespace addressbook {
 
 class GroupCollector;
+struct NoteFields;
 
 // The result of ParseAddress: three ranges of bytes, each empty when absent.
 // They point into the texts they came from and live no longer than those.
@@ -47,6 +48,14 @@ struct AddressParts {
 // quoted text stands in for a missing name, and blanks and commas are cut
 // from the end of the mail.
 AddressParts ParseAddress(std::string_view text, AddressParts parts);
+
+// A name's given name and surname as SplitName writes them; the surname is
+// empty when it writes none.
+struct NameWords {
+    std::string_view given;
+    std::string_view surname;
+};
+NameWords SplitNameWords(std::string_view name);
 
 // Writes "givenName: " and, when there is more than one word after a leading
 // title, "sn: " lines for a name ("Dr. Ann Lee": Ann, Lee; "Mr. Lee": the
@@ -131,7 +140,8 @@ class NicknameConverter : public core::TextFileReader {
     void DropPendingAlias();
 
     bool WriteAlias();
-    AliasResult WriteAliasWith(AddressParts parts);
+    // fields: the note's, in the modern form.
+    AliasResult WriteAliasWith(AddressParts parts, const NoteFields* fields = nullptr);
     bool WriteAliasWithNote(std::string_view note);
     bool WriteDescription(std::string_view note);
     bool WriteTagLines(std::string_view note, bool nameFromNote);

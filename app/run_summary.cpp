@@ -132,6 +132,12 @@ void AddAddressBooks(std::string& text, const core::RunReport& report) {
             text += ", " + Count(book.entries, "entry", "entries");
         if (book.notesWithoutAlias > 0)
             text += ", " + Count(book.notesWithoutAlias, "note", "notes") + " without an alias";
+        if (book.groupsWithoutMembers > 0)
+            text += ", " + Count(book.groupsWithoutMembers, "group", "groups") +
+                    " left out (no member found)";
+        if (book.mergedEntries > 0)
+            text += ", " + Count(book.mergedEntries, "entry", "entries") +
+                    " merged into one of the same DN";
         if (!book.source.empty())
             text += ", from " + platform::DosAndHostPath(book.source);
         text += "\n";
@@ -370,7 +376,9 @@ std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
                             ", \"action\": \"" + ActionName(book.action) +
                             "\", \"entries\": " + std::to_string(book.entries) +
                             ", \"notes_without_alias\": " + std::to_string(book.notesWithoutAlias) +
-                            "}";
+                            ", \"groups_without_members\": " +
+                            std::to_string(book.groupsWithoutMembers) +
+                            ", \"merged_entries\": " + std::to_string(book.mergedEntries) + "}";
                  }) +
         ",\n";
     json += "  \"settings\": " + JsonSettings(report.settings);

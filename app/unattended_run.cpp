@@ -443,6 +443,7 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     request.destination = keys_.addressBookDir;
     request.collision = keys_.answers.addressBook;
     request.dryRun = report_.dryRun;
+    request.modern = modernCounts_.has_value();
     const std::unique_ptr<addressbook::AddressBookTask> task =
         addressbook::StartAddressBookConversion(std::move(request));
     const bool finished = core::RunToEnd(*task, core::TextId::kConvertingAddressBooks, meter_);

@@ -51,6 +51,15 @@ inline bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
 }
 
+// The text without the blanks and tabs at its ends.
+inline std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlankOrTab(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrTab(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // A double or a single quote.
 inline bool IsQuote(char c) {
     return c == '"' || c == '\'';

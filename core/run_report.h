@@ -43,6 +43,10 @@ struct AddressBookReport {
     uint32_t entries = 0;  // person and group records written
     // Note lines whose nickname no alias line of their file names.
     uint32_t notesWithoutAlias = 0;
+    // The modern form: groups left out because not one member resolved, and
+    // entries merged into an earlier one of the same DN.
+    uint32_t groupsWithoutMembers = 0;
+    uint32_t mergedEntries = 0;
 };
 
 struct AttachmentCopyReport {

@@ -2,7 +2,8 @@
 // nickname file, converted together with a second one whose name the input
 // gives (found twice, in two folders, so that output names must be made
 // unique), into a directory or into one file. The input also picks the
-// read-chunk limit and the size of the work buffers.
+// read-chunk limit, the size of the work buffers and the form (the default
+// one or the modern one).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t chunkLimit = testing_support::ReadChunkLimitOf(input.ConsumeIntegral<uint8_t>());
     const uint8_t options = input.ConsumeIntegral<uint8_t>();
     const bool singleFile = (options & 0x80) != 0;
-    const std::optional<size_t> budget = kBudgets[(options & 0x7F) % std::size(kBudgets)];
+    const bool modern = (options & 0x40) != 0;
+    const std::optional<size_t> budget = kBudgets[(options & 0x3F) % std::size(kBudgets)];
     const std::string otherName = FileNameFrom(input.ConsumeRandomLengthString(kLongestName));
     const std::string nicknames = input.ConsumeRemainingBytesAsString();
 
@@ -61,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.nicknameFiles = {kNicknameFile, otherFile, otherCopy};
     request.destination = singleFile ? "C:\\BOOKS\\all.ldi" : "C:\\BOOKS\\";
     request.collision = core::CollisionAnswer::replace;
+    request.modern = modern;
     testing_support::SetAllocationBudget(budget);
     {
         const std::unique_ptr<addressbook::AddressBookTask> task =

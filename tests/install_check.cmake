@@ -2,7 +2,8 @@
 # there: the program, which links no Qt, the wizard's module, which exports
 # one entry and which the program finds there, its manual page (which man can
 # show), a bash completion that completes the options and, after -c, the keys,
-# and the desktop entry that starts the wizard with the program's icon.
+# the desktop entry that starts the wizard with the program's icon, and the
+# LDAP schema of the modern address books.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
     RESULT_VARIABLE status OUTPUT_QUIET)
@@ -12,6 +13,7 @@ endif()
 foreach(file bin/postrider-import share/man/man1/postrider-import.1
         share/bash-completion/completions/postrider-import
         share/applications/postrider-import.desktop
+        share/postrider-import/postrider-import.schema
         share/icons/hicolor/32x32/apps/postrider-import.png
         share/icons/hicolor/48x48/apps/postrider-import.png
         share/icons/hicolor/64x64/apps/postrider-import.png

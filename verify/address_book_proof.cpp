@@ -1,5 +1,6 @@
 #include "verify/address_book_proof.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -17,6 +18,46 @@ namespace {
 using core::CharTables;
 
 constexpr std::array<std::string_view, 4> kNoteTags = {"<name:", "<phone:", "<address:", "<fax:"};
+
+// The modern form: each field tag of a later Eudora and the attribute whose
+// values must hold its lines (a postal address all of them, unescaped).
+struct FieldTag {
+    std::string_view tag;
+    std::string_view attribute;
+};
+constexpr FieldTag kFieldTags[] = {
+    {"<first:", "givenname"},
+    {"<last:", "sn"},
+    {"<title:", "title"},
+    {"<company:", "o"},
+    {"<address:", "homepostaladdress"},
+    {"<city:", "homepostaladdress"},
+    {"<state:", "homepostaladdress"},
+    {"<zip:", "homepostaladdress"},
+    {"<country:", "homepostaladdress"},
+    {"<phone:", "homephone"},
+    {"<fax:", "facsimiletelephonenumber"},
+    {"<mobile:", "mobile"},
+    {"<web:", "labeleduri"},
+    {"<address2:", "postaladdress"},
+    {"<city2:", "postaladdress"},
+    {"<state2:", "postaladdress"},
+    {"<zip2:", "postaladdress"},
+    {"<country2:", "postaladdress"},
+    {"<phone2:", "telephonenumber"},
+    {"<fax2:", "facsimiletelephonenumber"},
+    {"<mobile2:", "mobile"},
+    {"<web2:", "labeleduri"},
+    {"<otheremail:", "mail"},
+    {"<otherphone:", "telephonenumber"},
+};
+
+std::vector<std::string_view> ModernTags() {
+    std::vector<std::string_view> tags = {kNoteTags[0]};
+    for (const FieldTag& field : kFieldTags)
+        tags.push_back(field.tag);
+    return tags;
+}
 constexpr char kNoteLineBreak = '\x03';
 constexpr uint32_t kLongestLine = 1 << 20;
 
@@ -77,12 +118,13 @@ int EntryCount(std::string_view text) {
 }
 
 // The note without its tags, 0x03 read as a blank.
-std::string Description(std::string_view note) {
+template <typename Tags>
+std::string Description(std::string_view note, const Tags& tags) {
     std::string out;
     for (size_t i = 0; i < note.size(); ++i) {
         if (note[i] == '<') {
             bool tag = false;
-            for (const std::string_view name : kNoteTags) {
+            for (const std::string_view name : tags) {
                 tag = tag || (note.size() - i > name.size() &&
                               CharTables::StartsWithIgnoringCase(note.substr(i), name));
             }
@@ -240,11 +282,20 @@ bool AliasReader::Next(Alias& alias) {
     }
 }
 
+// The first value of the attributes the proof compares, and every value of
+// each attribute by its name in lower case.
 struct Entry {
     std::string dn, cn, mail, nickname, description;
     bool person = false;
     bool group = false;
     uint64_t line = 0;
+    std::map<std::string, std::vector<std::string>> values;
+
+    const std::vector<std::string>& Values(const std::string& attribute) const {
+        static const std::vector<std::string> kNone;
+        const auto found = values.find(attribute);
+        return found == values.end() ? kNone : found->second;
+    }
 };
 
 // The records of an LDIF file, lines unfolded and base64 values decoded.
@@ -330,16 +381,24 @@ void LdifReader::Take(Entry& entry, std::string_view line) {
     } else {
         value.assign(line.substr(std::min(line.size(), SkipBlanks(line, colon + 1))));
     }
-    if (CharTables::EqualsIgnoringCase(name, "dn"))
-        entry.dn = value;
-    else if (CharTables::EqualsIgnoringCase(name, "cn"))
-        entry.cn = value;
-    else if (CharTables::EqualsIgnoringCase(name, "mail"))
-        entry.mail = value;
-    else if (CharTables::EqualsIgnoringCase(name, "xzephyranickname"))
-        entry.nickname = value;
-    else if (CharTables::EqualsIgnoringCase(name, "description"))
-        entry.description = value;
+    std::string lowerName;
+    for (const char c : name)
+        lowerName += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    entry.values[lowerName].push_back(value);
+    const auto first = [&](std::string& field) {
+        if (entry.values[lowerName].size() == 1)
+            field = value;
+    };
+    if (lowerName == "dn")
+        first(entry.dn);
+    else if (lowerName == "cn")
+        first(entry.cn);
+    else if (lowerName == "mail")
+        first(entry.mail);
+    else if (lowerName == "xzephyranickname")
+        first(entry.nickname);
+    else if (lowerName == "description")
+        first(entry.description);
     else if (CharTables::EqualsIgnoringCase(name, "member"))
         members_.push_back(value);
     else if (CharTables::EqualsIgnoringCase(name, "objectclass")) {
@@ -375,6 +434,99 @@ bool HasMail(const Alias& alias) {
            (alias.text.find('@') != std::string::npos || alias.text.find('<') != std::string::npos);
 }
 
+// A value as the proof compares it: letters in one case, without blanks
+// and hyphens (a directory takes "555 0100" and "555-0100" for one), a
+// postal address's "\24" and "\5C" read back.
+std::string Comparable(std::string_view value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value.substr(i, 3) == "\\24" || value.substr(i, 3) == "\\5C") {
+            out += value[i + 2] == '4' ? '$' : '\\';
+            i += 2;
+        } else if (!CharTables::IsWhiteSpace(value[i]) && value[i] != '-') {
+            out += CharTables::UpperCase(value[i]);
+        }
+    }
+    return out;
+}
+
+bool HoldsLine(const Entry& entry, std::string_view attribute, std::string_view line) {
+    const std::string wanted = Comparable(line);
+    for (const std::string& value : entry.Values(std::string(attribute))) {
+        if (Comparable(value).find(wanted) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The first line of a field tag of the note that the entry's attribute for
+// it does not hold, or nothing.
+std::optional<std::string> MissingField(std::string_view note, const Entry& entry) {
+    for (size_t i = 0; i < note.size(); ++i) {
+        for (const FieldTag& field : kFieldTags) {
+            if (note.size() - i <= field.tag.size() ||
+                !CharTables::StartsWithIgnoringCase(note.substr(i), field.tag))
+                continue;
+            const size_t start = i + field.tag.size();
+            const size_t close = std::min(note.find('>', start), note.size());
+            for (size_t from = start; from < close;) {
+                const size_t end = std::min(note.find(kNoteLineBreak, from), close);
+                const std::string_view line = note.substr(from, end - from);
+                if (!Comparable(line).empty() && !HoldsLine(entry, field.attribute, line))
+                    return std::string(field.tag) + std::string(line);
+                from = end + 1;
+            }
+            i = close;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Holds(const std::vector<std::string>& values, const std::string& value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// The modern form: what an entry must hold of the alias's note beyond its
+// nickname, mail and name.
+std::optional<std::pair<std::string, std::string>> ModernNoteDiffers(const Alias& alias,
+                                                                     const Entry& entry) {
+    if (!alias.note)
+        return std::nullopt;
+    const std::string description = Description(*alias.note, ModernTags());
+    if (!description.empty() && !Holds(entry.Values("description"), description))
+        return std::make_pair(description, entry.description);
+    if (const std::optional<std::string> missing = MissingField(*alias.note, entry))
+        return std::make_pair(*missing, std::string());
+    return std::nullopt;
+}
+
+// The modern form merges the entries of one DN: an alias whose entry came
+// earlier is found by its nickname (or, without one, its cn).
+class MergedEntries {
+  public:
+    void Keep(const Entry& entry) {
+        for (const std::string& nickname : entry.Values("xzephyranickname"))
+            byName_.try_emplace(nickname, entry);
+        if (entry.nickname.empty())
+            byName_.try_emplace(entry.cn, entry);
+    }
+    const Entry* Find(const std::string& nickname) const {
+        const auto found = byName_.find(nickname);
+        return found == byName_.end() ? nullptr : &found->second;
+    }
+
+  private:
+    std::map<std::string, Entry> byName_;
+};
+
+bool Named(const Entry& entry, const std::string& nickname, bool modern) {
+    if (modern)
+        return Holds(entry.Values("xzephyranickname"), nickname) ||
+               (entry.nickname.empty() && entry.cn == nickname);
+    return entry.nickname == nickname || (entry.nickname.empty() && entry.cn == nickname);
+}
+
 }  // namespace
 
 ProofResult ProveAddressBook(const AddressBookItem& item) {
@@ -392,6 +544,8 @@ ProofResult ProveAddressBook(const AddressBookItem& item) {
     AliasReader aliases(item.sources);
     std::vector<std::string> groups;
     uint64_t proven = 0;
+    const bool modern = item.modernForm;
+    MergedEntries earlier;
     Entry entry;
     bool haveEntry = ldif.Next(entry);
     for (Alias alias; aliases.Next(alias);) {
@@ -402,10 +556,14 @@ ProofResult ProveAddressBook(const AddressBookItem& item) {
         if (!HasMail(alias))
             continue;
         const std::string expected = "an entry for the nickname " + alias.nickname;
-        if (!haveEntry || !entry.person)
-            return result.Differs(Difference::missingEntry, proven + 1, expected, entry.dn);
-        const bool named = entry.nickname == alias.nickname ||
-                           (entry.nickname.empty() && entry.cn == alias.nickname);
+        const bool named = haveEntry && entry.person && Named(entry, alias.nickname, modern);
+        const Entry* merged = modern && !named ? earlier.Find(alias.nickname) : nullptr;
+        if (merged != nullptr) {
+            if (const auto differs = ModernNoteDiffers(alias, *merged))
+                return result.Differs(Difference::entryValue, proven, differs->first,
+                                      differs->second);
+            continue;
+        }
         if (!named)
             return result.Differs(Difference::missingEntry, proven + 1, expected, entry.dn);
         const std::string noteName = alias.note ? NoteName(*alias.note) : std::string();
@@ -414,10 +572,18 @@ ProofResult ProveAddressBook(const AddressBookItem& item) {
         if (entry.mail.empty() || alias.text.find(entry.mail) == std::string::npos || !cnStands)
             return result.Differs(Difference::entryValue, proven + 1, alias.text,
                                   entry.cn + " <" + entry.mail + ">");
-        const std::string description = alias.note ? Description(*alias.note) : std::string();
-        if (entry.description != description)
-            return result.Differs(Difference::entryValue, proven + 1, description,
-                                  entry.description);
+        if (modern) {
+            if (const auto differs = ModernNoteDiffers(alias, entry))
+                return result.Differs(Difference::entryValue, proven + 1, differs->first,
+                                      differs->second);
+            earlier.Keep(entry);
+        } else {
+            const std::string description =
+                alias.note ? Description(*alias.note, kNoteTags) : std::string();
+            if (entry.description != description)
+                return result.Differs(Difference::entryValue, proven + 1, description,
+                                      entry.description);
+        }
         ++proven;
         haveEntry = ldif.Next(entry);
     }
@@ -426,12 +592,19 @@ ProofResult ProveAddressBook(const AddressBookItem& item) {
     for (const std::string& group : groups) {
         while (haveEntry && entry.person && !entry.group)
             haveEntry = ldif.Next(entry);
-        if (!haveEntry || !entry.group || entry.cn != group)
+        const bool found = haveEntry && entry.group && entry.cn == group;
+        // The modern form merges a group given twice, and leaves out one
+        // without a member found.
+        if (modern && !found)
+            continue;
+        if (!found)
             return result.Differs(Difference::missingEntry, proven + 1,
                                   "a group entry for the nickname " + group, entry.dn);
         ++proven;
         haveEntry = ldif.Next(entry);
     }
+    while (modern && haveEntry && entry.person && !entry.group)
+        haveEntry = ldif.Next(entry);
     if (haveEntry)
         return result.Differs(Difference::missingEntry, proven + 1, "", entry.dn);
     if (ldif.failure() != platform::FsResult::ok)

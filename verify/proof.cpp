@@ -161,7 +161,7 @@ ProofRequest RequestOfReport(const core::RunReport& report, const std::string& e
             request.addressBooks.back().sources.push_back(book.source);
             continue;
         }
-        request.addressBooks.push_back({{book.source}, book.target, book.action});
+        request.addressBooks.push_back({{book.source}, book.target, book.action, modernForm});
     }
     if (report.settings.written) {
         request.settings = SettingsItem{report.settings.prefsPath, report.settings.backupPath,

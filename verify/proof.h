@@ -42,6 +42,7 @@ struct AddressBookItem {
     std::vector<std::string> sources;
     std::string target;
     core::TargetAction action = core::TargetAction::created;
+    bool modernForm = false;  // written in the modern form (--modern)
 };
 
 struct SettingsItem {

@@ -143,6 +143,7 @@ PageAnswer CAddressBookPage::OnNext() {
     request.destination = choice.destination;
     request.collision = core::CollisionAnswer::ask;
     request.prompter = frame.prompter();
+    request.modern = frame.modernCounts() != nullptr;
     conversion = addressbook::StartAddressBookConversion(std::move(request));
     switch (frame.StartJob(*conversion, core::TextId::kConvertingAddressBooks)) {
         case JobStart::failed:

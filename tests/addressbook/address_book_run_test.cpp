@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addressbook/address_book_task.h"
@@ -347,6 +348,12 @@ TEST_F(AddressBookRunTest, AFullDiskWhileConvertingStopsWithAMessage) {
     }
     AddInput("C:\\E\\big.txt", big);
     files.SetCapacity(big.size() + 40000);
+    // The modern form writes its held entries at the end.
+    request.modern = true;
+    EXPECT_FALSE(Convert("C:\\OUT\\"));
+    EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kDiskWriteError, ""));
+    EXPECT_EQ(files.List("C:\\OUT"), std::vector<std::string>{});
+    request.modern = false;
     EXPECT_FALSE(Convert("C:\\OUT\\"));
     EXPECT_EQ(outcome.failure, FailureOf(core::TextId::kDiskWriteError, ""));
     EXPECT_EQ(files.OpenHandleCount(), 0u);
@@ -412,7 +419,7 @@ TEST_F(AddressBookRunTest, OnARealDrive) {
 
 namespace {
 
-// Every file-system call of a run, failed in turn: each run ends in success
+// Every file-system call of a run, in both forms, failed in turn: each run ends in success
 // or with a failure, and leaves no file open.
 TEST_F(AddressBookRunTest, EveryFailedCallEndsCleanly) {
     AddInput("C:\\E\\one.txt", "alias a a@h1\r\nalias g a, b@h2\r\n");
@@ -421,7 +428,11 @@ TEST_F(AddressBookRunTest, EveryFailedCallEndsCleanly) {
         FsOperation::open,  FsOperation::create, FsOperation::read,   FsOperation::write,
         FsOperation::atEnd, FsOperation::close,  FsOperation::status, FsOperation::makeDirectory,
     };
-    for (const char* destination : {"C:\\OUT\\", "C:\\ONE\\all.ldi"}) {
+    for (const auto& [destination, modern] : {std::pair{"C:\\OUT\\", false},
+                                              {"C:\\ONE\\all.ldi", false},
+                                              {"C:\\MODERN\\", true},
+                                              {"C:\\MODERN\\all.ldi", true}}) {
+        request.modern = modern;
         for (const FsOperation operation : operations) {
             for (size_t call = 1;; ++call) {
                 SCOPED_TRACE(testing::Message() << destination << " operation "

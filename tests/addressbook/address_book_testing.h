@@ -24,6 +24,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/python_checks.h"
 
 namespace testing_support {
 
@@ -138,6 +139,26 @@ inline std::optional<std::string> FirstMalformedLdifLine(std::string_view ldif) 
         }
     }
     return std::nullopt;
+}
+
+// An LDIF record as a test expects it: its dn and its attributes in order.
+struct Record {
+    std::string dn;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// The records as the JSON list check_ldif.py reads.
+inline std::string Json(const std::vector<Record>& records) {
+    std::string out = "[";
+    for (const Record& record : records) {
+        out += (out.size() > 1 ? ",\n[" : "[") + JsonString(record.dn) + ", [";
+        for (size_t i = 0; i < record.attributes.size(); ++i) {
+            out += (i > 0 ? ", [" : "[") + JsonString(record.attributes[i].first) + ", " +
+                   JsonString(record.attributes[i].second) + "]";
+        }
+        out += "]]";
+    }
+    return out + "]\n";
 }
 
 }  // namespace testing_support

@@ -113,23 +113,8 @@ TEST(LdifWriterTest, AFailedWriteIsReported) {
     EXPECT_EQ(WrittenLine("cn: ", {" a base64 value"}, 9), std::nullopt);
 }
 
-struct Record {
-    std::string dn;
-    std::vector<std::pair<std::string, std::string>> attributes;
-};
-
-std::string Json(const std::vector<Record>& records) {
-    std::string out = "[";
-    for (const Record& record : records) {
-        out += (out.size() > 1 ? ",\n[" : "[") + testing_support::JsonString(record.dn) + ", [";
-        for (size_t i = 0; i < record.attributes.size(); ++i) {
-            out += (i > 0 ? ", [" : "[") + testing_support::JsonString(record.attributes[i].first) +
-                   ", " + testing_support::JsonString(record.attributes[i].second) + "]";
-        }
-        out += "]]";
-    }
-    return out + "]\n";
-}
+using testing_support::Json;
+using testing_support::Record;
 
 Record Person(std::string name, std::string mail,
               std::vector<std::pair<std::string, std::string>> names,

@@ -8,8 +8,9 @@ drive, BEFORE a file listing the files below ROOT before the run (one
 relative path a line). The files the run created must be exactly the
 mailbox targets, attachment copies, address books and the prefs.js backup
 the summary names (a folder's empty companion file beside its ".sbd"
-directory aside); each mailbox must hold as many messages as the summary
-says; a dry run must have created nothing. Exit status: 0 when everything
+directory aside); each mailbox must hold as many messages, and each address
+book as many entries (when python-ldap is there to read them), as the
+summary says; a dry run must have created nothing. Exit status: 0 when everything
 matches, 1 with the differences printed.
 """
 
@@ -17,6 +18,11 @@ import json
 import mailbox
 import os
 import sys
+
+try:
+    import ldif
+except ImportError:
+    ldif = None
 
 
 def files_below(root):
@@ -29,6 +35,13 @@ def files_below(root):
 
 def is_companion(root, relative):
     return os.path.isdir(os.path.join(root, relative + ".sbd"))
+
+
+def ldif_records(path):
+    with open(path, "rb") as f:
+        parser = ldif.LDIFRecordList(f)
+        parser.parse()
+    return len(parser.all_records)
 
 
 def main():
@@ -61,8 +74,15 @@ def main():
         if copy["action"] != "skipped":
             named.add(relative(copy["target_host"]))
     for book in summary["address_books"]:
-        if book["action"] != "skipped":
-            named.add(relative(book["target_host"]))
+        if book["action"] in ("skipped", "not_written"):
+            continue
+        named.add(relative(book["target_host"]))
+        if summary["dry_run"] or ldif is None:
+            continue
+        count = ldif_records(book["target_host"])
+        if count != book["entries"]:
+            problems.append("%s holds %d entries, the summary says %d"
+                            % (book["target"], count, book["entries"]))
     if summary["settings"] is not None:
         named.add(relative(summary["settings"]["backup_host"]))
         named.discard(relative(summary["settings"]["prefs_host"]))

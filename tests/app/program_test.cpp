@@ -645,8 +645,31 @@ TEST_F(DemoTest, NotesWithoutAnAliasAreCounted) {
     EXPECT_NE(text.output.find(", 1 note without an alias, from "), std::string::npos)
         << text.output;
     Outcome json = RunProgram(drive, std::string("--json ") + kDemoKeys);
-    EXPECT_NE(json.output.find("\"notes_without_alias\": 1}"), std::string::npos) << json.output;
-    EXPECT_NE(json.output.find("\"notes_without_alias\": 0}"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"notes_without_alias\": 1,"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"notes_without_alias\": 0,"), std::string::npos) << json.output;
+}
+
+// The modern address books: a group without a member found and an entry
+// merged into one of its DN are counted in both summaries, and the entries
+// the summary counts are the file's.
+TEST_F(DemoTest, ModernAddressBooksCountWhatTheyLeaveOutAndMerge) {
+    drive.Write("EUDORA/Nickname/Family.txt",
+                drive.Read("EUDORA/Nickname/Family.txt") +
+                    "alias mother Mum <MUM@example.net>\r\nalias ghosts nobody, nothing\r\n");
+    Outcome json = RunProgram(drive, std::string("--modern --json ") + kDemoKeys);
+    ASSERT_EQ(json.status, 0) << json.output;
+    EXPECT_NE(json.output.find("\"groups_without_members\": 1, \"merged_entries\": 1}"),
+              std::string::npos)
+        << json.output;
+    const bool checked = CheckSummary(json.output);
+    Outcome text = RunProgram(drive, std::string("--modern ") + kDemoKeys);
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find(", 1 group left out (no member found), 1 entry merged into one "
+                               "of the same DN, from "),
+              std::string::npos)
+        << text.output;
+    if (!checked)
+        GTEST_SKIP() << "Python 3 with its json and mailbox modules is missing";
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/char_tables.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
 #include "mailbox/modern_rewriter.h"
+#include "mailbox/plain_line_scan.h"
 
 namespace mailbox {
 namespace {
@@ -20,35 +18,6 @@ constexpr std::string_view kFromWord = "From";
 constexpr std::string_view kCrLfBlock =
     "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
     "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
-
-// "From" in any case, then a blank or a tab.
-bool IsFromLine(std::string_view text) {
-    return text.size() > kFromWord.size() &&
-           core::CharTables::StartsWithIgnoringCase(text, kFromWord) &&
-           core::IsBlankOrTab(text[kFromWord.size()]);
-}
-
-// The first CR or LF in [from, end), else end: one pass over the bytes,
-// sixteen at a time where the processor has SSE2.
-const char* FindLineBreak(const char* from, const char* end) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - from >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-        if (found != 0)
-            return from + __builtin_ctz(static_cast<unsigned>(found));
-        from += 16;
-    }
-#endif
-    for (; from < end; ++from) {
-        if (*from == '\r' || *from == '\n')
-            return from;
-    }
-    return end;
-}
 
 }  // namespace
 
@@ -71,7 +40,7 @@ void MessageConverter::StartConversion(MailboxSource& source, char* readBuffer,
     pendingStarts_ = 0;
     bufferOffset_ = 0;
     attachments_.StartMailbox();
-    NoteSpecialFirstBytes();
+    plainLines_.NoteSpecialFirstBytes();
 }
 
 void MessageConverter::StopConversion() {
@@ -264,43 +233,24 @@ MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
     return StepResult::progressed;
 }
 
-// Outside a header most lines are copied as they stand: a line whose first
-// byte can begin no special line, ended by a single CR LF that is followed by
-// a line that is not empty, comes out byte for byte. Returns the end of the
-// run of such lines from from, within the buffered bytes (from itself when
-// the line there needs the rules).
+// Outside a header most lines are copied as they stand: the run of plain
+// lines from from, within the buffered bytes and before the next message of
+// the table.
 uint32_t MessageConverter::PlainLinesEnd(uint32_t from) const {
-    uint32_t pos = from;
-    while (pos < filled() && !specialFirstByte_[static_cast<unsigned char>(buffer()[pos])]) {
-        const uint32_t end = FindLineEnd(pos, filled());
-        const bool singleCrLf = filled() - end >= 3 && buffer()[end] == '\r' &&
-                                buffer()[end + 1] == '\n' && !core::IsLineBreak(buffer()[end + 2]);
-        if (!singleCrLf)
-            break;
-        pos = end + 2;
-    }
-    return pos;
+    const char* const end = plainLines_.PlainLinesEnd(
+        buffer() + from, buffer() + PlainLinesStop(from), buffer() + filled());
+    return static_cast<uint32_t>(end - buffer());
 }
 
-// The first bytes, in either case, of "From", of the attachment markers and
-// of the attachment-key line, and CR and LF.
-void MessageConverter::NoteSpecialFirstBytes() {
-    const core::ProgramTexts& texts = core::Texts();
-    std::array<bool, 256> upperFirst = {};
-    auto note = [&upperFirst](std::string_view word) {
-        if (!word.empty())
-            upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(word[0]))] = true;
-    };
-    note(kFromWord);
-    note(texts.attachmentKey);
-    for (const std::string& marker : texts.attachmentMarkers)
-        note(marker);
-    for (int byte = 0; byte < 256; ++byte) {
-        const char c = static_cast<char>(byte);
-        specialFirstByte_[byte] =
-            core::IsLineBreak(c) ||
-            upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(c))];
+// Where no line of a run of plain lines from from may begin: at the next
+// message of the table, else at the end of the buffered bytes.
+uint32_t MessageConverter::PlainLinesStop(uint32_t from) const {
+    if (pendingStarts_ > 0) {
+        const uint64_t start = messageStarts_[firstStart_];
+        if (start > bufferOffset_ + from && start < bufferOffset_ + filled())
+            return static_cast<uint32_t>(start - bufferOffset_);
     }
+    return filled();
 }
 
 // Finds the logical line at start: up to its line break, and in a header on
@@ -430,11 +380,6 @@ MessageConverter::StepResult MessageConverter::EndLine(const LineSpan& line) {
     ConsumeTo(line.end);
     scan_ = line.cut || line.foldUndecided ? ScanState::continuingLine : ScanState::lineBreaks;
     return StepResult::progressed;
-}
-
-bool MessageConverter::IsMarkerLine(std::string_view text) const {
-    const std::string& key = core::Texts().attachmentKey;
-    return !key.empty() && core::CharTables::StartsWithIgnoringCase(text, key);
 }
 
 bool MessageConverter::Emit(std::string_view bytes) {

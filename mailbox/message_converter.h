@@ -28,6 +28,7 @@
 #include "core/text_file_writer.h"
 #include "mailbox/attachment_converter.h"
 #include "mailbox/mailbox_source.h"
+#include "mailbox/plain_line_scan.h"
 #include "mailbox/separator.h"
 
 namespace mailbox {
@@ -103,7 +104,7 @@ class MessageConverter : public core::TextFileReader {
     StepResult SkipMarkerBreaks();
 
     uint32_t PlainLinesEnd(uint32_t from) const;
-    void NoteSpecialFirstBytes();
+    uint32_t PlainLinesStop(uint32_t from) const;
     bool FindLine(uint32_t start, LineSpan& line) const;
     uint32_t FindLineEnd(uint32_t from, uint32_t limit) const;
     uint32_t WindowEnd(uint32_t lineStart) const;
@@ -114,7 +115,6 @@ class MessageConverter : public core::TextFileReader {
     bool AnnounceSeparator(const SeparatorDate* date);
     StepResult WriteLine(const LineSpan& line, bool escaped);
     StepResult EndLine(const LineSpan& line);
-    bool IsMarkerLine(std::string_view text) const;
     bool Emit(std::string_view bytes);
     bool WritePendingBreaks();
     std::string_view TextOf(const LineSpan& line) const;
@@ -139,9 +139,7 @@ class MessageConverter : public core::TextFileReader {
     bool lineOpen_ = false;         // the last text written has no line break after it yet
     bool handoverPending_ = false;  // stopped before a separator for attachment encoding
     uint32_t messagesBegun_ = 0;
-    // Bytes that can begin a line the rules treat specially ("From ", an
-    // attachment line, a marker line) or a line break; indexed as unsigned.
-    std::array<bool, 256> specialFirstByte_ = {};
+    PlainLineScan plainLines_;
 };
 
 }  // namespace mailbox

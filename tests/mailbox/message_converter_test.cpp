@@ -134,6 +134,36 @@ struct ConversionCase {
     uint32_t minBuffer;  // the longest line, with what decides its kind, fits
 };
 
+// A body of many 64-byte blocks: runs of plain lines, empty lines among
+// them, lines whose first byte could begin a special line, and now and then
+// a line that needs the rules or a line break that is not CR LF, each at
+// several distances from the start.
+ConversionCase LongPlainRunsCase() {
+    const std::pair<std::string, std::string> pieces[] = {
+        {"a plain line of text\r\n", "a plain line of text\r\n"},
+        {"\r\n", "\r\n"},
+        {"Fine and Fair\r\n", "Fine and Fair\r\n"},
+        {"After all\r\n\r\n\r\n", "After all\r\n\r\n\r\n"},
+        {"another plain one, a little longer than the first\r\n",
+         "another plain one, a little longer than the first\r\n"},
+        {"From the start\r\n", ">From the start\r\n"},
+        {"lone lf\n", "lone lf\r\n"},
+        {"x\r\n", "x\r\n"},
+        {"lone cr\r", "lone cr\r\n"},
+        {"Attachment converted: C:\\ATT\\A.DOC\r\n",
+         "Original Eudora Attachment File: C:\\ATT\\A.DOC\r\n"},
+        {"lf cr\n\r", "lf cr\r\n"},
+    };
+    std::string input = "From a Jan 5 09:03 1998\r\nS: 1\r\n\r\n";
+    std::string expected = "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\n";
+    for (size_t i = 0; i < 90; ++i) {
+        const auto& [in, out] = pieces[i % 3 == 0 ? 0 : (i * 7) % std::size(pieces)];
+        input += in;
+        expected += out;
+    }
+    return {"long runs of plain lines", input + "end", expected + "end", 64};
+}
+
 std::vector<ConversionCase> ConversionCases() {
     const std::string key = core::Texts().attachmentKey;
     return {
@@ -248,6 +278,7 @@ std::vector<ConversionCase> ConversionCases() {
              "plain nine\r\n[part C:\\ATT\\A.DOC]\r\n--XYZ--\r\nFrom b Jan  6 09:03:00 1998\r\n"
              "S: 2\r\n\r\nlast plain",
          96},
+        LongPlainRunsCase(),
     };
 }
 

@@ -1,0 +1,44 @@
+// Finding the plain lines of a mailbox's body fast: lines that the message
+// converter copies as they stand, because their first bytes make them none
+// of its special lines ("From " lines, attachment lines, attachment-key
+// lines) and they end in CR LF. PlainLineScan walks a buffer 64 bytes at a
+// time, looking closer only at lines whose first byte could begin a special
+// line, and at blocks whose line breaks are not all CR LF pairs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace mailbox {
+
+// The first CR or LF in [from, end), else end.
+const char* FindLineBreak(const char* from, const char* end);
+// "From" in any case, then a blank or a tab.
+bool IsFromLine(std::string_view text);
+// The line starts with the attachment key of the table-of-contents copy.
+bool IsMarkerLine(std::string_view text);
+
+class PlainLineScan {
+  public:
+    // Takes the first bytes of the special lines from the program texts
+    // (which may change between runs).
+    void NoteSpecialFirstBytes();
+
+    // The end of the run of plain lines from the line start from: each ended
+    // by CR LF pairs that are followed, within end, by the first byte of
+    // another line, none beginning at or after stop (stop <= end). from
+    // itself when the line there is not plain.
+    const char* PlainLinesEnd(const char* from, const char* stop, const char* end) const;
+
+  private:
+    const char* SkipBlocks(const char* from, const char* stop, const char*& blockEnd) const;
+    const char* LinesBefore(const char* line, const char* horizon, const char* stop,
+                            const char* end, bool& stopped) const;
+    bool NeedsRules(std::string_view text) const;
+
+    std::array<bool, 256> specialFirst_ = {};  // indexed as unsigned
+};
+
+}  // namespace mailbox

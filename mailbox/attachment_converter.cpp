@@ -70,11 +70,6 @@ const std::string* MarkerOf(std::string_view line, const std::string* markers, s
 
 }  // namespace
 
-bool StartsWithAttachmentMarker(std::string_view line, const std::string* markers,
-                                size_t markerCount) {
-    return MarkerOf(line, markers, markerCount) != nullptr;
-}
-
 bool FindAttachmentPath(std::string_view line, const std::string* markers, size_t markerCount,
                         std::string_view& path) {
     const std::string* marker = MarkerOf(line, markers, markerCount);

@@ -42,10 +42,6 @@ enum class HeaderLine {
 // marker. On success path is a view into line.
 bool FindAttachmentPath(std::string_view line, const std::string* markers, size_t markerCount,
                         std::string_view& path);
-// The line starts with one of the markers (ignoring case; empty markers are
-// skipped): the first thing FindAttachmentPath asks of it.
-bool StartsWithAttachmentMarker(std::string_view line, const std::string* markers,
-                                size_t markerCount);
 
 class AttachmentConverter {
   public:

@@ -6,7 +6,6 @@
 
 #include "core/char_tables.h"
 #include "core/resources.h"
-#include "mailbox/attachment_converter.h"
 
 namespace mailbox {
 namespace {
@@ -79,21 +78,23 @@ bool IsMarkerLine(std::string_view text) {
 // of the attachment key.
 void PlainLineScan::NoteSpecialFirstBytes() {
     const core::ProgramTexts& texts = core::Texts();
-    specialFirst_ = {};
-    std::array<bool, 256> upperFirst = {};
-    auto note = [&upperFirst](std::string_view word) {
-        if (!word.empty())
-            upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(word[0]))] = true;
+    prefixCount_ = 0;
+    auto keep = [this](const std::string& prefix) {
+        if (!prefix.empty())
+            prefixes_[prefixCount_++] = prefix;
     };
-    note(kFromWord);
-    note(texts.attachmentKey);
+    keep(texts.attachmentKey);
     for (const std::string& marker : texts.attachmentMarkers)
-        note(marker);
+        keep(marker);
+    std::array<bool, 256> upperFirst = {};
+    upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(kFromWord[0]))] = true;
+    for (size_t i = 0; i < prefixCount_; ++i) {
+        prefixFirst_[i] = core::CharTables::UpperCase(prefixes_[i][0]);
+        upperFirst[static_cast<unsigned char>(prefixFirst_[i])] = true;
+    }
     for (int byte = 0; byte < 256; ++byte) {
-        const char c = static_cast<char>(byte);
-        if (!upperFirst[static_cast<unsigned char>(core::CharTables::UpperCase(c))])
-            continue;
-        specialFirst_[byte] = true;
+        specialFirst_[byte] = upperFirst[static_cast<unsigned char>(
+            core::CharTables::UpperCase(static_cast<char>(byte)))];
     }
 }
 
@@ -181,12 +182,19 @@ const char* PlainLineScan::LinesBefore(const char* line, const char* horizon, co
     return line;
 }
 
-// The first bytes of a line may make it a "From " line, an attachment line
-// or a marker line.
+// The first bytes of a line may make it a "From " line, a marker line or an
+// attachment line; only the prefixes that begin with the line's first byte
+// are compared.
 bool PlainLineScan::NeedsRules(std::string_view text) const {
-    const core::ProgramTexts& texts = core::Texts();
-    return IsFromLine(text) || IsMarkerLine(text) ||
-           StartsWithAttachmentMarker(text, texts.attachmentMarkers, core::kAttachmentMarkerSlots);
+    if (text.empty())
+        return false;
+    const char first = core::CharTables::UpperCase(text[0]);
+    for (size_t i = 0; i < prefixCount_; ++i) {
+        if (prefixFirst_[i] == first &&
+            core::CharTables::StartsWithIgnoringCase(text, prefixes_[i]))
+            return true;
+    }
+    return IsFromLine(text);
 }
 
 }  // namespace mailbox

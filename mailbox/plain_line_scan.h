@@ -9,7 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "core/resources.h"
 
 namespace mailbox {
 
@@ -39,6 +42,11 @@ class PlainLineScan {
     bool NeedsRules(std::string_view text) const;
 
     std::array<bool, 256> specialFirst_ = {};  // indexed as unsigned
+    // The attachment key and the attachment markers that are not empty, and
+    // each one's first byte in upper case.
+    std::array<std::string, core::kAttachmentMarkerSlots + 1> prefixes_;
+    std::array<char, core::kAttachmentMarkerSlots + 1> prefixFirst_ = {};
+    size_t prefixCount_ = 0;
 };
 
 }  // namespace mailbox

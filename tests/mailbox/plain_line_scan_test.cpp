@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
+#include "core/char_tables.h"
 #include "core/resources.h"
-#include "mailbox/attachment_converter.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 
@@ -21,11 +23,14 @@ size_t PlainLinesByLine(const std::string& text, size_t from, size_t stop) {
     while (line < stop) {
         const size_t lineBreak = std::min(text.find_first_of("\r\n", line), text.size());
         const std::string_view lineText(text.data() + line, lineBreak - line);
-        if (mailbox::IsFromLine(lineText) || mailbox::IsMarkerLine(lineText) ||
-            mailbox::StartsWithAttachmentMarker(lineText, texts.attachmentMarkers,
-                                                core::kAttachmentMarkerSlots)) {
+        const bool marked =
+            std::any_of(std::begin(texts.attachmentMarkers), std::end(texts.attachmentMarkers),
+                        [lineText](const std::string& marker) {
+                            return !marker.empty() &&
+                                   core::CharTables::StartsWithIgnoringCase(lineText, marker);
+                        });
+        if (mailbox::IsFromLine(lineText) || mailbox::IsMarkerLine(lineText) || marked)
             return line;
-        }
         size_t next = lineBreak;
         while (next + 1 < text.size() && text[next] == '\r' && text[next + 1] == '\n')
             next += 2;

@@ -1,5 +1,6 @@
 // The demo drive of the repository, with a suite installation the disk
-// search accepts (the version fixture as its program, version 4.2).
+// search accepts (the version fixture as its program, version 4.2); and a
+// count of the run's temporary files on it.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,14 @@ inline void LayOutDemoDrive(const testing_support::TempDrive& drive) {
                   drive.Host("Quillpost/Program/lumivard.exe"));
     for (const char* library : {"core16.dll", "mail16.dll", "net32.dll", "lvldap.dll"})
         drive.Write(std::string("Quillpost/Program/") + library, "");
+}
+
+// The run's hidden temporary files below root.
+inline size_t TemporaryFilesBelow(const std::string& root) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        count += entry.path().filename().string().starts_with(".primport-") ? 1 : 0;
+    return count;
 }
 
 }  // namespace wizard_testing

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <filesystem>
 #include <memory>
 
 #include "core/import_job.h"
@@ -31,16 +30,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr int kIdleMilliseconds = 60000;
 constexpr int kMaxSlices = 10000;
 
-size_t TemporaryFilesBelow(const std::string& root) {
-    size_t count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        count += entry.path().filename().string().starts_with(".primport-") ? 1 : 0;
-    return count;
-}
+using wizard_testing::TemporaryFilesBelow;
 
 class InterruptWatchTest : public ::testing::Test {
   protected:

@@ -16,7 +16,10 @@
 #include <sstream>
 
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
+#include "platform/drive_map.h"
 #include "platform/resource_store.h"
 #include "platform/system.h"
 #include "resources/program_resources.h"
@@ -24,6 +27,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_drive.h"
 #include "tests/wizard/demo_drive.h"
+#include "tests/wizard/manual_clock.h"
 #include "tests/wizard/ui_events.h"
 #include "wizard/base_page.h"
 #include "wizard/check_list_box.h"
@@ -205,6 +209,78 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
     EXPECT_EQ(
         byWizard.at("Quillpost/Users/demo/Mail/Eudora.sbd/In").find('\r') == std::string::npos,
         GetParam());
+}
+
+// Stop in the progress window once a mailbox is whole, then Skip on every
+// page: the mailboxes page says how many of the chosen were written, and the
+// done page says the import is not whole and names only those.
+TEST(WizardStopTest, StopThenSkipsAndTheDonePageNamesOnlyWhatWasWritten) {
+    platform::InstallResources(&resources::ProgramResources());
+    ASSERT_TRUE(core::LoadProgramTexts());
+    testing_support::TempDrive drive;
+    wizard_testing::LayOutDemoDrive(drive);
+    core::ImportJob job;
+    wizard::IdleProcessing idle;
+    wizard::UiPalette palette;
+    wizard::WizardFrame frame(job, idle, palette);
+    ASSERT_TRUE(frame.created());
+    testing_support::ManualMilliseconds clock = testing_support::OneSlicePerCall();
+    const wizard::EngineHooks hooks(frame, clock);
+    testing_support::CapturedMessages messages;
+    frame.show();
+    auto press = [&frame, &idle](wizard::ButtonMask button) {
+        frame.buttonBar().button(button)->click();
+        wizard::RunUntilIdle(idle, kIdleMilliseconds);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto current = [&frame] { return frame.currentPage()->pageId(); };
+    press(wizard::Button::kNext);
+    press(wizard::Button::kNext);
+    ASSERT_EQ(current(), PageId::mailboxes);
+    frame.buttonBar().button(wizard::Button::kNext)->click();
+    auto* progress = dynamic_cast<wizard::ProgressDialog*>(idle.idleTask());
+    ASSERT_NE(progress, nullptr);
+    // Slices until the first mailbox waits whole in its temporary file and
+    // the next one is begun in another.
+    for (int slice = 0; slice < 10000 && wizard_testing::TemporaryFilesBelow(drive.root()) < 2;
+         ++slice)
+        idle.OnIdle();
+    ASSERT_EQ(wizard_testing::TemporaryFilesBelow(drive.root()), 2u);
+    progress->Stop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(current(), PageId::mailboxes);
+
+    const core::RunReport& report = frame.report();
+    const size_t written = wizard::MailboxesWritten(report);
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, 4u);  // In, Out, Projects, Budget
+    const std::string countOf =
+        core::FormatText(core::TextId::kCountOf, std::to_string(written), "4");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    core::FormatText(core::TextId::kMailboxesWrittenOf, countOf)});
+    for (const core::MailboxReport& box : report.mailboxes) {
+        SCOPED_TRACE(box.name);
+        EXPECT_EQ(fs::exists(platform::HostPathOf(box.target)), wizard::Written(box.action));
+    }
+
+    press(wizard::Button::kSkip);
+    press(wizard::Button::kSkip);
+    press(wizard::Button::kSkip);
+    ASSERT_EQ(current(), PageId::done);
+    auto* done = static_cast<wizard::CFinishPage*>(frame.currentPage());
+    EXPECT_EQ(done->shownText(1025),
+              core::FormatText(core::TextId::kPartImportedIntoProfile, "demo"));
+    EXPECT_EQ(done->shownText(1026),
+              core::FormatText(core::TextId::kSomeMailboxesImportedInto, countOf, "Eudora"));
+    EXPECT_EQ(done->shownText(1028), core::LoadText(core::TextId::kNoAddressBooksConverted));
+    const std::string details = wizard::FinishDetailsText(frame.results());
+    for (const core::MailboxReport& box : report.mailboxes) {
+        const std::string line =
+            core::FormatText(core::TextId::kDetailsMailbox, box.name, std::to_string(box.messages));
+        EXPECT_EQ(details.find(line) != std::string::npos, wizard::Written(box.action))
+            << line << "\n"
+            << details;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WizardEndToEndTest, ::testing::Bool(),

@@ -67,14 +67,6 @@ void LdapEntry::Merge(const LdapEntry& other) {
         Add(name, value);
 }
 
-const std::string* LdapEntry::Find(std::string_view attribute) const {
-    for (const auto& [name, value] : values) {
-        if (CharTables::EqualsIgnoringCase(name, attribute))
-            return &value;
-    }
-    return nullptr;
-}
-
 bool WriteLdapEntry(core::TextFileWriter& writer, const LdapEntry& entry) {
     const auto line = [&writer](std::string_view attribute, std::string_view value) {
         const std::string prefix = std::string(attribute) + ": ";

@@ -25,8 +25,6 @@ struct LdapEntry {
     void Add(std::string_view attribute, std::string value);
     // Every value of other, as Add takes them.
     void Merge(const LdapEntry& other);
-    // The first value of the attribute, or nullptr.
-    const std::string* Find(std::string_view attribute) const;
 };
 
 // Whether a directory's equality rule for the attribute takes the two values

@@ -27,8 +27,14 @@ using testing_support::Record;
 constexpr char kSchema[] = PRIMPORT_SOURCE_DIR "/resources/ldap/postrider-import.schema";
 constexpr int kCheckerMissing = 2;
 
-std::vector<std::pair<std::string, std::string>> Values(const addressbook::LdapEntry& entry) {
-    return entry.values;
+// The values of one attribute of an entry, in order.
+std::vector<std::string> ValuesOf(const addressbook::LdapEntry& entry, std::string_view attribute) {
+    std::vector<std::string> found;
+    for (const auto& [name, value] : entry.values) {
+        if (name == attribute)
+            found.push_back(value);
+    }
+    return found;
 }
 
 // A fixture of every tag, a second alias of the first's DN, a group of
@@ -311,16 +317,16 @@ TEST(ModernEntriesTest, PostalAddressesEscapeTheirSeparators) {
 TEST(ModernEntriesTest, NamesComeFromTheNoteBeforeTheName) {
     const addressbook::AddressParts parts{"", "Dr. Ann Lee", "a@h"};
     const addressbook::LdapEntry plain = addressbook::ModernPerson(parts, nullptr);
-    EXPECT_EQ(*plain.Find("givenName"), "Ann");
-    EXPECT_EQ(*plain.Find("sn"), "Lee");
-    EXPECT_EQ(plain.Find("xzephyranickname"), nullptr);
+    EXPECT_EQ(ValuesOf(plain, "givenName"), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(ValuesOf(plain, "sn"), std::vector<std::string>{"Lee"});
+    EXPECT_TRUE(ValuesOf(plain, "xzephyranickname").empty());
     const addressbook::NoteFields note =
         addressbook::ReadNoteFields("<last:Roe>", platform::CodePage::windows1252);
     const addressbook::LdapEntry named = addressbook::ModernPerson(parts, &note);
-    EXPECT_EQ(*named.Find("givenName"), "Ann");
-    EXPECT_EQ(*named.Find("sn"), "Roe");
+    EXPECT_EQ(ValuesOf(named, "givenName"), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(ValuesOf(named, "sn"), std::vector<std::string>{"Roe"});
     const addressbook::LdapEntry single = addressbook::ModernPerson({"", "Cher", "c@h"}, nullptr);
-    EXPECT_EQ(*single.Find("sn"), "Cher");
+    EXPECT_EQ(ValuesOf(single, "sn"), std::vector<std::string>{"Cher"});
     EXPECT_EQ(single.dn, "cn=Cher+mail=c@h");
 }
 

@@ -184,6 +184,11 @@ int Failed(const UnattendedRun& run) {
     return kExitFailure;
 }
 
+// As asked, else one mailbox at a time on each processor the process may use.
+unsigned JobsOf(const ProgramOptions& options) {
+    return options.jobs.value_or(std::min(platform::UsableProcessors(), kMaxJobs));
+}
+
 }  // namespace
 
 void Application::ParseWizardOptions(const std::vector<std::string>& arguments,
@@ -220,7 +225,7 @@ int Application::RunWizard(const ProgramOptions& options) {
         WriteLine("the wizard's module cannot be loaded: " + load.failure);
         return kExitFailure;
     }
-    const wizard::WizardOutcome outcome = entry(job, wizard::WizardStart{options.modernForm});
+    const wizard::WizardOutcome outcome = entry(job, wizard::WizardStart{options.modernForm, JobsOf(options)});
     switch (outcome.end) {
         case wizard::WizardEnd::closed:
             return WriteWizardSummary(outcome, kExitSuccess);
@@ -264,6 +269,7 @@ int Application::WaitForSuite(const ProgramOptions& options) {
 // waits for the suite and never touches a file.
 int Application::RunUnattended(const ProgramOptions& options) {
     UnattendedRun run(options.arguments);
+    run.UseJobs(JobsOf(options));
     if (options.modernForm)
         run.UseModernForm();
     if (options.dryRun || options.check)

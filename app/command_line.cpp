@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <string>
 #include <vector>
 
 #include "manual/usage_text.h"
@@ -13,6 +14,7 @@ constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kVersionOption = "--version";
 constexpr std::string_view kWaitOption = "--wait";
 constexpr std::string_view kModernOption = "--modern";
+constexpr std::string_view kJobsOption = "--jobs";
 constexpr unsigned kLongestWait = 1000000000;  // about 31 years: as good as forever
 
 std::string Apostrophed(std::string_view word) {
@@ -26,6 +28,15 @@ bool ReadSeconds(std::string_view text, unsigned& seconds) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
     return error == std::errc() && stop == end && seconds <= kLongestWait;
+}
+
+// N: a whole number of mailboxes converted at once, 1 to kMaxJobs.
+bool ReadJobs(std::string_view text, unsigned& jobs) {
+    if (text.empty())
+        return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, jobs);
+    return error == std::errc() && stop == end && jobs >= 1 && jobs <= kMaxJobs;
 }
 
 struct FlagOption {
@@ -66,7 +77,7 @@ const FlagOption* FlagOf(std::string_view argument) {
 
 // Every long option: the requests, --wait and the flag options.
 std::vector<std::string_view> LongOptions() {
-    std::vector<std::string_view> names = {kHelpOption, kVersionOption, kWaitOption};
+    std::vector<std::string_view> names = {kHelpOption, kVersionOption, kWaitOption, kJobsOption};
     for (const FlagOption& option : kFlagOptions) {
         if (option.name.starts_with("--"))
             names.push_back(option.name);
@@ -122,6 +133,15 @@ class OptionReader {
         } else if (argument.starts_with(std::string(kWaitOption) + "=")) {
             NoteUnattendedOption(kWaitOption);
             ReadWait(argument.substr(kWaitOption.size() + 1));
+        } else if (argument == kJobsOption) {
+            if (index + 1 >= argc_) {
+                options_.usageError = "the option --jobs needs a number of jobs";
+                return index + 1;
+            }
+            ReadJobsValue(argv_[index + 1]);
+            return index + 2;
+        } else if (argument.starts_with(std::string(kJobsOption) + "=")) {
+            ReadJobsValue(argument.substr(kJobsOption.size() + 1));
         } else {
             options_.usageError = "unrecognised option " + Apostrophed(argument);
         }
@@ -165,6 +185,16 @@ class OptionReader {
             return;
         }
         options_.waitSeconds = seconds;
+    }
+
+    void ReadJobsValue(std::string_view value) {
+        unsigned jobs = 0;
+        if (!ReadJobs(value, jobs)) {
+            options_.usageError = "the option --jobs takes a whole number from 1 to " +
+                                  std::to_string(kMaxJobs) + ", not " + Apostrophed(value);
+            return;
+        }
+        options_.jobs = jobs;
     }
 
     int argc_;

@@ -10,11 +10,16 @@
 
 namespace app {
 
+// The most mailboxes converted at once (--jobs): each holds its own set of
+// large buffers.
+inline constexpr unsigned kMaxJobs = 16;
+
 // What the options before the command line ask for.
 struct ProgramOptions {
     enum class Request { run, help, version };
     Request request = Request::run;
     std::optional<unsigned> waitSeconds;  // --wait: nothing waits as long as the suite runs
+    std::optional<unsigned> jobs;         // --jobs: nothing, one per usable processor
     bool modernForm = false;              // --modern: mailboxes written for today's readers
     bool quiet = false;                   // --quiet: no summary, no progress line
     bool json = false;                    // --json: the summary as one JSON document

@@ -364,6 +364,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     request.modern = modernCounts_.has_value();
     request.dryRun = report_.dryRun;
     request.passOverUnreadable = true;
+    request.jobs = jobs_;
     const std::unique_ptr<mailbox::MailboxImportTask> task =
         mailbox::StartMailboxImport(std::move(request));
     const bool finished = core::RunToEnd(*task, core::TextId::kImportingMailboxes, meter_);

@@ -47,6 +47,8 @@ class UnattendedRun {
     void UseModernForm() { modernCounts_.emplace(); }
     // What the modern form's rewrites touched; nothing without it.
     const std::optional<mailbox::ModernCounts>& modernCounts() const { return modernCounts_; }
+    // Mailboxes converted at once (1: one after another, the default).
+    void UseJobs(unsigned jobs) { jobs_ = jobs; }
     // Everything is read as in a real run and nothing is written.
     void UseDryRun() { report_.dryRun = true; }
     // Where the steps show their percentage (nullptr: nowhere).
@@ -141,6 +143,7 @@ class UnattendedRun {
     std::string failureReason_;
     std::optional<core::Failure> failure_;
     std::optional<mailbox::ModernCounts> modernCounts_;
+    unsigned jobs_ = 1;
     core::RunReport report_;
     bool proving_ = false;
     std::optional<std::pair<uint64_t, uint64_t>> previousPrefs_;  // prefs.js before the update

@@ -48,6 +48,10 @@ struct MailboxImportRequest {
     // such a mailbox file ends the run, such an attachment gets only the note
     // a missing file gets).
     bool passOverUnreadable = false;
+    // Mailboxes converted at once, each on a worker thread of its own; 1:
+    // one after another on the caller's thread. The outcome and every
+    // target are the same whatever the number.
+    unsigned jobs = 1;
 };
 
 // What the import did, as it goes and once the task has ended.

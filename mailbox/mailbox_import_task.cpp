@@ -1,22 +1,21 @@
 #include "mailbox/mailbox_import_task.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <new>
 #include <optional>
 
-#include "core/buffers.h"
 #include "core/char_tables.h"
 #include "core/collision.h"
 #include "core/file_utils.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
-#include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
 #include "mailbox/target_names.h"
 #include "platform/dos_path.h"
 #include "platform/ini_file.h"
+#include "platform/system.h"
 
 namespace mailbox {
 namespace {
@@ -28,10 +27,8 @@ constexpr std::string_view kSummaryExtension = ".snm";
 constexpr std::string_view kDefaultAttachmentFolder = "attach";
 constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
 constexpr uint32_t kFolderValueSize = 1024;
-// Where Eudora keeps the images of HTML mail.
-constexpr std::string_view kEmbeddedFolder = "Embedded";
-// The table is read this many entries at a time, when there is memory.
-constexpr size_t kTableBlockSize = 218 * 256;
+// How long a step waits for a worker before it lets its caller go on.
+constexpr std::chrono::milliseconds kWorkerWait{10};
 // How far into a target its first line break is looked for.
 constexpr uint32_t kLineEndProbeSize = 1024;
 
@@ -100,13 +97,11 @@ MailboxImportTask::MailboxImportTask(MailboxImportRequest request, std::string f
 // What was finished before the run ended is renamed in, as it would have
 // been without the queue.
 MailboxImportTask::~MailboxImportTask() {
-    CloseMailbox();
-    (void)PlaceFinishedTargets();
+    EndAbandoned();
 }
 
 MailboxImportOutcome MailboxImportTask::TakeOutcome() {
-    CloseMailbox();
-    (void)PlaceFinishedTargets();
+    EndAbandoned();
     state_ = RunState::finished;
     return std::move(outcome_);
 }
@@ -116,7 +111,7 @@ void MailboxImportTask::Start() {
         state_ = RunState::finished;
         return;
     }
-    state_ = Prepare() ? RunState::nextMailbox : RunState::failed;
+    state_ = Prepare() ? RunState::running : RunState::failed;
 }
 
 bool MailboxImportTask::Prepare() {
@@ -131,19 +126,62 @@ bool MailboxImportTask::Prepare() {
         iniPath.clear();
     if (!iniPath.empty())
         mimeTypes_.LoadMimeMappings(iniPath);
-    converter_.attachments().SetEudoraDirectory(request_.eudoraDir);
-    converter_.attachments().SetAttachmentFolder(FindAttachmentFolder(request_.eudoraDir, iniPath));
-    converter_.attachments().SetSink(request_.attachments);
-    if (request_.passOverUnreadable)
-        converter_.attachments().SetPassedOver(&outcome_.unreadableAttachments);
-    // The modern form's buffers have one size; the pair shrinks to what is left.
-    if (request_.modern)
-        modern_.reset(new (std::nothrow) ModernRewriter(outcome_.modern));
-    const bool modernReady = !request_.modern || (modern_ && modern_->Allocate());
-    if (!modernReady || !AllocateBuffers())
+    settings_.eudoraDir = request_.eudoraDir;
+    settings_.attachmentFolder = FindAttachmentFolder(request_.eudoraDir, iniPath);
+    settings_.types = &mimeTypes_;
+    settings_.modern = request_.modern;
+    settings_.listAttachments = request_.attachments != nullptr;
+    settings_.passOverUnreadable = request_.passOverUnreadable;
+    if (!AllocateSlots())
         return Fail(core::TextId::kNoMemoryForMailboxes, {});
-    encoder_.EncodeEightBitNames(modern_ != nullptr);
+    StartWorkers();
     return true;
+}
+
+// One conversion per job, no more than there are mailboxes; each has the
+// first one's line limit, so that every mailbox comes out the same on any
+// of them. Where memory runs short the run has fewer.
+bool MailboxImportTask::AllocateSlots() {
+    const size_t wanted =
+        std::clamp<size_t>(request_.jobs, 1, std::max<size_t>(mailboxCount_, 1));
+    while (slots_.size() < wanted) {
+        auto slot = std::make_unique<Slot>(settings_);
+        const uint32_t lineLimit = slots_.empty() ? 0 : slots_.front()->conversion.lineLimit();
+        if (!slot->conversion.Allocate(lineLimit))
+            break;
+        slots_.push_back(std::move(slot));
+    }
+    return !slots_.empty();
+}
+
+void MailboxImportTask::StartWorkers() {
+    if (slots_.size() < 2)
+        return;
+    for (const std::unique_ptr<Slot>& slot : slots_)
+        workers_.emplace_back([this, &slot = *slot](std::stop_token stop) { RunWorker(stop, slot); });
+}
+
+// Every worker stops between two steps of its conversion.
+void MailboxImportTask::StopWorkers() {
+    for (std::jthread& worker : workers_)
+        worker.request_stop();
+    workers_.clear();
+}
+
+// A worker converts whatever its slot is handed, to the end, a failure or
+// a stop, and hands it back.
+void MailboxImportTask::RunWorker(std::stop_token stop, Slot& slot) {
+    std::unique_lock lock(mutex_);
+    while (changed_.wait(lock, stop, [&slot] { return slot.phase == SlotPhase::worker; })) {
+        lock.unlock();
+        bool done = false;
+        bool converting = true;
+        while (converting && !done && !stop.stop_requested() && !platform::InterruptRequested())
+            converting = slot.conversion.Step(done);
+        lock.lock();
+        slot.phase = !converting || done ? SlotPhase::converted : SlotPhase::stopped;
+        changed_.notify_all();
+    }
 }
 
 bool MailboxImportTask::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
@@ -185,149 +223,267 @@ bool MailboxImportTask::CheckTargets() {
     return true;
 }
 
+// The oldest mailbox is placed as soon as it can be; otherwise the next one
+// is started (its table checked, its target opened), converted here when
+// there are no workers, or waited for.
 bool MailboxImportTask::Step(bool& done) {
     switch (state_) {
-        case RunState::nextMailbox:
-            return NextMailbox();
-        case RunState::tableCheck:
-            return CheckTable();
-        case RunState::open:
-            return OpenMailbox();
-        case RunState::converting:
-            return Convert();
-        case RunState::finish:
-            return FinishMailbox();
-        case RunState::nextAttachment:
-            return NextAttachment();
-        case RunState::encoding:
-            return EncodeAttachment();
         case RunState::finished:
             done = true;
             return true;
         case RunState::failed:
             return false;
+        case RunState::running:
+            break;
     }
-    return false;
+    if (!jobs_.empty() && IsPlaceable(jobs_.front()))
+        return PlaceFront();
+    if (!jobs_.empty() && IsStarting(jobs_.back()))
+        return Head(jobs_.back());
+    if (MayStartNext())
+        return NextMailbox();
+    if (jobs_.empty()) {
+        const bool placed = PlaceFinishedTargets();
+        state_ = placed ? RunState::finished : RunState::failed;
+        return placed;
+    }
+    if (workers_.empty())
+        return ConvertOnCaller(jobs_.front());
+    return WaitForWorkers();
 }
 
+// Work done of the total, the conversions in hand included.
 int MailboxImportTask::GetPercent() {
-    return core::PercentOf(workDone_, totalWork_);
+    uint64_t done = workDone_;
+    uint64_t total = totalWork_;
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+        done += slot->conversion.workDone();
+        total += slot->conversion.workAdded();
+    }
+    return core::PercentOf(done, total);
 }
 
 core::ProgressItem MailboxImportTask::CurrentItem() const {
-    if (mailboxNumber_ == 0 || static_cast<size_t>(entryIndex_) >= request_.mailboxes.Count())
+    if (jobs_.empty())
         return {};
-    return {request_.mailboxes.NameAt(static_cast<size_t>(entryIndex_)), mailboxNumber_,
-            mailboxCount_, core::TextId::kMailboxCount};
+    const Job& oldest = jobs_.front();
+    return {oldest.name, oldest.number, mailboxCount_, core::TextId::kMailboxCount};
 }
 
-// The pair's size is the line limit the output depends on; larger blocks,
-// when there is memory for them, only mean fewer reads and writes.
-bool MailboxImportTask::AllocateBuffers() {
-    lineLimit_ = core::AllocateBufferPair(readBlock_, writeBlock_);
-    blockSize_ = lineLimit_;
-    if (lineLimit_ == 0)
+// An entry without a path has no file to import. A mailbox whose folder
+// has not been swept yet, or whose target an earlier one still holds,
+// waits until every earlier one is placed: what it finds there must be
+// what a run of one job finds.
+bool MailboxImportTask::MayStartNext() {
+    if (startsEnded_)
         return false;
-    platform::ByteBlock read = platform::AllocateBlock(core::kLargeBlockSize);
-    platform::ByteBlock write = platform::AllocateBlock(core::kLargeBlockSize);
-    aheadBlock_ = platform::AllocateBlock(core::kLargeBlockSize);
-    tableBlock_ = platform::AllocateBlock(kTableBlockSize);
-    if (read && write && aheadBlock_ && tableBlock_) {
-        readBlock_ = std::move(read);
-        writeBlock_ = std::move(write);
-        blockSize_ = core::kLargeBlockSize;
-    } else {
-        core::FreeBufferPair(aheadBlock_, tableBlock_);
+    const core::StringPairList& mailboxes = request_.mailboxes;
+    while (nextIndex_ < mailboxes.Count() && mailboxes.ValueAt(nextIndex_).empty())
+        ++nextIndex_;
+    if (nextIndex_ >= mailboxes.Count()) {
+        startsEnded_ = true;
+        return false;
     }
-    return true;
+    if (!jobs_.empty() && NeedsEarlierPlaced(targets_[nextIndex_]))
+        return false;
+    return FreeSlot() != nullptr;
 }
 
-// An entry without a path has no file to import.
-bool MailboxImportTask::NextMailbox() {
-    do {
-        ++entryIndex_;
-    } while (static_cast<size_t>(entryIndex_) < request_.mailboxes.Count() &&
-             request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)).empty());
-    if (static_cast<size_t>(entryIndex_) >= request_.mailboxes.Count()) {
-        state_ = RunState::finished;
-        return PlaceFinishedTargets();
+bool MailboxImportTask::NeedsEarlierPlaced(const std::string& target) const {
+    if (!request_.dryRun && cleanedFolders_.count(core::FolderOfTarget(target)) == 0)
+        return true;
+    return std::any_of(jobs_.begin(), jobs_.end(), [&target](const Job& job) {
+        return core::CharTables::EqualsIgnoringCase(job.target, target);
+    });
+}
+
+MailboxImportTask::Slot* MailboxImportTask::FreeSlot() {
+    std::lock_guard lock(mutex_);
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+        if (slot->phase == SlotPhase::free)
+            return slot.get();
     }
-    ++mailboxNumber_;
-    mailboxSource_.Start(request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)),
-                         tableBlock_.data(), static_cast<uint32_t>(tableBlock_.size()),
-                         aheadBlock_.data(), static_cast<uint32_t>(aheadBlock_.size()));
-    mailboxWorkAdded_ = 0;
-    state_ = RunState::tableCheck;
+    return nullptr;
+}
+
+bool MailboxImportTask::NextMailbox() {
+    Slot* slot = FreeSlot();
+    {
+        std::lock_guard lock(mutex_);
+        slot->phase = SlotPhase::caller;
+    }
+    Job job;
+    job.index = nextIndex_++;
+    job.number = ++mailboxesStarted_;
+    job.name = request_.mailboxes.NameAt(job.index);
+    job.target = targets_[job.index];
+    job.slot = slot;
+    slot->conversion.StartSource(request_.mailboxes.ValueAt(job.index));
+    jobs_.push_back(std::move(job));
     return true;
 }
 
 // A table that does not fit is silent: the mailbox file is converted. One
-// that cannot be read fails the mailbox when it is prepared.
-bool MailboxImportTask::CheckTable() {
-    bool done = false;
-    mailboxSource_.CheckStep(done);
-    if (done)
-        state_ = RunState::open;
+// that cannot be read fails the mailbox when it is prepared. A mailbox
+// that has nothing to convert, or ends the run, is placed at once when it
+// is the oldest.
+bool MailboxImportTask::Head(Job& job) {
+    if (job.stage == JobStage::tableCheck) {
+        bool done = false;
+        job.slot->conversion.source().CheckStep(done);
+        if (done)
+            job.stage = JobStage::open;
+        return true;
+    }
+    if (!PrepareMailbox(job)) {
+        job.endsRun = true;
+        startsEnded_ = true;
+    }
+    EndHead(job);
+    if (job.stage == JobStage::settled && &job == &jobs_.front())
+        return PlaceFront();
     return true;
 }
 
-bool MailboxImportTask::OpenMailbox() {
-    mailboxName_ = request_.mailboxes.NameAt(static_cast<size_t>(entryIndex_));
-    if (PrepareMailbox())
+// A mailbox converting goes to its worker; one that is not gives its slot
+// back.
+void MailboxImportTask::EndHead(Job& job) {
+    if (job.stage != JobStage::converting) {
+        job.stage = JobStage::settled;
+        Release(job);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    job.slot->phase = SlotPhase::worker;
+    changed_.notify_all();
+}
+
+bool MailboxImportTask::ConvertOnCaller(Job& job) {
+    bool done = false;
+    if (job.slot->conversion.Step(done) && !done)
         return true;
-    CloseMailbox();
+    {
+        std::lock_guard lock(mutex_);
+        job.slot->phase = SlotPhase::converted;
+    }
+    return PlaceFront();
+}
+
+bool MailboxImportTask::WaitForWorkers() {
+    std::unique_lock lock(mutex_);
+    const Slot& oldest = *jobs_.front().slot;
+    changed_.wait_for(lock, kWorkerWait, [&oldest] { return oldest.phase != SlotPhase::worker; });
+    return true;
+}
+
+bool MailboxImportTask::IsPlaceable(const Job& job) {
+    if (job.stage == JobStage::settled)
+        return true;
+    if (job.stage != JobStage::converting)
+        return false;
+    std::lock_guard lock(mutex_);
+    return job.slot->phase == SlotPhase::converted || job.slot->phase == SlotPhase::stopped;
+}
+
+// The oldest mailbox is done: its target takes its place (through the
+// queue) and what it found joins the outcome; after a failure nothing
+// more is placed.
+bool MailboxImportTask::PlaceFront() {
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    bool placed = !job.endsRun && !job.failure;
+    if (job.slot != nullptr) {
+        const bool converted = job.slot->phase == SlotPhase::converted;
+        placed = placed && converted && !job.slot->conversion.findings().failure &&
+                 CommitTarget(job);
+        Release(job);
+    }
+    MergeFindings(job);
+    if (!placed) {
+        startsEnded_ = true;
+        state_ = RunState::failed;
+        return false;
+    }
+    if (!finished_.IsFull() || PlaceFinishedTargets())
+        return true;
+    state_ = RunState::failed;
     return false;
 }
 
-// One buffer of conversion.
-bool MailboxImportTask::Convert() {
-    bool done = false;
-    const bool converted = converter_.ReadStep(done);
-    AddMailboxWork();
-    if (!converted)
-        return FailConversion();
-    if (converter_.HandoverPending()) {
-        state_ = RunState::nextAttachment;
-        return true;
+// The counts stand as the conversion left them; a mailbox whose target
+// never took its place is not written.
+void MailboxImportTask::MergeFindings(Job& job) {
+    ConversionFindings& found = job.findings;
+    if (job.report) {
+        core::MailboxReport& entry = *job.report;
+        if (found.counted) {
+            entry.messages = found.messages;
+            entry.attachmentsMissing = found.attachmentsMissing;
+        }
+        entry.attachmentsEmbedded += found.attachmentsEmbedded;
+        if (job.reportPending)
+            entry.action = core::TargetAction::notWritten;
+        outcome_.mailboxes.push_back(std::move(entry));
     }
-    if (!done)
-        return true;
-    state_ = RunState::finish;
-    if (converter_.attachments().mimeMode() != MimeMode::preambleWritten)
-        return true;
-    bool handover = false;
-    if (!converter_.FinishMessage(handover))
-        return FailConversion();
-    if (handover)
-        state_ = RunState::nextAttachment;
-    return true;
+    if (job.passedOver)
+        outcome_.unreadableMailboxes.push_back(std::move(*job.passedOver));
+    for (core::Failure& unreadable : found.unreadableAttachments)
+        outcome_.unreadableAttachments.push_back(std::move(unreadable));
+    AddCounts(outcome_.modern, found.modern);
+    if (request_.attachments != nullptr) {
+        for (const std::string& path : found.attachmentFiles)
+            request_.attachments->OnAttachmentFile(path);
+    }
+    if (found.failure)
+        (void)Fail(std::move(*found.failure));
+    if (job.failure)
+        (void)Fail(std::move(*job.failure));
 }
 
-bool MailboxImportTask::FinishMailbox() {
-    state_ = RunState::nextMailbox;
-    const bool flushed = converter_.writer().Flush() && (modern_ == nullptr || modern_->Finish());
-    CountMailbox();
-    if (!flushed) {
-        CloseMailbox();
-        return Fail(core::TextId::kMailboxDiskError, mailboxName_);
+// The task ends where it stands: the mailboxes up to the first one in hand
+// are accounted for as a run of one job would have them (the one in hand
+// not written), later ones never were, and after a failure none are;
+// every conversion's temporary file goes, every append not finished is
+// undone, and the queue is placed.
+void MailboxImportTask::EndAbandoned() {
+    StopWorkers();
+    bool accounted = state_ != RunState::running;
+    while (!jobs_.empty()) {
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        const bool inHand = job.slot != nullptr;
+        if (inHand)
+            Release(job);
+        if (!accounted)
+            MergeFindings(job);
+        accounted = accounted || inHand;
     }
-    const bool committed = CommitTarget();
-    CloseMailbox();
-    return committed && (!finished_.IsFull() || PlaceFinishedTargets());
+    (void)PlaceFinishedTargets();
+}
+
+void MailboxImportTask::Release(Job& job) {
+    Slot& slot = *job.slot;
+    job.findings = slot.conversion.TakeFindings();
+    slot.conversion.Close();
+    slot.conversion.TakeWork(workDone_, totalWork_);
+    job.slot = nullptr;
+    std::lock_guard lock(mutex_);
+    slot.phase = SlotPhase::free;
 }
 
 // A replacement waits to take the target's place; an appended target is
 // done. Either way the mailbox's entry in the report now stands.
-bool MailboxImportTask::CommitTarget() {
-    if (!request_.dryRun && appending_) {
-        const platform::FsResult finished = appendRecord_.Finish();
+bool MailboxImportTask::CommitTarget(Job& job) {
+    MailboxConversion& conversion = job.slot->conversion;
+    if (!request_.dryRun && conversion.appending()) {
+        const platform::FsResult finished = conversion.appendRecord().Finish();
         if (finished != platform::FsResult::ok)
-            return Fail(core::TextId::kMailboxDiskError, mailboxName_, finished);
-        appended_.Close();
-    } else if (!request_.dryRun && !finished_.Add(std::move(replacement_), mailboxName_)) {
-        return Fail(core::TextId::kMailboxDiskError, mailboxName_);
+            return Fail(core::TextId::kMailboxDiskError, job.name, finished);
+        conversion.appended().Close();
+    } else if (!request_.dryRun && !finished_.Add(std::move(conversion.replacement()), job.name)) {
+        return Fail(core::TextId::kMailboxDiskError, job.name);
     }
-    reportPending_ = false;
+    job.reportPending = false;
     return true;
 }
 
@@ -348,133 +504,85 @@ bool MailboxImportTask::PlaceFinishedTargets() {
     return placedAll;
 }
 
-// A queued file that has gone since its line was read is passed
-// over (one whose status cannot be taken is tried: the encoder shows what
-// fails); once all are taken the message gets its closing boundary.
-bool MailboxImportTask::NextAttachment() {
-    std::string path;
-    if (!converter_.attachments().NextQueuedFile(path)) {
-        state_ = RunState::converting;
-        converter_.attachments().EmptyQueue();
-        bool handover = false;
-        if (!converter_.attachments().EndMessage(handover))
-            return FailConversion();
-        return true;
-    }
-    platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(path, status);
-    if (found == platform::FsResult::notFound ||
-        (found == platform::FsResult::ok && !status.isRegular))
-        return true;
-    totalWork_ += status.size;
-    if (!outcome_.mailboxes.empty())
-        ++outcome_.mailboxes.back().attachmentsEmbedded;
-    encoder_.BeginAttachment(path, converter_.writer(), converter_.attachments().boundary(),
-                             mimeTypes_);
-    state_ = RunState::encoding;
-    return true;
-}
-
-// One buffer of an attachment file; the encoder says why it failed.
-bool MailboxImportTask::EncodeAttachment() {
-    bool done = false;
-    const bool encoded = encoder_.EncodeAttachmentStep(done);
-    AddWork(encoder_.TakeBytesEncoded());
-    if (!encoded) {
-        CloseMailbox();
-        return Fail(encoder_.failure());
-    }
-    if (done)
-        state_ = RunState::nextAttachment;
-    return true;
-}
-
 // Opens the source and the target (asking when the target exists) and
-// starts the conversion. False after a failure, or when the user cancelled; a skipped mailbox
-// succeeds, and the run goes on to the next one.
-bool MailboxImportTask::PrepareMailbox() {
-    appending_ = false;
-    if (mailboxSource_.unreadable())
-        return PassOver(core::Failure{core::TextId::kUnableToReadFile,
-                                      mailboxSource_.unreadablePath(),
-                                      mailboxSource_.readFailure()});
-    if (!mailboxSource_.Open())
-        return PassOver(core::TextId::kUnableToOpenFile,
-                        request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_)));
-    const std::string& target = targets_[static_cast<size_t>(entryIndex_)];
+// starts the conversion. False after a failure, or when the user
+// cancelled; a skipped mailbox succeeds, and the run goes on to the next
+// one.
+bool MailboxImportTask::PrepareMailbox(Job& job) {
+    MailboxSource& source = job.slot->conversion.source();
+    if (source.unreadable())
+        return PassOver(job, core::Failure{core::TextId::kUnableToReadFile,
+                                           source.unreadablePath(), source.readFailure()});
+    if (!source.Open())
+        return PassOver(job, core::Failure{core::TextId::kUnableToOpenFile,
+                                           request_.mailboxes.ValueAt(job.index)});
+    const std::string& target = job.target;
     // A target still waiting to be renamed in is asked about as it will be.
-    if ((finished_.Holds(target) && !PlaceFinishedTargets()) || !SweepFolderOf(target))
+    if ((finished_.Holds(target) && !PlaceFinishedTargets()) || !SweepFolderOf(job))
         return false;
-    if (IsHeldByAKeptRecord(target)) {
-        CloseMailbox();
-        state_ = RunState::nextMailbox;
+    if (IsHeldByAKeptRecord(target))
         return true;
-    }
     // A target that cannot be examined is neither created over nor asked
     // about: it fails as one that cannot be opened.
     platform::EntryStatus existing;
     const platform::FsResult found = core::FileStatus(target, existing);
     if (found != platform::FsResult::ok && found != platform::FsResult::notFound)
-        return Fail(core::TextId::kUnableToOpenFile, target, found);
+        return FailJob(job, core::Failure{core::TextId::kUnableToOpenFile, target, found});
     if (request_.dryRun)
-        return PrepareDryRun(target, found == platform::FsResult::ok);
+        return PrepareDryRun(job, found == platform::FsResult::ok);
     if (found == platform::FsResult::ok) {
-        switch (OpenExistingTarget(target, existing)) {
+        switch (OpenExistingTarget(job, existing)) {
             case Opening::opened:
                 break;
             case Opening::skipped:
-                Report(target, core::TargetAction::skipped);
-                CloseMailbox();
-                state_ = RunState::nextMailbox;
+                Report(job, core::TargetAction::skipped);
                 return true;
             case Opening::refused:
-                return PassOver(core::TextId::kUnableToCreateFile, target);
+                return PassOver(job, core::Failure{core::TextId::kUnableToCreateFile, target});
             case Opening::busy:
-                return PassOver(core::TextId::kAppendedByAnotherRun, target);
+                return PassOver(job, core::Failure{core::TextId::kAppendedByAnotherRun, target});
             case Opening::failed:
                 return false;
         }
-        Report(target, appending_ ? core::TargetAction::appended : core::TargetAction::replaced);
-    } else if (!CreateTarget(target)) {
+        Report(job, job.slot->conversion.appending() ? core::TargetAction::appended
+                                                     : core::TargetAction::replaced);
+    } else if (!CreateTarget(job)) {
         return false;
     } else {
-        Report(target, core::TargetAction::created);
+        Report(job, core::TargetAction::created);
     }
-    converter_.StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_,
-                               targetFile(), writeBlock_.data(), blockSize_);
-    const std::string outputPath = appending_ ? target : replacement_.temporaryPath();
-    converter_.attachments().SetOutputPath(outputPath);
-    // An append goes through its record, which syncs it as it grows.
-    core::ByteSink* appendedTo = appending_ ? &appendRecord_ : nullptr;
-    StartModernForm(outputPath, appendedTo);
-    if (modern_ == nullptr && appendedTo != nullptr)
-        converter_.writer().Redirect(appendedTo);
-    if (appending_ && !converter_.writer().WriteBytes(core::kCrLf))
-        return Fail(core::TextId::kMailboxDiskError, mailboxName_);
-    state_ = RunState::converting;
+    MailboxConversion& conversion = job.slot->conversion;
+    return BeginConversion(
+        job, conversion.appending() ? target : conversion.replacement().temporaryPath());
+}
+
+bool MailboxImportTask::BeginConversion(Job& job, const std::string& outputPath) {
+    if (!job.slot->conversion.Begin(job.name, outputPath, request_.dryRun))
+        return false;
+    job.stage = JobStage::converting;
     return true;
+}
+
+bool MailboxImportTask::FailJob(Job& job, core::Failure failure) {
+    if (!job.failure)
+        job.failure = std::move(failure);
+    return false;
 }
 
 // A mailbox that cannot be read, or whose target must not be written, is
 // noted and passed over, and the run goes on; unless asked to pass over,
 // it ends the run.
-bool MailboxImportTask::PassOver(uint16_t message, std::string_view argument) {
-    return PassOver(core::Failure{message, std::string(argument)});
-}
-
-bool MailboxImportTask::PassOver(core::Failure failure) {
+bool MailboxImportTask::PassOver(Job& job, core::Failure failure) {
     if (!request_.passOverUnreadable)
-        return Fail(std::move(failure));
-    outcome_.unreadableMailboxes.push_back(std::move(failure));
-    CloseMailbox();
-    state_ = RunState::nextMailbox;
+        return FailJob(job, std::move(failure));
+    job.passedOver = std::move(failure);
     return true;
 }
 
 // The standing answer, or the user's, for the existing target of the
-// mailbox in hand: nothing when the import is cancelled.
-std::optional<core::TargetAction> MailboxImportTask::ActionForExisting() {
-    switch (core::AskMailboxCollision(request_.collision, request_.prompter, mailboxName_)) {
+// mailbox: nothing when the import is cancelled.
+std::optional<core::TargetAction> MailboxImportTask::ActionForExisting(Job& job) {
+    switch (core::AskMailboxCollision(request_.collision, request_.prompter, job.name)) {
         case core::CollisionAnswer::replace:
             return core::TargetAction::replaced;
         case core::CollisionAnswer::append:
@@ -489,18 +597,18 @@ std::optional<core::TargetAction> MailboxImportTask::ActionForExisting() {
 }
 
 MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
-    const std::string& target, const platform::EntryStatus& existing) {
-    const std::optional<core::TargetAction> action = ActionForExisting();
+    Job& job, const platform::EntryStatus& existing) {
+    const std::optional<core::TargetAction> action = ActionForExisting(job);
     if (!action)
         return Opening::failed;
     if (*action == core::TargetAction::skipped)
         return Opening::skipped;
     if (*action == core::TargetAction::appended)
-        return OpenAppended(target);
+        return OpenAppended(job);
     // Only a file is replaced, never a directory of that name.
     if (existing.isRegular)
-        return OpenReplacement(target) ? Opening::opened : Opening::failed;
-    (void)Fail(core::TextId::kUnableToOpenFile, target);
+        return OpenReplacement(job) ? Opening::opened : Opening::failed;
+    (void)FailJob(job, core::Failure{core::TextId::kUnableToOpenFile, job.target});
     return Opening::failed;
 }
 
@@ -508,43 +616,46 @@ MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
 // other name may be anything, a file of Eudora's included. While the run
 // appends, it holds the target's lock, and its record lets a later run undo
 // what a kill left.
-MailboxImportTask::Opening MailboxImportTask::OpenAppended(const std::string& target) {
-    appending_ = true;
+MailboxImportTask::Opening MailboxImportTask::OpenAppended(Job& job) {
+    MailboxConversion& conversion = job.slot->conversion;
+    core::OwnedFile& appended = conversion.appended();
+    conversion.SetAppending(true);
     platform::EntryStatus opened;
-    if (core::FileOpenUpdate(target, false, appended_.Reset()) != platform::FsResult::ok ||
-        platform::Files().StatusOpen(appended_.get(), opened) != platform::FsResult::ok)
-        return FailAppended(core::TextId::kUnableToOpenFile, target);
+    if (core::FileOpenUpdate(job.target, false, appended.Reset()) != platform::FsResult::ok ||
+        platform::Files().StatusOpen(appended.get(), opened) != platform::FsResult::ok)
+        return FailAppended(job, core::TextId::kUnableToOpenFile);
     // A link to a file the run reads may have been put there since the run
     // checked its targets.
-    if (opened.links > 1 || guard_.ForbidsOpen(appended_.get())) {
-        appended_.Close();
+    if (opened.links > 1 || guard_.ForbidsOpen(appended.get())) {
+        appended.Close();
         return Opening::refused;
     }
-    const platform::FsResult locked = platform::Files().Lock(appended_.get());
+    const platform::FsResult locked = platform::Files().Lock(appended.get());
     if (locked == platform::FsResult::locked) {
-        appended_.Close();
+        appended.Close();
         return Opening::busy;
     }
     if ((locked != platform::FsResult::ok && locked != platform::FsResult::notSupported) ||
-        core::FileSeekToEnd(appended_.get()) != platform::FsResult::ok)
-        return FailAppended(core::TextId::kUnableToOpenFile, target);
-    if (appendRecord_.Begin(target, appended_.get()) != platform::FsResult::ok)
-        return FailAppended(core::TextId::kUnableToCreateFile, target);
+        core::FileSeekToEnd(appended.get()) != platform::FsResult::ok)
+        return FailAppended(job, core::TextId::kUnableToOpenFile);
+    if (conversion.appendRecord().Begin(job.target, appended.get()) != platform::FsResult::ok)
+        return FailAppended(job, core::TextId::kUnableToCreateFile);
     return Opening::opened;
 }
 
-MailboxImportTask::Opening MailboxImportTask::FailAppended(uint16_t message,
-                                                           const std::string& target) {
-    appended_.Close();
-    (void)Fail(message, target);
+MailboxImportTask::Opening MailboxImportTask::FailAppended(Job& job, uint16_t message) {
+    job.slot->conversion.appended().Close();
+    (void)FailJob(job, core::Failure{message, job.target});
     return Opening::failed;
 }
 
 // Before a folder's first target is looked at (never in a dry run): the
 // temporary files that killed runs left there go, and their appends are
-// undone. A record that cannot be dealt with fails its mailbox.
-bool MailboxImportTask::SweepFolderOf(const std::string& target) {
-    const std::string folder = core::FolderOfTarget(target);
+// undone. A record that cannot be dealt with fails its mailbox. Every
+// earlier mailbox is placed by then, so what the sweep finds joins the
+// outcome at once.
+bool MailboxImportTask::SweepFolderOf(Job& job) {
+    const std::string folder = core::FolderOfTarget(job.target);
     if (request_.dryRun || !cleanedFolders_.insert(folder).second)
         return true;
     core::RemoveStaleTemporaryTargets(folder);
@@ -557,7 +668,7 @@ bool MailboxImportTask::SweepFolderOf(const std::string& target) {
             core::TextId::kInterruptedAppendKept,
             recovery.target.empty() ? recovery.record : recovery.target + ", " + recovery.record};
         if (!request_.passOverUnreadable)
-            return Fail(kept);
+            return FailJob(job, kept);
         outcome_.unreadableMailboxes.push_back(kept);
         keptRecords_.push_back(recovery.target);
     }
@@ -570,69 +681,39 @@ bool MailboxImportTask::IsHeldByAKeptRecord(std::string_view target) const {
     });
 }
 
-bool MailboxImportTask::CreateTarget(const std::string& target) {
-    std::string directory = target;
+bool MailboxImportTask::CreateTarget(Job& job) {
+    std::string directory = job.target;
     core::DirectoryOf(directory);
     const platform::FsResult made = core::MakeDirectory(directory, true);
     if (made != platform::FsResult::ok)
-        return Fail(core::TextId::kUnableToCreateDirectory, directory, made);
-    return OpenReplacement(target);
+        return FailJob(job, core::Failure{core::TextId::kUnableToCreateDirectory, directory, made});
+    return OpenReplacement(job);
 }
 
 // The new mailbox is written beside the target and renamed in once whole.
-bool MailboxImportTask::OpenReplacement(const std::string& target) {
-    if (replacement_.Open(target, {request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_))}))
+bool MailboxImportTask::OpenReplacement(Job& job) {
+    if (job.slot->conversion.replacement().Open(job.target,
+                                                {request_.mailboxes.ValueAt(job.index)}))
         return true;
-    return Fail(core::TextId::kUnableToCreateFile, target);
+    return FailJob(job, core::Failure{core::TextId::kUnableToCreateFile, job.target});
 }
 
-bool MailboxImportTask::FailConversion() {
-    CloseMailbox();
-    return Fail(core::TextId::kMailboxDiskError, mailboxName_);
-}
-
-// Every way out of a mailbox comes here; the whole mailbox file then counts
-// as done.
-void MailboxImportTask::CloseMailbox() {
-    if (reportPending_)
-        MarkNotWritten(outcome_.mailboxes.back().target);
-    reportPending_ = false;
-    encoder_.Abandon();
-    converter_.StopConversion();
-    mailboxSource_.Close();
-    AddMailboxWork();
-    // Unless it was committed, a mailbox that did not end well leaves its
-    // target as it was (or, when even that fails, its record for a later run).
-    (void)appendRecord_.Undo();
-    appended_.Close();
-    replacement_.Abandon();
-}
-
-void MailboxImportTask::AddMailboxWork() {
-    const uint64_t processed = mailboxSource_.processed();
-    if (processed > mailboxWorkAdded_) {
-        AddWork(processed - mailboxWorkAdded_);
-        mailboxWorkAdded_ = processed;
-    }
-}
-
-void MailboxImportTask::Report(const std::string& target, core::TargetAction action) {
-    messagesBefore_ = converter_.messagesBegun();
-    notFoundBefore_ = converter_.attachments().filesNotFound();
+void MailboxImportTask::Report(Job& job, core::TargetAction action) {
+    MailboxConversion& conversion = job.slot->conversion;
     core::MailboxReport entry;
-    entry.name = mailboxName_;
-    entry.target = target;
-    entry.source = request_.mailboxes.ValueAt(static_cast<size_t>(entryIndex_));
+    entry.name = job.name;
+    entry.target = job.target;
+    entry.source = request_.mailboxes.ValueAt(job.index);
     entry.action = action;
-    entry.tableUnusable = mailboxSource_.tableUnusable();
+    entry.tableUnusable = conversion.source().tableUnusable();
     if (action == core::TargetAction::appended && !request_.dryRun)
-        entry.appendedFrom = appendRecord_.oldLength();
+        entry.appendedFrom = conversion.appendRecord().oldLength();
     if (action == core::TargetAction::appended) {
-        const std::optional<bool> crLf = FirstLineEndsInCrLf(target);
+        const std::optional<bool> crLf = FirstLineEndsInCrLf(job.target);
         entry.mixedLineEnds = crLf && *crLf == request_.modern;
     }
-    outcome_.mailboxes.push_back(std::move(entry));
-    reportPending_ = action != core::TargetAction::skipped;
+    job.report = std::move(entry);
+    job.reportPending = action != core::TargetAction::skipped;
 }
 
 // The summary must not call a mailbox written that never took its target's
@@ -645,74 +726,48 @@ void MailboxImportTask::MarkNotWritten(std::string_view target) {
         entry->action = core::TargetAction::notWritten;
 }
 
-void MailboxImportTask::CountMailbox() {
-    if (outcome_.mailboxes.empty())
-        return;
-    outcome_.mailboxes.back().messages = converter_.messagesBegun() - messagesBefore_;
-    outcome_.mailboxes.back().attachmentsMissing =
-        converter_.attachments().filesNotFound() - notFoundBefore_;
-}
-
 // Where the real run would fail to make the target's folder or a file
 // beside the target, a dry run fails as it.
-bool MailboxImportTask::CouldCreate(const std::string& target) {
-    std::string directory = target;
+bool MailboxImportTask::CouldCreate(Job& job) {
+    std::string directory = job.target;
     core::DirectoryOf(directory);
     if (!core::KnownToBeDirectory(directory)) {
         const platform::FsResult folder = core::CheckCanCreate(directory);
         if (folder != platform::FsResult::ok)
-            return Fail(core::TextId::kUnableToCreateDirectory, directory, folder);
+            return FailJob(job,
+                           core::Failure{core::TextId::kUnableToCreateDirectory, directory, folder});
     }
-    const platform::FsResult file = core::CheckCanCreate(target);
-    return file == platform::FsResult::ok || Fail(core::TextId::kUnableToCreateFile, target, file);
+    const platform::FsResult file = core::CheckCanCreate(job.target);
+    return file == platform::FsResult::ok ||
+           FailJob(job, core::Failure{core::TextId::kUnableToCreateFile, job.target, file});
 }
 
-bool MailboxImportTask::CouldAppendTo(const std::string& target) {
+bool MailboxImportTask::CouldAppendTo(Job& job) {
     platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(target, status);
+    const platform::FsResult found = core::FileStatus(job.target, status);
     if (found == platform::FsResult::ok && status.readOnly)
-        return Fail(core::TextId::kUnableToOpenFile, target, platform::FsResult::accessDenied);
+        return FailJob(job, core::Failure{core::TextId::kUnableToOpenFile, job.target,
+                                          platform::FsResult::accessDenied});
     return true;
 }
 
 // What the real run would do with the target, and the conversion into
 // nothing: every count comes out as the real run's.
-bool MailboxImportTask::PrepareDryRun(const std::string& target, bool exists) {
+bool MailboxImportTask::PrepareDryRun(Job& job, bool exists) {
     const std::optional<core::TargetAction> action =
-        exists ? ActionForExisting() : core::TargetAction::created;
+        exists ? ActionForExisting(job) : core::TargetAction::created;
     if (!action)
         return false;
     if (*action == core::TargetAction::skipped) {
-        Report(target, core::TargetAction::skipped);
-        CloseMailbox();
-        state_ = RunState::nextMailbox;
+        Report(job, core::TargetAction::skipped);
         return true;
     }
     // An append writes into the target itself; a replacement, or an
     // append's record, is made beside it.
-    if ((*action == core::TargetAction::appended && !CouldAppendTo(target)) || !CouldCreate(target))
+    if ((*action == core::TargetAction::appended && !CouldAppendTo(job)) || !CouldCreate(job))
         return false;
-    Report(target, *action);
-    converter_.StartConversion(mailboxSource_, readBlock_.data(), blockSize_, lineLimit_,
-                               platform::kNoFile, writeBlock_.data(), blockSize_);
-    converter_.writer().Redirect(&discard_);
-    converter_.attachments().SetOutputPath(target);
-    StartModernForm(target, &discard_);
-    state_ = RunState::converting;
-    return true;
-}
-
-// The converted text goes through the modern form's rewriter on its way to
-// the target (or to discard, in a dry run, so that its counts are the real
-// run's).
-void MailboxImportTask::StartModernForm(const std::string& outputPath, core::ByteSink* discard) {
-    if (modern_ == nullptr)
-        return;
-    std::string embedded = request_.eudoraDir;
-    core::AppendPathComponent(embedded, kEmbeddedFolder);
-    modern_->Start(targetFile(), embedded, outputPath, discard);
-    converter_.writer().Redirect(modern_.get());
-    converter_.TellSeparatorsTo(modern_.get());
+    Report(job, *action);
+    return BeginConversion(job, job.target);
 }
 
 }  // namespace mailbox

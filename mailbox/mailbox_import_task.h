@@ -1,34 +1,37 @@
 // The mailbox import run cut into bounded steps: per mailbox the check of
 // its table of contents (one block of entries per step), preparing the
 // target, one buffer of conversion per step, and the attachments of each
-// rebuilt message (one buffer of a file per step), then closing. Owned and
-// driven by the progress window or by the unattended loop.
+// rebuilt message (one buffer of a file per step), then placing the target.
+// Owned and driven by the progress window or by the unattended loop. With
+// more than one job the conversions run on worker threads the task owns,
+// one mailbox each; the caller's steps check tables, ask the collision
+// questions and open targets in the catalogue's order before a mailbox is
+// handed over, and place the converted ones in that order, so that the
+// outcome and every target are those of a run of one job.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "core/append_record.h"
 #include "core/collision.h"
 #include "core/commit_queue.h"
-#include "core/owned_file.h"
 #include "core/progress_task.h"
 #include "core/run_report.h"
 #include "core/string_pair_list.h"
-#include "core/temporary_target.h"
 #include "core/write_guard.h"
-#include "mailbox/attachment_encoder.h"
+#include "mailbox/mailbox_conversion.h"
 #include "mailbox/mailbox_import.h"
-#include "mailbox/mailbox_source.h"
-#include "mailbox/message_converter.h"
 #include "mailbox/mime_type_map.h"
-#include "mailbox/modern_rewriter.h"
-#include "platform/memory.h"
+#include "platform/file_system.h"
 
 namespace mailbox {
 
@@ -55,7 +58,7 @@ class MailboxImportTask : public core::ProgressTask {
     bool Step(bool& done) override;
     // Work done of the total, 0 to 100.
     int GetPercent() override;
-    // The mailbox in hand, counted among those with a file.
+    // The oldest mailbox not yet placed, counted among those with a file.
     core::ProgressItem CurrentItem() const override;
     // What the import did so far.
     const MailboxImportOutcome& outcome() const { return outcome_; }
@@ -68,18 +71,40 @@ class MailboxImportTask : public core::ProgressTask {
     const std::vector<std::string>& targets() const { return targets_; }
 
   private:
-    // What the next step does.
-    enum class RunState {
-        nextMailbox,
-        tableCheck,
-        open,
-        converting,
-        finish,
-        nextAttachment,
-        encoding,
-        finished,
-        failed,
+    // What the next step does, of the run as a whole.
+    enum class RunState { running, finished, failed };
+    // Where a mailbox stands: its table checked, its target opened, its
+    // conversion under way, or nothing left to do before it is placed.
+    enum class JobStage { tableCheck, open, converting, settled };
+    // Who has a conversion in hand.
+    enum class SlotPhase { free, caller, worker, converted, stopped };
+
+    struct Slot {
+        explicit Slot(const ConversionSettings& settings) : conversion(settings) {}
+        MailboxConversion conversion;
+        SlotPhase phase = SlotPhase::free;  // under mutex_ while workers run
     };
+
+    // One mailbox of the list from its first step until it is placed: what
+    // its steps found waits here, so that nothing of a mailbox after a
+    // failure reaches the outcome.
+    struct Job {
+        size_t index = 0;   // in the list
+        size_t number = 0;  // among the mailboxes with a file, from 1
+        std::string name;
+        std::string target;
+        JobStage stage = JobStage::tableCheck;
+        Slot* slot = nullptr;  // while it holds one
+        std::optional<core::MailboxReport> report;
+        bool reportPending = false;  // the report waits for the target's commit
+        std::optional<core::Failure> passedOver;
+        std::optional<core::Failure> failure;
+        ConversionFindings findings;  // taken from the slot when it is given back
+        bool endsRun = false;         // a failure, or the user cancelled a question
+    };
+    static bool IsStarting(const Job& job) {
+        return job.stage == JobStage::tableCheck || job.stage == JobStage::open;
+    }
 
     // Keeps why the import stopped; false, for the failing step to return.
     bool Fail(uint16_t text, std::string_view argument,
@@ -87,45 +112,48 @@ class MailboxImportTask : public core::ProgressTask {
     bool Fail(core::Failure failure);
     bool Prepare();
     bool CheckTargets();
+    bool AllocateSlots();
+    void StartWorkers();
+    void StopWorkers();
+    void RunWorker(std::stop_token stop, Slot& slot);
 
     bool NextMailbox();
-    bool CheckTable();
-    bool AllocateBuffers();
-    bool OpenMailbox();
-    bool Convert();
-    bool FinishMailbox();
-    bool NextAttachment();
-    bool EncodeAttachment();
+    bool MayStartNext();
+    bool NeedsEarlierPlaced(const std::string& target) const;
+    Slot* FreeSlot();
+    bool Head(Job& job);
+    void EndHead(Job& job);
+    bool ConvertOnCaller(Job& job);
+    bool WaitForWorkers();
+    bool IsPlaceable(const Job& job);
+    bool PlaceFront();
+    void MergeFindings(Job& job);
+    void EndAbandoned();
+    void Release(Job& job);
 
-    bool PrepareMailbox();
-    bool PrepareDryRun(const std::string& target, bool exists);
-    bool CouldCreate(const std::string& target);
-    bool CouldAppendTo(const std::string& target);
-    bool PassOver(uint16_t message, std::string_view argument);
-    bool PassOver(core::Failure failure);
-    // What became of an existing target.
+    bool PrepareMailbox(Job& job);
+    bool PrepareDryRun(Job& job, bool exists);
+    bool CouldCreate(Job& job);
+    bool CouldAppendTo(Job& job);
+    bool FailJob(Job& job, core::Failure failure);
+    bool PassOver(Job& job, core::Failure failure);
+    bool Settle(Job& job);
+    bool BeginConversion(Job& job, const std::string& outputPath);
     // What became of an existing target: refused, when it must not be
     // written; busy, when another run appends to it.
     enum class Opening { opened, skipped, refused, busy, failed };
-    std::optional<core::TargetAction> ActionForExisting();
-    Opening OpenExistingTarget(const std::string& target, const platform::EntryStatus& existing);
-    Opening OpenAppended(const std::string& target);
-    Opening FailAppended(uint16_t message, const std::string& target);
-    bool SweepFolderOf(const std::string& target);
+    std::optional<core::TargetAction> ActionForExisting(Job& job);
+    Opening OpenExistingTarget(Job& job, const platform::EntryStatus& existing);
+    Opening OpenAppended(Job& job);
+    Opening FailAppended(Job& job, uint16_t message);
+    bool SweepFolderOf(Job& job);
     bool IsHeldByAKeptRecord(std::string_view target) const;
-    bool CreateTarget(const std::string& target);
-    bool OpenReplacement(const std::string& target);
-    bool CommitTarget();
+    bool CreateTarget(Job& job);
+    bool OpenReplacement(Job& job);
+    bool CommitTarget(Job& job);
     bool PlaceFinishedTargets();
-    void StartModernForm(const std::string& outputPath, core::ByteSink* discard);
-    bool FailConversion();
-    void CloseMailbox();
-    // Where the mailbox in hand is written: the appended target or the replacement.
-    platform::FileHandle targetFile() const {
-        return appending_ ? appended_.get() : replacement_.handle();
-    }
-    void AddWork(uint64_t bytes) { workDone_ += bytes; }
-    void AddMailboxWork();
+    void Report(Job& job, core::TargetAction action);
+    void MarkNotWritten(std::string_view target);
 
     // Its collision answer is kept when the user ticks "same answer".
     MailboxImportRequest request_;
@@ -133,48 +161,29 @@ class MailboxImportTask : public core::ProgressTask {
     std::string folderRoot_;
     std::vector<std::string> targets_;  // of each mailbox, below folderRoot_
     uint64_t totalWork_ = 0;
-    uint64_t workDone_ = 0;
-    size_t mailboxCount_ = 0;   // entries with a file
-    size_t mailboxNumber_ = 0;  // of the mailbox in hand among them, from 1
+    uint64_t workDone_ = 0;  // of the mailboxes placed or passed over
+    size_t mailboxCount_ = 0;    // entries with a file
+    size_t mailboxesStarted_ = 0;
 
-    platform::ByteBlock readBlock_;   // the converter's read buffer
-    platform::ByteBlock writeBlock_;  // write buffer
-    // The mailbox read ahead of the converter, and the table: only when
-    // there is memory for large blocks.
-    platform::ByteBlock aheadBlock_;
-    platform::ByteBlock tableBlock_;
-    uint32_t lineLimit_ = 0;                // the size of the work-buffer pair
-    uint32_t blockSize_ = 0;                // of the read and write buffers
-    core::OwnedFile appended_;              // an existing target appended to
-    core::TemporaryTarget replacement_;     // a new or replaced target, renamed in once whole
-    core::CommitQueue finished_;            // whole targets waiting to be synced and renamed in
-    core::AppendRecord appendRecord_;       // of the appended target: undone on failure
+    ConversionSettings settings_;
+    MimeTypeMap mimeTypes_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::deque<Job> jobs_;  // in the list's order, from the oldest not yet placed
+    size_t nextIndex_ = 0;  // of the next mailbox to start
+    bool startsEnded_ = false;  // no mailbox is started any more
+    core::CommitQueue finished_;  // whole targets waiting to be synced and renamed in
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
     std::vector<std::string> keptRecords_;  // targets whose stopped append could not be undone
     core::WriteGuard guard_{""};
-
-    RunState state_ = RunState::nextMailbox;
-    int64_t entryIndex_ = -1;
-    std::string mailboxName_;        // of the mailbox in hand, for messages
-    bool appending_ = false;         // the target existed and is appended to
-    uint64_t mailboxWorkAdded_ = 0;  // of the source's processed count
+    RunState state_ = RunState::running;
 
     // Targets are looked up in their folders once per run, not once each.
     platform::ListingCacheScope listings_;
-    MailboxSource mailboxSource_;
-    MessageConverter converter_;  // of the mailbox in hand, into its target
-    AttachmentEncoder encoder_;
-    MimeTypeMap mimeTypes_;
-    std::unique_ptr<ModernRewriter> modern_;  // made by Start when asked for
-    core::DiscardingSink discard_;            // a dry run's text
-    // The converter's counts when the mailbox in hand began.
-    uint32_t messagesBefore_ = 0;
-    uint32_t notFoundBefore_ = 0;
-    // True while the mailbox in hand has an entry that its end must confirm.
-    bool reportPending_ = false;
-    void Report(const std::string& target, core::TargetAction action);
-    void MarkNotWritten(std::string_view target);
-    void CountMailbox();
+
+    // Workers hand conversions back through the slots' phases.
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<std::jthread> workers_;  // none for one job
 };
 
 }  // namespace mailbox

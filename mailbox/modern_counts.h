@@ -20,4 +20,22 @@ struct ModernCounts {
     uint64_t dateAdded = 0;      // Date: added from the separator's date
 };
 
+// Adds the counts of one part of a run (a mailbox) to the run's.
+inline void AddCounts(ModernCounts& total, const ModernCounts& part) {
+    // A new count must be added here too.
+    static_assert(sizeof(ModernCounts) == 12 * sizeof(uint64_t));
+    total.html += part.html;
+    total.enriched += part.enriched;
+    total.flowed += part.flowed;
+    total.utf8 += part.utf8;
+    total.charset += part.charset;
+    total.signedToMixed += part.signedToMixed;
+    total.lengthDropped += part.lengthDropped;
+    total.spaced += part.spaced;
+    total.lineEnds += part.lineEnds;
+    total.embedded += part.embedded;
+    total.senderFilled += part.senderFilled;
+    total.dateAdded += part.dateAdded;
+}
+
 }  // namespace mailbox

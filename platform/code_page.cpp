@@ -1,15 +1,22 @@
 // Code-page conversions through glibc's iconv. One converter per direction
 // and code page is opened on first use and kept; its state is reset before
-// every conversion.
+// every conversion, and one thread at a time uses them.
 #include "platform/code_page.h"
 
 #include <errno.h>
 #include <iconv.h>
 
+#include <mutex>
+
 namespace platform {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+std::mutex& ConvertersMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 const char* IconvName(CodePage codePage) {
     switch (codePage) {
@@ -184,12 +191,14 @@ std::string Windows1252ByteByByte(std::string_view text, UndefinedBytes undefine
 }  // namespace
 
 std::optional<std::string> ToUtf8(std::string_view text, CodePage codePage) {
+    const std::lock_guard lock(ConvertersMutex());
     return Convert(Converter(codePage, true), text);
 }
 
 std::optional<std::string> FromUtf8(std::string_view text, CodePage codePage) {
     if (!IsValidUtf8(text))
         return std::nullopt;
+    const std::lock_guard lock(ConvertersMutex());
     return Convert(Converter(codePage, false), text);
 }
 

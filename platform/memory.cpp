@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -7,7 +8,7 @@ namespace platform {
 namespace {
 
 AllocationGate gate = nullptr;
-size_t outstanding = 0;  // bytes held by live blocks
+std::atomic<size_t> outstanding{0};  // bytes held by live blocks, of every thread
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -56,8 +57,10 @@ FsResult FromErrno(int error) {
     }
 }
 
-// The listings of the run in hand, and how many scopes keep them.
+// The listings of the run in hand, and how many scopes keep them; the
+// import's worker threads share them, one at a time.
 struct RunListings {
+    std::recursive_mutex mutex;
     ListingCache cache;
     int scopes = 0;
 };
@@ -67,21 +70,29 @@ RunListings& Listings() {
     return listings;
 }
 
+// Held while the listings are used.
+std::unique_lock<std::recursive_mutex> LockListings() {
+    return std::unique_lock(Listings().mutex);
+}
+
 ListingCache* ActiveListings() {
     return Listings().scopes > 0 ? &Listings().cache : nullptr;
 }
 
 void NoteCreated(const std::string& hostPath) {
+    const auto lock = LockListings();
     if (ListingCache* cache = ActiveListings())
         cache->NoteCreated(hostPath);
 }
 
 void NoteRemoved(const std::string& hostPath) {
+    const auto lock = LockListings();
     if (ListingCache* cache = ActiveListings())
         cache->NoteRemoved(hostPath);
 }
 
 FsResult Resolve(std::string_view dosPath, std::string& hostPath) {
+    const auto lock = LockListings();
     return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath, ActiveListings());
 }
 
@@ -93,7 +104,14 @@ struct Listing {
     uint8_t mask;         // find-first attribute mask
 };
 
-// Handles are indexes into these tables; a slot is reused once freed.
+// Handles are indexes into these tables; a slot is reused once freed. The
+// import's worker threads open and close files at once: the tables are
+// used under their lock.
+std::mutex& HandleTablesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::vector<int>& OpenFiles() {
     static std::vector<int> files;  // host descriptor per handle; -1 for a free slot
     return files;
@@ -106,6 +124,7 @@ std::vector<std::unique_ptr<Listing>>& OpenListings() {
 
 // The host descriptor of a handle; -1 when the handle is not open.
 int DescriptorOf(FileHandle handle) {
+    const std::lock_guard lock(HandleTablesMutex());
     const std::vector<int>& files = OpenFiles();
     if (handle < 0 || static_cast<size_t>(handle) >= files.size())
         return -1;
@@ -113,6 +132,7 @@ int DescriptorOf(FileHandle handle) {
 }
 
 FileHandle AddFile(int descriptor) {
+    const std::lock_guard lock(HandleTablesMutex());
     std::vector<int>& files = OpenFiles();
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i] >= 0)
@@ -124,7 +144,13 @@ FileHandle AddFile(int descriptor) {
     return static_cast<FileHandle>(files.size() - 1);
 }
 
+void ReleaseFile(FileHandle handle) {
+    const std::lock_guard lock(HandleTablesMutex());
+    OpenFiles()[static_cast<size_t>(handle)] = -1;
+}
+
 Listing* ListingOf(ListingHandle handle) {
+    const std::lock_guard lock(HandleTablesMutex());
     std::vector<std::unique_ptr<Listing>>& listings = OpenListings();
     if (handle < 0 || static_cast<size_t>(handle) >= listings.size())
         return nullptr;
@@ -132,6 +158,7 @@ Listing* ListingOf(ListingHandle handle) {
 }
 
 ListingHandle AddListing(std::unique_ptr<Listing> listing) {
+    const std::lock_guard lock(HandleTablesMutex());
     std::vector<std::unique_ptr<Listing>>& listings = OpenListings();
     for (size_t i = 0; i < listings.size(); ++i) {
         if (listings[i])
@@ -332,6 +359,7 @@ FsResult Canonical(std::string hostPath, std::string& canonical) {
 // Canonical, with the directory part worked out once per run: within a run
 // only the last component is looked at each time.
 FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
+    const auto lock = LockListings();
     while (hostPath.size() > 1 && hostPath.back() == '/')
         hostPath.pop_back();
     ListingCache* cache = ActiveListings();
@@ -618,7 +646,7 @@ class PosixFileSystem final : public FileSystem {
         const int descriptor = DescriptorOf(handle);
         if (descriptor < 0)
             return FsResult::badHandle;
-        OpenFiles()[static_cast<size_t>(handle)] = -1;
+        ReleaseFile(handle);
         if (close(descriptor) != 0 && errno != EINTR)
             return FromErrno(errno);
         return FsResult::ok;
@@ -831,6 +859,7 @@ class PosixFileSystem final : public FileSystem {
         if (state == nullptr)
             return;
         closedir(state->directory);
+        const std::lock_guard lock(HandleTablesMutex());
         OpenListings()[static_cast<size_t>(listing)].reset();
     }
 
@@ -905,10 +934,12 @@ FileSystem& HostFiles() {
 }
 
 ListingCacheScope::ListingCacheScope() {
+    const auto lock = LockListings();
     ++Listings().scopes;
 }
 
 ListingCacheScope::~ListingCacheScope() {
+    const auto lock = LockListings();
     if (--Listings().scopes == 0)
         Listings().cache.Clear();
 }

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/random.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <string>
@@ -26,11 +28,13 @@ namespace {
 // argv[0] is cut, which leaves only its last component unreliable.
 constexpr size_t kCommandLineBytes = 4096;
 
-volatile sig_atomic_t interruptSignal = 0;  // the first stopping signal, 0 for none
+// The first stopping signal, 0 for none; read by the import's workers too.
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 void OnInterruptSignal(int signalNumber) {
-    if (interruptSignal == 0)
-        interruptSignal = signalNumber;
+    int none = 0;
+    interruptSignal.compare_exchange_strong(none, signalNumber);
 }
 
 bool IsProcessDirectory(const char* name) {
@@ -191,6 +195,14 @@ int InterruptSignal() {
 
 void ForgetInterrupt() {
     interruptSignal = 0;
+}
+
+unsigned UsableProcessors() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+        return 1;
+    return static_cast<unsigned>(std::max(CPU_COUNT(&processors), 1));
 }
 
 bool StandardErrorIsTerminal() {

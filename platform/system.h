@@ -38,6 +38,9 @@ bool InterruptRequested();
 int InterruptSignal();
 void ForgetInterrupt();
 
+// The processors this process may run on (its affinity mask), at least 1.
+unsigned UsableProcessors();
+
 // True when standard error, or standard output, is a terminal.
 bool StandardErrorIsTerminal();
 bool StandardOutputIsTerminal();

@@ -166,6 +166,7 @@ void CMailboxPage::StartImport(core::StringPairList mailboxes) {
     // Until its end says otherwise: a signal may end the wizard meanwhile.
     frame.results().mailboxes = {ImportEnd::stopped, request.mailboxes.Count()};
     request.modern = frame.modernCounts() != nullptr;
+    request.jobs = frame.jobs();
     importTask = mailbox::StartMailboxImport(std::move(request));
     job.folderName = importTask->outcome().folderName;
     if (const JobStart start = frame.StartJob(*importTask, core::TextId::kImportingMailboxes);

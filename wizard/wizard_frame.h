@@ -81,6 +81,9 @@ class WizardFrame : public QWidget {
     void ChooseModernForm(bool modern);
     // What the modern form's rewrites touched; nullptr without it.
     mailbox::ModernCounts* modernCounts() { return modernForm ? &*modernForm : nullptr; }
+    // Mailboxes converted at once by the mailbox imports.
+    void UseJobs(unsigned jobs) { mailboxJobs = jobs; }
+    unsigned jobs() const { return mailboxJobs; }
 
     // The hooks that show the engines' jobs and questions (nullptr: none).
     void SetEngineHooks(EngineHooks* engineHooks) { hooks = engineHooks; }
@@ -106,6 +109,7 @@ class WizardFrame : public QWidget {
     UiPalette& uiPalette;
     ImportResults importResults;
     std::optional<mailbox::ModernCounts> modernForm;
+    unsigned mailboxJobs = 1;
     EngineHooks* hooks = nullptr;
     std::array<CBasePage*, kPageCount> pages{};
     CBasePage* current = nullptr;

@@ -122,6 +122,7 @@ WizardOutcome RunWizard(core::ImportJob& job, const WizardStart& start) {
         return {WizardEnd::noWindow, 0, {}};
     if (start.modernForm)
         frame->UseModernForm();
+    frame->UseJobs(start.jobs);
     MessageBoxPresenter messages(frame.get());
     ScopedHook<platform::MessagePresenter> presenting(platform::SetMessagePresenter, messages);
     EngineHooks hooks(*frame);

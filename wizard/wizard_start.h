@@ -44,6 +44,7 @@ PlatformChoice PlatformsToTry();
 // What the program's options ask of the wizard.
 struct WizardStart {
     bool modernForm = false;  // --modern: the mailboxes written for today's readers
+    unsigned jobs = 1;        // --jobs: mailboxes converted at once
 };
 
 // The widget classes to which a desktop theme may give colours of their own.

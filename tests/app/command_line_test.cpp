@@ -15,7 +15,7 @@ app::ProgramOptions Parse(std::vector<const char*> arguments) {
 }
 
 TEST(CommandLineTest, LongOptionsMayBeShortened) {
-    const app::ProgramOptions flags = Parse({"--dry", "--qu", "--j", "--mod", "-c", "-iset"});
+    const app::ProgramOptions flags = Parse({"--dry", "--qu", "--js", "--mod", "-c", "-iset"});
     EXPECT_EQ(flags.usageError, "");
     EXPECT_TRUE(flags.dryRun);
     EXPECT_TRUE(flags.quiet);
@@ -45,10 +45,40 @@ TEST(CommandLineTest, ShortenedOptionsKeepTheirMistakes) {
         {{"--wa"}, "the option --wait needs a number of seconds"},
         {{"--=quiet"}, "unrecognised option '--=quiet'"},
         {{"--ver"}, "option '--ver' is ambiguous; possibilities: '--version' '--verify'"},
+        {{"--j"}, "option '--j' is ambiguous; possibilities: '--jobs' '--json'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
         EXPECT_EQ(Parse(c.arguments).usageError, c.problem);
+    }
+}
+
+// --jobs N: 1 to the limit, as a separate word or after "="; anything
+// else is a mistake.
+TEST(CommandLineTest, JobsTakesANumberUpToTheLimit) {
+    const std::string limit = std::to_string(app::kMaxJobs);
+    const std::string over = std::to_string(app::kMaxJobs + 1);
+    const std::string overJoined = "--jobs=" + over;
+    struct Accepted {
+        std::vector<const char*> arguments;
+        unsigned jobs;
+    };
+    for (const Accepted& c : {Accepted{{"--jobs", "1"}, 1u}, Accepted{{"--jobs=4"}, 4u},
+                              Accepted{{"--jo", limit.c_str()}, app::kMaxJobs}}) {
+        const app::ProgramOptions options = Parse(c.arguments);
+        EXPECT_EQ(options.usageError, "") << c.arguments.front();
+        EXPECT_EQ(options.jobs, c.jobs) << c.arguments.front();
+        EXPECT_TRUE(options.unattendedOption.empty()) << "the wizard follows --jobs too";
+    }
+    EXPECT_FALSE(Parse({"-c", "-iset"}).jobs.has_value());
+    for (const std::vector<const char*>& mistake :
+         {std::vector<const char*>{"--jobs", "0"}, std::vector<const char*>{"--jobs", "four"},
+          std::vector<const char*>{"--jobs", over.c_str()},
+          std::vector<const char*>{overJoined.c_str()}, std::vector<const char*>{"--jobs=-1"},
+          std::vector<const char*>{"--jobs=2x"}, std::vector<const char*>{"--jobs"}}) {
+        const app::ProgramOptions options = Parse(mistake);
+        EXPECT_NE(options.usageError, "") << mistake.front();
+        EXPECT_FALSE(options.jobs.has_value()) << mistake.front();
     }
 }
 

@@ -2,7 +2,8 @@
 // into the mail directory, for generated archives, the demo data and the real
 // Eudora folder of the peers' data, compared with the digests kept in
 // tests/data/output_hashes.txt. The imports run the program's own unattended
-// path. To record the digests again, set PRIMPORT_RECORD_OUTPUT_HASHES to a
+// path, once for each number of jobs, each from the same output directory
+// as it was before; the summary is the same for every number. To record the digests again, set PRIMPORT_RECORD_OUTPUT_HASHES to a
 // file: each case appends its lines there instead of comparing.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_summary.h"
 #include "app/unattended_run.h"
 #include "core/import_job.h"
 #include "core/resources.h"
@@ -110,19 +112,33 @@ class OutputHashesTest : public ::testing::Test {
     }
 
     // Imports the drive's Eudora directory and compares (or records) the
-    // digests of everything below outputRoot.
+    // digests of everything below outputRoot, for every number of jobs.
     void ImportAndCompare(const std::string& name, std::string_view outputRoot) {
-        app::UnattendedRun run(testing_support::Arguments(kImport));
-        ASSERT_TRUE((run.CheckKeys() && run.RunSteps()))
-            << run.failedStep() << ": " << run.failureReason();
-        const Digests written = DigestsBelow(drive.Host(outputRoot));
-        if (const char* record = std::getenv("PRIMPORT_RECORD_OUTPUT_HASHES")) {
-            std::ofstream(record, std::ios::app) << Listing(name, written);
-            return;
+        const std::string root = drive.Host(outputRoot);
+        const std::string before = drive.Host("output-before");
+        fs::copy(root, before, fs::copy_options::recursive);
+        std::string firstSummary;
+        for (const unsigned jobs : {1u, 2u, 4u, 16u}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs));
+            fs::remove_all(root);
+            fs::copy(before, root, fs::copy_options::recursive);
+            app::UnattendedRun run(testing_support::Arguments(kImport));
+            run.UseJobs(jobs);
+            ASSERT_TRUE((run.CheckKeys() && run.RunSteps()))
+                << run.failedStep() << ": " << run.failureReason();
+            const std::string summary = app::SummaryJson(run.report(), app::RunEnd{true});
+            if (jobs == 1)
+                firstSummary = summary;
+            EXPECT_EQ(summary, firstSummary);
+            const Digests written = DigestsBelow(root);
+            if (const char* record = std::getenv("PRIMPORT_RECORD_OUTPUT_HASHES")) {
+                std::ofstream(record, std::ios::app) << Listing(name, written);
+                return;
+            }
+            const Digests kept = KeptDigests(name);
+            ASSERT_FALSE(kept.empty()) << "no digests kept for " << name;
+            EXPECT_EQ(written, kept) << "written now:\n" << Listing(name, written);
         }
-        const Digests kept = KeptDigests(name);
-        ASSERT_FALSE(kept.empty()) << "no digests kept for " << name;
-        EXPECT_EQ(written, kept) << "written now:\n" << Listing(name, written);
     }
 
     TempDrive drive;

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/collision.h"
@@ -693,6 +698,229 @@ TEST_F(MailboxImportTest, RestoresTheAttachmentsOfARealEudoraMailbox) {
         const std::string bytes = drive.Read("EUDORA/attach/" + name);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(AttachedFile(out, name), bytes);
+    }
+}
+
+// ---- several jobs ----
+
+// Answers each question from a table by mailbox name (cancel for one not
+// in it), noting the questions and the threads that asked them.
+class ScriptedPrompter : public core::CollisionPrompter {
+  public:
+    CollisionAnswer AskMailbox(std::string_view mailboxName, bool& sameAnswer) override {
+        asked.emplace_back(mailboxName);
+        threads.insert(std::this_thread::get_id());
+        sameAnswer = false;
+        const auto answer = answers.find(std::string(mailboxName));
+        return answer == answers.end() ? CollisionAnswer::cancel : answer->second;
+    }
+    CollisionAnswer AskAddressBook(std::string_view /*fileName*/, bool& /*sameAnswer*/) override {
+        return CollisionAnswer::cancel;
+    }
+
+    std::map<std::string, CollisionAnswer> answers;
+    std::vector<std::string> asked;
+    std::set<std::thread::id> threads;
+};
+
+std::string Described(const core::Failure& failure) {
+    return std::to_string(failure.text) + " " + failure.argument + " " +
+           std::to_string(static_cast<int>(failure.cause)) + "\n";
+}
+
+// All that an outcome says, a line for each item, for comparing runs.
+std::string Described(const mailbox::MailboxImportOutcome& outcome) {
+    std::string text = outcome.folderName + "\n";
+    for (const core::MailboxReport& box : outcome.mailboxes) {
+        text += box.name + " " + box.target + " " + box.source + " " +
+                std::to_string(static_cast<int>(box.action)) + " " +
+                std::to_string(box.appendedFrom.value_or(0)) + " " +
+                std::to_string(box.messages) + " " + std::to_string(box.attachmentsEmbedded) +
+                " " + std::to_string(box.attachmentsMissing) + " " +
+                std::to_string(box.tableUnusable) + std::to_string(box.mixedLineEnds) + "\n";
+    }
+    for (const auto* failures : {&outcome.unreadableMailboxes, &outcome.unreadableAttachments}) {
+        for (const core::Failure& failure : *failures)
+            text += "passed over " + Described(failure);
+    }
+    for (const std::string& undone : outcome.appendsUndone)
+        text += "undone " + undone + "\n";
+    const mailbox::ModernCounts& m = outcome.modern;
+    for (const uint64_t count : {m.html, m.enriched, m.flowed, m.utf8, m.charset, m.signedToMixed,
+                                 m.lengthDropped, m.spaced, m.lineEnds, m.embedded,
+                                 m.senderFilled, m.dateAdded})
+        text += std::to_string(count) + " ";
+    if (outcome.failure)
+        text += "\nfailure " + Described(*outcome.failure);
+    return text;
+}
+
+// Every file below root by its relative path, with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().lexically_relative(root).generic_string()] = bytes.str();
+    }
+    return files;
+}
+
+// Runs with workers: the outcome, the targets and the questions asked are
+// those of a run of one job.
+class ThreadedImportTest : public MailboxImportTest {
+  protected:
+    // Ten mailboxes in two folders: attachments found and missing, targets
+    // replaced, appended to and skipped, one whose table cannot be read.
+    void ArrangeMailboxes() {
+        drive.Write("EUDORA/attach/A.DOC", std::string(30000, 'a'));
+        drive.Write("EUDORA/attach/B.TXT", "bee\r\n");
+        const Message rebuilt = {
+            "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
+            "Attachment converted: C:\\EUDORA\\attach\\A.DOC\r\n"
+            "Attachment converted: C:\\EUDORA\\attach\\GONE.DOC\r\n",
+            ""};
+        const Message noted = {"From n Jan 9 09:03 1998\r\nSubject: n\r\n\r\n"
+                               "Attachment Converted: C:\\EUDORA\\attach\\B.TXT\r\n",
+                               ""};
+        AddMailbox("IN", "IN.MBX", {a, rebuilt, b});
+        AddMailbox("OUT", "OUT.MBX", {noted, c});
+        AddMailbox("TRASH", "TRASH.MBX", {a}, false);
+        AddMailbox("REPLACED", "REPLACED.MBX", {b, c});
+        AddMailbox("APPENDED", "APPENDED.MBX", {c, noted});
+        AddMailbox("SKIPPED", "SKIPPED.MBX", {a});
+        AddMailbox("UNREADABLE", "UNREADABLE.MBX", {b});
+        AddMailbox("WORK\\ONE", "WORK.FOL/ONE.MBX", {rebuilt, a});
+        AddMailbox("WORK\\TWO", "WORK.FOL/TWO.MBX", {noted});
+        AddMailbox("WORK\\THREE", "WORK.FOL/THREE.MBX", std::vector<Message>(40, b));
+        prompter.answers = {{"REPLACED", CollisionAnswer::replace},
+                            {"APPENDED", CollisionAnswer::append},
+                            {"SKIPPED", CollisionAnswer::skip},
+                            {"WORK\\TWO", CollisionAnswer::append}};
+        request.collision = CollisionAnswer::ask;
+        request.prompter = &prompter;
+        request.passOverUnreadable = true;
+        faults.FailStatusOf(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
+    }
+
+    // The profile's mail directory as before every run: the existing
+    // targets that the questions are about.
+    void ResetProfile() {
+        fs::remove_all(drive.Host("PROFILE/Mail"));
+        drive.MakeDirectory("PROFILE/Mail");
+        for (const char* existing : {"REPLACED", "APPENDED", "SKIPPED", "WORK.sbd/TWO"})
+            drive.Write(std::string("PROFILE/Mail/Eudora.sbd/") + existing, "OLD\r\n");
+        prompter.asked.clear();
+        prompter.threads.clear();
+    }
+
+    struct Result {
+        bool imported = false;
+        std::string outcome;
+        std::vector<std::string> found;  // attachment files, as the sink heard of them
+        std::map<std::string, std::string> files;
+        std::vector<std::string> asked;
+    };
+
+    Result ImportWith(unsigned jobs) {
+        ResetProfile();
+        request.jobs = jobs;
+        RecordingSink sink;
+        Result result;
+        {
+            ScopedFileSystem installed(faults);
+            result.imported = ImportWithSink(&sink);
+        }
+        result.outcome = Described(outcome);
+        result.found = sink.paths;
+        result.files = FilesBelow(drive.Host("PROFILE/Mail"));
+        result.asked = prompter.asked;
+        return result;
+    }
+
+    // A target's path below the mail directory, as FilesBelow names it.
+    std::string RelativeTarget(std::string target) const {
+        const std::string root = drive.Dos("PROFILE\\Mail\\");
+        EXPECT_EQ(target.rfind(root, 0), 0u) << target;
+        target.erase(0, root.size());
+        std::replace(target.begin(), target.end(), '\\', '/');
+        return target;
+    }
+
+    ScriptedPrompter prompter;
+    FaultFileSystem faults{platform::HostFiles()};
+};
+
+TEST_F(ThreadedImportTest, EveryNumberOfJobsGivesWhatOneJobGives) {
+    ArrangeMailboxes();
+    for (const bool modern : {false, true}) {
+        SCOPED_TRACE(modern ? "modern" : "default");
+        request.modern = modern;
+        const Result one = ImportWith(1);
+        ASSERT_TRUE(one.imported);
+        EXPECT_EQ(one.asked, (std::vector<std::string>{"REPLACED", "APPENDED", "SKIPPED",
+                                                       "WORK\\TWO"}));
+        EXPECT_EQ(outcome.unreadableMailboxes.size(), 1u);
+        EXPECT_EQ(one.files.at("Eudora.sbd/SKIPPED"), "OLD\r\n");
+        for (const unsigned jobs : {2u, 4u, 16u}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs));
+            const Result many = ImportWith(jobs);
+            EXPECT_TRUE(many.imported);
+            EXPECT_EQ(many.outcome, one.outcome);
+            EXPECT_EQ(many.found, one.found);
+            EXPECT_EQ(many.files, one.files);
+            EXPECT_EQ(many.asked, one.asked);
+            // The questions are the caller's: the wizard's window asks them.
+            EXPECT_EQ(prompter.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+    }
+}
+
+// A disk that fills up at any write: the first mailbox in the list that
+// could not be written is the failure; every one before it is whole, none
+// after it is written, and no temporary file is left.
+TEST_F(ThreadedImportTest, AFullDiskPlacesNothingAfterTheFirstFailure) {
+    ArrangeMailboxes();
+    ResetProfile();
+    const std::map<std::string, std::string> before = FilesBelow(drive.Host("PROFILE/Mail"));
+    const Result whole = ImportWith(1);
+    ASSERT_TRUE(whole.imported);
+    for (size_t n = 1;; n += 3) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        faults.Reset();
+        faults.FailStatusOf(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
+        faults.FailCall(FsOperation::write, n, platform::FsResult::diskFull, true);
+        const Result full = ImportWith(4);
+        if (full.imported) {
+            EXPECT_EQ(full.files, whole.files);
+            return;
+        }
+        ASSERT_TRUE(outcome.failure);
+        SCOPED_TRACE(full.outcome);
+        std::set<std::string> reported;
+        for (const core::MailboxReport& box : outcome.mailboxes) {
+            const std::string path = RelativeTarget(box.target);
+            reported.insert(path);
+            const auto written = full.files.find(path);
+            const std::string bytes = written == full.files.end() ? "" : written->second;
+            if (box.action != core::TargetAction::notWritten) {
+                EXPECT_EQ(bytes, whole.files.at(path)) << path;
+                continue;
+            }
+            EXPECT_EQ(&box, &outcome.mailboxes.back()) << "nothing after the failure is reported";
+            EXPECT_EQ(*outcome.failure, (core::Failure{TextId::kMailboxDiskError, box.name}));
+            EXPECT_EQ(bytes, before.count(path) ? before.at(path) : "") << path;
+        }
+        for (const auto& [path, bytes] : full.files) {
+            EXPECT_EQ(path.find(".primport-"), std::string::npos) << path;
+            if (reported.count(path) != 0)
+                continue;
+            // Only the folders' empty mailboxes are made before a mailbox.
+            EXPECT_EQ(bytes, before.count(path) ? before.at(path) : "") << path;
+        }
     }
 }
 

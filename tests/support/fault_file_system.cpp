@@ -31,6 +31,7 @@ void FaultFileSystem::FailAccessTo(std::string_view path, FsResult result) {
 }
 
 bool FaultFileSystem::AccessFails(std::string_view path, FsResult& result) {
+    const std::lock_guard lock(mutex_);
     const auto failing = failingAccess_.find(WithoutTrailingBackslash(path));
     if (failing == failingAccess_.end())
         return false;
@@ -54,6 +55,7 @@ void FaultFileSystem::Reset() {
 }
 
 bool FaultFileSystem::Fails(FsOperation operation, FsResult& result) {
+    const std::lock_guard lock(mutex_);
     Slot& armed = slot(operation);
     ++armed.calls;
     if (armed.failAt == 0)
@@ -198,15 +200,21 @@ FsResult FaultFileSystem::Link(std::string_view existing, std::string_view newNa
     return ForwardingFileSystem::Link(existing, newName);
 }
 
+bool FaultFileSystem::StatusFails(std::string_view path, FsResult& result) {
+    const std::lock_guard lock(mutex_);
+    const auto failing = failingStatus_.find(std::string(path));
+    if (failing == failingStatus_.end())
+        return false;
+    result = failing->second;
+    ++fired_;
+    return true;
+}
+
 FsResult FaultFileSystem::Status(std::string_view path, platform::EntryStatus& status) {
     FsResult result = FsResult::ok;
     bool fails = Fails(FsOperation::status, result);
-    const auto failing = failingStatus_.find(std::string(path));
-    if (!fails && failing != failingStatus_.end()) {
-        result = failing->second;
-        ++fired_;
-        fails = true;
-    }
+    if (!fails)
+        fails = StatusFails(path, result);
     if (fails || AccessFails(path, result)) {
         status = {};
         return result;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,8 @@ class FaultFileSystem : public ForwardingFileSystem {
     bool Fails(FsOperation operation, platform::FsResult& result);
     // True (with the result to give) for a path armed by FailAccessTo.
     bool AccessFails(std::string_view path, platform::FsResult& result);
+    // True (with the result to give) for a path armed by FailStatusOf.
+    bool StatusFails(std::string_view path, platform::FsResult& result);
     Slot& slot(FsOperation operation) { return slots_[static_cast<size_t>(operation)]; }
     const Slot& slot(FsOperation operation) const { return slots_[static_cast<size_t>(operation)]; }
 
@@ -120,6 +123,8 @@ class FaultFileSystem : public ForwardingFileSystem {
     std::map<std::string, platform::FsResult> failingStatus_;
     std::map<std::string, platform::FsResult, std::less<>> failingAccess_;
     size_t fired_ = 0;
+    // The import's workers call at once.
+    std::mutex mutex_;
 };
 
 // Installs a file system for the life of the object and puts the previous

@@ -225,7 +225,8 @@ int Application::RunWizard(const ProgramOptions& options) {
         WriteLine("the wizard's module cannot be loaded: " + load.failure);
         return kExitFailure;
     }
-    const wizard::WizardOutcome outcome = entry(job, wizard::WizardStart{options.modernForm, JobsOf(options)});
+    const wizard::WizardOutcome outcome =
+        entry(job, wizard::WizardStart{options.modernForm, JobsOf(options)});
     switch (outcome.end) {
         case wizard::WizardEnd::closed:
             return WriteWizardSummary(outcome, kExitSuccess);

@@ -75,8 +75,7 @@ void MailboxConversion::StartSource(const std::string& path) {
 // The converted text goes through the modern form's rewriter on its way to
 // the target (or to discard, in a dry run, so that its counts are the real
 // run's); an append goes through its record, which syncs it as it grows.
-bool MailboxConversion::Begin(std::string_view name, const std::string& outputPath,
-                              bool dryRun) {
+bool MailboxConversion::Begin(std::string_view name, const std::string& outputPath, bool dryRun) {
     name_ = name;
     messagesBefore_ = converter_.messagesBegun();
     notFoundBefore_ = converter_.attachments().filesNotFound();

@@ -158,7 +158,8 @@ void MailboxImportTask::StartWorkers() {
     if (slots_.size() < 2)
         return;
     for (const std::unique_ptr<Slot>& slot : slots_)
-        workers_.emplace_back([this, &slot = *slot](std::stop_token stop) { RunWorker(stop, slot); });
+        workers_.emplace_back(
+            [this, &slot = *slot](std::stop_token stop) { RunWorker(stop, slot); });
 }
 
 // Every worker stops between two steps of its conversion.
@@ -394,8 +395,8 @@ bool MailboxImportTask::PlaceFront() {
     bool placed = !job.endsRun && !job.failure;
     if (job.slot != nullptr) {
         const bool converted = job.slot->phase == SlotPhase::converted;
-        placed = placed && converted && !job.slot->conversion.findings().failure &&
-                 CommitTarget(job);
+        placed =
+            placed && converted && !job.slot->conversion.findings().failure && CommitTarget(job);
         Release(job);
     }
     MergeFindings(job);
@@ -511,8 +512,8 @@ bool MailboxImportTask::PlaceFinishedTargets() {
 bool MailboxImportTask::PrepareMailbox(Job& job) {
     MailboxSource& source = job.slot->conversion.source();
     if (source.unreadable())
-        return PassOver(job, core::Failure{core::TextId::kUnableToReadFile,
-                                           source.unreadablePath(), source.readFailure()});
+        return PassOver(job, core::Failure{core::TextId::kUnableToReadFile, source.unreadablePath(),
+                                           source.readFailure()});
     if (!source.Open())
         return PassOver(job, core::Failure{core::TextId::kUnableToOpenFile,
                                            request_.mailboxes.ValueAt(job.index)});
@@ -734,8 +735,8 @@ bool MailboxImportTask::CouldCreate(Job& job) {
     if (!core::KnownToBeDirectory(directory)) {
         const platform::FsResult folder = core::CheckCanCreate(directory);
         if (folder != platform::FsResult::ok)
-            return FailJob(job,
-                           core::Failure{core::TextId::kUnableToCreateDirectory, directory, folder});
+            return FailJob(
+                job, core::Failure{core::TextId::kUnableToCreateDirectory, directory, folder});
     }
     const platform::FsResult file = core::CheckCanCreate(job.target);
     return file == platform::FsResult::ok ||

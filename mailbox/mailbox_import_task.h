@@ -168,10 +168,10 @@ class MailboxImportTask : public core::ProgressTask {
     ConversionSettings settings_;
     MimeTypeMap mimeTypes_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::deque<Job> jobs_;  // in the list's order, from the oldest not yet placed
-    size_t nextIndex_ = 0;  // of the next mailbox to start
-    bool startsEnded_ = false;  // no mailbox is started any more
-    core::CommitQueue finished_;  // whole targets waiting to be synced and renamed in
+    std::deque<Job> jobs_;                  // in the list's order, from the oldest not yet placed
+    size_t nextIndex_ = 0;                  // of the next mailbox to start
+    bool startsEnded_ = false;              // no mailbox is started any more
+    core::CommitQueue finished_;            // whole targets waiting to be synced and renamed in
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
     std::vector<std::string> keptRecords_;  // targets whose stopped append could not be undone
     core::WriteGuard guard_{""};

@@ -78,6 +78,7 @@ class Shell:
 # (typed, line after one Tab)
 INSERTIONS = [
     ("postrider-import --dr", "postrider-import --dry-run "),
+    ("postrider-import --jo", "postrider-import --jobs "),
     ("postrider-import -c -es", "postrider-import -c -eSrc "),
     ("postrider-import -c -MCOL ap", "postrider-import -c -MCOL append "),
     ("postrider-import -c -aCol S", "postrider-import -c -aCol skip "),
@@ -106,6 +107,7 @@ NOTHING = [
     "postrider-import -c -incl ",
     "postrider-import -c -EXCL ",
     "postrider-import --wait ",
+    "postrider-import --jobs ",
 ]
 
 

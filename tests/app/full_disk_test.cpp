@@ -167,10 +167,12 @@ class FullDiskTest : public ::testing::Test {
         return disk.directory() + "/" + relative;
     }
 
-    // Runs a command line with the temporary directory on drive C:.
-    bool Run(const std::string& commandLine) {
+    // Runs a command line with the temporary directory on drive C:, with
+    // that many mailboxes converted at once.
+    bool Run(const std::string& commandLine, unsigned jobs = 1) {
         testing_support::ScopedEnvironment temporary("TMPDIR", drive.Host("TMP"));
         app::UnattendedRun run(testing_support::Arguments(commandLine));
+        run.UseJobs(jobs);
         const bool succeeded = run.CheckKeys() && run.RunSteps();
         failedStep = run.failedStep();
         failure = run.failure();
@@ -195,19 +197,33 @@ class FullDiskTest : public ::testing::Test {
     std::optional<core::Failure> failure;
 };
 
+// With workers too nothing after the failure is placed, though it was
+// converted beside it; but the mailboxes converted beside the big one take
+// room on the disk too, so one before it may be the first that fails.
 TEST_F(FullDiskTest, MailboxBiggerThanTheDisk) {
-    EXPECT_FALSE(
-        Run("-c -eSrc C:\\EUDORA -fldr Eudora -aDst Q:\\Attachments "
-            "-bDst Q:\\AddrBks\\ -iset"));
-    EXPECT_EQ(failedStep, "mailboxes");
-    EXPECT_EQ(failure, (core::Failure{core::TextId::kMailboxDiskError, "Big"}));
-    // The mailboxes before it stay imported; the later steps never ran.
-    EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("Users/demo/Mail/Eudora.sbd/In"))
-                     .value_or("")
-                     .empty());
-    EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("Users/demo/Mail/Eudora.sbd/Small")));
-    EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("AddrBks/Nickname.ldi")));
-    ExpectNothingLeftBehind();
+    for (const unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        std::filesystem::remove_all(OnDisk("Users/demo/Mail"));
+        std::filesystem::create_directories(OnDisk("Users/demo/Mail"));
+        EXPECT_FALSE(
+            Run("-c -eSrc C:\\EUDORA -fldr Eudora -aDst Q:\\Attachments "
+                "-bDst Q:\\AddrBks\\ -iset",
+                jobs));
+        EXPECT_EQ(failedStep, "mailboxes");
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->text, core::TextId::kMailboxDiskError);
+        EXPECT_NE(failure->argument, "Small");
+        // The mailboxes before it stay imported; the later steps never ran.
+        if (jobs == 1) {
+            EXPECT_EQ(failure->argument, "Big");
+            EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("Users/demo/Mail/Eudora.sbd/In"))
+                             .value_or("")
+                             .empty());
+        }
+        EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("Users/demo/Mail/Eudora.sbd/Small")));
+        EXPECT_FALSE(testing_support::ReadHostFile(OnDisk("AddrBks/Nickname.ldi")));
+        ExpectNothingLeftBehind();
+    }
 }
 
 struct FullDiskCase {

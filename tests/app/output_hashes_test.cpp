@@ -3,8 +3,8 @@
 // Eudora folder of the peers' data, compared with the digests kept in
 // tests/data/output_hashes.txt. The imports run the program's own unattended
 // path, once for each number of jobs, each from the same output directory
-// as it was before; the summary is the same for every number. To record the digests again, set PRIMPORT_RECORD_OUTPUT_HASHES to a
-// file: each case appends its lines there instead of comparing.
+// as it was before; the summary is the same for every number. To record the digests again, set
+// PRIMPORT_RECORD_OUTPUT_HASHES to a file: each case appends its lines there instead of comparing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -121,6 +121,34 @@ TEST_F(ProgramSafetyTest, InterruptedTargetKeepsItsOldBytes) {
     }
 }
 
+// With four workers converting at once, a stopping signal stops every one
+// of them: no temporary file stays, and each target is as it was (replaced
+// or appended to) or was never made.
+TEST_F(ProgramSafetyTest, ASignalStopsEveryWorker) {
+    for (const char* name : {"A", "B", "C"})
+        drive.Write(std::string("EUDORA/") + name + ".mbx", kBigAttachmentMailbox);
+    const std::string temporary = drive.Host("TMP");
+    for (const char* signal : {"INT", "TERM"}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(drive.Host("BOB/Mail"));
+        drive.Write("BOB/Mail/Eudora.sbd/A", "the old mailbox\r\n");
+        drive.Write("BOB/Mail/Eudora.sbd/In", "the old mailbox\r\n");
+        const Outcome outcome =
+            RunScript("TMPDIR='" + temporary + "' " +
+                      ProgramCommand(drive, std::string("--jobs 4 ") + kMailboxAndAttachments +
+                                                " -mcol append") +
+                      " 2>&1 & pid=$!; while [ -z \"$(ls -A '" + temporary +
+                      "')\" ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; sleep 0.2; kill -" +
+                      signal + " $pid; wait $pid; echo \"exit=$?\"");
+        EXPECT_EQ(outcome.status, signal == std::string("INT") ? 130 : 143) << outcome.output;
+        EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
+        EXPECT_TRUE(drive.List("TMP").empty());
+        EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/A"), "the old mailbox\r\n");
+        EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), "the old mailbox\r\n");
+        EXPECT_EQ(drive.List("BOB/Mail/Eudora.sbd"), (std::vector<std::string>{"A", "In"}));
+    }
+}
+
 // Temporary files that a killed run left go with the next run, but only
 // those nobody holds locked: a run at the same time keeps its own, whatever
 // its process id says (another machine's, or another pid namespace's), and a

@@ -734,10 +734,10 @@ std::string Described(const mailbox::MailboxImportOutcome& outcome) {
     for (const core::MailboxReport& box : outcome.mailboxes) {
         text += box.name + " " + box.target + " " + box.source + " " +
                 std::to_string(static_cast<int>(box.action)) + " " +
-                std::to_string(box.appendedFrom.value_or(0)) + " " +
-                std::to_string(box.messages) + " " + std::to_string(box.attachmentsEmbedded) +
-                " " + std::to_string(box.attachmentsMissing) + " " +
-                std::to_string(box.tableUnusable) + std::to_string(box.mixedLineEnds) + "\n";
+                std::to_string(box.appendedFrom.value_or(0)) + " " + std::to_string(box.messages) +
+                " " + std::to_string(box.attachmentsEmbedded) + " " +
+                std::to_string(box.attachmentsMissing) + " " + std::to_string(box.tableUnusable) +
+                std::to_string(box.mixedLineEnds) + "\n";
     }
     for (const auto* failures : {&outcome.unreadableMailboxes, &outcome.unreadableAttachments}) {
         for (const core::Failure& failure : *failures)
@@ -746,9 +746,9 @@ std::string Described(const mailbox::MailboxImportOutcome& outcome) {
     for (const std::string& undone : outcome.appendsUndone)
         text += "undone " + undone + "\n";
     const mailbox::ModernCounts& m = outcome.modern;
-    for (const uint64_t count : {m.html, m.enriched, m.flowed, m.utf8, m.charset, m.signedToMixed,
-                                 m.lengthDropped, m.spaced, m.lineEnds, m.embedded,
-                                 m.senderFilled, m.dateAdded})
+    for (const uint64_t count :
+         {m.html, m.enriched, m.flowed, m.utf8, m.charset, m.signedToMixed, m.lengthDropped,
+          m.spaced, m.lineEnds, m.embedded, m.senderFilled, m.dateAdded})
         text += std::to_string(count) + " ";
     if (outcome.failure)
         text += "\nfailure " + Described(*outcome.failure);
@@ -783,9 +783,10 @@ class ThreadedImportTest : public MailboxImportTest {
             "Attachment converted: C:\\EUDORA\\attach\\A.DOC\r\n"
             "Attachment converted: C:\\EUDORA\\attach\\GONE.DOC\r\n",
             ""};
-        const Message noted = {"From n Jan 9 09:03 1998\r\nSubject: n\r\n\r\n"
-                               "Attachment Converted: C:\\EUDORA\\attach\\B.TXT\r\n",
-                               ""};
+        const Message noted = {
+            "From n Jan 9 09:03 1998\r\nSubject: n\r\n\r\n"
+            "Attachment Converted: C:\\EUDORA\\attach\\B.TXT\r\n",
+            ""};
         AddMailbox("IN", "IN.MBX", {a, rebuilt, b});
         AddMailbox("OUT", "OUT.MBX", {noted, c});
         AddMailbox("TRASH", "TRASH.MBX", {a}, false);
@@ -861,8 +862,8 @@ TEST_F(ThreadedImportTest, EveryNumberOfJobsGivesWhatOneJobGives) {
         request.modern = modern;
         const Result one = ImportWith(1);
         ASSERT_TRUE(one.imported);
-        EXPECT_EQ(one.asked, (std::vector<std::string>{"REPLACED", "APPENDED", "SKIPPED",
-                                                       "WORK\\TWO"}));
+        EXPECT_EQ(one.asked,
+                  (std::vector<std::string>{"REPLACED", "APPENDED", "SKIPPED", "WORK\\TWO"}));
         EXPECT_EQ(outcome.unreadableMailboxes.size(), 1u);
         EXPECT_EQ(one.files.at("Eudora.sbd/SKIPPED"), "OLD\r\n");
         for (const unsigned jobs : {2u, 4u, 16u}) {

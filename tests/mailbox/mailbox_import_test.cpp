@@ -804,7 +804,7 @@ class ThreadedImportTest : public MailboxImportTest {
         request.collision = CollisionAnswer::ask;
         request.prompter = &prompter;
         request.passOverUnreadable = true;
-        faults.FailStatusOf(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
+        faults.FailAccessTo(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
     }
 
     // The profile's mail directory as before every run: the existing
@@ -892,7 +892,7 @@ TEST_F(ThreadedImportTest, AFullDiskPlacesNothingAfterTheFirstFailure) {
     for (size_t n = 1;; n += 3) {
         SCOPED_TRACE("write " + std::to_string(n));
         faults.Reset();
-        faults.FailStatusOf(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
+        faults.FailAccessTo(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
         faults.FailCall(FsOperation::write, n, platform::FsResult::diskFull, true);
         const Result full = ImportWith(4);
         if (full.imported) {

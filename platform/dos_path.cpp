@@ -19,6 +19,13 @@
 namespace platform {
 namespace {
 
+// How the last component of a path is looked up.
+enum class LastLookup {
+    full,       // against the entries there, as every other component
+    deferred,   // left as written, for a call that will tell
+    forCreate,  // for a name about to be made
+};
+
 // ---- parsing ----
 
 bool IsDriveLetter(char c) {
@@ -262,6 +269,28 @@ std::string MatchComponent(const std::string& directory, std::string_view compon
     return NewEntryName(component);
 }
 
+// MatchComponent for a name about to be made: a directory the run has
+// listed answers from its listing, as it does for every other spelling.
+std::string MatchNewComponent(const std::string& directory, std::string_view component,
+                              ListingCache* cache) {
+    CachedListing* listing = cache != nullptr ? cache->Find(directory) : nullptr;
+    if (listing == nullptr) {
+        bool found = false;
+        return MatchComponent(directory, component, found, cache);
+    }
+    const auto [first, last] = listing->byFoldedName.equal_range(FoldedName(component));
+    for (auto it = first; it != last; ++it) {
+        if (it->second == component)
+            return std::string(component);
+    }
+    Wanted wanted{component, IsAscii(component), {}};
+    if (!wanted.ascii)
+        wanted.readings = ReadingsOf(component);
+    if (std::optional<std::string> match = MatchInListing(*listing, wanted))
+        return *match;
+    return NewEntryName(component);
+}
+
 std::string CurrentHostDirectory() {
     std::array<char, PATH_MAX> buffer;
     if (getcwd(buffer.data(), buffer.size()) == nullptr || buffer[0] != '/')
@@ -282,9 +311,10 @@ std::string NormalizedHostPath(std::string_view path) {
     return normalized.empty() ? "/" : normalized;
 }
 
-// The host path of a path with a drive letter.
+// The host path of a path with a drive letter; its last component looked
+// up as lookup says.
 FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
-                          ListingCache* cache) {
+                          ListingCache* cache, LastLookup lookup, DeferredComponent* deferred) {
     const Drive* drive = map.Find(dosPath[0]);
     if (drive == nullptr)
         return FsResult::notFound;
@@ -294,15 +324,38 @@ FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::st
     }
     std::string path = drive->hostRoot;
     bool resolving = true;  // false once a component is missing: nothing below it exists
-    for (std::string_view component : components) {
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string_view component = components[i];
         if (!resolving) {
             path = JoinHost(path, NewEntryName(component));
             continue;
         }
-        path = JoinHost(path, MatchComponent(path, component, resolving, cache));
+        if (i + 1 < components.size() || lookup == LastLookup::full) {
+            path = JoinHost(path, MatchComponent(path, component, resolving, cache));
+        } else if (lookup == LastLookup::forCreate) {
+            path = JoinHost(path, MatchNewComponent(path, component, cache));
+        } else {
+            deferred->directory = path;
+            deferred->name = component;
+            path = JoinHost(path, component);
+        }
     }
     hostPath = std::move(path);
     return FsResult::ok;
+}
+
+FsResult Resolve(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
+                 ListingCache* cache, LastLookup lookup, DeferredComponent* deferred) {
+    if (dosPath.empty())
+        return FsResult::invalidName;
+    if (HasDrive(dosPath))
+        return ResolveWithDrive(map, dosPath, hostPath, cache, lookup, deferred);
+    const std::string current = CurrentDosDirectory(map);
+    if (!HasDrive(current))
+        return FsResult::notFound;
+    const std::string absolute = dosPath[0] == '\\' ? current.substr(0, 2) + std::string(dosPath)
+                                                    : current + std::string(dosPath);
+    return ResolveWithDrive(map, absolute, hostPath, cache, lookup, deferred);
 }
 
 }  // namespace
@@ -318,16 +371,24 @@ std::string WithHostPath(const DriveMap& map, const std::string& dosPath) {
 
 FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
                         ListingCache* cache) {
-    if (dosPath.empty())
-        return FsResult::invalidName;
-    if (HasDrive(dosPath))
-        return ResolveWithDrive(map, dosPath, hostPath, cache);
-    const std::string current = CurrentDosDirectory(map);
-    if (!HasDrive(current))
-        return FsResult::notFound;
-    const std::string absolute = dosPath[0] == '\\' ? current.substr(0, 2) + std::string(dosPath)
-                                                    : current + std::string(dosPath);
-    return ResolveWithDrive(map, absolute, hostPath, cache);
+    return Resolve(map, dosPath, hostPath, cache, LastLookup::full, nullptr);
+}
+
+FsResult ResolveDosPathDeferred(const DriveMap& map, std::string_view dosPath,
+                                std::string& hostPath, DeferredComponent& deferred,
+                                ListingCache* cache) {
+    deferred = {};
+    return Resolve(map, dosPath, hostPath, cache, LastLookup::deferred, &deferred);
+}
+
+std::string ResolveDeferred(const DeferredComponent& deferred, ListingCache* cache) {
+    std::optional<std::string> match = FindCloseMatch(deferred.directory, deferred.name, cache);
+    return JoinHost(deferred.directory, match ? *match : NewEntryName(deferred.name));
+}
+
+FsResult ResolveDosPathForCreate(const DriveMap& map, std::string_view dosPath,
+                                 std::string& hostPath, ListingCache* cache) {
+    return Resolve(map, dosPath, hostPath, cache, LastLookup::forCreate, nullptr);
 }
 
 std::string HostToDosPath(const DriveMap& map, std::string_view hostPath) {

@@ -30,6 +30,33 @@ namespace platform {
 FsResult ResolveDosPath(const DriveMap& map, std::string_view dosPath, std::string& hostPath,
                         ListingCache* cache = nullptr);
 
+// The last component of a path whose lookup was left to the call that uses
+// it; directory empty when nothing was left (every component looked up, or
+// a directory above it missing).
+struct DeferredComponent {
+    std::string directory;  // the host directory it lies in
+    std::string name;       // as written
+};
+
+// ResolveDosPath for an entry that a call will use and so tell whether it
+// is there: the last component is taken as written (as most are), saving a
+// look at it; only when the call finds nothing there is ResolveDeferred
+// asked for the entry that matches it otherwise.
+FsResult ResolveDosPathDeferred(const DriveMap& map, std::string_view dosPath,
+                                std::string& hostPath, DeferredComponent& deferred,
+                                ListingCache* cache = nullptr);
+// The host path of the entry that matches a deferred component in other
+// letter case or encoding; the spelling a new entry gets when none does.
+std::string ResolveDeferred(const DeferredComponent& deferred, ListingCache* cache = nullptr);
+
+// ResolveDosPath for a name about to be made: where the cache has listed
+// its directory, the last component is looked up in that listing only. An
+// entry of that exact name made by someone else since is then met by the
+// call itself: an exclusive create fails, a rename replaces it, as after a
+// lookup.
+FsResult ResolveDosPathForCreate(const DriveMap& map, std::string_view dosPath,
+                                 std::string& hostPath, ListingCache* cache);
+
 // "C:\EUDORA (/srv/oldpc/c/EUDORA)": the DOS path, and the host path when
 // the map resolves it to another text; for messages.
 std::string WithHostPath(const DriveMap& map, const std::string& dosPath);

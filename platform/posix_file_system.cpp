@@ -96,6 +96,39 @@ FsResult Resolve(std::string_view dosPath, std::string& hostPath) {
     return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath, ActiveListings());
 }
 
+FsResult ResolveForCreate(std::string_view dosPath, std::string& hostPath) {
+    return ResolveDosPathForCreate(CurrentDriveMap(), dosPath, hostPath, ActiveListings());
+}
+
+// Makes call (FsResult from a host path) on the entry dosPath names, its
+// last component tried as written first, so that the call itself tells
+// whether it is there; only when it is not, once more on the entry that
+// matches it in other letter case or encoding, if one does.
+template <typename Call>
+FsResult WithEntry(std::string_view dosPath, Call&& call) {
+    std::string hostPath;
+    DeferredComponent deferred;
+    const FsResult resolved =
+        ResolveDosPathDeferred(CurrentDriveMap(), dosPath, hostPath, deferred, ActiveListings());
+    if (resolved != FsResult::ok)
+        return resolved;
+    const FsResult result = call(hostPath);
+    if (result != FsResult::notFound || deferred.directory.empty())
+        return result;
+    const std::string matched = ResolveDeferred(deferred, ActiveListings());
+    return matched == hostPath ? result : call(matched);
+}
+
+// The status of the entry dosPath names, links followed, and its host path.
+FsResult StatEntry(std::string_view dosPath, struct stat& status, std::string& hostPath) {
+    return WithEntry(dosPath, [&](const std::string& path) {
+        if (stat(path.c_str(), &status) != 0)
+            return FromErrno(errno);
+        hostPath = path;
+        return FsResult::ok;
+    });
+}
+
 // ---- handles ----
 
 struct Listing {
@@ -239,12 +272,23 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
                        mode_t mode = kPlainMode) {
     handle = kNoFile;
     std::string hostPath;
-    if (FsResult resolved = Resolve(dosPath, hostPath); resolved != FsResult::ok)
-        return resolved;
-    const int descriptor = OpenRetrying(hostPath, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-    if (descriptor < 0)
-        return FromErrno(errno);
-    if ((flags & O_CREAT) != 0)
+    int descriptor = -1;
+    const auto open = [&](const std::string& path) {
+        descriptor = OpenRetrying(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+        if (descriptor < 0)
+            return FromErrno(errno);
+        hostPath = path;
+        return FsResult::ok;
+    };
+    const bool creating = (flags & O_CREAT) != 0;
+    FsResult opened = FsResult::ok;
+    if (!creating)
+        opened = WithEntry(dosPath, open);
+    else if (opened = ResolveForCreate(dosPath, hostPath); opened == FsResult::ok)
+        opened = open(hostPath);
+    if (opened != FsResult::ok)
+        return opened;
+    if (creating)
         NoteCreated(hostPath);
     FsResult checked = CheckPlainFile(descriptor);
     if (checked == FsResult::ok)
@@ -592,11 +636,9 @@ class PosixFileSystem final : public FileSystem {
         if (descriptor < 0)
             return FsResult::badHandle;
         std::string hostPath;
-        if (FsResult resolved = Resolve(existing, hostPath); resolved != FsResult::ok)
-            return resolved;
         struct stat status;
-        if (stat(hostPath.c_str(), &status) != 0)
-            return FromErrno(errno);
+        if (FsResult found = StatEntry(existing, status, hostPath); found != FsResult::ok)
+            return found;
         if (geteuid() == 0 && fchown(descriptor, status.st_uid, status.st_gid) != 0)
             return FromErrno(errno);
         if (fchmod(descriptor, status.st_mode & 07777) != 0)
@@ -609,11 +651,9 @@ class PosixFileSystem final : public FileSystem {
         if (descriptor < 0)
             return FsResult::badHandle;
         std::string hostPath;
-        if (FsResult resolved = Resolve(source, hostPath); resolved != FsResult::ok)
-            return resolved;
         struct stat status;
-        if (stat(hostPath.c_str(), &status) != 0)
-            return FromErrno(errno);
+        if (FsResult found = StatEntry(source, status, hostPath); found != FsResult::ok)
+            return found;
         const struct timespec times[2] = {status.st_atim, status.st_mtim};
         return futimens(descriptor, times) == 0 ? FsResult::ok : FromErrno(errno);
     }
@@ -628,8 +668,7 @@ class PosixFileSystem final : public FileSystem {
             // A private source stays private in what is made from it.
             std::string hostPath;
             struct stat status;
-            const bool examined =
-                Resolve(source, hostPath) == FsResult::ok && stat(hostPath.c_str(), &status) == 0;
+            const bool examined = StatEntry(source, status, hostPath) == FsResult::ok;
             if (!examined || (status.st_mode & S_IRGRP) == 0)
                 mode &= ~static_cast<mode_t>(S_IRWXG);
             if (!examined || (status.st_mode & S_IROTH) == 0)
@@ -660,13 +699,12 @@ class PosixFileSystem final : public FileSystem {
     }
 
     FsResult Delete(std::string_view path) override {
-        std::string hostPath;
-        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
-            return resolved;
-        if (unlink(hostPath.c_str()) != 0)
-            return FromErrno(errno);
-        NoteRemoved(hostPath);
-        return FsResult::ok;
+        return WithEntry(path, [](const std::string& hostPath) {
+            if (unlink(hostPath.c_str()) != 0)
+                return FromErrno(errno);
+            NoteRemoved(hostPath);
+            return FsResult::ok;
+        });
     }
 
     // Opened for reading only, so that a leftover whose bits no longer let
@@ -674,11 +712,15 @@ class PosixFileSystem final : public FileSystem {
     // for, a link never followed.
     FsResult DeleteUnlocked(std::string_view path) override {
         std::string hostPath;
-        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
-            return resolved;
         struct stat status;
-        if (lstat(hostPath.c_str(), &status) != 0)
-            return FromErrno(errno);
+        const FsResult found = WithEntry(path, [&](const std::string& named) {
+            if (lstat(named.c_str(), &status) != 0)
+                return FromErrno(errno);
+            hostPath = named;
+            return FsResult::ok;
+        });
+        if (found != FsResult::ok)
+            return found;
         if (!S_ISREG(status.st_mode))
             return S_ISDIR(status.st_mode) ? FsResult::isDirectory : FsResult::accessDenied;
         const int descriptor =
@@ -696,17 +738,16 @@ class PosixFileSystem final : public FileSystem {
     // case is the one replaced. Moving to another host file system fails
     // (ioError), as a rename across drives does on Windows.
     FsResult Rename(std::string_view from, std::string_view to) override {
-        std::string hostFrom;
         std::string hostTo;
-        if (FsResult resolved = Resolve(from, hostFrom); resolved != FsResult::ok)
+        if (FsResult resolved = ResolveForCreate(to, hostTo); resolved != FsResult::ok)
             return resolved;
-        if (FsResult resolved = Resolve(to, hostTo); resolved != FsResult::ok)
-            return resolved;
-        if (rename(hostFrom.c_str(), hostTo.c_str()) != 0)
-            return FromErrno(errno);
-        NoteRemoved(hostFrom);
-        NoteCreated(hostTo);
-        return FsResult::ok;
+        return WithEntry(from, [&](const std::string& hostFrom) {
+            if (rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+                return FromErrno(errno);
+            NoteRemoved(hostFrom);
+            NoteCreated(hostTo);
+            return FsResult::ok;
+        });
     }
 
     FsResult Link(std::string_view existing, std::string_view newName) override {
@@ -734,11 +775,9 @@ class PosixFileSystem final : public FileSystem {
     FsResult Status(std::string_view path, EntryStatus& status) override {
         status = {};
         std::string hostPath;
-        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
-            return resolved;
         struct stat host;
-        if (stat(hostPath.c_str(), &host) != 0)
-            return FromErrno(errno);
+        if (FsResult found = StatEntry(path, host, hostPath); found != FsResult::ok)
+            return found;
         FillStatus(host, status);
         status.readOnly = S_ISDIR(host.st_mode) ? !CanMakeEntriesIn(hostPath.c_str())
                                                 : !IsWritable(AT_FDCWD, hostPath.c_str());
@@ -758,12 +797,9 @@ class PosixFileSystem final : public FileSystem {
     FsResult Identify(std::string_view path, EntryIdentity& identity) override {
         identity = {};
         std::string hostPath;
-        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok) {
-            return resolved;
-        }
         struct stat host;
-        if (stat(hostPath.c_str(), &host) != 0)
-            return FromErrno(errno);
+        if (FsResult found = StatEntry(path, host, hostPath); found != FsResult::ok)
+            return found;
         identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
         return FsResult::ok;
     }
@@ -798,7 +834,7 @@ class PosixFileSystem final : public FileSystem {
     // alreadyExists for any existing entry of that name, a directory included.
     FsResult MakeDirectory(std::string_view path) override {
         std::string hostPath;
-        if (FsResult resolved = Resolve(path, hostPath); resolved != FsResult::ok)
+        if (FsResult resolved = ResolveForCreate(path, hostPath); resolved != FsResult::ok)
             return resolved;
         if (mkdir(hostPath.c_str(), 0777) != 0)
             return FromErrno(errno);
@@ -813,13 +849,13 @@ class PosixFileSystem final : public FileSystem {
         listing = kNoListing;
         if (IsInvalidPattern(pattern))
             return FsResult::invalidName;
-        std::string hostPath;
-        if (FsResult resolved = Resolve(directory, hostPath); resolved != FsResult::ok) {
-            return resolved;
-        }
-        DIR* host = opendir(hostPath.c_str());
-        if (host == nullptr)
-            return FromErrno(errno);
+        DIR* host = nullptr;
+        const FsResult opened = WithEntry(directory, [&](const std::string& hostPath) {
+            host = opendir(hostPath.c_str());
+            return host == nullptr ? FromErrno(errno) : FsResult::ok;
+        });
+        if (opened != FsResult::ok)
+            return opened;
         listing = AddListing(
             std::make_unique<Listing>(Listing{host, std::string(pattern), attributeMask}));
         return FsResult::ok;

@@ -71,6 +71,31 @@ TEST(ListingCacheTest, TheRunsOwnChangesAreKept) {
     EXPECT_EQ(drive.List("DIR"), (std::vector<std::string>{"Moved", "Sub"}));
 }
 
+// A name about to be made in a directory the run has listed is looked up in
+// that listing: an entry in other letter case is the one made over, and one
+// of the exact name that another program made since is met by the call
+// itself.
+TEST(ListingCacheTest, ANameAboutToBeMadeIsLookedUpInTheListing) {
+    TempDrive drive;
+    drive.MakeDirectory("DIR");
+    WriteOutside(drive, "DIR/Old.txt");
+    platform::ListingCacheScope run;
+    EXPECT_FALSE(Exists(drive, "DIR\\none"));
+    platform::FileHandle handle = platform::kNoFile;
+    EXPECT_EQ(Files().CreateNew(drive.Dos("DIR\\OLD.TXT"), handle), FsResult::alreadyExists);
+    WriteOutside(drive, "DIR/Late");
+    EXPECT_EQ(Files().CreateNew(drive.Dos("DIR\\Late"), handle), FsResult::alreadyExists);
+    for (const char* target : {"DIR\\old.txt", "DIR\\Late"}) {
+        ASSERT_EQ(Files().CreateNew(drive.Dos("DIR\\tmp"), handle), FsResult::ok);
+        ASSERT_EQ(Files().Write(handle, target, 3), FsResult::ok);
+        ASSERT_EQ(Files().Close(handle), FsResult::ok);
+        ASSERT_EQ(Files().Rename(drive.Dos("DIR\\tmp"), drive.Dos(target)), FsResult::ok);
+    }
+    EXPECT_EQ(drive.List("DIR"), (std::vector<std::string>{"Late", "Old.txt"}));
+    EXPECT_EQ(drive.Read("DIR/Old.txt"), "DIR");
+    EXPECT_EQ(Files().MakeDirectory(drive.Dos("DIR\\LATE")), FsResult::alreadyExists);
+}
+
 // The cached lookup chooses as the listing does: equal but for ASCII case
 // first, the first in byte order among equals; a name in another encoding
 // only when the wanted name is not ASCII.

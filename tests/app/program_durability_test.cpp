@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/text_ids.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_drive.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::kBigAttachmentMailbox;
+using testing_support::MessageText;
 using testing_support::Outcome;
 using testing_support::RunProgram;
 using testing_support::TempDrive;
@@ -33,6 +38,7 @@ bool Contains(const std::string& text, const std::string& part) {
 class ProgramDurabilityTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
         testing_support::WriteSimpleProfile(drive);
         drive.Write("EUDORA/In.mbx", kInMessage);
         drive.Write("EUDORA/Out.mbx", kOutMessage);
@@ -62,8 +68,8 @@ TEST_F(ProgramDurabilityTest, AppendIsNeverWrittenThroughASecondLink) {
         const Outcome outcome =
             RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol append");
         EXPECT_EQ(outcome.status, 1) << outcome.output;
-        EXPECT_TRUE(
-            Contains(outcome.output, "Unable to create file: C:\\BOB\\Mail\\Eudora.sbd\\In"))
+        EXPECT_TRUE(Contains(outcome.output, MessageText(core::TextId::kUnableToCreateFile,
+                                                         "C:\\BOB\\Mail\\Eudora.sbd\\In")))
             << outcome.output;
         EXPECT_EQ(drive.Read(c.linkedTo), before);
         EXPECT_EQ(testing_support::DigestTree(drive.Host("EUDORA")), eudora);
@@ -275,7 +281,9 @@ TEST_F(AppendInTheMiddleTest, ASecondRunPassesOverTheMailboxBeingAppended) {
         testing_support::ProgramCommand(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol append") +
         " 2>&1; status=$?; wait $pid; echo \"first=$?\"; echo \"exit=$status\"");
     EXPECT_EQ(second.status, 1) << second.output;
-    EXPECT_TRUE(Contains(second.output, "is being appended to by another run")) << second.output;
+    EXPECT_TRUE(Contains(second.output, MessageText(core::TextId::kAppendedByAnotherRun,
+                                                    "C:\\BOB\\Mail\\Eudora.sbd\\In")))
+        << second.output;
     EXPECT_TRUE(Contains(second.output, "first=0")) << second.output << drive.Read("first");
     EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), expected);
     EXPECT_TRUE(Contains(drive.Read("BOB/Mail/Eudora.sbd/Out"), "\r\nout\r\n"));
@@ -297,7 +305,9 @@ TEST_F(AppendInTheMiddleTest, AKilledAppendIsUndoneByTheNextRun) {
 
     const Outcome rerun = RunProgram(drive, kAppendIn);
     EXPECT_EQ(rerun.status, 0) << rerun.output;
-    EXPECT_TRUE(Contains(rerun.output, "has been cut back")) << rerun.output;
+    EXPECT_TRUE(Contains(rerun.output, MessageText(core::TextId::kInterruptedAppendUndone,
+                                                   "C:\\BOB\\Mail\\Eudora.sbd\\In")))
+        << rerun.output;
     EXPECT_EQ(drive.Read("BOB/Mail/Eudora.sbd/In"), expected);
     EXPECT_TRUE(testing_support::TemporaryFilesBelow(drive.root()).empty());
 }

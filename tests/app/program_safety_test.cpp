@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/text_ids.h"
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
 #include "tests/app/import_checks.h"
 #include "tests/support/lock_holder.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_drive.h"
 
@@ -21,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::kBigAttachmentMailbox;
+using testing_support::MessageText;
 using testing_support::Outcome;
 using testing_support::ProgramCommand;
 using testing_support::ProgramScript;
@@ -47,6 +52,7 @@ std::string AsHostDrivePath(std::string path) {
 class ProgramSafetyTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        platform::InstallResources(&resources::ProgramResources());
         testing_support::WriteSimpleProfile(drive);
         drive.Write("EUDORA/In.mbx", kBigAttachmentMailbox);
         drive.Write("EUDORA/attach/big.bin", "");
@@ -251,7 +257,8 @@ TEST_F(ProgramSafetyTest, OneBadFileDoesNotStopTheRun) {
         RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -bDst 'C:\\AB\\' -iset");
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     for (const char* bad : {"Dir.mbx", "Pipe.mbx", "Zero.mbx"}) {
-        EXPECT_NE(outcome.output.find(std::string("Unable to open file: C:\\EUDORA\\") + bad),
+        EXPECT_NE(outcome.output.find(MessageText(core::TextId::kUnableToOpenFile,
+                                                  std::string("C:\\EUDORA\\") + bad)),
                   std::string::npos)
             << outcome.output;
     }
@@ -290,7 +297,8 @@ TEST_F(ProgramSafetyTest, UnreadableAttachmentIsNotedAndTheRunGoesOn) {
     const std::string mailbox = drive.Read("BOB/Mail/Eudora.sbd/In");
     for (const char* bad : {"dir.txt", "pipe.txt", "link.txt"}) {
         const std::string path = std::string("C:\\EUDORA\\attach\\") + bad;
-        EXPECT_NE(outcome.output.find("Unable to open file: " + path), std::string::npos)
+        EXPECT_NE(outcome.output.find(MessageText(core::TextId::kUnableToOpenFile, path)),
+                  std::string::npos)
             << outcome.output;
         EXPECT_NE(mailbox.find("Original Eudora Attachment File NOT Found: " + path),
                   std::string::npos)

@@ -10,8 +10,10 @@
 #include <functional>
 
 #include "core/collision.h"
+#include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
+#include "tests/support/message_texts.h"
 
 namespace {
 
@@ -57,10 +59,7 @@ TEST_F(CollisionDialogsTest, TickedAppendIsKeptForLaterMailboxes) {
     EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "Work\\Plans"),
               CollisionAnswer::append);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen[0],
-              "The \"Work\\Plans\" mailbox already exists.  Would you like to completely replace "
-              "it with the imported Eudora mailbox, append the Eudora mailbox messages to it, skip "
-              "importing this mailbox, or cancel the import process.");
+    EXPECT_EQ(seen[0], testing_support::MessageText(core::TextId::kMailboxExists, "Work\\Plans"));
     EXPECT_EQ(answers.mailbox, CollisionAnswer::append);
     EXPECT_EQ(core::AskMailboxCollision(answers.mailbox, &prompter, "Out"),
               CollisionAnswer::append);  // not asked

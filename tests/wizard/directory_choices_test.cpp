@@ -10,10 +10,12 @@
 
 #include "core/import_job.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/drive_map.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -135,29 +137,29 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
         const char* profile;
         const char* eudora;
         wizard::PageAnswer answer;
-        const char* message;  // start of the message shown, "" for none
+        uint16_t message;  // the text shown, 0 for none
         const char* profileName;
         const char* eudoraDir;
     };
     const Case cases[] = {
         {"all good, a chosen directory without mailboxes", "C:\\QUILL", "Ann", "C:\\CHOSEN",
-         wizard::kGoOn, "", "Ann", "C:\\CHOSEN\\"},
+         wizard::kGoOn, 0, "Ann", "C:\\CHOSEN\\"},
         {"no installation", "", "Ann", "C:\\CHOSEN", wizard::kStay,
-         "The selected directory for Quillpost", "", ""},
+         core::TextId::kInvalidInstallDirectory, "", ""},
         {"installation gone", "C:\\GONE\\", "Ann", "C:\\CHOSEN", wizard::kStay,
-         "The selected directory for Quillpost", "", ""},
-        {"no profile", "C:\\QUILL\\", "", "C:\\CHOSEN", wizard::kStay, "The selected user is not",
-         "", ""},
+         core::TextId::kInvalidInstallDirectory, "", ""},
+        {"no profile", "C:\\QUILL\\", "", "C:\\CHOSEN", wizard::kStay,
+         core::TextId::kInvalidProfile, "", ""},
         {"profile without prefs.js", "C:\\QUILL\\", "NoPrefs", "C:\\CHOSEN", wizard::kStay,
-         "The selected user is not", "", ""},
+         core::TextId::kInvalidProfile, "", ""},
         {"profile whose mail directory is gone", "C:\\QUILL\\", "NoMail", "C:\\CHOSEN",
-         wizard::kStay, "The selected user is not", "", ""},
+         wizard::kStay, core::TextId::kInvalidProfile, "", ""},
         {"profile without a directory", "C:\\QUILL\\", "Nowhere", "C:\\CHOSEN", wizard::kStay,
-         "The selected user is not", "", ""},
-        {"no Eudora directory", "C:\\QUILL\\", "Ann", "", wizard::kStay, "The select Eudora", "Ann",
-         ""},
+         core::TextId::kInvalidProfile, "", ""},
+        {"no Eudora directory", "C:\\QUILL\\", "Ann", "", wizard::kStay,
+         core::TextId::kNoEudoraMailboxes, "Ann", ""},
         {"Eudora directory gone", "C:\\QUILL\\", "Ann", "C:\\GONE", wizard::kStay,
-         "The select Eudora", "Ann", ""},
+         core::TextId::kNoEudoraMailboxes, "Ann", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +174,11 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
         core::ImportJob job;
         testing_support::CapturedMessages messages;
         EXPECT_EQ(choices.CheckInto(job), c.answer);
-        if (*c.message == '\0') {
+        if (c.message == 0) {
             EXPECT_TRUE(messages.texts().empty());
         } else {
             ASSERT_EQ(messages.texts().size(), 1u);
-            EXPECT_EQ(messages.texts()[0].rfind(c.message, 0), 0u) << messages.texts()[0];
+            EXPECT_EQ(messages.texts()[0], testing_support::MessageText(c.message));
         }
         EXPECT_EQ(job.profileName, c.profileName);
         EXPECT_EQ(job.eudoraDir, c.eudoraDir);

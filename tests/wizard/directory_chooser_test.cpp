@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/text_ids.h"
 #include "platform/drive_map.h"
 #include "platform/message_box.h"
 #include "platform/resource_store.h"
@@ -14,6 +15,7 @@
 #include "tests/support/captured_messages.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/message_texts.h"
 #include "tests/wizard/no_disk_in_d.h"
 #include "tests/wizard/ui_events.h"
 
@@ -100,7 +102,8 @@ TEST_F(DirectoryChooserTest, NewFolderIsCreatedAndEnteredAndAFailureKeepsTheDial
         folder->accept();
         EXPECT_TRUE(folder->isVisible());
         EXPECT_EQ(messages.texts,
-                  std::vector<std::string>{"Unable to create directory: c:\\mail\\Taken\\"});
+                  std::vector<std::string>{testing_support::MessageText(
+                      core::TextId::kUnableToCreateDirectory, "c:\\mail\\Taken\\")});
         folder->nameEdit()->setText("Books");
         folder->accept();
     });

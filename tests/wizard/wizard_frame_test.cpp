@@ -21,6 +21,7 @@
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/temp_drive.h"
 #include "tests/wizard/manual_clock.h"
 #include "wizard/artwork.h"
@@ -224,7 +225,8 @@ TEST_F(WizardFrameTest, NextRunsTheDirectoriesChecksAndStaysOnAFailure) {
     frame->GoForward(true);
     EXPECT_EQ(Current(), PageId::directories);
     ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0].rfind("The selected directory for Quillpost", 0), 0u);
+    EXPECT_EQ(messages.texts()[0],
+              testing_support::MessageText(core::TextId::kInvalidInstallDirectory));
 
     auto* search = static_cast<wizard::CSearchPage*>(frame->page(PageId::directories));
     drive.Write("QUILL/PROGRAM/LUMIVARD.EXE", "x");

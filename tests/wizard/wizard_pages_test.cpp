@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "resources/program_resources.h"
 #include "tests/support/captured_messages.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/temp_drive.h"
 #include "wizard/address_book_page.h"
 #include "wizard/check_list_box.h"
@@ -140,11 +141,10 @@ TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
     const struct {
         const char* typed;
         PageId stays;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"NINECHARS", PageId::mailboxes, "Please enter no more than 8 characters."},
-        {"", PageId::mailboxes,
-         "Please enter a valid Postrider Mail Folder name to import the Eudora mailboxes into."},
+        {"", PageId::mailboxes, testing_support::MessageText(core::TextId::kEnterFolderName)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -267,7 +267,7 @@ TEST_F(WizardPagesTest, ChooseOffersTheDirectoryChooserOrTheFileSaveDialog) {
 TEST_F(WizardPagesTest, SettingsAreShownAndImportedOnlyWhenChosen) {
     auto& page = Enter<wizard::CSettingsPage>(PageId::settings, PageId::addressBooks);
     EXPECT_EQ(page.settingsBox()->toPlainText().toStdString(),
-              "Unable to find any Eudora settings.");
+              testing_support::MessageText(core::TextId::kNoEudoraSettings));
     EXPECT_FALSE(page.importButton()->isEnabled());
     EXPECT_TRUE(page.doNotImportButton()->isChecked());
     EXPECT_EQ(page.OnNext(), wizard::kGoOn);

@@ -316,9 +316,10 @@ TEST_P(FileUtilsTest, CreationCheckSaysWhatMakingWouldMeet) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(core::CheckCanCreate(c.path), c.expected);
         // The stand-in file system does not keep directories read-only.
-        if (drive)
+        if (drive) {
             EXPECT_EQ(core::MakeDirectory(c.path, false) == platform::FsResult::ok,
                       c.expected == platform::FsResult::ok);
+        }
     }
     if (drive)
         std::filesystem::permissions(drive->Host("RO"), std::filesystem::perms::owner_all);

@@ -380,8 +380,9 @@ TEST_F(MailboxSourceTest, AMailboxChangedAfterTheCheckFailsTheRead) {
                 stream.append(buffer.data(), count);
             }
             EXPECT_EQ(failed, !readAheadWhole);
-            if (readAheadWhole)
+            if (readAheadWhole) {
                 EXPECT_EQ(stream, mailbox.text);
+            }
             source.Close();
             drive.Write("EUDORA/IN.MBX", mailbox.text);
         }

@@ -284,8 +284,8 @@ TEST(WizardStopTest, StopThenSkipsAndTheDonePageNamesOnlyWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WizardEndToEndTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Modern" : "Default";
+                         [](const ::testing::TestParamInfo<bool>& form) {
+                             return form.param ? "Modern" : "Default";
                          });
 
 }  // namespace

@@ -71,8 +71,8 @@ bool AnyCutShort(const ImportResults& results) {
            CutShort(results.settings);
 }
 
-// The part of a string-table text, with program bytes and names in it, that a
-// UTF-8 window shows.
+// A string-table text filled with names and paths, for a window that shows
+// UTF-8: valid UTF-8 stays, program bytes are read as Windows-1252.
 std::string Shown(const std::string& text) {
     return platform::ForDisplay(text);
 }

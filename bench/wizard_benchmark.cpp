@@ -2,7 +2,10 @@
 // on the drive map of the environment, it goes through the wizard as a user
 // does (the disk search, the directories as found, every mailbox checked
 // into the folder "Eudora") and prints how long the mailbox import took, from
-// Next on the mailboxes page until the address-books page is up.
+// Next on the directories page (the checks and the mailbox catalogue, as the
+// unattended run has them too) until the address-books page is up, Next on
+// the mailboxes page pressed at once; and the part of it until the mailboxes
+// page was up.
 #include <QApplication>
 #include <QPushButton>
 #include <chrono>
@@ -62,15 +65,21 @@ int main(int argc, char** argv) {
     const wizard::EngineHooks hooks(frame);
     frame.show();
     PressNext(frame, idle);
-    PressNext(frame, idle);
-    if (!On(frame, wizard::PageId::mailboxes, "the mailboxes page did not come up"))
+    if (!On(frame, wizard::PageId::directories, "the disk search found nothing"))
         return 1;
 
     const auto start = std::chrono::steady_clock::now();
     PressNext(frame, idle);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!On(frame, wizard::PageId::mailboxes, "the mailboxes page did not come up"))
+        return 1;
+    const auto listed = std::chrono::steady_clock::now();
+    PressNext(frame, idle);
+    const auto end = std::chrono::steady_clock::now();
     if (!On(frame, wizard::PageId::addressBooks, "the mailbox import did not end well"))
         return 1;
-    std::printf("import seconds: %.3f\n", took.count());
+    const std::chrono::duration<double> catalogue = listed - start;
+    const std::chrono::duration<double> import = end - listed;
+    std::printf("catalogue seconds: %.3f\n", catalogue.count());
+    std::printf("import seconds: %.3f\n", (catalogue + import).count());
     return 0;
 }

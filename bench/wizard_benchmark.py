@@ -3,26 +3,28 @@
 
 Builds the layouts of bench/import_benchmark.py (the same generator: a few
 large mailboxes of a given total size, and with --small the many small
-mailboxes or the attachment archive), with a Quillpost installation the
-wizard's disk search accepts, then times in alternating rounds the
-unattended import (postrider-import -c -eSrc C:\\EUDORA -fldr Eudora: every
-mailbox into the folder Eudora) and the wizard's import of the same
-mailboxes, driven offscreen by build/wizard-benchmark (the disk search and
-the directories as found, every mailbox checked, the folder Eudora; it
-times the import from Next on the mailboxes page until the next page is up).
+mailboxes or the attachment archive, there with an empty In and Out beside
+them), with a Quillpost installation the wizard's disk search accepts, then
+times in alternating rounds the unattended import (postrider-import -c -eSrc
+C:\\EUDORA -fldr Eudora: every mailbox into the folder Eudora) and the
+wizard's import of the same mailboxes, driven offscreen by
+build/wizard-benchmark (the disk search and the directories as found, every
+mailbox checked, the folder Eudora; it times from Next on the directories
+page, which checks the choices and reads the mailbox catalogue, until the
+address-books page is up, Next on the mailboxes page pressed at once).
 
     python3 bench/wizard_benchmark.py                   # 100 MB and 1000 MB, 5 rounds
     python3 bench/wizard_benchmark.py --sizes 0 --small tree,attach --repeat 3
 
 The unattended run is timed as a whole process (its start-up included), the
-wizard's import from inside the driver (the disk search and the pages before
-it left out). Each round runs both once, the first of them taking turns from
-round to round; each time is compared with the other of its own round, and
-the figures are the medians over the rounds, the ratio wizard / unattended
-with its range. Before each run the file systems are synced and the sources
-read again (import_benchmark.Bench.settle). Both outputs are checked (one
-message per table entry, no temporary copy left) and must hold the same
-files of the same sizes.
+wizard's import from inside the driver (its start-up, the disk search and
+the welcome page left out). Each round runs both once, the first of them
+taking turns from round to round; each time is compared with the other of
+its own round, and the figures are the medians over the rounds, the ratio
+wizard / unattended with its range. Before each run the file systems are
+synced and the sources read again (import_benchmark.Bench.settle). Both
+outputs are checked (one message per table entry, no temporary copy left)
+and must hold the same files of the same sizes.
 
 The exit status is 0 when every import succeeded and the outputs agree, 1
 otherwise (timings never fail the run).
@@ -46,6 +48,7 @@ IMPORT_SECONDS = "import seconds: "
 # them: the version fixture (version 4.2) as lumivard.exe.
 SUITE_PROGRAM = REPO / "tests" / "data" / "version" / "pe32-version.dll"
 SUITE_LIBRARIES = ["core16.dll", "mail16.dll", "net32.dll", "lvldap.dll"]
+FOUND_BY_SEARCH = ["In.mbx", "Out.mbx"]
 
 
 def install_suite(drive):
@@ -60,6 +63,12 @@ def make_layout(layout, drive, seed):
     if layout in bench.SMALL_LAYOUTS:
         tree = bench.make_drive(drive, bench.SMALL_LAYOUTS[layout], seed,
                                 bench.LAYOUT_ATTACHMENT_SHARES.get(layout, bench.ATTACHMENT_SHARE))
+        # The disk search knows an Eudora directory by its in.mbx beside
+        # out.mbx: empty ones, for both runs alike.
+        for relative in FOUND_BY_SEARCH:
+            (drive / "EUDORA" / relative).write_bytes(b"")
+            bench.write_toc((drive / "EUDORA" / relative).with_suffix(".toc"), [])
+            tree.mailboxes[relative] = bench.MailboxStats()
     else:
         size = int(layout.split()[0]) * bench.MB
         tree = bench.make_drive(drive, [(r, int(size * share)) for r, share in bench.MAILBOXES],

@@ -89,6 +89,8 @@ void ProgressDialog::ShowItem(const core::ProgressItem& item) {
     itemName_->setToolTip(name);
     itemCount_->setText(shown ? ToQString(CountText(item.countTextId, item.number, item.count))
                               : QString());
+    FitWrappedText(*itemName_);
+    FitWrappedText(*itemCount_);
 }
 
 QString ProgressDialog::shownItemName() const {

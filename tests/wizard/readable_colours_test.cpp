@@ -20,16 +20,19 @@
 #include <string>
 
 #include "core/import_job.h"
+#include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "tests/support/temp_drive.h"
+#include "tests/wizard/manual_clock.h"
 #include "wizard/base_page.h"
 #include "wizard/check_list_box.h"
 #include "wizard/collision_dialogs.h"
 #include "wizard/directory_chooser.h"
 #include "wizard/idle_processing.h"
+#include "wizard/progress_dialog.h"
 #include "wizard/suite_running_dialog.h"
 #include "wizard/ui_palette.h"
 #include "wizard/wizard_frame.h"
@@ -218,7 +221,27 @@ TEST_F(ReadableColoursTest, EveryPageReadsOnADarkDesktopWithNoTextCut) {
     }
 }
 
+// A job on the third of twelve mailboxes, for the progress window.
+class ThirdOfTwelve : public core::ProgressTask {
+  public:
+    bool Step(bool& done) override {
+        done = false;
+        return true;
+    }
+    int GetPercent() override { return 25; }
+    core::ProgressItem CurrentItem() const override {
+        return {"Work\\Projects\\Quarterly", 3, 12, core::TextId::kMailboxCount};
+    }
+};
+
 TEST_F(ReadableColoursTest, EveryDialogReadsOnADarkDesktopWithNoTextCut) {
+    ThirdOfTwelve job;
+    testing_support::ManualMilliseconds clock = testing_support::OneSlicePerCall();
+    auto* progress =
+        new wizard::ProgressDialog(job, "Importing Mailboxes...", idle, nullptr, clock);
+    bool done = false;
+    progress->IdleStep(done);
+    ASSERT_FALSE(progress->shownItemName().isEmpty());
     wizard::MailboxExistsDialog mailboxExists("Work\\Projects");
     wizard::AddressBookExistsDialog addressBookExists("C:\\AddrBks\\nndbase.ldi");
     wizard::SuiteRunningDialog suiteRunning([] { return true; });
@@ -228,9 +251,13 @@ TEST_F(ReadableColoursTest, EveryDialogReadsOnADarkDesktopWithNoTextCut) {
     QMessageBox message(QMessageBox::NoIcon, "Postrider Import Utility",
                         "Unable to open file: C:\\X", QMessageBox::Ok);
     const std::pair<QDialog*, const char*> dialogs[] = {
-        {&mailboxExists, "mailbox exists"}, {&addressBookExists, "address book exists"},
-        {&suiteRunning, "suite running"},   {&directories, "directories"},
-        {&newFolder, "new folder"},         {&message, "message"},
+        {&mailboxExists, "mailbox exists"},
+        {&addressBookExists, "address book exists"},
+        {&suiteRunning, "suite running"},
+        {&directories, "directories"},
+        {&newFolder, "new folder"},
+        {&message, "message"},
+        {progress, "progress"},
     };
     for (const auto& [dialog, name] : dialogs) {
         dialog->show();
@@ -238,6 +265,8 @@ TEST_F(ReadableColoursTest, EveryDialogReadsOnADarkDesktopWithNoTextCut) {
         ExpectTextsWhole(*dialog, name);
         dialog->hide();
     }
+    progress->Stop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

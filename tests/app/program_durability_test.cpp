@@ -259,6 +259,14 @@ class AppendInTheMiddleTest : public ProgramDurabilityTest {
             "done; " +
             then);
     }
+    // A kill once the append has written into the mailbox: waiting a fixed
+    // time is not enough on a loaded machine.
+    std::string KillOnceGrown() const {
+        return "while [ \"$(stat -c %s '" + drive.Host("BOB/Mail/Eudora.sbd/In") + "')\" -le " +
+               std::to_string(std::string(kOldMailbox).size()) +
+               " ] && kill -0 $pid 2>/dev/null; do sleep 0.005; done; kill -KILL $pid; wait $pid; "
+               "echo \"exit=$?\"";
+    }
     // What one clean append of In adds to the old mailbox.
     std::string OneAppend() {
         TempDrive clean;
@@ -295,8 +303,7 @@ TEST_F(AppendInTheMiddleTest, ASecondRunPassesOverTheMailboxBeingAppended) {
 // touches neither.
 TEST_F(AppendInTheMiddleTest, AKilledAppendIsUndoneByTheNextRun) {
     const std::string expected = OneAppend();
-    const Outcome killed =
-        MeetTheAppend("sleep 0.05; kill -KILL $pid; wait $pid; echo \"exit=$?\"");
+    const Outcome killed = MeetTheAppend(KillOnceGrown());
     EXPECT_EQ(killed.status, 137) << killed.output;
     ASSERT_GT(drive.Read("BOB/Mail/Eudora.sbd/In").size(), std::string(kOldMailbox).size());
     const Outcome dry = RunProgram(drive, std::string("--dry-run ") + kAppendIn);
@@ -315,8 +322,7 @@ TEST_F(AppendInTheMiddleTest, AKilledAppendIsUndoneByTheNextRun) {
 // When the mailbox changed after the kill, the next run leaves it and the
 // record as they are, names both, and fails that mailbox.
 TEST_F(AppendInTheMiddleTest, AChangedMailboxKeepsItsRecord) {
-    const Outcome killed =
-        MeetTheAppend("sleep 0.05; kill -KILL $pid; wait $pid; echo \"exit=$?\"");
+    const Outcome killed = MeetTheAppend(KillOnceGrown());
     EXPECT_EQ(killed.status, 137) << killed.output;
     fs::resize_file(drive.Host("BOB/Mail/Eudora.sbd/In"), 5);
     const Outcome rerun = RunProgram(drive, "-c -eSrc 'C:\\EUDORA' -fldr Eudora -mcol append");

@@ -56,6 +56,11 @@ void AddMailboxes(std::string& text, const core::RunReport& report) {
             text += ", " + Count(box.messages, "message", "messages") + ", " +
                     Count(box.attachmentsEmbedded, "attachment", "attachments") + " embedded, " +
                     std::to_string(box.attachmentsMissing) + " not found";
+            if (box.marks) {
+                text += "; from the table of contents: " + std::to_string(box.marks->status) +
+                        " with a status, " + std::to_string(box.marks->priority) +
+                        " with a priority, " + std::to_string(box.marks->label) + " with a label";
+            }
             if (box.tableUnusable) {
                 text += "; table of contents unusable: all " +
                         Count(box.messages, "message", "messages") +
@@ -88,6 +93,9 @@ constexpr ModernRewrite kModernRewrites[] = {
     {"date_added", "Date: added from the separator", &mailbox::ModernCounts::dateAdded},
     {"line_ends", "CR LF line ends made LF", &mailbox::ModernCounts::lineEnds},
     {"spaced", "followed by an empty line", &mailbox::ModernCounts::spaced},
+    {"status", "status from the table of contents", &mailbox::ModernCounts::status},
+    {"priority", "priority from the table of contents", &mailbox::ModernCounts::priority},
+    {"label", "label from the table of contents as a keyword", &mailbox::ModernCounts::label},
 };
 
 void AddModernForm(std::string& text, const mailbox::ModernCounts* modern) {
@@ -97,6 +105,15 @@ void AddModernForm(std::string& text, const mailbox::ModernCounts* modern) {
     for (const ModernRewrite& rewrite : kModernRewrites)
         text +=
             "  " + std::string(rewrite.line) + ": " + std::to_string(modern->*rewrite.count) + "\n";
+}
+
+// Only in the modern form, which writes them.
+std::string JsonMarks(const std::optional<core::MarkCounts>& marks) {
+    if (!marks)
+        return {};
+    return ", \"with_status\": " + std::to_string(marks->status) +
+           ", \"with_priority\": " + std::to_string(marks->priority) +
+           ", \"with_label\": " + std::to_string(marks->label);
 }
 
 std::string JsonModernForm(const mailbox::ModernCounts* modern) {
@@ -355,7 +372,8 @@ std::string SummaryJson(const core::RunReport& report, const RunEnd& end,
                        "\", \"messages\": " + std::to_string(box.messages) +
                        ", \"attachments_embedded\": " + std::to_string(box.attachmentsEmbedded) +
                        ", \"attachments_not_found\": " + std::to_string(box.attachmentsMissing) +
-                       ", \"table_of_contents_unusable\": " + boolean(box.tableUnusable) + "}";
+                       ", \"table_of_contents_unusable\": " + boolean(box.tableUnusable) +
+                       JsonMarks(box.marks) + "}";
             }) +
         ",\n";
     json += "  \"modern_form\": " + JsonModernForm(modern) + ",\n";

@@ -362,6 +362,13 @@ bool UnattendedRun::ImportMailboxesStep() {
     request.collision = keys_.answers.mailbox;
     request.attachments = attachmentListFailure_ ? nullptr : attachmentCopy_.get();
     request.modern = modernCounts_.has_value();
+    // Labels that cannot be named from the settings file keep Eudora's
+    // default names; the run says why.
+    if (request.modern) {
+        if (const std::optional<core::Failure> failure =
+                eudora::ReadLabelNames(eudoraDir_, request.labelNames))
+            core::ShowFailure(*failure);
+    }
     request.dryRun = report_.dryRun;
     request.passOverUnreadable = true;
     request.jobs = jobs_;

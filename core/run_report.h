@@ -18,6 +18,14 @@ namespace core {
 // which is as it was.
 enum class TargetAction { created, replaced, appended, skipped, notWritten };
 
+// Of a mailbox written in the modern form: the messages that got the status,
+// the priority and the label of their table-of-contents entry.
+struct MarkCounts {
+    uint32_t status = 0;
+    uint32_t priority = 0;
+    uint32_t label = 0;
+};
+
 struct MailboxReport {
     std::string name;    // the Eudora mailbox name (WORK\BUDGET)
     std::string target;  // the DOS path of the Postrider mailbox
@@ -34,6 +42,7 @@ struct MailboxReport {
     // Appended in one form to a file written in the other: the file now
     // holds both CR LF and LF line ends.
     bool mixedLineEnds = false;
+    std::optional<MarkCounts> marks;  // in the modern form
 };
 
 struct AddressBookReport {

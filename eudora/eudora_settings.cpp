@@ -21,6 +21,12 @@ constexpr uint32_t kWorkBufferSize = 1024;
 // A result of kWorkBufferSize - 1 may be a cut value, which is never imported.
 constexpr uint32_t kCutResult = kWorkBufferSize - 1;
 constexpr std::string_view kIniPattern = "*.ini";
+constexpr const char* kLabelsSection = "Labels";
+constexpr std::string_view kLabelTextKey = "LabelText";
+constexpr std::string_view kLabelKey = "Label";
+constexpr std::string_view kDefaultLabel = "Label ";
+// "r,g,b,": the colour before a name in [Labels].
+constexpr int kColourCommas = 3;
 
 // Reads one key of the [Settings] section into the work buffer; the value,
 // or nothing for a missing, empty or possibly cut one.
@@ -104,16 +110,31 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path) {
     return core::KnownToBeFile(path);
 }
 
+namespace {
+
+// The settings file of eudoraDir and the work buffer it is read through;
+// false when there is no such file, or no memory (failure says so).
+bool PrepareReading(std::string_view eudoraDir, std::string& iniPath, platform::ByteBlock& work,
+                    std::optional<core::Failure>& failure) {
+    if (!FindEudoraIni(eudoraDir, iniPath))
+        return false;
+    if (core::AllocateBuffer(work, kWorkBufferSize))
+        return true;
+    failure = core::Failure{core::TextId::kNoMemory, {}, platform::FsResult::ok};
+    return false;
+}
+
+}  // namespace
+
 // A failure ends the reading; what was reported before it is of no use to
 // the caller.
 std::optional<core::Failure> ReadEudoraSettings(std::string_view eudoraDir,
                                                 core::SettingSink& sink) {
     std::string iniPath;
-    if (!FindEudoraIni(eudoraDir, iniPath))
-        return std::nullopt;
     platform::ByteBlock work;
-    if (!core::AllocateBuffer(work, kWorkBufferSize))
-        return core::Failure{core::TextId::kNoMemory, {}, platform::FsResult::ok};
+    std::optional<core::Failure> failure;
+    if (!PrepareReading(eudoraDir, iniPath, work, failure))
+        return failure;
     SettingsReader reader(std::move(iniPath), work.data());
     ReportPopAccount(reader, sink);
     ReportPlain(reader, sink, core::TextId::kRealNameKey, core::SettingKind::realName);
@@ -121,6 +142,62 @@ std::optional<core::Failure> ReadEudoraSettings(std::string_view eudoraDir,
     ReportPlain(reader, sink, core::TextId::kSmtpServerKey, core::SettingKind::smtpServer);
     ReportLeaveOnServer(reader, sink);
     return reader.failure;
+}
+
+LabelNames DefaultLabelNames() {
+    LabelNames names;
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] = std::string(kDefaultLabel) + std::to_string(i + 1);
+    return names;
+}
+
+namespace {
+
+// The name of a [Labels] value: what follows the colour's third comma.
+std::string_view NameAfterColour(std::string_view value) {
+    for (int comma = 0; comma < kColourCommas; ++comma) {
+        const size_t at = value.find(',');
+        if (at == std::string_view::npos)
+            return {};
+        value.remove_prefix(at + 1);
+    }
+    return value;
+}
+
+// One key's value; empty when missing, empty or possibly cut.
+std::string_view ReadValue(const char* section, const std::string& key, char* buffer,
+                           const std::string& iniPath, platform::FsResult& read) {
+    const uint32_t count = platform::GetPrivateProfileString(section, key.c_str(), "", buffer,
+                                                             kWorkBufferSize, iniPath, read);
+    if (read != platform::FsResult::ok || count == kCutResult)
+        return {};
+    return std::string_view(buffer, count);
+}
+
+}  // namespace
+
+std::optional<core::Failure> ReadLabelNames(std::string_view eudoraDir, LabelNames& names) {
+    names = DefaultLabelNames();
+    std::string iniPath;
+    platform::ByteBlock work;
+    std::optional<core::Failure> failure;
+    if (!PrepareReading(eudoraDir, iniPath, work, failure))
+        return failure;
+    const std::string settings = core::LoadText(core::TextId::kSettingsSection);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        platform::FsResult read = platform::FsResult::ok;
+        std::string_view name = ReadValue(settings.c_str(), std::string(kLabelTextKey) + number,
+                                          work.data(), iniPath, read);
+        if (name.empty() && read == platform::FsResult::ok)
+            name = NameAfterColour(ReadValue(kLabelsSection, std::string(kLabelKey) + number,
+                                             work.data(), iniPath, read));
+        if (read != platform::FsResult::ok)
+            return core::Failure{core::TextId::kSettingsReadError, iniPath, read};
+        if (!name.empty())
+            names[i] = name;
+    }
+    return std::nullopt;
 }
 
 uint16_t SettingLabelOf(core::SettingKind kind) {

@@ -2,6 +2,7 @@
 // "eudora.ini" into the profile, each reported as its kind and value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,17 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path);
 // buffer is one too.
 std::optional<core::Failure> ReadEudoraSettings(std::string_view eudoraDir,
                                                 core::SettingSink& sink);
+
+// The names of Eudora's labels 1 to 7, as eudora.ini holds them (bytes in
+// Windows-1252).
+using LabelNames = std::array<std::string, 7>;
+// Eudora's own: "Label 1" ... "Label 7".
+LabelNames DefaultLabelNames();
+// Each label's name from eudoraDir's settings file: [Settings] LabelTextN,
+// else the name after the colour in [Labels] LabelN ("r,g,b,Name"), else the
+// default. A settings file that cannot be read is a failure (its path and
+// cause); names then stay the default from there on.
+std::optional<core::Failure> ReadLabelNames(std::string_view eudoraDir, LabelNames& names);
 
 // The label a page shows before a value of this kind ("Your name: "), a
 // TextId.

@@ -37,7 +37,7 @@ MailboxConversion::~MailboxConversion() {
 // when there is memory for them, only mean fewer reads and writes.
 bool MailboxConversion::Allocate(uint32_t lineLimit) {
     if (settings_.modern) {
-        modern_.reset(new (std::nothrow) ModernRewriter(findings_.modern));
+        modern_.reset(new (std::nothrow) ModernRewriter(findings_.modern, settings_.labelNames));
         if (!modern_ || !modern_->Allocate())
             return false;
     }

@@ -49,6 +49,7 @@ struct ConversionSettings {
     std::string attachmentFolder;
     const MimeTypeMap* types = nullptr;
     bool modern = false;
+    eudora::LabelNames labelNames = eudora::DefaultLabelNames();  // the modern form's
     bool listAttachments = false;  // the run has a sink for the attachment files
     bool passOverUnreadable = false;
 };

@@ -14,6 +14,7 @@
 #include "core/failure.h"
 #include "core/run_report.h"
 #include "core/string_pair_list.h"
+#include "eudora/eudora_settings.h"
 #include "mailbox/modern_counts.h"
 
 namespace mailbox {
@@ -42,6 +43,9 @@ struct MailboxImportRequest {
     core::CollisionPrompter* prompter = nullptr;
     AttachmentFileSink* attachments = nullptr;  // told about the attachment files found
     bool modern = false;  // written in the modern form, for today's mail readers
+    // The modern form's names of Eudora's labels, read from eudora.ini by
+    // the caller.
+    eudora::LabelNames labelNames = eudora::DefaultLabelNames();
     bool dryRun = false;  // read and convert everything, create nothing
     // A mailbox or attachment file that is there but cannot be read is noted
     // in the outcome and passed over, so the rest is still imported (false:

@@ -130,6 +130,7 @@ bool MailboxImportTask::Prepare() {
     settings_.attachmentFolder = FindAttachmentFolder(request_.eudoraDir, iniPath);
     settings_.types = &mimeTypes_;
     settings_.modern = request_.modern;
+    settings_.labelNames = request_.labelNames;
     settings_.listAttachments = request_.attachments != nullptr;
     settings_.passOverUnreadable = request_.passOverUnreadable;
     if (!AllocateSlots())
@@ -142,8 +143,7 @@ bool MailboxImportTask::Prepare() {
 // first one's line limit, so that every mailbox comes out the same on any
 // of them. Where memory runs short the run has fewer.
 bool MailboxImportTask::AllocateSlots() {
-    const size_t wanted =
-        std::clamp<size_t>(request_.jobs, 1, std::max<size_t>(mailboxCount_, 1));
+    const size_t wanted = std::clamp<size_t>(request_.jobs, 1, std::max<size_t>(mailboxCount_, 1));
     while (slots_.size() < wanted) {
         auto slot = std::make_unique<Slot>(settings_);
         const uint32_t lineLimit = slots_.empty() ? 0 : slots_.front()->conversion.lineLimit();
@@ -420,6 +420,10 @@ void MailboxImportTask::MergeFindings(Job& job) {
         if (found.counted) {
             entry.messages = found.messages;
             entry.attachmentsMissing = found.attachmentsMissing;
+            if (request_.modern)
+                entry.marks = core::MarkCounts{static_cast<uint32_t>(found.modern.status),
+                                               static_cast<uint32_t>(found.modern.priority),
+                                               static_cast<uint32_t>(found.modern.label)};
         }
         entry.attachmentsEmbedded += found.attachmentsEmbedded;
         if (job.reportPending)

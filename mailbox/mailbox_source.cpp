@@ -17,6 +17,9 @@ constexpr uint64_t kHeaderSize = 104;
 constexpr uint64_t kEntrySize = 218;
 constexpr int kFlagsOffset = 15;
 constexpr uint8_t kAttachmentFlag = 0x80;
+constexpr int kStateOffset = 12;
+constexpr int kPriorityOffset = 16;
+constexpr int kLabelOffset = 186;
 // "From" and a blank: no message can be shorter, so a table with more
 // entries than the mailbox has room for cannot be genuine.
 constexpr uint32_t kShortestMessage = 5;
@@ -26,6 +29,11 @@ constexpr uint64_t kUnknownPosition = UINT64_MAX;
 // ahead by this much at least, not by the whole block: tables in another
 // order than the file would otherwise read far more than they use.
 constexpr uint32_t kScatteredRead = 64 * 1024;
+
+uint16_t LittleEndian16(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
 
 uint32_t LittleEndian32(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -228,6 +236,9 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     entry.offset = LittleEndian32(bytes);
     entry.length = LittleEndian32(bytes + 4);
     entry.hasAttachments = (static_cast<uint8_t>(bytes[kFlagsOffset]) & kAttachmentFlag) != 0;
+    entry.marks.state = LittleEndian16(bytes + kStateOffset);
+    entry.marks.priority = static_cast<uint8_t>(bytes[kPriorityOffset]);
+    entry.marks.label = LittleEndian16(bytes + kLabelOffset);
     return true;
 }
 
@@ -369,8 +380,10 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
                 break;
             }
             case Part::message: {
-                if (partDone_ == 0)
+                if (partDone_ == 0) {
                     messageStart_ = out;
+                    startMarks_ = entry_.marks;
+                }
                 bool failed = false;
                 out += readBlock_ != nullptr ? CopyMessageBytes(into + out, room - out, failed)
                                              : ReadMessageBytes(into + out, room - out, failed);

@@ -9,7 +9,8 @@
 //
 // ".toc": a 104-byte header, then 218-byte entries; an entry holds the
 // message's offset (u32 at 0) and length (u32 at 4) in the mailbox file and
-// its flags (byte 15, bit 0x80: has attachments).
+// its flags (byte 15, bit 0x80: has attachments), and what Eudora knew of
+// it: its state, priority and label (see MessageMarks).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "core/owned_file.h"
+#include "mailbox/message_state.h"
 #include "platform/file_system.h"
 
 namespace mailbox {
@@ -70,6 +72,8 @@ class MailboxSource {
     // the whole file.
     static constexpr uint32_t kNoMessageStart = UINT32_MAX;
     uint32_t messageStart() const { return messageStart_; }
+    // The table's marks of the message that begins there.
+    const MessageMarks& messageMarks() const { return startMarks_; }
     bool AtEnd() const { return mode_ == Mode::ended; }
 
     // Bytes of the mailbox file accounted for progress: those read so far,
@@ -92,6 +96,7 @@ class MailboxSource {
         uint32_t offset = 0;
         uint32_t length = 0;
         bool hasAttachments = false;
+        MessageMarks marks;
     };
 
     bool OpenFiles();
@@ -156,6 +161,7 @@ class MailboxSource {
     uint32_t partDone_ = 0;                    // bytes of the part already delivered
     char lastByte_ = 0;                        // of the message in hand
     uint32_t messageStart_ = kNoMessageStart;  // in the last Read's bytes
+    MessageMarks startMarks_;                  // of the message that starts there
 
     // Mailbox bytes [aheadStart_, aheadStart_ + aheadCount_) in readBlock_.
     uint64_t aheadStart_ = 0;

@@ -87,8 +87,9 @@ bool MessageConverter::RefillFromSource() {
         if (!source_->Read(buffer() + filled(), count))
             return false;
         if (source_->messageStart() != MailboxSource::kNoMessageStart) {
-            messageStarts_[(firstStart_ + pendingStarts_) % kPendingStarts] =
-                bufferOffset_ + filled() + source_->messageStart();
+            const uint32_t slot = (firstStart_ + pendingStarts_) % kPendingStarts;
+            messageStarts_[slot] = bufferOffset_ + filled() + source_->messageStart();
+            startMarks_[slot] = source_->messageMarks();
             ++pendingStarts_;
         }
         AddFilled(count, source_->AtEnd());
@@ -345,9 +346,11 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
     } else {
         attachments_.EmptyQueue();
     }
-    if (!AnnounceSeparator(date) || !Emit(separator))
+    const bool tableStart = AtMessageStart(line.start);
+    if (!AnnounceSeparator(date, tableStart ? &startMarks_[firstStart_] : nullptr) ||
+        !Emit(separator))
         return StepResult::writeFailed;
-    if (AtMessageStart(line.start)) {
+    if (tableStart) {
         firstStart_ = (firstStart_ + 1) % kPendingStarts;
         --pendingStarts_;
     }
@@ -357,14 +360,14 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
     return EndLine(line);
 }
 
-// The rewriter takes every byte before the separator line, then its date,
-// so it knows which line the date belongs to.
-bool MessageConverter::AnnounceSeparator(const SeparatorDate* date) {
-    if (rewriter_ == nullptr || date == nullptr)
+// The rewriter takes every byte before the separator line, then its date
+// and marks, so it knows which line they belong to.
+bool MessageConverter::AnnounceSeparator(const SeparatorDate* date, const MessageMarks* marks) {
+    if (rewriter_ == nullptr || (date == nullptr && marks == nullptr))
         return true;
     if (!writer_.Flush())
         return false;
-    rewriter_->NextSeparator(*date);
+    rewriter_->NextSeparator(date, marks);
     return true;
 }
 

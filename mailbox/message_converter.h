@@ -70,7 +70,7 @@ class MessageConverter : public core::TextFileReader {
     uint32_t messagesBegun() const { return messagesBegun_; }
     core::TextFileWriter& writer() { return writer_; }
     // The rewriter the writer sends its bytes to, told each parsed
-    // separator's date; nullptr: none.
+    // separator's date and each table message's marks; nullptr: none.
     void TellSeparatorsTo(ModernRewriter* rewriter) { rewriter_ = rewriter; }
     AttachmentConverter& attachments() { return attachments_; }
 
@@ -112,7 +112,7 @@ class MessageConverter : public core::TextFileReader {
     StepResult TakeFromLine(const LineSpan& line);
     StepResult TakeSeparator(const LineSpan& line, std::string_view separator,
                              const SeparatorDate* date);
-    bool AnnounceSeparator(const SeparatorDate* date);
+    bool AnnounceSeparator(const SeparatorDate* date, const MessageMarks* marks);
     StepResult WriteLine(const LineSpan& line, bool escaped);
     StepResult EndLine(const LineSpan& line);
     bool Emit(std::string_view bytes);
@@ -123,6 +123,7 @@ class MessageConverter : public core::TextFileReader {
     // oldest first; a refill stops reading once it is full.
     static constexpr uint32_t kPendingStarts = 64;
     std::array<uint64_t, kPendingStarts> messageStarts_ = {};
+    std::array<MessageMarks, kPendingStarts> startMarks_ = {};  // of each start
     uint32_t firstStart_ = 0;  // index of the oldest in messageStarts_
     uint32_t pendingStarts_ = 0;
     uint64_t bufferOffset_ = 0;  // the stream offset of buffer()[0]

@@ -18,12 +18,15 @@ struct ModernCounts {
     uint64_t embedded = 0;       // Embedded Content images attached inline
     uint64_t senderFilled = 0;   // "???@???" separator given the From: address
     uint64_t dateAdded = 0;      // Date: added from the separator's date
+    uint64_t status = 0;         // Status: from the table of contents
+    uint64_t priority = 0;       // X-Priority: from the table of contents
+    uint64_t label = 0;          // the table's label as a keyword
 };
 
 // Adds the counts of one part of a run (a mailbox) to the run's.
 inline void AddCounts(ModernCounts& total, const ModernCounts& part) {
     // A new count must be added here too.
-    static_assert(sizeof(ModernCounts) == 12 * sizeof(uint64_t));
+    static_assert(sizeof(ModernCounts) == 15 * sizeof(uint64_t));
     total.html += part.html;
     total.enriched += part.enriched;
     total.flowed += part.flowed;
@@ -36,6 +39,9 @@ inline void AddCounts(ModernCounts& total, const ModernCounts& part) {
     total.embedded += part.embedded;
     total.senderFilled += part.senderFilled;
     total.dateAdded += part.dateAdded;
+    total.status += part.status;
+    total.priority += part.priority;
+    total.label += part.label;
 }
 
 }  // namespace mailbox

@@ -211,6 +211,22 @@ std::string_view WithoutTags(std::string_view line, const Tag& tag, bool& cut) {
     return cut ? text : line;
 }
 
+// A keyword among the words of a keyword field (commas or blanks between).
+bool HasKeyword(std::string_view value, std::string_view keyword) {
+    size_t pos = 0;
+    while (pos < value.size()) {
+        while (pos < value.size() && (value[pos] == ',' || CharTables::IsWhiteSpace(value[pos])))
+            ++pos;
+        const size_t start = pos;
+        while (pos < value.size() && value[pos] != ',' && !CharTables::IsWhiteSpace(value[pos]))
+            ++pos;
+        if (pos > start &&
+            CharTables::EqualsIgnoringCase(value.substr(start, pos - start), keyword))
+            return true;
+    }
+    return false;
+}
+
 bool HasEightBit(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
@@ -225,7 +241,8 @@ bool CanOpen(const std::string& path) {
 
 }  // namespace
 
-ModernRewriter::ModernRewriter(ModernCounts& counts) : counts_(counts) {}
+ModernRewriter::ModernRewriter(ModernCounts& counts, const eudora::LabelNames& labelNames)
+    : counts_(counts), labelNames_(labelNames) {}
 
 bool ModernRewriter::Allocate() {
     window_ = platform::AllocateBlock(kModernLookAhead);
@@ -243,7 +260,7 @@ void ModernRewriter::Start(platform::FileHandle target, std::string_view embedde
     used_ = 0;
     scan_ = 0;
     taken_ = 0;
-    nextDateAt_.reset();
+    nextSeparatorAt_.reset();
     atEnd_ = false;
     cutLine_ = false;
     collecting_ = false;
@@ -255,9 +272,14 @@ void ModernRewriter::Start(platform::FileHandle target, std::string_view embedde
     plan_ = {};
 }
 
-void ModernRewriter::NextSeparator(const SeparatorDate& date) {
-    nextDate_ = date;
-    nextDateAt_ = taken_;
+void ModernRewriter::NextSeparator(const SeparatorDate* date, const MessageMarks* marks) {
+    nextDate_.reset();
+    nextMarks_.reset();
+    if (date != nullptr)
+        nextDate_ = *date;
+    if (marks != nullptr)
+        nextMarks_ = *marks;
+    nextSeparatorAt_ = taken_;
 }
 
 bool ModernRewriter::Take(const char* bytes, uint32_t count) {
@@ -398,8 +420,10 @@ bool ModernRewriter::ProcessCollecting() {
 // The separator line begins the window.
 void ModernRewriter::BeginMessage() {
     facts_ = {};
-    if (nextDateAt_ == taken_ - used_)
+    if (nextSeparatorAt_ == taken_ - used_) {
         facts_.separatorDate = nextDate_;
+        facts_.marks = nextMarks_;
+    }
     plan_ = {};
     collecting_ = true;
     inMessage_ = true;
@@ -467,23 +491,36 @@ void ModernRewriter::CloseField() {
         facts_.rebuilt = true;
         facts_.boundary = analysis_.boundary();
     }
-    if (FieldIs(text, "From") && facts_.fromAddress.empty()) {
+    if (FieldIs(text, "From") && facts_.fromAddress.empty())
         facts_.fromAddress = AddressOf(text);
-    } else if (FieldIs(text, "Date")) {
-        facts_.date = true;
-    } else if (FieldIs(text, "MIME-Version")) {
-        facts_.mimeVersion = true;
-    } else if (FieldIs(text, "Content-Type") && facts_.contentType < 0) {
-        facts_.contentType = index;
-        facts_.roles.back() = FieldRole::contentType;
-    } else if (FieldIs(text, "Content-Transfer-Encoding") && facts_.encoding < 0) {
-        facts_.encoding = index;
-        facts_.roles.back() = FieldRole::encoding;
-    } else if (FieldIs(text, "Content-Length") || FieldIs(text, "Lines")) {
+    facts_.date = facts_.date || FieldIs(text, "Date");
+    facts_.mimeVersion = facts_.mimeVersion || FieldIs(text, "MIME-Version");
+    facts_.priority = facts_.priority || FieldIs(text, "X-Priority");
+    // Of these only the first of each name is rewritten.
+    struct FirstField {
+        std::string_view name;
+        int Facts::*index;
+        FieldRole role;
+    };
+    static constexpr FirstField kFirstFields[] = {
+        {"Content-Type", &Facts::contentType, FieldRole::contentType},
+        {"Content-Transfer-Encoding", &Facts::encoding, FieldRole::encoding},
+        {"Keywords", &Facts::keywords, FieldRole::keywords},
+        {"X-Keywords", &Facts::xKeywords, FieldRole::xKeywords},
+    };
+    for (const FirstField& first : kFirstFields) {
+        if (FieldIs(text, first.name) && facts_.*first.index < 0) {
+            facts_.*first.index = index;
+            facts_.roles.back() = first.role;
+        }
+    }
+    if (FieldIs(text, "Content-Length") || FieldIs(text, "Lines")) {
         uint64_t value = 0;
         facts_.roles.back() = FieldRole::length;
         facts_.lengthValues.push_back(ParseNumber(ValueOf(text), value) ? value : UINT64_MAX);
         facts_.lengthIsLines.push_back(FieldIs(text, "Lines") ? 1 : 0);
+    } else if (FieldIs(text, "Status") || FieldIs(text, "X-Status")) {
+        facts_.roles.back() = FieldRole::status;
     }
 }
 
@@ -535,6 +572,7 @@ bool ModernRewriter::Decide() {
     PlanBody();
     PlanImages();
     PlanLengths();
+    PlanMarks();
     return EmitHead();
 }
 
@@ -645,6 +683,20 @@ bool ModernRewriter::CountsMatch() {
     return true;
 }
 
+// The message's own X-Priority: stays as it is.
+void ModernRewriter::PlanMarks() {
+    if (!facts_.marks)
+        return;
+    const MessageMarks& marks = *facts_.marks;
+    plan_.status = StatusValueOf(marks.state);
+    plan_.xStatus = XStatusValueOf(marks.state);
+    if (!facts_.priority)
+        plan_.priority = PriorityValueOf(marks.priority);
+    plan_.keyword = LabelKeywordOf(marks.label, labelNames_);
+    plan_.addKeywords = !plan_.keyword.empty() && facts_.keywords < 0;
+    plan_.addXKeywords = !plan_.keyword.empty() && facts_.xKeywords < 0;
+}
+
 // A boundary that no line of the window holds.
 std::string ModernRewriter::FreeBoundary() const {
     const std::string_view seen = TextOf(0, used_);
@@ -670,6 +722,9 @@ bool ModernRewriter::EmitHead() {
         if (!EmitField(i))
             return false;
     }
+    // A header longer than the window gets them at its end.
+    if (facts_.headerComplete && !EmitMarks())
+        return false;
     const bool imagesWrapped = !plan_.images.empty() && !facts_.rebuilt;
     if (!plan_.date.empty() && !EmitText(plan_.date))
         return false;
@@ -692,6 +747,8 @@ bool ModernRewriter::EmitHead() {
         place_ = Place::header;
         droppingField_ =
             plan_.dropLengths && !facts_.roles.empty() && facts_.roles.back() == FieldRole::length;
+        droppingStatus_ = !plan_.status.empty() && !facts_.roles.empty() &&
+                          facts_.roles.back() == FieldRole::status;
         return true;
     }
     if (!Emit("\n"))
@@ -734,10 +791,60 @@ bool ModernRewriter::EmitField(size_t index) {
                     return EmitText(EncodingLine());
             }
             break;
+        case FieldRole::status:
+            if (!plan_.status.empty())
+                return true;
+            break;
+        case FieldRole::keywords:
+            return EmitText(WithKeyword(text, ", "));
+        case FieldRole::xKeywords:
+            return EmitText(WithKeyword(text, " "));
         case FieldRole::other:
             break;
     }
     return EmitText(text);
+}
+
+// A keyword field with the label's keyword added after its last word (a
+// keyword it has already is not repeated).
+std::string ModernRewriter::WithKeyword(std::string_view field, std::string_view separator) const {
+    const std::string_view value = ValueOf(field);
+    if (plan_.keyword.empty() || HasKeyword(value, plan_.keyword))
+        return std::string(field);
+    std::string_view kept = field;
+    while (!kept.empty() && CharTables::IsWhiteSpace(kept.back()))
+        kept.remove_suffix(1);
+    const bool noWords = Trim(value).empty();
+    return std::string(kept) + std::string(noWords ? " " : separator) + plan_.keyword;
+}
+
+// The status that replaces the message's own, then the priority and the
+// keyword fields it lacks.
+bool ModernRewriter::EmitMarks() {
+    if (plan_.marksWritten)
+        return true;
+    plan_.marksWritten = true;
+    const auto field = [this](std::string_view name, std::string_view value) {
+        return value.empty() || EmitText(std::string(name) + std::string(value));
+    };
+    return field("Status: ", plan_.status) && field("X-Status: ", plan_.xStatus) &&
+           field("X-Priority: ", plan_.priority) &&
+           field("X-Keywords: ", plan_.addXKeywords ? plan_.keyword : std::string()) &&
+           field("Keywords: ", plan_.addKeywords ? plan_.keyword : std::string());
+}
+
+// A field of a header that went on beyond the window: its status goes, and
+// a priority or the keyword it has is not added again.
+void ModernRewriter::NoteRestField(std::string_view text) {
+    droppingStatus_ =
+        !plan_.status.empty() && (FieldIs(text, "Status") || FieldIs(text, "X-Status"));
+    if (FieldIs(text, "X-Priority"))
+        plan_.priority = {};
+    const bool holdsKeyword = !plan_.keyword.empty() && HasKeyword(ValueOf(text), plan_.keyword);
+    if (holdsKeyword && FieldIs(text, "Keywords"))
+        plan_.addKeywords = false;
+    if (holdsKeyword && FieldIs(text, "X-Keywords"))
+        plan_.addXKeywords = false;
 }
 
 // The Content-Type of the body of a message that is not rebuilt: the new
@@ -811,10 +918,14 @@ bool ModernRewriter::EmitHeaderRest(const Line& line) {
     const std::string_view text = TextOf(line);
     if (text.empty()) {
         place_ = Place::rest;
-        return EmitLine(line);
+        return EmitMarks() && EmitLine(line);
     }
-    if (!core::IsBlankOrTab(text[0]))
+    if (!core::IsBlankOrTab(text[0])) {
         droppingField_ = FieldIs(text, "Content-Length") || FieldIs(text, "Lines");
+        NoteRestField(text);
+    }
+    if (droppingStatus_)
+        return true;
     if (droppingField_) {
         plan_.dropLengths = true;
         return true;
@@ -880,6 +991,9 @@ bool ModernRewriter::CloseFirstPart() {
 bool ModernRewriter::EndMessage() {
     if (place_ == Place::firstPart && !CloseFirstPart())
         return false;
+    // A header that never ended: they close it.
+    if (!EmitMarks())
+        return false;
     counts_.html += plan_.kind == BodyKind::html ? 1 : 0;
     counts_.enriched += plan_.kind == BodyKind::enriched ? 1 : 0;
     counts_.flowed += plan_.kind == BodyKind::flowed ? 1 : 0;
@@ -891,6 +1005,9 @@ bool ModernRewriter::EndMessage() {
     counts_.embedded += plan_.images.empty() ? 0 : 1;
     counts_.senderFilled += plan_.sender.empty() ? 0 : 1;
     counts_.dateAdded += plan_.date.empty() ? 0 : 1;
+    counts_.status += plan_.status.empty() ? 0 : 1;
+    counts_.priority += plan_.priority.empty() ? 0 : 1;
+    counts_.label += plan_.keyword.empty() ? 0 : 1;
     inMessage_ = false;
     place_ = Place::outside;
     return true;

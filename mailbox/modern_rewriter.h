@@ -7,7 +7,9 @@
 // becomes multipart/mixed, stale Content-Length: and Lines: go, the images
 // of "Embedded Content:" lines become inline parts of a multipart/related,
 // a "???@???" separator gets the From: address and a missing Date: the
-// separator's date; every message is followed by an empty line and every
+// separator's date; a message of a table of contents gets the status,
+// priority and label keyword that Eudora's table gave it (see
+// message_state.h); every message is followed by an empty line and every
 // line ends in LF.
 //
 // Those choices are made when a message's header is written but depend on
@@ -28,6 +30,7 @@
 #include "core/text_file_writer.h"
 #include "mailbox/attachment_converter.h"
 #include "mailbox/embedded_content.h"
+#include "mailbox/message_state.h"
 #include "mailbox/modern_counts.h"
 #include "mailbox/separator.h"
 #include "platform/memory.h"
@@ -43,7 +46,8 @@ class ModernRewriter : public core::ByteSink {
     static constexpr uint32_t kImageBufferSize = 57 * 256;
     static constexpr size_t kBufferBytes = kModernLookAhead + kOutputSize + kImageBufferSize;
 
-    explicit ModernRewriter(ModernCounts& counts);
+    // Labels are named as labelNames says.
+    ModernRewriter(ModernCounts& counts, const eudora::LabelNames& labelNames);
 
     // The window and the output buffers; false when memory is short.
     [[nodiscard]] bool Allocate();
@@ -52,10 +56,12 @@ class ModernRewriter : public core::ByteSink {
     // outputPath.
     void Start(platform::FileHandle target, std::string_view embeddedFolder,
                std::string_view outputPath, core::ByteSink* sink = nullptr);
-    // The date of the separator line whose bytes come next, as the converter
-    // parsed it; all bytes before that line have been taken. A separator
-    // line announced by no date gets no Date: field.
-    void NextSeparator(const SeparatorDate& date);
+    // What the converter knows of the separator line whose bytes come next:
+    // the date it parsed, the table's marks of its message; all bytes before
+    // that line have been taken. A separator line announced without a date
+    // gets no Date: field, one without marks (a mailbox read whole) no
+    // status, priority or keyword.
+    void NextSeparator(const SeparatorDate* date, const MessageMarks* marks);
     // Takes the converted text; false when a write or an image read fails.
     [[nodiscard]] bool Take(const char* bytes, uint32_t count) override;
     // The end of the mailbox: the last message and the pending output go out.
@@ -78,7 +84,7 @@ class ModernRewriter : public core::ByteSink {
         uint32_t start = 0;
         uint32_t end = 0;
     };
-    enum class FieldRole { other, contentType, encoding, length };
+    enum class FieldRole { other, contentType, encoding, length, status, keywords, xKeywords };
     // What the window showed of the message in hand.
     struct Facts {
         Line separator;
@@ -107,6 +113,10 @@ class ModernRewriter : public core::ByteSink {
         uint32_t preambleLines = 0;
         std::vector<std::string> embeddedNames;
         std::vector<std::string> contentIds;
+        std::optional<MessageMarks> marks;  // the table's
+        bool priority = false;              // an X-Priority: field
+        int keywords = -1;                  // the first Keywords: field
+        int xKeywords = -1;                 // the first X-Keywords: field
     };
     // What is done to the message in hand.
     struct Plan {
@@ -125,6 +135,13 @@ class ModernRewriter : public core::ByteSink {
         std::vector<char> attachedLine;  // per Embedded Content line: dropped
         bool nested = false;             // the images need a multipart/related of their own
         std::string relatedBoundary;
+        std::string_view status;    // of the Status: field that replaces the message's; empty: none
+        std::string_view xStatus;   // likewise X-Status:
+        std::string_view priority;  // of the X-Priority: field to add; empty: none
+        std::string keyword;        // the label's, in both keyword fields; empty: none
+        bool addKeywords = false;   // a Keywords: field of its own
+        bool addXKeywords = false;  // an X-Keywords: field of its own
+        bool marksWritten = false;
     };
 
     bool Process();
@@ -143,11 +160,15 @@ class ModernRewriter : public core::ByteSink {
     void PlanBody();
     void PlanImages();
     void PlanLengths();
+    void PlanMarks();
     bool CountsMatch();
     std::string FreeBoundary() const;
 
     bool EmitHead();
     bool EmitField(size_t index);
+    std::string WithKeyword(std::string_view field, std::string_view separator) const;
+    bool EmitMarks();
+    void NoteRestField(std::string_view text);
     bool EmitBodyLine(const Line& line);
     bool EmitHeaderRest(const Line& line);
     bool EmitPreambleLine(const Line& line);
@@ -169,6 +190,7 @@ class ModernRewriter : public core::ByteSink {
     bool Emit(std::string_view bytes);
 
     ModernCounts& counts_;
+    const eudora::LabelNames& labelNames_;
     platform::ByteBlock window_;
     platform::ByteBlock outBlock_;
     platform::ByteBlock imageBlock_;
@@ -181,8 +203,10 @@ class ModernRewriter : public core::ByteSink {
     uint32_t used_ = 0;
     uint32_t scan_ = 0;
     uint64_t taken_ = 0;  // since Start; the window holds the last used_ of them
-    SeparatorDate nextDate_;
-    std::optional<uint64_t> nextDateAt_;  // where the line nextDate_ belongs to starts
+    // What the next separator was announced with, and where its line starts.
+    std::optional<SeparatorDate> nextDate_;
+    std::optional<MessageMarks> nextMarks_;
+    std::optional<uint64_t> nextSeparatorAt_;
     bool atEnd_ = false;
     bool cutLine_ = false;  // the window ended inside a line, copied as it comes
     bool collecting_ = false;
@@ -198,6 +222,7 @@ class ModernRewriter : public core::ByteSink {
     uint32_t placeLine_ = 0;  // lines of the preamble or first part so far
     uint32_t embeddedLine_ = 0;
     bool droppingField_ = false;
+    bool droppingStatus_ = false;  // a Status: or X-Status: beyond the window
     Facts facts_;
     Plan plan_;
 };

@@ -8,6 +8,7 @@
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "verify/header_marks.h"
 #include "verify/toc_table.h"
 
 namespace verify {
@@ -88,6 +89,11 @@ bool StartsWithOneOf(std::string_view text, const std::array<std::string_view, N
             return true;
     }
     return false;
+}
+
+// A field the modern form may add to a header.
+bool IsAddedField(std::string_view text) {
+    return StartsWithOneOf(text, kAddedFields) || HeaderMarks::IsMarkField(text);
 }
 
 std::string Excerpt(std::string_view text) {
@@ -292,17 +298,20 @@ std::string NameIn(std::string_view line) {
 class Comparison {
   public:
     Comparison(LineReader& target, const AttachmentFiles& files, bool modern,
-               std::string_view targetPath, ProofResult& result)
+               const eudora::LabelNames& labelNames, std::string_view targetPath,
+               ProofResult& result)
         : target_(target),
           files_(files),
           modern_(modern),
           targetPath_(targetPath),
-          result_(result) {}
+          result_(result),
+          marks_(labelNames) {}
 
     // A table entry's first line may stand as it is; in a mailbox read whole
     // only a line that passed the separator test (one line break after it)
-    // becomes a separator, always normalised.
-    bool StartMessage(const Line& s, bool fromTable);
+    // becomes a separator, always normalised. The modern form writes what
+    // the table's entry (nullptr: none) says of the message.
+    bool StartMessage(const Line& s, bool fromTable, const TocEntry* entry);
     bool TakeLine(const Line& s);
     // Before the next message's separator, or at the end of the source
     // (where a preamble not yet written never comes).
@@ -380,6 +389,7 @@ class Comparison {
     std::vector<std::string> boundaries_;
     std::string filledSender_;  // the separator's sender in place of "???@???", until seen
     std::string filledSeparator_;
+    HeaderMarks marks_;
 };
 
 const Line* Comparison::Peek() {
@@ -432,7 +442,7 @@ bool Comparison::SkipLeadingBreaks() {
     return true;
 }
 
-bool Comparison::StartMessage(const Line& s, bool fromTable) {
+bool Comparison::StartMessage(const Line& s, bool fromTable, const TocEntry* entry) {
     if (modern_ && !ModernEndMessage())
         return false;
     ++messages_;
@@ -471,8 +481,12 @@ bool Comparison::StartMessage(const Line& s, bool fromTable) {
     targetHeaderEnded_ = t.breaks >= 2;
     breaksPending_ = false;
     boundaries_.clear();
-    if (s.breaks >= 2)
-        EndHeader();
+    marks_.Start(entry);
+    if (s.breaks < 2)
+        return true;
+    if (modern_)
+        return ModernEndHeader();
+    EndHeader();
     return true;
 }
 
@@ -818,7 +832,12 @@ bool Comparison::ProvePart(const std::string& file, bool headerRead) {
 // MIME-Version: may have other values, and those or Date: may be added.
 bool Comparison::ModernHeaderLine(const Line& s) {
     NoteSourceHeader(s);
+    marks_.NoteSource(s.text);
     const bool continuation = !s.text.empty() && core::IsBlankOrTab(s.text.front());
+    if (!continuation && marks_.Replaces(s.text)) {
+        fieldFate_ = Fate::dropped;
+        return s.breaks < 2 || ModernEndHeader();
+    }
     if (continuation && fieldFate_ != Fate::kept) {
         if (s.breaks >= 2)
             return ModernEndHeader();
@@ -835,7 +854,8 @@ bool Comparison::ModernHeaderLine(const Line& s) {
             return Differs(Difference::headerLine, s.text, peek == nullptr ? "" : peek->text);
         }
         const Line& t = *peek;
-        if (t.length == s.length && t.FullHash() == s.FullHash()) {
+        if ((t.length == s.length && t.FullHash() == s.FullHash()) ||
+            (t.whole() && s.whole() && marks_.IsMerged(s.text, t.text))) {
             Line taken;
             TakeTargetField(taken);
             fieldFate_ = Fate::kept;
@@ -857,8 +877,7 @@ bool Comparison::ModernHeaderLine(const Line& s) {
             fieldFate_ = Fate::changed;
             break;
         }
-        if (StartsWithOneOf(t.text, kAddedFields) ||
-            (!t.text.empty() && core::IsBlankOrTab(t.text.front()))) {
+        if (IsAddedField(t.text) || (!t.text.empty() && core::IsBlankOrTab(t.text.front()))) {
             Line taken;
             TakeTargetField(taken);
             continue;
@@ -876,6 +895,7 @@ bool Comparison::ModernHeaderLine(const Line& s) {
 
 bool Comparison::TakeTargetField(Line& t) {
     Take(t);
+    marks_.NoteTarget(t.text);
     const std::string boundary = BoundaryIn(t.text);
     if (!boundary.empty())
         boundaries_.push_back(boundary);
@@ -894,14 +914,15 @@ bool Comparison::ModernEndHeader() {
         const Line* t = Peek();
         if (t == nullptr)
             return true;
-        if (!StartsWithOneOf(t->text, kAddedFields) &&
-            (t->text.empty() || !core::IsBlankOrTab(t->text.front())))
+        if (!IsAddedField(t->text) && (t->text.empty() || !core::IsBlankOrTab(t->text.front())))
             return Differs(Difference::headerLine, "", t->text);
         Line taken;
         TakeTargetField(taken);
     }
     breaksPending_ = false;
-    return true;
+    std::string expected;
+    std::string found;
+    return marks_.Holds(expected, found) || Differs(Difference::headerLine, expected, found);
 }
 
 bool Comparison::ModernBodyLine(const Line& s) {
@@ -996,6 +1017,9 @@ bool Comparison::SkipScaffolding() {
 bool Comparison::ModernEndMessage() {
     if (!inMessage())
         return true;
+    // A header that runs to the message's end ends there.
+    if (inHeader_ && !ModernEndHeader())
+        return false;
     while (const Line* t = Peek()) {
         if (IsTargetSeparator(*t))
             break;
@@ -1024,8 +1048,13 @@ bool Comparison::Finish() {
 
 }  // namespace
 
+// Labels the settings file does not name (or one that cannot be read) have
+// the default names, as the import gave them.
 MailboxProof::MailboxProof(std::string_view eudoraDir, bool modernForm)
-    : files_(eudoraDir), modern_(modernForm) {}
+    : files_(eudoraDir), modern_(modernForm) {
+    if (modern_)
+        (void)eudora::ReadLabelNames(eudoraDir, labelNames_);
+}
 
 namespace {
 
@@ -1109,7 +1138,7 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
             return result.Unreadable(item.target, found);
     }
     target_.Attach(target.get(), start);
-    Comparison comparison(target_, files_, modern_, item.target, result);
+    Comparison comparison(target_, files_, modern_, labelNames_, item.target, result);
     if (appended)
         comparison.SkipLeadingBreaks();
     bool going = true;
@@ -1123,7 +1152,7 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
             Line s;
             if (!source_.Next(s))
                 break;
-            going = comparison.EndMessage(false) && comparison.StartMessage(s, true);
+            going = comparison.EndMessage(false) && comparison.StartMessage(s, true, &entry);
             while (going && source_.Next(s)) {
                 // The table's copy ends each message with a line break.
                 if (s.breaks == 0 && source_.AtEnd())
@@ -1137,7 +1166,7 @@ ProofResult MailboxProof::Prove(const MailboxItem& item) {
             bool starts = false;
             going = comparison.TargetStartsMessage(s, starts);
             if (going && starts)
-                going = comparison.EndMessage(false) && comparison.StartMessage(s, false);
+                going = comparison.EndMessage(false) && comparison.StartMessage(s, false, nullptr);
             else if (going)
                 going = comparison.TakeLine(s);
         }

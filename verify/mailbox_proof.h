@@ -27,11 +27,14 @@
 // changed or added; Eudora's <x-html>, <x-rich>, <x-flowed> tags removed;
 // "Embedded Content:" lines replaced by inline parts that decode to the
 // Embedded folder's files; the MIME scaffolding the rewrite adds (boundary
-// lines, part headers) and a "???@???" sender replaced.
+// lines, part headers) and a "???@???" sender replaced; and in the header
+// of a message of the table, the status, priority and keyword fields its
+// entry asks for (see HeaderMarks).
 #pragma once
 
 #include <string_view>
 
+#include "eudora/eudora_settings.h"
 #include "verify/attachment_files.h"
 #include "verify/line_reader.h"
 #include "verify/proof.h"
@@ -46,6 +49,7 @@ class MailboxProof {
   private:
     AttachmentFiles files_;
     bool modern_;
+    eudora::LabelNames labelNames_ = eudora::DefaultLabelNames();
     LineReader source_;
     LineReader target_;
 };

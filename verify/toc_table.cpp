@@ -106,6 +106,10 @@ platform::FsResult TocTable::EntryAt(uint64_t index, TocEntry& entry) {
     const char* bytes = block_.data() + (index - blockFirst_) * kEntrySize;
     entry.offset = LittleEndian32(bytes);
     entry.length = LittleEndian32(bytes + 4);
+    const auto byte = [bytes](int at) { return static_cast<unsigned char>(bytes[at]); };
+    entry.state = static_cast<uint16_t>(byte(12) | byte(13) << 8);
+    entry.priority = byte(16);
+    entry.label = static_cast<uint16_t>(byte(186) | byte(187) << 8);
     return platform::FsResult::ok;
 }
 

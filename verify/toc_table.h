@@ -1,6 +1,7 @@
 // The messages Eudora's table of contents (".toc" beside the ".mbx") lists,
 // read for the proof: a 104-byte header, then 218-byte entries holding each
-// message's offset (u32 at 0) and length (u32 at 4). The import takes the
+// message's offset (u32 at 0) and length (u32 at 4), and what Eudora knew
+// of it. The import takes the
 // table only when it fits the mailbox: its size is the header plus whole
 // entries, at least one; every entry lies inside the mailbox file, the
 // lengths add up to no more than its size, and each entry begins with
@@ -20,6 +21,9 @@ namespace verify {
 struct TocEntry {
     uint32_t offset = 0;
     uint32_t length = 0;
+    uint16_t state = 0;    // u16 at 12
+    uint8_t priority = 0;  // byte 16
+    uint16_t label = 0;    // u16 at 186
 };
 
 class TocTable {

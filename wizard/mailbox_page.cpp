@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "eudora/eudora_settings.h"
 #include "mailbox/mailbox_import.h"
 #include "mailbox/mailbox_import_task.h"
 #include "platform/message_box.h"
@@ -167,6 +168,11 @@ void CMailboxPage::StartImport(core::StringPairList mailboxes) {
     frame.results().mailboxes = {ImportEnd::stopped, request.mailboxes.Count()};
     request.modern = frame.modernCounts() != nullptr;
     request.jobs = frame.jobs();
+    if (request.modern) {
+        if (const std::optional<core::Failure> failure =
+                eudora::ReadLabelNames(job.eudoraDir, request.labelNames))
+            core::ShowFailure(*failure);
+    }
     importTask = mailbox::StartMailboxImport(std::move(request));
     job.folderName = importTask->outcome().folderName;
     if (const JobStart start = frame.StartJob(*importTask, core::TextId::kImportingMailboxes);

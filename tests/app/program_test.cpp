@@ -498,7 +498,8 @@ TEST_F(ProgramTest, ModernOptionWritesTheModernForm) {
                   "\"modern_form\": {\"html\": 1, \"enriched\": 0, \"flowed\": 0, "
                   "\"utf8\": 0, \"charset\": 0, \"signed_to_mixed\": 0, \"lengths_dropped\": 0, "
                   "\"embedded_images\": 0, \"sender_filled\": 1, \"date_added\": 1, "
-                  "\"line_ends\": 1, \"spaced\": 1},"),
+                  "\"line_ends\": 1, \"spaced\": 1, \"status\": 0, \"priority\": 0, "
+                  "\"label\": 0},"),
               std::string::npos)
         << json.output;
     Outcome plain = RunProgram(drive, "--json -c -eSrc 'C:\\EUDORA' -fldr Eudora");

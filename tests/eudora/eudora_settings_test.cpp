@@ -175,6 +175,53 @@ TEST_F(EudoraSettingsTest, ASettingsFileThatCannotBeReadIsAFailure) {
     EXPECT_EQ(eudora::ReadEudoraSettings("C:\\MISSING", sink), std::nullopt);
 }
 
+// Each label's name: [Settings] LabelTextN first, then the name after the
+// colour of [Labels] LabelN, else Eudora's default; bytes as they stand.
+TEST_F(EudoraSettingsTest, ReadsTheLabelNames) {
+    const eudora::LabelNames defaults = eudora::DefaultLabelNames();
+    EXPECT_EQ(defaults[0], "Label 1");
+    EXPECT_EQ(defaults[6], "Label 7");
+    struct Case {
+        const char* name;
+        std::string ini;
+        eudora::LabelNames names;
+    };
+    eudora::LabelNames mixed = defaults;
+    mixed[0] = "Project X";
+    mixed[1] = "Urgent \xE9!";
+    mixed[2] = "Both";
+    mixed[6] = "Later, too";
+    const Case cases[] = {
+        {"no label names", "[Settings]\r\nRealName=Ann\r\n", defaults},
+        {"from both sections",
+         "[Settings]\r\nLabelText1=Project X\r\nLabelText3=Both\r\n"
+         "[Labels]\r\nLabelCount=7\r\nLabel2=255,0,0,Urgent \xE9!\r\nLabel3=0,0,0,Not this\r\n"
+         "Label4=0,0,255\r\nLabel5=1,2,3,\r\nLabel7=1,2,3,Later, too\r\nLabel8=1,2,3,Eighth\r\n",
+         mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.Write("EUDORA/eudora.ini", c.ini);
+        eudora::LabelNames names;
+        EXPECT_EQ(eudora::ReadLabelNames("C:\\EUDORA", names), std::nullopt);
+        EXPECT_EQ(names, c.names);
+    }
+    eudora::LabelNames names;
+    EXPECT_EQ(eudora::ReadLabelNames("C:\\MISSING", names), std::nullopt);
+    EXPECT_EQ(names, defaults);
+}
+
+// A settings file that cannot be read leaves the default names and says why.
+TEST_F(EudoraSettingsTest, LabelNamesOfASettingsFileThatCannotBeRead) {
+    drive.MakeDirectory("EUDORA/eudora.ini");
+    eudora::LabelNames names;
+    names[0] = "stale";
+    EXPECT_EQ(eudora::ReadLabelNames("C:\\EUDORA", names),
+              (core::Failure{core::TextId::kSettingsReadError, "C:\\EUDORA\\eudora.ini",
+                             platform::FsResult::isDirectory}));
+    EXPECT_EQ(names, eudora::DefaultLabelNames());
+}
+
 // Real files written by Eudora, mapped as drive E.
 std::string PeersData(std::string_view relative) {
     return std::string(PRIMPORT_SHARED_DIR) + "/peers-data/" + std::string(relative);
@@ -191,6 +238,10 @@ TEST_F(EudoraSettingsTest, ReadsARealEudoraFolder) {
                                    {Kind::returnAddress, "eudtest@arlut.utexas.edu"},
                                    {Kind::smtpServer, "mail.arlut.utexas.edu"},
                                    {Kind::leaveOnServer, "false"}}));
+    // Its [Labels] holds Eudora's default names.
+    eudora::LabelNames names;
+    EXPECT_EQ(eudora::ReadLabelNames("E:\\", names), std::nullopt);
+    EXPECT_EQ(names, eudora::DefaultLabelNames());
 }
 
 TEST_F(EudoraSettingsTest, ReadsARealQaSettingsFile) {

@@ -9,8 +9,11 @@ EXPECTED is a JSON object {"path": P, "messages": [M, ...]} where each M is
 "content_id": C}, ...]}: the separator after "From ", whether the message
 must hold a text/html part, and in order the parts with a file name, whose
 decoded bytes must equal the file at Q and whose Content-ID must be C (null:
-none). No text part may keep one of Eudora's <x-...> tags. Texts hold one
-code point per byte (Latin-1).
+none). No text part may keep one of Eudora's <x-...> tags. A message may
+also give "flags", the flags Python's mboxMessage.get_flags() must find
+(from Status: and X-Status:), and "headers", {NAME: [VALUE, ...]}: every
+value of each named header, in order. Texts hold one code point per byte
+(Latin-1).
 
 Exit status: 0 when everything matches, 1 with the differences printed, 2
 when a module is missing.
@@ -38,6 +41,12 @@ def check(expected):
         where = "message %d" % number
         if message.get_from() != want["from_line"]:
             problems.append("%s: From line %r" % (where, message.get_from()))
+        if "flags" in want and message.get_flags() != want["flags"]:
+            problems.append("%s: flags %r, expected %r" % (where, message.get_flags(), want["flags"]))
+        for name, values in want.get("headers", {}).items():
+            found_values = [str(value).strip() for value in message.get_all(name, [])]
+            if found_values != values:
+                problems.append("%s: %s %r, expected %r" % (where, name, found_values, values))
         leaves = [part for part in message.walk() if not part.is_multipart()]
         types = [part.get_content_type() for part in leaves]
         if want["html"] and "text/html" not in types:

@@ -338,6 +338,109 @@ int FormailCount(const TempDrive& drive, const std::string& relative, const char
     return std::stoi(drive.Read("count"));
 }
 
+// One 218-byte entry of a table of contents: the message's place and what
+// Eudora knew of it.
+std::string TableEntry(size_t offset, size_t length, uint16_t state, uint8_t priority,
+                       uint16_t label) {
+    std::string entry(218, '\0');
+    for (int i = 0; i < 4; ++i) {
+        entry[i] = static_cast<char>(offset >> (8 * i));
+        entry[4 + i] = static_cast<char>(length >> (8 * i));
+    }
+    entry[12] = static_cast<char>(state);
+    entry[13] = static_cast<char>(state >> 8);
+    entry[16] = static_cast<char>(priority);
+    entry[186] = static_cast<char>(label);
+    entry[187] = static_cast<char>(label >> 8);
+    return entry;
+}
+
+// A message of the table: its entry's marks, the header fields it has after
+// Date:, those written, and what Python's mbox finds of its status.
+struct MarksCase {
+    const char* name;
+    uint16_t state;
+    uint8_t priority;
+    uint16_t label;
+    std::string fields;
+    std::string written;
+    const char* flags;
+};
+
+const MarksCase kMarksCases[] = {
+    {"unread", 0, 0, 0, "", "Status: O\n", "O"},
+    {"read, highest, a label eudora.ini names", 1, 1, 1, "",
+     "Status: RO\nX-Priority: 1 (Highest)\nX-Keywords: Project_X\nKeywords: Project_X\n", "RO"},
+    {"replied, high, a Windows-1252 label name", 2, 2, 2, "",
+     "Status: RO\nX-Status: A\nX-Priority: 2 (High)\nX-Keywords: Urgent___\nKeywords: Urgent___\n",
+     "ROA"},
+    {"forwarded, normal, a default label name", 3, 3, 3, "",
+     "Status: RO\nX-Keywords: Label_3\nKeywords: Label_3\n", "RO"},
+    {"redirected, low", 4, 4, 0, "", "Status: RO\nX-Priority: 4 (Low)\n", "RO"},
+    {"cannot be sent yet, lowest", 5, 5, 0, "", "Status: RO\nX-Status: T\nX-Priority: 5 (Lowest)\n",
+     "ROT"},
+    {"ready to send, a priority Eudora has not", 6, 6, 0, "", "Status: RO\nX-Status: T\n", "ROT"},
+    {"queued", 7, 0, 0, "", "Status: RO\nX-Status: T\n", "ROT"},
+    {"sent", 8, 0, 0, "", "Status: RO\n", "RO"},
+    {"unsent", 9, 0, 0, "", "Status: RO\nX-Status: T\n", "ROT"},
+    {"queued for a time", 10, 0, 0, "", "Status: RO\nX-Status: T\n", "ROT"},
+    {"spooled", 11, 0, 0, "", "Status: RO\n", "RO"},
+    {"recovered, a label added later", 12, 0, 8, "",
+     "Status: RO\nX-Keywords: Label_8\nKeywords: Label_8\n", "RO"},
+    {"a state Eudora has not keeps the message's own", 13, 0, 300, "Status: R\r\n",
+     "Status: R\nX-Keywords: Label_300\nKeywords: Label_300\n", "R"},
+    {"the message's own status replaced, not doubled", 2, 0, 0,
+     "Status: O\r\nX-Status: D\r\n\tF\r\nSubject: s\r\n", "Subject: s\nStatus: RO\nX-Status: A\n",
+     "ROA"},
+    {"the message's own priority kept", 0, 1, 0, "X-Priority: 3 (Normal)\r\n",
+     "X-Priority: 3 (Normal)\nStatus: O\n", "O"},
+    {"keywords added to the message's, none twice", 1, 0, 1,
+     "Keywords: work, project_x\r\nX-Keywords: home\r\n",
+     "Keywords: work, project_x\nX-Keywords: home Project_X\nStatus: RO\n", "RO"},
+    {"an empty keyword field", 0, 0, 2, "Keywords:\r\n",
+     "Keywords: Urgent___\nStatus: O\nX-Keywords: Urgent___\n", "O"},
+};
+
+// Every state, priority and label of the table's entries, as the header
+// fields mail readers take them from; without the table, none.
+TEST_F(ModernImportTest, TheTableGivesStatusPriorityAndLabel) {
+    request.labelNames[0] = "Project X";
+    request.labelNames[1] = "Urgent \xE9!";
+    std::string mbx;
+    std::string toc(104, '\0');
+    std::string written;
+    std::string expectation;
+    for (const MarksCase& c : kMarksCases) {
+        const std::string message = kSeparator + c.fields + "\r\nbody\r\n";
+        toc += TableEntry(mbx.size(), message.size(), c.state, c.priority, c.label);
+        mbx += message;
+        written += kWrittenSeparator + c.written + "\nbody\n\n";
+        expectation += std::string(expectation.empty() ? "" : ", ") +
+                       "{\"from_line\": \"ann Mon Jan  5 09:03:00 1998\", \"html\": false, "
+                       "\"parts\": [], \"flags\": " +
+                       JsonString(c.flags) + "}";
+    }
+    drive.Write("EUDORA/IN.TOC", toc);
+    const std::string out = Import(mbx);
+    EXPECT_EQ(out, written);
+    EXPECT_EQ(counts.status, 17u);
+    EXPECT_EQ(counts.priority, 4u);
+    EXPECT_EQ(counts.label, 7u);
+    std::string report;
+    EXPECT_TRUE(PythonFinds(drive,
+                            "{\"path\": " + JsonString(drive.Host("PROFILE/Mail/Eudora.sbd/In")) +
+                                ", \"messages\": [" + expectation + "]}\n",
+                            report))
+        << report;
+
+    fs::remove(drive.Host("EUDORA/IN.TOC"));
+    request.mailboxes.Clear();
+    const std::string whole = Import(mbx);
+    EXPECT_EQ(CountOf(whole, "\nStatus: "), 2u);
+    EXPECT_EQ(CountOf(whole, "X-Priority: ") + CountOf(whole, "Keywords: Label"), 1u);
+    EXPECT_EQ(counts.status + counts.priority + counts.label, 0u);
+}
+
 // Real data written by Eudora, read back by today's readers: the HTML
 // bodies as text/html, the signed message as mixed, every attachment and
 // embedded image decoding to its file, the separators found by formail.
@@ -372,6 +475,14 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
     EXPECT_EQ(counts.utf8, 1u);
     EXPECT_EQ(counts.charset, 0u);
     EXPECT_EQ(CountOf(out, "Content-Type: text/html; charset=\"utf-8\""), 1u);
+    // Every message unread at normal priority without a label; its own
+    // empty Status: goes.
+    EXPECT_EQ(counts.status, 5u);
+    EXPECT_EQ(counts.priority + counts.label, 0u);
+    EXPECT_EQ(CountOf(out, "\nStatus: O\n"), 5u);
+    EXPECT_EQ(CountOf(out, "\nStatus:"), 5u);
+    EXPECT_EQ(CountOf(out, "X-Status:") + CountOf(out, "X-Priority:") + CountOf(out, "Keywords:"),
+              0u);
 
     auto file = [&](const std::string& folder, const std::string& name, const char* cid) {
         return "{\"filename\": " + JsonString(name) +
@@ -379,7 +490,10 @@ TEST_F(ModernImportTest, RealEudoraFolderReadsRightInTodaysReaders) {
                ", \"content_id\": " + (cid == nullptr ? "null" : JsonString(cid)) + "}";
     };
     auto message = [](const char* from, bool html, const std::vector<std::string>& parts) {
-        return ExpectedMessage(std::string(from) + " Mon Dec 13 18:45:29 2010", html, parts);
+        std::string expected =
+            ExpectedMessage(std::string(from) + " Mon Dec 13 18:45:29 2010", html, parts);
+        expected.insert(expected.size() - 1, ", \"flags\": \"O\"");
+        return expected;
     };
     const std::string expectation =
         "{\"path\": " + JsonString(drive.Host("PROFILE/Mail/Eudora.sbd/In")) + ", \"messages\": [" +

@@ -10,7 +10,9 @@ mailbox targets, attachment copies, address books and the prefs.js backup
 the summary names (a folder's empty companion file beside its ".sbd"
 directory aside); each mailbox must hold as many messages, and each address
 book as many entries (when python-ldap is there to read them), as the
-summary says; a dry run must have created nothing. Exit status: 0 when everything
+summary says, and in the modern form at least as many messages as it says
+got a status, a priority and a label carry those fields; a dry run must
+have created nothing. Exit status: 0 when everything
 matches, 1 with the differences printed.
 """
 
@@ -66,10 +68,20 @@ def main():
         named.add(relative(box["target_host"]))
         if summary["dry_run"]:
             continue
-        count = len(mailbox.mbox(box["target_host"], create=False))
-        if count != box["messages"]:
+        messages = list(mailbox.mbox(box["target_host"], create=False))
+        if len(messages) != box["messages"]:
             problems.append("%s holds %d messages, the summary says %d"
-                            % (box["target"], count, box["messages"]))
+                            % (box["target"], len(messages), box["messages"]))
+        # The modern form: no more messages got a mark than have its field.
+        for key, fields in (("with_status", ("Status",)), ("with_priority", ("X-Priority",)),
+                            ("with_label", ("X-Keywords", "Keywords"))):
+            if key not in box:
+                continue
+            for field in fields:
+                holding = sum(1 for message in messages if field in message)
+                if holding < box[key]:
+                    problems.append("%s: %d messages have %s, the summary says %s %d"
+                                    % (box["target"], holding, field, key, box[key]))
     for copy in summary["attachment_copies"]:
         if copy["action"] != "skipped":
             named.add(relative(copy["target_host"]))

@@ -588,6 +588,18 @@ TEST_F(DemoTest, TheSummaryListsWhatIsOnDisk) {
         GTEST_SKIP() << "Python 3 with its json and mailbox modules is missing";
 }
 
+// So does the modern form's, with the messages that got a status, a
+// priority and a label.
+TEST_F(DemoTest, TheModernSummaryListsWhatIsOnDisk) {
+    Outcome outcome = RunProgram(drive, std::string("--modern --json ") + kDemoKeys);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("\"with_status\": 2, \"with_priority\": 0, \"with_label\": 0"),
+              std::string::npos)
+        << outcome.output;
+    if (!CheckSummary(outcome.output))
+        GTEST_SKIP() << "Python 3 with its json and mailbox modules is missing";
+}
+
 // A dry run reads all and touches nothing, and its summary is the real
 // run's, word for word.
 TEST_F(DemoTest, ADryRunTouchesNothingAndSaysWhatTheRunDoes) {

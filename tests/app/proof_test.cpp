@@ -161,6 +161,7 @@ TEST_F(ProofTest, CheckCatchesEachDamageInTheModernForm) {
         {"note made false", "File: C:\\EUDORA\\attach\\logo.gif",
          "File NOT Found: C:\\EUDORA\\attach\\logo.gif", "attachment_note"},
         {"message dropped", "", "", "separator"},
+        {"status not the table's", "Status: O\n", "Status: RO\n", "header_line"},
     };
     const std::string in = std::string(kMail) + "In";
     for (const Damage& damage : damages) {

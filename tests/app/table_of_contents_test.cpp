@@ -159,4 +159,56 @@ TEST_F(TableOfContentsTest, EachListedMessageIsOneMessage) {
     }
 }
 
+// The modern form's summary says per mailbox how many messages got a
+// status, a priority and a label from the table; the proof of the import
+// checks them; the default form says nothing of them.
+TEST_F(TableOfContentsTest, TheModernFormCountsWhatTheTableGave) {
+    const std::string messages[] = {Message("read"), Message("normal"), Message("odd state")};
+    std::string mailbox;
+    std::vector<std::pair<size_t, size_t>> entries;
+    for (const std::string& message : messages) {
+        entries.push_back({mailbox.size(), message.size()});
+        mailbox += message;
+    }
+    std::string toc = Table(entries);
+    const auto mark = [&toc](size_t entry, size_t at, char value) {
+        toc[104 + entry * 218 + at] = value;
+    };
+    mark(0, 12, 1);   // read
+    mark(0, 16, 1);   // highest
+    mark(0, 186, 1);  // label 1
+    mark(1, 16, 3);   // normal
+    mark(2, 12, 13);  // no state of Eudora's
+    mark(2, 186, 9);  // a label added later
+    drive.Write("EUDORA/In.mbx", mailbox);
+    drive.Write("EUDORA/In.toc", toc);
+    drive.Write("EUDORA/eudora.ini", "[Settings]\r\nLabelText1=Project X\r\n");
+
+    const Outcome text = RunProgram(drive, "--modern --verify " + std::string(kImport));
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find("; from the table of contents: 2 with a status, 1 with a "
+                               "priority, 2 with a label\n"),
+              std::string::npos)
+        << text.output;
+    const std::string converted = drive.Read("BOB/Mail/Eudora.sbd/In");
+    EXPECT_EQ(Count(converted,
+                    "\nStatus: RO\nX-Priority: 1 (Highest)\nX-Keywords: Project_X\n"
+                    "Keywords: Project_X\n"),
+              1u)
+        << converted;
+    EXPECT_EQ(Count(converted, "\nStatus: O\n"), 1u);
+    EXPECT_EQ(Count(converted, "\nX-Keywords: Label_9\nKeywords: Label_9\n"), 1u);
+
+    const Outcome json =
+        RunProgram(drive, "--modern --json " + std::string(kImport) + " -mcol replace");
+    ASSERT_EQ(json.status, 0) << json.output;
+    EXPECT_NE(json.output.find("\"with_status\": 2, \"with_priority\": 1, \"with_label\": 2}"),
+              std::string::npos)
+        << json.output;
+    const Outcome plain = RunProgram(drive, "--json " + std::string(kImport) + " -mcol replace");
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(plain.output.find("with_status"), std::string::npos) << plain.output;
+    EXPECT_EQ(Count(drive.Read("BOB/Mail/Eudora.sbd/In"), "Status:"), 0u);
+}
+
 }  // namespace

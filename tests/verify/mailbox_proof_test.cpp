@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/resources.h"
 #include "platform/resource_store.h"
@@ -169,6 +171,55 @@ TEST_F(MailboxProofTest, TableEntriesAreTheMessages) {
     const verify::ProofResult result = Prove(source, split);
     EXPECT_EQ(result.verdict, Verdict::differs);
     EXPECT_EQ(result.difference, Difference::bodyLine);
+}
+
+// In the modern form the header of a message of the table says what its
+// entry says: the status replacing the message's own, the priority and the
+// label's keyword (named by eudora.ini), nothing twice; without the table,
+// none of them.
+TEST_F(MailboxProofTest, ModernHeadersSayWhatTheTableSays) {
+    const std::string source =
+        "From joe Mon Jan 05 09:03:00 1998\r\nDate: x\r\nStatus: O\r\nKeywords: a\r\n\r\n"
+        "body\r\n";
+    std::string table(104 + 218, '\0');
+    table[108] = static_cast<char>(source.size());
+    table[104 + 12] = 2;   // replied
+    table[104 + 16] = 1;   // highest
+    table[104 + 186] = 1;  // label 1
+    const std::string target =
+        "From joe Mon Jan  5 09:03:00 1998\nDate: x\nKeywords: a, Project_X\nStatus: RO\n"
+        "X-Status: A\nX-Priority: 1 (Highest)\nX-Keywords: Project_X\n\nbody\n\n";
+    drive.Write("EUDORA/eudora.ini", "[Settings]\r\nLabelText1=Project X\r\n");
+    auto prove = [&](const std::string& written) {
+        drive.Write("EUDORA/IN.MBX", source);
+        drive.Write("MAIL/IN", written);
+        verify::MailboxProof proof(drive.Dos("EUDORA"), true);
+        return proof.Prove({"In", drive.Dos("EUDORA/IN.MBX"), drive.Dos("MAIL/IN")});
+    };
+    drive.Write("EUDORA/IN.TOC", table);
+    EXPECT_EQ(prove(target).verdict, Verdict::proven);
+    const std::pair<const char*, std::string> damages[] = {
+        {"another status", Replaced(target, "Status: RO", "Status: O")},
+        {"X-Status lost", Replaced(target, "X-Status: A\n", "")},
+        {"the message's own status kept too",
+         Replaced(target, "Status: RO", "Status: O\nStatus: RO")},
+        {"priority lost", Replaced(target, "X-Priority: 1 (Highest)\n", "")},
+        {"another priority", Replaced(target, "1 (Highest)", "2 (High)")},
+        {"keyword lost", Replaced(target, "X-Keywords: Project_X\n", "")},
+        {"keyword twice", Replaced(target, "a, Project_X", "a, Project_X, Project_X")},
+        {"another keyword", Replaced(target, "a, Project_X", "a, Label_1")},
+    };
+    for (const auto& [name, damaged] : damages) {
+        SCOPED_TRACE(name);
+        const verify::ProofResult result = prove(damaged);
+        EXPECT_EQ(result.verdict, Verdict::differs);
+        EXPECT_EQ(result.difference, Difference::headerLine);
+    }
+    std::filesystem::remove(drive.Host("EUDORA/IN.TOC"));
+    const std::string unmarked =
+        "From joe Mon Jan  5 09:03:00 1998\nDate: x\nStatus: O\nKeywords: a\n\nbody\n\n";
+    EXPECT_EQ(prove(unmarked).verdict, Verdict::proven);
+    EXPECT_EQ(prove(target).verdict, Verdict::differs);
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(MailboxProofTest, ModernHeadersSayWhatTheTableSays) {
         drive.Write("EUDORA/IN.MBX", source);
         drive.Write("MAIL/IN", written);
         verify::MailboxProof proof(drive.Dos("EUDORA"), true);
-        return proof.Prove({"In", drive.Dos("EUDORA/IN.MBX"), drive.Dos("MAIL/IN")});
+        return proof.Prove({"In", drive.Dos("EUDORA/IN.MBX"), drive.Dos("MAIL/IN"),
+                            core::TargetAction::created, std::nullopt, false});
     };
     drive.Write("EUDORA/IN.TOC", table);
     EXPECT_EQ(prove(target).verdict, Verdict::proven);

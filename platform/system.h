@@ -27,15 +27,15 @@ unsigned long CurrentProcessId();
 // nobody can guess.
 std::string RandomName(size_t length);
 
-// After InstallInterruptHandler, SIGINT, SIGTERM, SIGQUIT and SIGHUP (a
-// closed terminal; unless nohup ignores it) set a flag instead of ending the
-// process, and SIGPIPE is ignored; InterruptRequested reads it,
-// InterruptSignal names the first such signal (0 for none), and
-// ForgetInterrupt clears it
-// once the interrupt has been dealt with.
+// From now on SIGINT, SIGTERM, SIGQUIT and SIGHUP (a closed terminal; unless
+// nohup ignores it) set the interrupt flag instead of ending the process,
+// and SIGPIPE is ignored.
 void InstallInterruptHandler();
+// The interrupt flag is set.
 bool InterruptRequested();
+// The first signal that set the flag; 0 for none.
 int InterruptSignal();
+// Clears the flag, once the interrupt has been dealt with.
 void ForgetInterrupt();
 
 // The processors this process may run on (its affinity mask), at least 1.

@@ -126,7 +126,9 @@ class OutputHashesTest : public ::testing::Test {
             run.UseJobs(jobs);
             ASSERT_TRUE((run.CheckKeys() && run.RunSteps()))
                 << run.failedStep() << ": " << run.failureReason();
-            const std::string summary = app::SummaryJson(run.report(), app::RunEnd{true});
+            app::RunEnd end;
+            end.succeeded = true;
+            const std::string summary = app::SummaryJson(run.report(), end);
             if (jobs == 1)
                 firstSummary = summary;
             EXPECT_EQ(summary, firstSummary);

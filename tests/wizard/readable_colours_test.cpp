@@ -235,10 +235,10 @@ class ThirdOfTwelve : public core::ProgressTask {
 };
 
 TEST_F(ReadableColoursTest, EveryDialogReadsOnADarkDesktopWithNoTextCut) {
-    ThirdOfTwelve job;
+    ThirdOfTwelve task;
     testing_support::ManualMilliseconds clock = testing_support::OneSlicePerCall();
     auto* progress =
-        new wizard::ProgressDialog(job, "Importing Mailboxes...", idle, nullptr, clock);
+        new wizard::ProgressDialog(task, "Importing Mailboxes...", idle, nullptr, clock);
     bool done = false;
     progress->IdleStep(done);
     ASSERT_FALSE(progress->shownItemName().isEmpty());

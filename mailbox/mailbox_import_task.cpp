@@ -172,8 +172,9 @@ void MailboxImportTask::StopWorkers() {
 // A worker converts whatever its slot is handed, to the end, a failure or
 // a stop, and hands it back.
 void MailboxImportTask::RunWorker(std::stop_token stop, Slot& slot) {
+    const platform::ThreadListingScope listings;
     std::unique_lock lock(mutex_);
-    while (changed_.wait(lock, stop, [&slot] { return slot.phase == SlotPhase::worker; })) {
+    while (slot.handed.wait(lock, stop, [&slot] { return slot.phase == SlotPhase::worker; })) {
         lock.unlock();
         bool done = false;
         bool converting = true;
@@ -181,7 +182,7 @@ void MailboxImportTask::RunWorker(std::stop_token stop, Slot& slot) {
             converting = slot.conversion.Step(done);
         lock.lock();
         slot.phase = !converting || done ? SlotPhase::converted : SlotPhase::stopped;
-        changed_.notify_all();
+        converted_.notify_one();
     }
 }
 
@@ -356,7 +357,7 @@ void MailboxImportTask::EndHead(Job& job) {
     }
     std::lock_guard lock(mutex_);
     job.slot->phase = SlotPhase::worker;
-    changed_.notify_all();
+    job.slot->handed.notify_one();
 }
 
 bool MailboxImportTask::ConvertOnCaller(Job& job) {
@@ -373,7 +374,7 @@ bool MailboxImportTask::ConvertOnCaller(Job& job) {
 bool MailboxImportTask::WaitForWorkers() {
     std::unique_lock lock(mutex_);
     const Slot& oldest = *jobs_.front().slot;
-    changed_.wait_for(lock, kWorkerWait, [&oldest] { return oldest.phase != SlotPhase::worker; });
+    converted_.wait_for(lock, kWorkerWait, [&oldest] { return oldest.phase != SlotPhase::worker; });
     return true;
 }
 

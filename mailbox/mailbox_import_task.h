@@ -82,7 +82,8 @@ class MailboxImportTask : public core::ProgressTask {
     struct Slot {
         explicit Slot(const ConversionSettings& settings) : conversion(settings) {}
         MailboxConversion conversion;
-        SlotPhase phase = SlotPhase::free;  // under mutex_ while workers run
+        SlotPhase phase = SlotPhase::free;   // under mutex_ while workers run
+        std::condition_variable_any handed;  // its worker waits for a mailbox
     };
 
     // One mailbox of the list from its first step until it is placed: what
@@ -161,8 +162,8 @@ class MailboxImportTask : public core::ProgressTask {
     std::string folderRoot_;
     std::vector<std::string> targets_;  // of each mailbox, below folderRoot_
     uint64_t totalWork_ = 0;
-    uint64_t workDone_ = 0;  // of the mailboxes placed or passed over
-    size_t mailboxCount_ = 0;    // entries with a file
+    uint64_t workDone_ = 0;    // of the mailboxes placed or passed over
+    size_t mailboxCount_ = 0;  // entries with a file
     size_t mailboxesStarted_ = 0;
 
     ConversionSettings settings_;
@@ -182,8 +183,8 @@ class MailboxImportTask : public core::ProgressTask {
 
     // Workers hand conversions back through the slots' phases.
     std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::vector<std::jthread> workers_;  // none for one job
+    std::condition_variable_any converted_;  // the caller waits for a conversion
+    std::vector<std::jthread> workers_;      // none for one job
 };
 
 }  // namespace mailbox

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,6 +199,25 @@ class ListingCacheScope {
     ~ListingCacheScope();
     ListingCacheScope(const ListingCacheScope&) = delete;
     ListingCacheScope& operator=(const ListingCacheScope&) = delete;
+};
+
+class ListingCache;
+
+// While one exists on a thread (a worker of the mailbox import), that
+// thread's lookups keep listings of their own instead of the run's, so that
+// no thread waits for another's lookups; a directory may then be listed
+// once by each thread. Only for threads that look up what the run itself
+// does not create or remove (Eudora's files): their listings never see the
+// run's own changes.
+class ThreadListingScope {
+  public:
+    ThreadListingScope();
+    ~ThreadListingScope();
+    ThreadListingScope(const ThreadListingScope&) = delete;
+    ThreadListingScope& operator=(const ThreadListingScope&) = delete;
+
+  private:
+    std::unique_ptr<ListingCache> cache_;
 };
 
 }  // namespace platform

@@ -19,9 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -57,8 +60,8 @@ FsResult FromErrno(int error) {
     }
 }
 
-// The listings of the run in hand, and how many scopes keep them; the
-// import's worker threads share them, one at a time.
+// The listings of the run in hand, and how many scopes keep them; threads
+// share them one at a time.
 struct RunListings {
     std::recursive_mutex mutex;
     ListingCache cache;
@@ -70,34 +73,47 @@ RunListings& Listings() {
     return listings;
 }
 
-// Held while the listings are used.
-std::unique_lock<std::recursive_mutex> LockListings() {
-    return std::unique_lock(Listings().mutex);
-}
+// A worker thread's own listings (ThreadListingScope), used without a lock.
+thread_local ListingCache* threadListings = nullptr;
 
-ListingCache* ActiveListings() {
-    return Listings().scopes > 0 ? &Listings().cache : nullptr;
-}
+// The listings a lookup uses while it lasts: the thread's own, else the
+// run's under their lock; none outside a run.
+class ListingsInUse {
+  public:
+    ListingsInUse() {
+        if (threadListings == nullptr)
+            lock_ = std::unique_lock(Listings().mutex);
+    }
+    ListingCache* cache() const {
+        if (threadListings != nullptr)
+            return threadListings;
+        return Listings().scopes > 0 ? &Listings().cache : nullptr;
+    }
+
+  private:
+    std::unique_lock<std::recursive_mutex> lock_;
+};
 
 void NoteCreated(const std::string& hostPath) {
-    const auto lock = LockListings();
-    if (ListingCache* cache = ActiveListings())
+    const ListingsInUse listings;
+    if (ListingCache* cache = listings.cache())
         cache->NoteCreated(hostPath);
 }
 
 void NoteRemoved(const std::string& hostPath) {
-    const auto lock = LockListings();
-    if (ListingCache* cache = ActiveListings())
+    const ListingsInUse listings;
+    if (ListingCache* cache = listings.cache())
         cache->NoteRemoved(hostPath);
 }
 
 FsResult Resolve(std::string_view dosPath, std::string& hostPath) {
-    const auto lock = LockListings();
-    return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath, ActiveListings());
+    const ListingsInUse listings;
+    return ResolveDosPath(CurrentDriveMap(), dosPath, hostPath, listings.cache());
 }
 
 FsResult ResolveForCreate(std::string_view dosPath, std::string& hostPath) {
-    return ResolveDosPathForCreate(CurrentDriveMap(), dosPath, hostPath, ActiveListings());
+    const ListingsInUse listings;
+    return ResolveDosPathForCreate(CurrentDriveMap(), dosPath, hostPath, listings.cache());
 }
 
 // Makes call (FsResult from a host path) on the entry dosPath names, its
@@ -108,14 +124,22 @@ template <typename Call>
 FsResult WithEntry(std::string_view dosPath, Call&& call) {
     std::string hostPath;
     DeferredComponent deferred;
-    const FsResult resolved =
-        ResolveDosPathDeferred(CurrentDriveMap(), dosPath, hostPath, deferred, ActiveListings());
+    FsResult resolved = FsResult::ok;
+    {
+        const ListingsInUse listings;
+        resolved = ResolveDosPathDeferred(CurrentDriveMap(), dosPath, hostPath, deferred,
+                                          listings.cache());
+    }
     if (resolved != FsResult::ok)
         return resolved;
     const FsResult result = call(hostPath);
     if (result != FsResult::notFound || deferred.directory.empty())
         return result;
-    const std::string matched = ResolveDeferred(deferred, ActiveListings());
+    std::string matched;
+    {
+        const ListingsInUse listings;
+        matched = ResolveDeferred(deferred, listings.cache());
+    }
     return matched == hostPath ? result : call(matched);
 }
 
@@ -137,16 +161,77 @@ struct Listing {
     uint8_t mask;         // find-first attribute mask
 };
 
-// Handles are indexes into these tables; a slot is reused once freed. The
-// import's worker threads open and close files at once: the tables are
-// used under their lock.
-std::mutex& HandleTablesMutex() {
-    static std::mutex mutex;
+// The listings' table is used under its lock: the import's worker threads
+// open and close at once.
+std::shared_mutex& HandleTablesMutex() {
+    static std::shared_mutex mutex;
     return mutex;
 }
 
-std::vector<int>& OpenFiles() {
-    static std::vector<int> files;  // host descriptor per handle; -1 for a free slot
+// The descriptors, in chunks that never move once made, so that a read or a
+// write finds its descriptor without a lock while other threads open and
+// close files.
+class FileTable {
+  public:
+    FileTable() = default;
+    ~FileTable() {
+        for (std::atomic<Chunk*>& chunk : chunks_)
+            delete chunk.load(std::memory_order_relaxed);
+    }
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+
+    // -1 when the handle is not open.
+    int DescriptorOf(FileHandle handle) const {
+        if (handle < 0 || static_cast<size_t>(handle) >= kChunks * kChunkSize)
+            return -1;
+        const Chunk* chunk =
+            chunks_[static_cast<size_t>(handle) / kChunkSize].load(std::memory_order_acquire);
+        if (chunk == nullptr)
+            return -1;
+        return (*chunk)[static_cast<size_t>(handle) % kChunkSize].load(std::memory_order_acquire);
+    }
+
+    // The lowest free handle; kNoFile when every one is taken.
+    FileHandle Add(int descriptor) {
+        const std::lock_guard lock(mutex_);
+        for (size_t c = 0; c < kChunks; ++c) {
+            Chunk* chunk = chunks_[c].load(std::memory_order_relaxed);
+            if (chunk == nullptr) {
+                chunk = new Chunk;
+                for (std::atomic<int>& entry : *chunk)
+                    entry.store(-1, std::memory_order_relaxed);
+                chunks_[c].store(chunk, std::memory_order_release);
+            }
+            for (size_t i = 0; i < kChunkSize; ++i) {
+                if ((*chunk)[i].load(std::memory_order_relaxed) >= 0)
+                    continue;
+                (*chunk)[i].store(descriptor, std::memory_order_release);
+                return static_cast<FileHandle>(c * kChunkSize + i);
+            }
+        }
+        return kNoFile;
+    }
+
+    void Release(FileHandle handle) {
+        const std::lock_guard lock(mutex_);
+        Chunk* chunk =
+            chunks_[static_cast<size_t>(handle) / kChunkSize].load(std::memory_order_relaxed);
+        (*chunk)[static_cast<size_t>(handle) % kChunkSize].store(-1, std::memory_order_release);
+    }
+
+  private:
+    static constexpr size_t kChunkSize = 1024;
+    static constexpr size_t kChunks = 1024;
+    using Chunk = std::array<std::atomic<int>, kChunkSize>;
+
+    std::mutex mutex_;  // of Add and Release
+    std::array<std::atomic<Chunk*>, kChunks> chunks_{};
+};
+
+// Handles are indexes into the tables; a slot is reused once freed.
+FileTable& OpenFiles() {
+    static FileTable files;
     return files;
 }
 
@@ -157,33 +242,19 @@ std::vector<std::unique_ptr<Listing>>& OpenListings() {
 
 // The host descriptor of a handle; -1 when the handle is not open.
 int DescriptorOf(FileHandle handle) {
-    const std::lock_guard lock(HandleTablesMutex());
-    const std::vector<int>& files = OpenFiles();
-    if (handle < 0 || static_cast<size_t>(handle) >= files.size())
-        return -1;
-    return files[static_cast<size_t>(handle)];
+    return OpenFiles().DescriptorOf(handle);
 }
 
 FileHandle AddFile(int descriptor) {
-    const std::lock_guard lock(HandleTablesMutex());
-    std::vector<int>& files = OpenFiles();
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (files[i] >= 0)
-            continue;
-        files[i] = descriptor;
-        return static_cast<FileHandle>(i);
-    }
-    files.push_back(descriptor);
-    return static_cast<FileHandle>(files.size() - 1);
+    return OpenFiles().Add(descriptor);
 }
 
 void ReleaseFile(FileHandle handle) {
-    const std::lock_guard lock(HandleTablesMutex());
-    OpenFiles()[static_cast<size_t>(handle)] = -1;
+    OpenFiles().Release(handle);
 }
 
 Listing* ListingOf(ListingHandle handle) {
-    const std::lock_guard lock(HandleTablesMutex());
+    const std::shared_lock lock(HandleTablesMutex());
     std::vector<std::unique_ptr<Listing>>& listings = OpenListings();
     if (handle < 0 || static_cast<size_t>(handle) >= listings.size())
         return nullptr;
@@ -403,10 +474,10 @@ FsResult Canonical(std::string hostPath, std::string& canonical) {
 // Canonical, with the directory part worked out once per run: within a run
 // only the last component is looked at each time.
 FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
-    const auto lock = LockListings();
+    const ListingsInUse listings;
     while (hostPath.size() > 1 && hostPath.back() == '/')
         hostPath.pop_back();
-    ListingCache* cache = ActiveListings();
+    ListingCache* cache = listings.cache();
     const size_t slash = hostPath.rfind('/');
     if (cache == nullptr || slash == std::string::npos || slash == 0)
         return Canonical(hostPath, canonical);
@@ -970,14 +1041,22 @@ FileSystem& HostFiles() {
 }
 
 ListingCacheScope::ListingCacheScope() {
-    const auto lock = LockListings();
+    const std::lock_guard lock(Listings().mutex);
     ++Listings().scopes;
 }
 
 ListingCacheScope::~ListingCacheScope() {
-    const auto lock = LockListings();
+    const std::lock_guard lock(Listings().mutex);
     if (--Listings().scopes == 0)
         Listings().cache.Clear();
+}
+
+ThreadListingScope::ThreadListingScope() : cache_(std::make_unique<ListingCache>()) {
+    threadListings = cache_.get();
+}
+
+ThreadListingScope::~ThreadListingScope() {
+    threadListings = nullptr;
 }
 
 }  // namespace platform

@@ -773,8 +773,10 @@ std::map<std::string, std::string> FilesBelow(const std::string& root) {
 // those of a run of one job.
 class ThreadedImportTest : public MailboxImportTest {
   protected:
-    // Ten mailboxes in two folders: attachments found and missing, targets
-    // replaced, appended to and skipped, one whose table cannot be read.
+    // Ten mailboxes in two folders: attachments found (one in other letter
+    // case, which the workers look up in listings of their own) and
+    // missing, targets replaced, appended to and skipped, one whose table
+    // cannot be read.
     void ArrangeMailboxes() {
         drive.Write("EUDORA/attach/A.DOC", std::string(30000, 'a'));
         drive.Write("EUDORA/attach/B.TXT", "bee\r\n");
@@ -785,7 +787,7 @@ class ThreadedImportTest : public MailboxImportTest {
             ""};
         const Message noted = {
             "From n Jan 9 09:03 1998\r\nSubject: n\r\n\r\n"
-            "Attachment Converted: C:\\EUDORA\\attach\\B.TXT\r\n",
+            "Attachment Converted: c:\\eudora\\ATTACH\\b.txt\r\n",
             ""};
         AddMailbox("IN", "IN.MBX", {a, rebuilt, b});
         AddMailbox("OUT", "OUT.MBX", {noted, c});
@@ -866,6 +868,8 @@ TEST_F(ThreadedImportTest, EveryNumberOfJobsGivesWhatOneJobGives) {
                   (std::vector<std::string>{"REPLACED", "APPENDED", "SKIPPED", "WORK\\TWO"}));
         EXPECT_EQ(outcome.unreadableMailboxes.size(), 1u);
         EXPECT_EQ(one.files.at("Eudora.sbd/SKIPPED"), "OLD\r\n");
+        EXPECT_NE(std::find(one.found.begin(), one.found.end(), "c:\\eudora\\ATTACH\\b.txt"),
+                  one.found.end());
         for (const unsigned jobs : {2u, 4u, 16u}) {
             SCOPED_TRACE("jobs " + std::to_string(jobs));
             const Result many = ImportWith(jobs);

@@ -163,7 +163,14 @@ TEST_F(TableOfContentsTest, EachListedMessageIsOneMessage) {
 // status, a priority and a label from the table; the proof of the import
 // checks them; the default form says nothing of them.
 TEST_F(TableOfContentsTest, TheModernFormCountsWhatTheTableGave) {
-    const std::string messages[] = {Message("read"), Message("normal"), Message("odd state")};
+    // A header longer than the modern form's look-ahead, its own status and
+    // priority at its end.
+    std::string longHeader = "From ???@??? Mon Jan 05 09:03:00 1998\r\n";
+    while (longHeader.size() < 70000)
+        longHeader += "Received: by a relay of a long route\r\n";
+    longHeader += "Status: O\r\nX-Priority: 2\r\nSubject: long\r\n\r\nbody\r\n";
+    const std::string messages[] = {Message("read"), Message("normal"), Message("odd state"),
+                                    longHeader};
     std::string mailbox;
     std::vector<std::pair<size_t, size_t>> entries;
     for (const std::string& message : messages) {
@@ -180,13 +187,15 @@ TEST_F(TableOfContentsTest, TheModernFormCountsWhatTheTableGave) {
     mark(1, 16, 3);   // normal
     mark(2, 12, 13);  // no state of Eudora's
     mark(2, 186, 9);  // a label added later
+    mark(3, 12, 2);   // replied
+    mark(3, 16, 5);   // lowest, but the message has a priority of its own
     drive.Write("EUDORA/In.mbx", mailbox);
     drive.Write("EUDORA/In.toc", toc);
     drive.Write("EUDORA/eudora.ini", "[Settings]\r\nLabelText1=Project X\r\n");
 
     const Outcome text = RunProgram(drive, "--modern --verify " + std::string(kImport));
     ASSERT_EQ(text.status, 0) << text.output;
-    EXPECT_NE(text.output.find("; from the table of contents: 2 with a status, 1 with a "
+    EXPECT_NE(text.output.find("; from the table of contents: 3 with a status, 1 with a "
                                "priority, 2 with a label\n"),
               std::string::npos)
         << text.output;
@@ -198,17 +207,20 @@ TEST_F(TableOfContentsTest, TheModernFormCountsWhatTheTableGave) {
         << converted;
     EXPECT_EQ(Count(converted, "\nStatus: O\n"), 1u);
     EXPECT_EQ(Count(converted, "\nX-Keywords: Label_9\nKeywords: Label_9\n"), 1u);
+    EXPECT_EQ(Count(converted, "\nX-Priority: 2\nSubject: long\nStatus: RO\nX-Status: A\n\n"), 1u);
+    EXPECT_EQ(Count(converted, "X-Priority:"), 2u);
 
     const Outcome json =
         RunProgram(drive, "--modern --json " + std::string(kImport) + " -mcol replace");
     ASSERT_EQ(json.status, 0) << json.output;
-    EXPECT_NE(json.output.find("\"with_status\": 2, \"with_priority\": 1, \"with_label\": 2}"),
+    EXPECT_NE(json.output.find("\"with_status\": 3, \"with_priority\": 1, \"with_label\": 2}"),
               std::string::npos)
         << json.output;
     const Outcome plain = RunProgram(drive, "--json " + std::string(kImport) + " -mcol replace");
     ASSERT_EQ(plain.status, 0) << plain.output;
     EXPECT_EQ(plain.output.find("with_status"), std::string::npos) << plain.output;
-    EXPECT_EQ(Count(drive.Read("BOB/Mail/Eudora.sbd/In"), "Status:"), 0u);
+    // Only the long message's own.
+    EXPECT_EQ(Count(drive.Read("BOB/Mail/Eudora.sbd/In"), "Status:"), 1u);
 }
 
 }  // namespace

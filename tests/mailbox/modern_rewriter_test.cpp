@@ -441,6 +441,28 @@ TEST_F(ModernImportTest, TheTableGivesStatusPriorityAndLabel) {
     EXPECT_EQ(counts.status + counts.priority + counts.label, 0u);
 }
 
+// A header longer than the look-ahead gets the table's fields at its end:
+// its own status beyond the window goes, its own priority there stays and
+// no second one is added, a keyword it already has is not added again.
+TEST_F(ModernImportTest, AHeaderBeyondTheLookAheadGetsTheTableFieldsAtItsEnd) {
+    std::string fields;
+    while (fields.size() < mailbox::kModernLookAhead + 100)
+        fields += "Received: by a relay of a very long route through many hosts\r\n";
+    fields += "Status: O\r\nX-Priority: 3 (Normal)\r\nKeywords: Label_1\r\n";
+    const std::string message = kSeparator + fields + "\r\nbody\r\n";
+    drive.Write("EUDORA/IN.TOC", std::string(104, '\0') + TableEntry(0, message.size(), 2, 1, 1));
+    const std::string out = Import(message);
+    std::string written = fields;
+    for (size_t at = written.find('\r'); at != std::string::npos; at = written.find('\r', at))
+        written.erase(at, 1);
+    written.erase(written.find("Status: O\n"), std::string("Status: O\n").size());
+    EXPECT_EQ(out, kWrittenSeparator + written +
+                       "Status: RO\nX-Status: A\nX-Keywords: Label_1\n\nbody\n\n");
+    EXPECT_EQ(counts.status, 1u);
+    EXPECT_EQ(counts.priority, 0u);
+    EXPECT_EQ(counts.label, 1u);
+}
+
 // Real data written by Eudora, read back by today's readers: the HTML
 // bodies as text/html, the signed message as mixed, every attachment and
 // embedded image decoding to its file, the separators found by formail.

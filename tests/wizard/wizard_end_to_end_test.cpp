@@ -70,7 +70,9 @@ std::map<std::string, std::string> FilesBelow(const std::string& root) {
     return files;
 }
 
-// The parameter: the program's --modern, which the wizard follows too.
+// The parameter: the program's --modern, which the wizard follows too; that
+// run also converts four mailboxes at once (--jobs 4), which must not change
+// a byte of what the unattended run of one job writes.
 class WizardEndToEndTest : public ::testing::TestWithParam<bool> {
   protected:
     static void SetUpTestSuite() {
@@ -101,8 +103,10 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
         wizard::UiPalette palette;
         wizard::WizardFrame frame(job, idle, palette);
         ASSERT_TRUE(frame.created());
-        if (GetParam())
+        if (GetParam()) {
             frame.UseModernForm();
+            frame.UseJobs(4);
+        }
         const wizard::EngineHooks hooks(frame);
         testing_support::CapturedMessages messages;
         frame.show();
@@ -192,7 +196,7 @@ TEST_P(WizardEndToEndTest, ClickedThroughTheWizardGivesTheFilesOfTheUnattendedRu
     testing_support::TempDrive drive;
     wizard_testing::LayOutDemoDrive(drive);
     const testing_support::Outcome unattended = testing_support::RunProgram(
-        drive, std::string(GetParam() ? "--modern " : "") + kUnattended);
+        drive, std::string(GetParam() ? "--modern " : "") + "--jobs 1 " + kUnattended);
     ASSERT_EQ(unattended.status, 0) << unattended.output;
     const std::map<std::string, std::string> byProgram = FilesBelow(drive.root());
     EXPECT_TRUE(

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "core/char_tables.h"
 #include "core/collision.h"
@@ -154,12 +155,19 @@ bool MailboxImportTask::AllocateSlots() {
     return !slots_.empty();
 }
 
+// Where the system gives no more threads, the run goes on one mailbox
+// after another.
 void MailboxImportTask::StartWorkers() {
     if (slots_.size() < 2)
         return;
-    for (const std::unique_ptr<Slot>& slot : slots_)
-        workers_.emplace_back(
-            [this, &slot = *slot](std::stop_token stop) { RunWorker(stop, slot); });
+    try {
+        for (const std::unique_ptr<Slot>& slot : slots_)
+            workers_.emplace_back(
+                [this, &slot = *slot](std::stop_token stop) { RunWorker(stop, slot); });
+    } catch (const std::system_error&) {
+        StopWorkers();
+        slots_.resize(1);
+    }
 }
 
 // Every worker stops between two steps of its conversion.

@@ -155,6 +155,33 @@ TEST_F(ProgramSafetyTest, ASignalStopsEveryWorker) {
     }
 }
 
+// Where the system gives the program no thread (nobody may have no more
+// processes), --jobs 4 converts one mailbox after another and writes what
+// one job writes.
+TEST_F(ProgramSafetyTest, WithoutThreadsTheMailboxesGoOneAfterAnother) {
+    drive.Write("EUDORA/In.mbx", "From ann Jan 1 09:00 1998\r\nSubject: in\r\n\r\nin\r\n");
+    for (const char* name : {"A", "B", "C"})
+        drive.Write(std::string("EUDORA/") + name + ".mbx",
+                    std::string("From bob Jan 2 09:00 1998\r\nSubject: ") + name + "\r\n\r\nx\r\n");
+    std::string prefix;
+    if (geteuid() != 0 || !testing_support::UnprivilegedPrefix(drive, prefix))
+        GTEST_SKIP() << "needs root and setpriv to limit another user's processes";
+    const std::string import = "-c -eSrc 'C:\\EUDORA' -fldr Eudora";
+    const Outcome one = RunProgram(drive, "--jobs 1 " + import, prefix);
+    ASSERT_EQ(one.status, 0) << one.output;
+    const testing_support::TreeDigest written = testing_support::DigestTree(drive.Host("BOB/Mail"));
+    for (const char* made : {"BOB/Mail/Eudora", "BOB/Mail/Eudora.sbd"})
+        fs::remove_all(drive.Host(made));
+    // As many processes as nobody has now, and the program: no room for a thread.
+    const Outcome limited =
+        RunProgram(drive, "--jobs 4 " + import,
+                   "prlimit --nproc=$(($(ps -U nobody -o pid= | wc -l) + 1)) " + prefix);
+    if (limited.output.find("failed to execute") != std::string::npos)
+        GTEST_SKIP() << "another process of nobody started meanwhile: " << limited.output;
+    EXPECT_EQ(limited.status, 0) << limited.output;
+    EXPECT_EQ(testing_support::DigestTree(drive.Host("BOB/Mail")), written);
+}
+
 // Temporary files that a killed run left go with the next run, but only
 // those nobody holds locked: a run at the same time keeps its own, whatever
 // its process id says (another machine's, or another pid namespace's), and a

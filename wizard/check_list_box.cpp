@@ -124,6 +124,13 @@ CCheckListBox::ItemRecord* CCheckListBox::RecordOf(int index, bool create) {
     return entry->record.get();
 }
 
+// The whole viewport, a few lines: the rectangle of one line would lay out
+// every line added since the last paint, once per call (a list filled
+// line by line would take quadratic time).
+void CCheckListBox::RepaintLines() {
+    viewport()->update();
+}
+
 int CCheckListBox::AddString(std::string_view text) {
     return InsertString(-1, text);
 }
@@ -146,7 +153,7 @@ void CCheckListBox::SetCheck(int index, uint16_t check) {
     if (record == nullptr)
         return;
     record->check = check;
-    viewport()->update(ItemRect(index));
+    RepaintLines();
 }
 
 uint16_t CCheckListBox::GetCheck(int index) const {
@@ -160,7 +167,7 @@ void CCheckListBox::Enable(int index, bool enabled) {
     if (record == nullptr)
         return;
     record->enabled = enabled;
-    viewport()->update(ItemRect(index));
+    RepaintLines();
 }
 
 bool CCheckListBox::IsEnabled(int index) const {

@@ -106,6 +106,7 @@ class CCheckListBox : public QListWidget {
 
     Item* ItemAt(int index) const;
     ItemRecord* RecordOf(int index, bool create);
+    void RepaintLines();
     void AdvanceTick(int index);
     bool UserCycles() const;
     void DrawWholeItem(QPainter& painter, const QRect& rect, int index, bool selected,

@@ -147,7 +147,11 @@ bool HeaderMarks::Holds(std::string& expected, std::string& found) const {
     for (const Kind kind : {keywords, xKeywords}) {
         const uint32_t fields =
             source_.fields[kind] > 0 ? source_.fields[kind] : (keyword_.empty() ? 0 : 1);
-        if (!FieldsHold(kind, fields, {}, expected, found))
+        // Beyond the rewrite's look-ahead the keyword may come in a field
+        // of its own after the message's.
+        const bool ownField = !keyword_.empty() && source_.fields[kind] > 0 &&
+                              source_.hits[kind] == 0 && target_.fields[kind] == fields + 1;
+        if (!ownField && !FieldsHold(kind, fields, {}, expected, found))
             return false;
         const uint32_t hits = std::max<uint32_t>(source_.hits[kind], 1);
         if (!keyword_.empty() && target_.hits[kind] != hits) {

@@ -199,6 +199,11 @@ TEST_F(MailboxProofTest, ModernHeadersSayWhatTheTableSays) {
     };
     drive.Write("EUDORA/IN.TOC", table);
     EXPECT_EQ(prove(target).verdict, Verdict::proven);
+    // Beyond the look-ahead the keyword comes in a field of its own.
+    const std::string ownField =
+        Replaced(Replaced(target, "Keywords: a, Project_X\n", "Keywords: a\n"),
+                 "X-Keywords: Project_X\n", "X-Keywords: Project_X\nKeywords: Project_X\n");
+    EXPECT_EQ(prove(ownField).verdict, Verdict::proven);
     const std::pair<const char*, std::string> damages[] = {
         {"another status", Replaced(target, "Status: RO", "Status: O")},
         {"X-Status lost", Replaced(target, "X-Status: A\n", "")},
@@ -209,6 +214,8 @@ TEST_F(MailboxProofTest, ModernHeadersSayWhatTheTableSays) {
         {"keyword lost", Replaced(target, "X-Keywords: Project_X\n", "")},
         {"keyword twice", Replaced(target, "a, Project_X", "a, Project_X, Project_X")},
         {"another keyword", Replaced(target, "a, Project_X", "a, Label_1")},
+        {"a keyword field too many",
+         Replaced(ownField, "Keywords: Project_X\n", "Keywords: Project_X\nKeywords: b\n")},
     };
     for (const auto& [name, damaged] : damages) {
         SCOPED_TRACE(name);

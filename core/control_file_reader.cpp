@@ -498,7 +498,7 @@ bool ControlFileReader::ApplyFolderName(std::string word, Source source) {
     const FolderNameProblem problem = CheckFolderName(word);
     if (problem != FolderNameProblem::none) {
         Refuse(Where(source) + "the folder name " + Apostrophed(word) + " (-fldr) " +
-               std::string(FolderNameProblemText(problem)));
+               FolderNameProblemText(problem));
         return false;
     }
     folderName = std::move(word);

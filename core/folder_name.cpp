@@ -1,6 +1,8 @@
 #include "core/folder_name.h"
 
 #include "core/char_tables.h"
+#include "core/resources.h"
+#include "core/text_ids.h"
 
 namespace core {
 namespace {
@@ -45,22 +47,22 @@ FolderNameProblem CheckFolderName(std::string_view name) {
     return FolderNameProblem::none;
 }
 
-std::string_view FolderNameProblemText(FolderNameProblem problem) {
+std::string FolderNameProblemText(FolderNameProblem problem) {
     switch (problem) {
         case FolderNameProblem::none:
             break;
         case FolderNameProblem::reservedCharacter:
-            return "holds one of / : * ? \" < > |, which a folder name cannot hold";
+            return LoadText(TextId::kReservedCharacterProblem);
         case FolderNameProblem::controlCharacter:
-            return "holds a control character";
+            return LoadText(TextId::kControlCharacterProblem);
         case FolderNameProblem::dotName:
-            return "is . or .., which name directories of their own";
+            return LoadText(TextId::kDotNameProblem);
         case FolderNameProblem::edgeBlankOrDot:
-            return "begins or ends with a blank or a dot";
+            return LoadText(TextId::kEdgeBlankOrDotProblem);
         case FolderNameProblem::suiteSuffix:
-            return "ends in .sbd or .snm, which Quillpost uses for its own files";
+            return LoadText(TextId::kSuiteSuffixProblem);
     }
-    return "";
+    return {};
 }
 
 }  // namespace core

@@ -4,6 +4,7 @@
 // becomes a dash when the folder is made.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -21,6 +22,6 @@ enum class FolderNameProblem {
 FolderNameProblem CheckFolderName(std::string_view name);
 
 // The problem in words, to follow the name ("holds one of / : * ? ...").
-std::string_view FolderNameProblemText(FolderNameProblem problem);
+std::string FolderNameProblemText(FolderNameProblem problem);
 
 }  // namespace core

@@ -157,6 +157,22 @@ inline constexpr uint16_t kMailboxCount = 1030;
 inline constexpr uint16_t kAddressBookCount = 1031;
 inline constexpr uint16_t kProofItemCount = 1032;
 inline constexpr uint16_t kCountTotal = 1033;
+// Page 2's advice on a profile catalogue that cannot list profiles: what is
+// missing, then (but for an unreadable one) what to set.
+inline constexpr uint16_t kNoDriveMapped = 1050;
+inline constexpr uint16_t kNameTheDrives = 1051;
+inline constexpr uint16_t kNoCatalogueFile = 1052;
+inline constexpr uint16_t kNameTheWindowsDirectory = 1053;
+inline constexpr uint16_t kUnreadableCatalogue = 1054;
+// The folder-name rule: kFolderNameRefused with the name and one of the
+// problems, which the command line shows too.
+inline constexpr uint16_t kFolderNameTooLong = 1055;
+inline constexpr uint16_t kFolderNameRefused = 1056;
+inline constexpr uint16_t kReservedCharacterProblem = 1057;
+inline constexpr uint16_t kControlCharacterProblem = 1058;
+inline constexpr uint16_t kDotNameProblem = 1059;
+inline constexpr uint16_t kEdgeBlankOrDotProblem = 1060;
+inline constexpr uint16_t kSuiteSuffixProblem = 1061;
 }  // namespace TextId
 
 // Custom texts, type 13000.

@@ -2,7 +2,8 @@
 // on Qt's offscreen platform, for review: the pages as the user meets them on
 // the drive map of the environment (scripts/wizard-screenshots sets up a
 // scratch copy of the demo drive, which the walk imports into), the dialogs
-// as their classes show them with sample texts.
+// as their classes show them with sample texts, and two message boxes:
+// page 2's advice without a drive map and a refused folder name.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,20 +16,26 @@
 #include <string>
 #include <utility>
 
+#include "core/folder_name.h"
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "platform/drive_map.h"
+#include "platform/message_box.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 #include "wizard/base_page.h"
 #include "wizard/check_list_box.h"
 #include "wizard/collision_dialogs.h"
+#include "wizard/directory_choices.h"
 #include "wizard/directory_chooser.h"
 #include "wizard/engine_hooks.h"
 #include "wizard/finish_page.h"
 #include "wizard/idle_processing.h"
 #include "wizard/mailbox_page.h"
+#include "wizard/message_box_presenter.h"
 #include "wizard/progress_dialog.h"
 #include "wizard/progress_pacing.h"
 #include "wizard/search_dialog.h"
@@ -195,6 +202,43 @@ bool SaveDialogs(const QString& out) {
     return SaveProgress(out) && saved;
 }
 
+// The message box that show puts up over window, saved and closed.
+template <typename Show>
+bool SaveMessage(QWidget& window, const QString& out, const QString& name, Show show) {
+    wizard::MessageBoxPresenter boxes(&window);
+    platform::MessagePresenter* before = platform::SetMessagePresenter(&boxes);
+    bool saved = false;
+    QTimer::singleShot(0, [&saved, &out, &name] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            saved = Save(*box, out, name);
+            box->close();
+        }
+    });
+    show();
+    platform::SetMessagePresenter(before);
+    return saved;
+}
+
+// Page 2's advice without a drive map, and the folder-name rule's messages.
+bool SaveMessages(QWidget& window, const QString& out) {
+    const platform::DriveMap drives = platform::CurrentDriveMap();
+    platform::InstallDriveMap(platform::DriveMap::FromDrives({}, drives.windowsDirectory()));
+    const wizard::DirectoryChoices choices;
+    bool saved = SaveMessage(window, out, QStringLiteral("message-no-drive-map"),
+                             [&choices] { (void)choices.SayWhatIsMissing(); });
+    platform::InstallDriveMap(drives);
+    saved = SaveMessage(window, out, QStringLiteral("message-folder-name"),
+                        [] {
+                            platform::PresentWarning(
+                                core::kApplicationName,
+                                core::FormatText(core::TextId::kFolderNameRefused, "Old:Mail",
+                                                 core::FolderNameProblemText(
+                                                     core::FolderNameProblem::reservedCharacter)));
+                        }) &&
+            saved;
+    return saved;
+}
+
 // What a dark desktop scheme hands every application before the wizard sets
 // its own colours.
 void UseDarkDesktopPalette(QApplication& application) {
@@ -245,5 +289,6 @@ int main(int argc, char** argv) {
     frame.show();
     const bool pages = SavePages(frame, idle, out);
     const bool dialogs = SaveDialogs(out);
-    return pages && dialogs ? 0 : 1;
+    const bool messages = SaveMessages(frame, out);
+    return pages && dialogs && messages ? 0 : 1;
 }

@@ -55,20 +55,13 @@ std::string CatalogueAdvice(const quillpost::CatalogueCheck& check) {
     const std::string file = platform::WithHostPath(platform::CurrentDriveMap(), check.file);
     switch (check.problem) {
         case quillpost::CatalogueProblem::noMappedDrive:
-            return "No drive is mapped, so no disk can be searched and the profile catalogue " +
-                   file +
-                   " cannot be found.  Quit, name the old computer's drives in PRIMPORT_DRIVES "
-                   "(for example PRIMPORT_DRIVES='C=/srv/oldpc/c') or set up a Wine prefix, and "
-                   "start the program again.";
+            return core::FormatText(core::TextId::kNoDriveMapped, file) + "  " +
+                   core::LoadText(core::TextId::kNameTheDrives);
         case quillpost::CatalogueProblem::noFile:
-            return "The profile catalogue " + file +
-                   " does not exist, so no Quillpost user profile can be listed.  If the Windows "
-                   "directory that holds it is elsewhere, quit, name that directory in "
-                   "PRIMPORT_WINDIR (a DOS path such as C:\\WIN or a host path), and start the "
-                   "program again.";
+            return core::FormatText(core::TextId::kNoCatalogueFile, file) + "  " +
+                   core::LoadText(core::TextId::kNameTheWindowsDirectory);
         case quillpost::CatalogueProblem::unreadable:
-            return "The profile catalogue " + file +
-                   " cannot be read, so no Quillpost user profile can be listed.";
+            return core::FormatText(core::TextId::kUnreadableCatalogue, file);
         case quillpost::CatalogueProblem::none:
             break;
     }

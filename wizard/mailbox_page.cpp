@@ -29,7 +29,6 @@ constexpr uint16_t kFolderNameEdit = 1015;
 constexpr uint16_t kFolderNamePrompt = 1007;
 constexpr int kBelowFieldGap = 4;  // pixels between the name field and the choice below
 constexpr int kMailboxListId = 129;
-constexpr char kFolderNameTooLong[] = "Please enter no more than 8 characters.";
 
 }  // namespace
 
@@ -122,7 +121,7 @@ PageAnswer CMailboxPage::OnNext() {
     const QString typed = folderEdit() != nullptr ? folderEdit()->text() : QString();
     folderName = TypedFolderName();
     if (typed.size() > static_cast<qsizetype>(kMaxFolderNameLength)) {
-        WarnAboutFolderName(kFolderNameTooLong);
+        WarnAboutFolderName(core::LoadText(core::TextId::kFolderNameTooLong));
         return kStay;
     }
     if (folderName.empty()) {
@@ -132,9 +131,8 @@ PageAnswer CMailboxPage::OnNext() {
     // The command line's rule, so that both make the same folders.
     if (const core::FolderNameProblem problem = core::CheckFolderName(folderName);
         problem != core::FolderNameProblem::none) {
-        WarnAboutFolderName("The folder name \"" + folderName + "\" " +
-                            std::string(core::FolderNameProblemText(problem)) +
-                            ".  Please enter another name.");
+        WarnAboutFolderName(core::FormatText(core::TextId::kFolderNameRefused, folderName,
+                                             core::FolderNameProblemText(problem)));
         return kStay;
     }
     std::vector<MailboxEntry> entries;

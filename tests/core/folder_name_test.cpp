@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/resource_store.h"
+#include "resources/program_resources.h"
+
 namespace {
 
 using core::FolderNameProblem;
 
 TEST(FolderNameTest, NamesWhatMakesANameUnusable) {
+    platform::InstallResources(&resources::ProgramResources());
     struct Case {
         const char* name;
         FolderNameProblem problem;

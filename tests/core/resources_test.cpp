@@ -140,6 +140,9 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kAddressBookCount,
     TextId::kProofItemCount,
     TextId::kCountTotal,
+    TextId::kNoDriveMapped,
+    TextId::kNoCatalogueFile,
+    TextId::kUnreadableCatalogue,
 };
 // And the texts of what the wizard's imports wrote.
 const uint16_t kCountTextsWithArgument[] = {
@@ -154,6 +157,7 @@ const uint16_t kTextsWithTwoArguments[] = {
     TextId::kDetailsMailbox,
     TextId::kDetailsAddressBook,
     TextId::kCountOf,
+    TextId::kFolderNameRefused,
 };
 
 // The string-table texts that the code uses.

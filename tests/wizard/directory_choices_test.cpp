@@ -187,25 +187,34 @@ TEST_F(DirectoryChoicesTest, NextChecksInstallationProfileAndEudoraInThatOrder) 
     }
 }
 
-// With no drive of the old computer, or no catalogue in the Windows
-// directory, Next says which file was looked for and what to set, in
-// place of the message about a badly configured user.
+// With no drive of the old computer, no catalogue in the Windows directory
+// or one that cannot be read, Next says which file was looked for and what
+// to set, in place of the message about a badly configured user.
 TEST_F(DirectoryChoicesTest, ACatalogueNeverFoundSaysWhatToSet) {
     drive.Write("QUILL/PROGRAM/LUMIVARD.EXE", "x");
     const std::string file = "C:\\WINDOWS\\lmvd.ini (" + drive.Host("WINDOWS/lmvd.ini") + ")";
     const struct {
         const char* name;
         bool drives;
-        std::string named;  // the file as the message names it
-        const char* variable;
+        bool catalogueDirectory;  // a directory where the file should be
+        std::string named;        // the file as the message names it
+        uint16_t problem;
+        uint16_t advice;  // 0: nothing to set
     } cases[] = {
-        {"no lmvd.ini", true, file, "PRIMPORT_WINDIR"},
-        {"no drive mapped", false, "C:\\WINDOWS\\lmvd.ini", "PRIMPORT_DRIVES"},
+        // in this order: each leaves what the next one needs
+        {"no lmvd.ini", true, false, file, core::TextId::kNoCatalogueFile,
+         core::TextId::kNameTheWindowsDirectory},
+        {"lmvd.ini unreadable", true, true, file, core::TextId::kUnreadableCatalogue, 0},
+        {"no drive mapped", false, false, "C:\\WINDOWS\\lmvd.ini", core::TextId::kNoDriveMapped,
+         core::TextId::kNameTheDrives},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.drives)
             platform::InstallDriveMap(platform::DriveMap::FromDrives({}, "C:\\WINDOWS\\"));
+        if (c.catalogueDirectory) {
+            drive.MakeDirectory("WINDOWS/lmvd.ini");
+        }
         wizard::DirectoryChoices choices;
         choices.installDirectories.selected = choices.installDirectories.Append("C:\\QUILL");
         core::ImportJob job;
@@ -214,8 +223,11 @@ TEST_F(DirectoryChoicesTest, ACatalogueNeverFoundSaysWhatToSet) {
         EXPECT_EQ(choices.CheckInto(job), wizard::kStay);
         ASSERT_EQ(messages.texts().size(), 2u);
         EXPECT_EQ(messages.texts()[0], messages.texts()[1]);
-        EXPECT_NE(messages.texts()[0].find(c.named), std::string::npos) << messages.texts()[0];
-        EXPECT_NE(messages.texts()[0].find(c.variable), std::string::npos) << messages.texts()[0];
+        const std::string& shown = messages.texts()[0];
+        EXPECT_TRUE(shown.starts_with(testing_support::MessageText(c.problem, c.named))) << shown;
+        if (c.advice != 0) {
+            EXPECT_TRUE(shown.ends_with(core::LoadText(c.advice))) << shown;
+        }
     }
 }
 

@@ -143,7 +143,8 @@ TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
         PageId stays;
         std::string message;
     } cases[] = {
-        {"NINECHARS", PageId::mailboxes, "Please enter no more than 8 characters."},
+        {"NINECHARS", PageId::mailboxes,
+         testing_support::MessageText(core::TextId::kFolderNameTooLong)},
         {"", PageId::mailboxes, testing_support::MessageText(core::TextId::kEnterFolderName)},
     };
     for (const auto& c : cases) {
@@ -161,9 +162,10 @@ TEST_F(WizardPagesTest, MailboxListShowsTheTreeAndTheFolderNameIsChecked) {
         page.folderEdit()->setText(refused);
         EXPECT_EQ(page.OnNext(), wizard::kStay);
         ASSERT_EQ(messages.texts().size(), 1u);
-        const std::string_view reason = core::FolderNameProblemText(core::CheckFolderName(refused));
+        const std::string reason = core::FolderNameProblemText(core::CheckFolderName(refused));
         EXPECT_FALSE(reason.empty());
-        EXPECT_NE(messages.texts()[0].find(reason), std::string::npos) << messages.texts()[0];
+        EXPECT_EQ(messages.texts()[0],
+                  core::FormatText(core::TextId::kFolderNameRefused, refused, reason));
         EXPECT_TRUE(job.folderName.empty());
         EXPECT_EQ(page.folderEdit()->selectedText(), page.folderEdit()->text());
     }

@@ -14,6 +14,10 @@
 namespace mailbox {
 namespace {
 
+// Attachment files of one message held open from their line to their
+// encoding.
+constexpr size_t kHeldFiles = 16;
+
 using core::CharTables;
 
 constexpr int kDriveLetters = 26;
@@ -222,7 +226,8 @@ bool AttachmentConverter::IsAttachmentLine(std::string_view line) {
 bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
     const std::string_view path = line.substr(pathStart_, pathLength_);
     std::string unreadable;
-    std::string found = LocateAttachmentFile(path, unreadable);
+    core::OwnedFile file;
+    std::string found = LocateAttachmentFile(path, file, unreadable);
     if (found.empty()) {
         ++filesNotFound_;
         if (passedOver_ != nullptr && !unreadable.empty())
@@ -232,15 +237,17 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
     if (sink_ != nullptr)
         sink_->OnAttachmentFile(found);
     attachmentQueue_.push_back(std::move(found));
+    if (heldFiles_.size() + 1 == attachmentQueue_.size() && heldFiles_.size() < kHeldFiles)
+        heldFiles_.push_back(std::move(file));
     return output_.WriteBytes(core::Texts().originalAttachment) && output_.WriteBytes(path);
 }
 
 // When the line's path names no file to attach (the mailbox came from
 // another machine), the file's name is looked for in the attachment folder.
 // With none found, unreadable names the first one there that would not open.
-std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
+std::string AttachmentConverter::LocateAttachmentFile(std::string_view path, core::OwnedFile& file,
                                                       std::string& unreadable) const {
-    const Availability own = AvailabilityOf(path);
+    const Availability own = AvailabilityOf(path, file);
     if (own == Availability::attachable)
         return std::string(path);
     if (own == Availability::unreadable)
@@ -255,7 +262,7 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
     // directory once more.
     if (candidate == path)
         return {};
-    const Availability inFolder = AvailabilityOf(candidate);
+    const Availability inFolder = AvailabilityOf(candidate, file);
     if (inFolder == Availability::attachable)
         return candidate;
     if (inFolder == Availability::unreadable && unreadable.empty())
@@ -263,21 +270,20 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path,
     return {};
 }
 
-// Only a plain file within reach that opens now is attached: a directory, a
-// drive root or a device would give no bytes, or bytes without end, and so
-// would the growing output. What is out of reach counts as absent; a file
-// whose status cannot be taken is there, but unreadable.
-AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path) const {
-    bool exists = false;
-    const platform::FsResult found = core::FileExistence(path, exists);
-    if ((found == platform::FsResult::ok && !exists) || !IsWithinReach(path) || IsOutput(path))
+// Only a plain file within reach that opens now is attached, and file is
+// then open on it: a directory, a drive root or a device would give no
+// bytes, or bytes without end, and so would the growing output. What is out
+// of reach, or not there, counts as absent; what is there but does not open
+// (it cannot be examined, it is no plain file), as unreadable. Nothing out
+// of reach is opened.
+AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path,
+                                                                      core::OwnedFile& file) const {
+    if (!IsWithinReach(path) || IsOutput(path))
         return Availability::absent;
-    if (found != platform::FsResult::ok)
-        return Availability::unreadable;
-    core::OwnedFile file;
-    if (core::FileOpenRead(path, file.Reset()) != platform::FsResult::ok)
-        return Availability::unreadable;
-    return Availability::attachable;
+    const platform::FsResult opened = core::FileOpenRead(path, file.Reset());
+    if (opened == platform::FsResult::ok)
+        return Availability::attachable;
+    return opened == platform::FsResult::notFound ? Availability::absent : Availability::unreadable;
 }
 
 bool AttachmentConverter::IsOutput(std::string_view path) const {
@@ -325,12 +331,16 @@ bool AttachmentConverter::EndMessage(bool& handover) {
 
 void AttachmentConverter::EmptyQueue() {
     attachmentQueue_.clear();
+    heldFiles_.clear();
     attachmentIndex_ = 0;
 }
 
-bool AttachmentConverter::NextQueuedFile(std::string& path) {
+bool AttachmentConverter::NextQueuedFile(std::string& path, core::OwnedFile& file) {
+    file.Close();
     if (attachmentIndex_ >= attachmentQueue_.size())
         return false;
+    if (attachmentIndex_ < heldFiles_.size())
+        file = std::move(heldFiles_[attachmentIndex_]);
     path = attachmentQueue_[attachmentIndex_++];
     return true;
 }

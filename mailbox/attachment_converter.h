@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/owned_file.h"
 #include "core/text_file_writer.h"
 
 namespace mailbox {
@@ -99,8 +100,10 @@ class AttachmentConverter {
     bool EndMessage(bool& handover);
     // Forgets the queued files (of a message that is not rebuilt).
     void EmptyQueue();
-    // The next queued file of the encoding pass; false once all are taken.
-    bool NextQueuedFile(std::string& path);
+    // The next queued file of the encoding pass, and file open on it when it
+    // is one of those held open since its line (else file holds none);
+    // false once all are taken.
+    bool NextQueuedFile(std::string& path, core::OwnedFile& file);
 
     MimeMode mimeMode() const { return mimeMode_; }
     void SetMimeMode(MimeMode mode) { mimeMode_ = mode; }
@@ -115,8 +118,9 @@ class AttachmentConverter {
     // What an attachment line's file is to the converter.
     enum class Availability { attachable, absent, unreadable };
 
-    std::string LocateAttachmentFile(std::string_view path, std::string& unreadable) const;
-    Availability AvailabilityOf(std::string_view path) const;
+    std::string LocateAttachmentFile(std::string_view path, core::OwnedFile& file,
+                                     std::string& unreadable) const;
+    Availability AvailabilityOf(std::string_view path, core::OwnedFile& file) const;
     bool IsOutput(std::string_view path) const;
     bool IsWithinReach(std::string_view path) const;
     bool WriteLine(std::string_view text);
@@ -134,8 +138,12 @@ class AttachmentConverter {
     MimeMode mimeMode_ = MimeMode::none;
 
     std::vector<std::string> attachmentQueue_;  // files found in this message, in order
-    size_t attachmentIndex_ = 0;                // next queued file to encode
-    size_t pathStart_ = 0;                      // the path of the last attachment line
+    // Open on the first of them, as they opened when found: each is opened
+    // once. Only so many, whatever a message names, so that a worker's open
+    // files stay few; the others are opened again when encoded.
+    std::vector<core::OwnedFile> heldFiles_;
+    size_t attachmentIndex_ = 0;  // next queued file to encode
+    size_t pathStart_ = 0;        // the path of the last attachment line
     size_t pathLength_ = 0;
     uint32_t filesNotFound_ = 0;
 };

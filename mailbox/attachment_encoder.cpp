@@ -21,10 +21,12 @@ constexpr uint32_t kLineLength = 72;     // base64 characters per output line
 constexpr uint32_t kLinesPerWrite = 16;  // output lines handed to the writer at once
 }  // namespace
 
-void AttachmentEncoder::BeginAttachment(std::string_view path, core::TextFileWriter& writer,
-                                        std::string_view partBoundary, const MimeTypeMap& typeMap) {
+void AttachmentEncoder::BeginAttachment(std::string_view path, core::OwnedFile opened,
+                                        core::TextFileWriter& writer, std::string_view partBoundary,
+                                        const MimeTypeMap& typeMap) {
     Close();
     fullPath_ = path;
+    opened_ = std::move(opened);
     fileName_ = core::FileNameOf(fullPath_, false);
     const size_t dot = fileName_.rfind('.');
     extension_ = dot == std::string::npos ? std::string() : fileName_.substr(dot + 1);
@@ -66,6 +68,7 @@ uint64_t AttachmentEncoder::TakeBytesEncoded() {
 }
 
 void AttachmentEncoder::Abandon() {
+    opened_.Close();
     Close();
     state_ = State::idle;
 }
@@ -112,8 +115,9 @@ bool AttachmentEncoder::StartPart() {
     if (types_ == nullptr || !types_->LookupMimeType(extension_, type)) {
         type = core::Texts().octetStream;
     }
-    core::OwnedFile file;
-    const platform::FsResult opened = core::FileOpenRead(fullPath_, file.Reset());
+    core::OwnedFile file = std::move(opened_);
+    const platform::FsResult opened =
+        file.isOpen() ? platform::FsResult::ok : core::FileOpenRead(fullPath_, file.Reset());
     if (opened != platform::FsResult::ok) {
         state_ = State::idle;
         return Fail(core::TextId::kUnableToOpenFile, fullPath_, opened);

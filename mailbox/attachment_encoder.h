@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/failure.h"
+#include "core/owned_file.h"
 #include "core/text_file_reader.h"
 #include "core/text_file_writer.h"
 
@@ -21,8 +22,10 @@ class AttachmentEncoder : public core::TextFileReader {
 
     // Prepares the encoding of one file into writer, as a part of the
     // multipart body with this boundary; the content type comes from types.
-    void BeginAttachment(std::string_view path, core::TextFileWriter& writer,
-                         std::string_view boundary, const MimeTypeMap& types);
+    // The file is read through opened when that is open, else opened at path.
+    void BeginAttachment(std::string_view path, core::OwnedFile opened,
+                         core::TextFileWriter& writer, std::string_view boundary,
+                         const MimeTypeMap& types);
     // With on, a file name with 8-bit bytes goes into the part header in the
     // encoded form of RFC 2231, for the readers of today.
     void EncodeEightBitNames(bool on) { encodeEightBitNames_ = on; }
@@ -52,8 +55,9 @@ class AttachmentEncoder : public core::TextFileReader {
     void FinishPart(bool& done);
 
     std::string fullPath_;
-    std::string fileName_;   // the path after its last backslash
-    std::string extension_;  // the file name after its last dot; empty without one
+    core::OwnedFile opened_;  // the file, when it came open
+    std::string fileName_;    // the path after its last backslash
+    std::string extension_;   // the file name after its last dot; empty without one
     core::TextFileWriter* output_ = nullptr;
     std::string boundary_;
     const MimeTypeMap* types_ = nullptr;

@@ -160,7 +160,8 @@ bool MailboxConversion::Finish() {
 // fails); once all are taken the message gets its closing boundary.
 bool MailboxConversion::NextAttachment() {
     std::string path;
-    if (!converter_.attachments().NextQueuedFile(path)) {
+    core::OwnedFile file;
+    if (!converter_.attachments().NextQueuedFile(path, file)) {
         stage_ = Stage::converting;
         converter_.attachments().EmptyQueue();
         bool handover = false;
@@ -169,14 +170,16 @@ bool MailboxConversion::NextAttachment() {
         return true;
     }
     platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(path, status);
+    const platform::FsResult found = file.isOpen()
+                                         ? platform::Files().StatusOpen(file.get(), status)
+                                         : core::FileStatus(path, status);
     if (found == platform::FsResult::notFound ||
         (found == platform::FsResult::ok && !status.isRegular))
         return true;
     workAdded_.fetch_add(status.size, std::memory_order_relaxed);
     ++findings_.attachmentsEmbedded;
-    encoder_.BeginAttachment(path, converter_.writer(), converter_.attachments().boundary(),
-                             *settings_.types);
+    encoder_.BeginAttachment(path, std::move(file), converter_.writer(),
+                             converter_.attachments().boundary(), *settings_.types);
     stage_ = Stage::encoding;
     return true;
 }

@@ -248,14 +248,14 @@ TEST_F(AttachmentConverterTest, QueuesOnlyPlainFilesFoundAtTheirPathOrInTheFolde
     EXPECT_EQ(sink.paths, queued);
 }
 
-// A file whose status cannot be taken is there but cannot be read: noted
-// where unreadable files are noted, not passed for missing.
-TEST_F(AttachmentConverterTest, AFileWhoseStatusCannotBeTakenIsUnreadable) {
+// A file that cannot be examined is there but cannot be read: noted where
+// unreadable files are noted, not passed for missing.
+TEST_F(AttachmentConverterTest, AFileThatCannotBeExaminedIsUnreadable) {
     drive.Write("MAIL/A.DOC", "a");
     const std::string path = drive.Dos("MAIL\\A.DOC");
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
-    faults.FailStatusOf(path, platform::FsResult::ioError);
+    faults.FailAccessTo(path, platform::FsResult::ioError);
     std::vector<core::Failure> unreadable;
     converter.SetPassedOver(&unreadable);
     const std::string line = "Attachment converted: " + path;
@@ -284,12 +284,15 @@ TEST_F(AttachmentConverterTest, HandsQueuedFilesOverAtTheEndOfAMessage) {
     EXPECT_EQ(Written(), "");
     std::vector<std::string> taken;
     std::string path;
-    while (converter.NextQueuedFile(path))
+    core::OwnedFile file;
+    while (converter.NextQueuedFile(path, file)) {
+        EXPECT_TRUE(file.isOpen());
         taken.push_back(path);
+    }
     EXPECT_EQ(taken, (std::vector<std::string>{drive.Dos("A.DOC"), drive.Dos("B.DOC")}));
     converter.StartMailbox();
     EXPECT_TRUE(converter.attachmentQueue().empty());
-    EXPECT_FALSE(converter.NextQueuedFile(path));
+    EXPECT_FALSE(converter.NextQueuedFile(path, file));
 }
 
 }  // namespace

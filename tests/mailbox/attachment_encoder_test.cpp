@@ -127,7 +127,7 @@ class AttachmentEncoderTest : public ::testing::Test {
         std::vector<char> buffer(writerSize);
         core::TextFileWriter writer;
         writer.Init(target, buffer.data(), writerSize);
-        encoder.BeginAttachment(dosPath, writer, "XYZ", types);
+        encoder.BeginAttachment(dosPath, core::OwnedFile(), writer, "XYZ", types);
         bool done = false;
         outcome.ok = true;
         while (!done && outcome.ok && outcome.steps < 100000) {

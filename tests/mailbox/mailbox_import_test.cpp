@@ -26,6 +26,7 @@
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -507,6 +508,65 @@ TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {
         EXPECT_EQ(Target(both.NameAt(i)), i == 0 ? in : out);
     }
     EXPECT_FALSE(outcome.failure);
+}
+
+// The most files open for reading at once.
+class OpenReadCounter : public testing_support::ForwardingFileSystem {
+  public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    FsResult OpenRead(std::string_view path, FileHandle& handle) override {
+        const FsResult opened = ForwardingFileSystem::OpenRead(path, handle);
+        if (opened == FsResult::ok) {
+            reading_.insert(handle);
+            most = std::max(most, reading_.size());
+        }
+        return opened;
+    }
+    FsResult Close(FileHandle handle) override {
+        reading_.erase(handle);
+        return ForwardingFileSystem::Close(handle);
+    }
+    size_t most = 0;
+
+  private:
+    std::set<FileHandle> reading_;
+};
+
+// Mail may name thousands of attachment files in one message: a few of them
+// are held open from their line to their part, the others opened when their
+// part is written, and each is attached whole in the order of its line.
+TEST_F(MailboxImportTest, AMessageNamingThousandsOfFilesKeepsFewOpen) {
+    constexpr int kFiles = 3;
+    constexpr int kLines = 3000;
+    std::string source =
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\nbody\r\n";
+    for (int i = 0; i < kFiles; ++i)
+        drive.Write("EUDORA/attach/F" + std::to_string(i) + ".TXT", "file " + std::to_string(i));
+    for (int i = 0; i < kLines; ++i) {
+        source += "Attachment converted: " +
+                  drive.Dos("EUDORA\\attach\\F" + std::to_string(i % kFiles) + ".TXT") + "\r\n";
+    }
+    AddMailbox("IN", "IN.MBX", {{source, ""}});
+    OpenReadCounter files(platform::HostFiles());
+    {
+        ScopedFileSystem installed(files);
+        ASSERT_TRUE(Import());
+    }
+    EXPECT_LE(files.most, 20u);
+    const std::string target = Target("IN");
+    const std::string disposition = "Content-Disposition: attachment; filename=\"";
+    int part = 0;
+    for (size_t at = target.find(disposition); at != std::string::npos;
+         at = target.find(disposition, at + 1), ++part) {
+        const size_t name = at + disposition.size();
+        const std::string file = target.substr(name, target.find('"', name) - name);
+        ASSERT_EQ(file, "F" + std::to_string(part % kFiles) + ".TXT") << part;
+        const size_t body = target.find("\r\n\r\n", name) + 4;
+        EXPECT_EQ(DecodeBase64(target.substr(body, target.find("\r\n--", body) - body)),
+                  "file " + std::to_string(part % kFiles));
+    }
+    EXPECT_EQ(part, kLines);
+    EXPECT_EQ(outcome.mailboxes.at(0).attachmentsEmbedded, static_cast<uint32_t>(kLines));
 }
 
 TEST_F(MailboxImportTest, ReportsProgressUpTo100) {

@@ -114,7 +114,8 @@ class MessageConverterTest : public ::testing::Test {
 
     static void WriteParts(MessageConverter& converter) {
         std::string path;
-        while (converter.attachments().NextQueuedFile(path)) {
+        core::OwnedFile file;
+        while (converter.attachments().NextQueuedFile(path, file)) {
             ASSERT_TRUE(converter.writer().WriteBytes("[part " + path + "]\r\n"));
         }
         converter.attachments().EmptyQueue();

@@ -55,7 +55,7 @@ def make_layout(name, drive, seed):
 
 def import_command(program, drive):
     env = dict(bench.os.environ, PRIMPORT_DRIVES="C=%s" % drive, PRIMPORT_WINDIR="C:\\WINDOWS")
-    return [str(program), "--quiet", "-c", "-eSrc", "C:\\EUDORA", "-fldr", "Eudora"], env
+    return [str(program), "--quiet", "--jobs", "1", "-c", "-eSrc", "C:\\EUDORA", "-fldr", "Eudora"], env
 
 
 def clear_import(drive):

@@ -155,7 +155,7 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
         }
     }
     LineSpan line;
-    if (!FindLine(consumed(), line))
+    if (!FindLine(consumed(), inHeader_, line))
         return StepResult::needInput;
     const std::string_view text = TextOf(line);
     if (IsFromLine(text))
@@ -254,14 +254,15 @@ uint32_t MessageConverter::PlainLinesStop(uint32_t from) const {
     return filled();
 }
 
-// Finds the logical line at start: up to its line break, and in a header on
-// over the folded lines (a line break followed by a blank or a tab). False
+// Finds the logical line at start: up to its line break, and where it folds
+// (in a header) on over the folded lines (a line break followed by a blank
+// or a tab). False
 // when the line, or what decides its end, lies beyond the buffered bytes and
 // a read can still bring them.
-bool MessageConverter::FindLine(uint32_t start, LineSpan& line) const {
+bool MessageConverter::FindLine(uint32_t start, bool folds, LineSpan& line) const {
     const uint32_t window = WindowEnd(start);
     uint32_t end = FindLineEnd(start, window);
-    while (inHeader_ && end < window) {
+    while (folds && end < window) {
         const bool crLf = buffer()[end] == '\r' && end + 1 < window && buffer()[end + 1] == '\n';
         const uint32_t next = end + (crLf ? 2 : 1);
         if (next >= window) {
@@ -313,14 +314,15 @@ MessageConverter::StepResult MessageConverter::TakeFromLine(const LineSpan& line
 }
 
 // The first line of a table's message is its separator, one line whatever
-// the header before it left open. One the separator rules fail is written as
-// it stands, a tab after "From" made a blank so that every reader splits
-// there.
+// the header before it left open; that header ends only once the whole line
+// is here, so that a separator split by a read ends it as any other does.
+// One the separator rules fail is written as it stands, a tab after "From"
+// made a blank so that every reader splits there.
 MessageConverter::StepResult MessageConverter::TakeTableSeparator() {
-    inHeader_ = false;
     LineSpan line;
-    if (!FindLine(consumed(), line))
+    if (!FindLine(consumed(), false, line))
         return StepResult::needInput;
+    inHeader_ = false;
     const std::string_view text = TextOf(line);
     SeparatorLine separator;
     if (!line.cut && ParseSeparatorLine(text, separator))

@@ -105,7 +105,7 @@ class MessageConverter : public core::TextFileReader {
 
     uint32_t PlainLinesEnd(uint32_t from) const;
     uint32_t PlainLinesStop(uint32_t from) const;
-    bool FindLine(uint32_t start, LineSpan& line) const;
+    bool FindLine(uint32_t start, bool folds, LineSpan& line) const;
     uint32_t FindLineEnd(uint32_t from, uint32_t limit) const;
     uint32_t WindowEnd(uint32_t lineStart) const;
     bool CanReadMore(uint32_t lineStart) const;

@@ -388,6 +388,14 @@ std::vector<TableCase> TableCases() {
           {"From b Jan 6 09:03 1998\r\n\tX: 2\r\n\r\nb\r\n", false}},
          "From a Jan  5 09:03:00 1998\r\nS: 1\r\nFrom b Jan  6 09:03:00 1998\r\n\tX: "
          "2\r\n\r\nb\r\n"},
+        {"a header that runs into the next separator gets no preamble",
+         {{"From a Jan 5 09:03 1998\r\nSubject: long enough for reads to cut the next line\r\n"
+           "Content-Type: multipart/mixed; boundary=XYZ\r\n",
+           false},
+          {b, false}},
+         "From a Jan  5 09:03:00 1998\r\nSubject: long enough for reads to cut the next line\r\n"
+         "Content-Type: multipart/mixed; boundary=XYZ\r\n" +
+             bOut},
         {"a message without a final line break, then a flagged one",
          {{"From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nlast", false}, {b, true}},
          "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nlast\r\n" + bOut},

@@ -23,8 +23,6 @@ using core::CharTables;
 constexpr int kDriveLetters = 26;
 constexpr std::string_view kBoundaryDashes = "--";
 constexpr std::string_view kMimeNotice = "This is a multi-part message in MIME format.";
-constexpr std::string_view kMimeVersionHeader = "Mime-Version:";
-constexpr std::string_view kContentTypeHeader = "Content-Type:";
 constexpr std::string_view kMultipart = "multipart";
 constexpr std::string_view kBoundaryParameter = "boundary";
 

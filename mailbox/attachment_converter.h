@@ -26,6 +26,11 @@ enum class MimeMode {
     preambleWritten,  // the body is being written as the first part
 };
 
+// The header fields AnalyseHeaderLine looks at (in any case); every other
+// header line is of no interest to it.
+inline constexpr std::string_view kMimeVersionHeader = "Mime-Version:";
+inline constexpr std::string_view kContentTypeHeader = "Content-Type:";
+
 // What AnalyseHeaderLine found in a header line.
 enum class HeaderLine {
     other,              // nothing of interest, or a header already analysed

@@ -144,15 +144,13 @@ MessageConverter::StepResult MessageConverter::TakeLine() {
     }
     if (AtMessageStart(consumed()))
         return TakeTableSeparator();
-    if (!inHeader_) {
-        const uint32_t plainEnd = PlainLinesEnd(consumed());
-        if (plainEnd > consumed()) {
-            if (!writer_.WriteBytes(buffer() + consumed(), plainEnd - consumed()))
-                return StepResult::writeFailed;
-            ConsumeTo(plainEnd);
-            lineOpen_ = false;
-            return StepResult::progressed;
-        }
+    const uint32_t plainEnd = PlainLinesEnd(consumed());
+    if (plainEnd > consumed()) {
+        if (!writer_.WriteBytes(buffer() + consumed(), plainEnd - consumed()))
+            return StepResult::writeFailed;
+        ConsumeTo(plainEnd);
+        lineOpen_ = false;
+        return StepResult::progressed;
     }
     LineSpan line;
     if (!FindLine(consumed(), inHeader_, line))
@@ -234,12 +232,12 @@ MessageConverter::StepResult MessageConverter::SkipMarkerBreaks() {
     return StepResult::progressed;
 }
 
-// Outside a header most lines are copied as they stand: the run of plain
-// lines from from, within the buffered bytes and before the next message of
-// the table.
+// Most lines are copied as they stand: the run of plain lines from from,
+// within the buffered bytes and before the next message of the table.
 uint32_t MessageConverter::PlainLinesEnd(uint32_t from) const {
     const char* const end = plainLines_.PlainLinesEnd(
-        buffer() + from, buffer() + PlainLinesStop(from), buffer() + filled());
+        buffer() + from, buffer() + PlainLinesStop(from), buffer() + filled(),
+        inHeader_ ? LinePlace::header : LinePlace::body);
     return static_cast<uint32_t>(end - buffer());
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/char_tables.h"
 #include "core/resources.h"
+#include "mailbox/attachment_converter.h"
 
 namespace mailbox {
 namespace {
@@ -92,23 +93,28 @@ void PlainLineScan::NoteSpecialFirstBytes() {
         prefixFirst_[i] = core::CharTables::UpperCase(prefixes_[i][0]);
         upperFirst[static_cast<unsigned char>(prefixFirst_[i])] = true;
     }
+    std::array<bool, 256> upperHeaderFirst = upperFirst;
+    for (std::string_view field : {kMimeVersionHeader, kContentTypeHeader})
+        upperHeaderFirst[static_cast<unsigned char>(core::CharTables::UpperCase(field[0]))] = true;
     for (int byte = 0; byte < 256; ++byte) {
-        specialFirst_[byte] = upperFirst[static_cast<unsigned char>(
-            core::CharTables::UpperCase(static_cast<char>(byte)))];
+        const auto upper =
+            static_cast<unsigned char>(core::CharTables::UpperCase(static_cast<char>(byte)));
+        specialFirst_[byte] = upperFirst[upper];
+        headerFirst_[byte] = upperHeaderFirst[upper];
     }
 }
 
 // Whole blocks are skipped while they hold nothing to look at closer, and
 // then the lines are gone through one by one up to the end of the block
 // that held something.
-const char* PlainLineScan::PlainLinesEnd(const char* from, const char* stop,
-                                         const char* end) const {
+const char* PlainLineScan::PlainLinesEnd(const char* from, const char* stop, const char* end,
+                                         LinePlace place) const {
     const char* line = from;
     bool stopped = false;
     while (!stopped && line < stop) {
         const char* blockEnd = stop;
-        line = SkipBlocks(line, stop, blockEnd);
-        line = LinesBefore(line, blockEnd, stop, end, stopped);
+        line = SkipBlocks(line, stop, place, blockEnd);
+        line = LinesBefore(line, blockEnd, stop, end, place, stopped);
     }
     return line;
 }
@@ -116,12 +122,15 @@ const char* PlainLineScan::PlainLinesEnd(const char* from, const char* stop,
 // From the line start from, skips whole blocks before stop in which every
 // CR and LF belongs to a CR LF pair and every line that begins with a byte
 // that may begin a special line is shown plain by its text within the
-// block. Returns a line start from which to go on line by line: every line
-// before it is plain. blockEnd is set to the end of the first block not
-// skipped, or to stop. What is carried from one block to the next: whether
-// its last byte is a CR (an LF must follow) or an LF (a line begins next).
-const char* PlainLineScan::SkipBlocks(const char* from, const char* stop,
+// block, and in a header no line is empty. Returns a line start from which
+// to go on line by line: every line before it is plain. blockEnd is set to
+// the end of the first block not skipped, or to stop. What is carried from
+// one block to the next: whether its last byte is a CR (an LF must follow)
+// or an LF (a line begins next).
+const char* PlainLineScan::SkipBlocks(const char* from, const char* stop, LinePlace place,
                                       const char*& blockEnd) const {
+    const bool header = place == LinePlace::header;
+    const std::array<bool, 256>& closerLook = header ? headerFirst_ : specialFirst_;
     const char* lastStart = from;
     uint64_t crBefore = 0;
     uint64_t lfBefore = 1;
@@ -131,9 +140,10 @@ const char* PlainLineScan::SkipBlocks(const char* from, const char* stop,
         uint64_t lfs = 0;
         BreakBits(block, crs, lfs);
         blockEnd = block + kBlockBytes;
-        if (lfs != (crs << 1 | crBefore))
+        const uint64_t afterLf = lfs << 1 | lfBefore;
+        if (lfs != (crs << 1 | crBefore) || (header && (afterLf & crs) != 0))
             return lastStart;
-        const uint64_t starts = (lfs << 1 | lfBefore) & ~crs;
+        const uint64_t starts = afterLf & ~crs;
         if (starts == 0) {
             crBefore = crs >> 63;
             lfBefore = lfs >> 63;
@@ -142,15 +152,17 @@ const char* PlainLineScan::SkipBlocks(const char* from, const char* stop,
         uint64_t closer = 0;
         for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
             const int at = __builtin_ctzll(rest);
-            closer |= static_cast<uint64_t>(specialFirst_[static_cast<unsigned char>(block[at])])
+            closer |= static_cast<uint64_t>(closerLook[static_cast<unsigned char>(block[at])])
                       << at;
         }
         const uint64_t breaks = crs | lfs;
         for (; closer != 0; closer &= closer - 1) {
             const int at = __builtin_ctzll(closer);
             const uint64_t later = breaks & ~((uint64_t{2} << at) - 1);
-            if (later == 0 || NeedsRules(std::string_view(
-                                  block + at, static_cast<size_t>(__builtin_ctzll(later) - at)))) {
+            if (later == 0 ||
+                NeedsRules(
+                    std::string_view(block + at, static_cast<size_t>(__builtin_ctzll(later) - at)),
+                    place)) {
                 return block + at;
             }
         }
@@ -165,15 +177,19 @@ const char* PlainLineScan::SkipBlocks(const char* from, const char* stop,
 // Goes on line by line from line while the lines begin before horizon;
 // stopped is set at the first line that is not plain.
 const char* PlainLineScan::LinesBefore(const char* line, const char* horizon, const char* stop,
-                                       const char* end, bool& stopped) const {
+                                       const char* end, LinePlace place, bool& stopped) const {
+    const bool header = place == LinePlace::header;
+    const std::array<bool, 256>& closerLook = header ? headerFirst_ : specialFirst_;
     while (line < horizon) {
         const char* const lineBreak = FindLineBreak(line, end);
         const char* next = lineBreak;
         while (end - next >= 2 && next[0] == '\r' && next[1] == '\n')
             next += 2;
-        if (next == lineBreak || next == end || next > stop || IsBreak(*next) ||
-            (specialFirst_[static_cast<unsigned char>(*line)] &&
-             NeedsRules(std::string_view(line, static_cast<size_t>(lineBreak - line))))) {
+        const bool breaksEnd =
+            header ? next - lineBreak == 2 && lineBreak > line : next > lineBreak;
+        if (!breaksEnd || next == end || next > stop || IsBreak(*next) ||
+            (closerLook[static_cast<unsigned char>(*line)] &&
+             NeedsRules(std::string_view(line, static_cast<size_t>(lineBreak - line)), place))) {
             stopped = true;
             return line;
         }
@@ -183,11 +199,16 @@ const char* PlainLineScan::LinesBefore(const char* line, const char* horizon, co
 }
 
 // The first bytes of a line may make it a "From " line, a marker line or an
-// attachment line; only the prefixes that begin with the line's first byte
-// are compared.
-bool PlainLineScan::NeedsRules(std::string_view text) const {
+// attachment line, or in a header one of the analysed fields; only the
+// prefixes that begin with the line's first byte are compared.
+bool PlainLineScan::NeedsRules(std::string_view text, LinePlace place) const {
     if (text.empty())
         return false;
+    if (place == LinePlace::header &&
+        (core::CharTables::StartsWithIgnoringCase(text, kMimeVersionHeader) ||
+         core::CharTables::StartsWithIgnoringCase(text, kContentTypeHeader))) {
+        return true;
+    }
     const char first = core::CharTables::UpperCase(text[0]);
     for (size_t i = 0; i < prefixCount_; ++i) {
         if (prefixFirst_[i] == first &&

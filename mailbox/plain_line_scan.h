@@ -23,6 +23,11 @@ bool IsFromLine(std::string_view text);
 // The line starts with the attachment key of the table-of-contents copy.
 bool IsMarkerLine(std::string_view text);
 
+// Where a run of lines lies: in a message's header, a line is plain only
+// when the analysis of MIME headers has nothing to find in it either, and
+// an empty line, which ends the header, is not.
+enum class LinePlace { body, header };
+
 class PlainLineScan {
   public:
     // Takes the first bytes of the special lines from the program texts
@@ -30,18 +35,23 @@ class PlainLineScan {
     void NoteSpecialFirstBytes();
 
     // The end of the run of plain lines from the line start from: each ended
-    // by CR LF pairs that are followed, within end, by the first byte of
-    // another line, none beginning at or after stop (stop <= end). from
-    // itself when the line there is not plain.
-    const char* PlainLinesEnd(const char* from, const char* stop, const char* end) const;
+    // by CR LF pairs (in a header by one) that are followed, within end, by
+    // the first byte of another line, none beginning at or after stop
+    // (stop <= end). from itself when the line there is not plain.
+    const char* PlainLinesEnd(const char* from, const char* stop, const char* end,
+                              LinePlace place) const;
 
   private:
-    const char* SkipBlocks(const char* from, const char* stop, const char*& blockEnd) const;
+    const char* SkipBlocks(const char* from, const char* stop, LinePlace place,
+                           const char*& blockEnd) const;
     const char* LinesBefore(const char* line, const char* horizon, const char* stop,
-                            const char* end, bool& stopped) const;
-    bool NeedsRules(std::string_view text) const;
+                            const char* end, LinePlace place, bool& stopped) const;
+    bool NeedsRules(std::string_view text, LinePlace place) const;
 
-    std::array<bool, 256> specialFirst_ = {};  // indexed as unsigned
+    // Indexed as unsigned: the first bytes of the special lines, and those
+    // with the first bytes of the analysed header fields.
+    std::array<bool, 256> specialFirst_ = {};
+    std::array<bool, 256> headerFirst_ = {};
     // The attachment key and the attachment markers that are not empty, and
     // each one's first byte in upper case.
     std::array<std::string, core::kAttachmentMarkerSlots + 1> prefixes_;

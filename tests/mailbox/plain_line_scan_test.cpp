@@ -9,6 +9,7 @@
 
 #include "core/char_tables.h"
 #include "core/resources.h"
+#include "mailbox/attachment_converter.h"
 #include "platform/resource_store.h"
 #include "resources/program_resources.h"
 
@@ -16,8 +17,11 @@ namespace {
 
 using mailbox::PlainLineScan;
 
+using mailbox::LinePlace;
+
 // The run of plain lines by their definition, one line at a time.
-size_t PlainLinesByLine(const std::string& text, size_t from, size_t stop) {
+size_t PlainLinesByLine(const std::string& text, size_t from, size_t stop, LinePlace place) {
+    const bool header = place == LinePlace::header;
     const core::ProgramTexts& texts = core::Texts();
     size_t line = from;
     while (line < stop) {
@@ -29,13 +33,18 @@ size_t PlainLinesByLine(const std::string& text, size_t from, size_t stop) {
                             return !marker.empty() &&
                                    core::CharTables::StartsWithIgnoringCase(lineText, marker);
                         });
-        if (mailbox::IsFromLine(lineText) || mailbox::IsMarkerLine(lineText) || marked)
+        const bool analysed =
+            core::CharTables::StartsWithIgnoringCase(lineText, mailbox::kMimeVersionHeader) ||
+            core::CharTables::StartsWithIgnoringCase(lineText, mailbox::kContentTypeHeader);
+        if (mailbox::IsFromLine(lineText) || mailbox::IsMarkerLine(lineText) || marked ||
+            (header && (analysed || lineText.empty()))) {
             return line;
+        }
         size_t next = lineBreak;
         while (next + 1 < text.size() && text[next] == '\r' && text[next + 1] == '\n')
             next += 2;
-        if (next == lineBreak || next >= text.size() || next > stop || text[next] == '\r' ||
-            text[next] == '\n') {
+        if (next == lineBreak || (header && next != lineBreak + 2) || next >= text.size() ||
+            next > stop || text[next] == '\r' || text[next] == '\n') {
             return line;
         }
         line = next;
@@ -51,10 +60,10 @@ class PlainLineScanTest : public ::testing::Test {
         scan.NoteSpecialFirstBytes();
     }
 
-    size_t PlainLinesEnd(const std::string& text, size_t from, size_t stop) const {
-        return static_cast<size_t>(
-            scan.PlainLinesEnd(text.data() + from, text.data() + stop, text.data() + text.size()) -
-            text.data());
+    size_t PlainLinesEnd(const std::string& text, size_t from, size_t stop, LinePlace place) const {
+        return static_cast<size_t>(scan.PlainLinesEnd(text.data() + from, text.data() + stop,
+                                                      text.data() + text.size(), place) -
+                                   text.data());
     }
 
     PlainLineScan scan;
@@ -63,7 +72,7 @@ class PlainLineScanTest : public ::testing::Test {
 // Text made of lines the scan must stop at and lines it must pass, with
 // every kind of line break, so that each falls at every place of a 64-byte
 // block: the scan ends where the line-by-line definition does, from every
-// line start and for stops inside the text.
+// line start, for stops inside the text and in a header.
 TEST_F(PlainLineScanTest, EndsWhereTheLineByLineDefinitionDoes) {
     const std::string pieces[] = {
         "plain words here",
@@ -77,7 +86,12 @@ TEST_F(PlainLineScanTest, EndsWhereTheLineByLineDefinitionDoes) {
         "",
         "x",
         "\xC4pfel",
-        "a long plain line that runs past the end of one block of sixty-four bytes, and on"};
+        "a long plain line that runs past the end of one block of sixty-four bytes, and on",
+        "Content-type: text/plain",
+        "MIME-Version: 1.0",
+        "Cc: ann",
+        "\tfolded on",
+        "Mime"};
     const std::string breaks[] = {"\r\n", "\r\n", "\r\n",   "\r\n\r\n",    "\n",
                                   "\r",   "\n\r", "\r\r\n", "\r\n\r\n\r\n"};
     std::mt19937 generator(20240);
@@ -91,10 +105,15 @@ TEST_F(PlainLineScanTest, EndsWhereTheLineByLineDefinitionDoes) {
             text += generator() % 4 != 0 ? "\r\n" : breaks[generator() % std::size(breaks)];
         }
         for (size_t from : lineStarts) {
-            for (size_t stop : {text.size(), from + (text.size() - from) / 2}) {
+            for (const auto& [stop, place] :
+                 {std::pair{text.size(), LinePlace::body},
+                  std::pair{from + (text.size() - from) / 2, LinePlace::body},
+                  std::pair{text.size(), LinePlace::header}}) {
                 SCOPED_TRACE(testing::Message()
-                             << "round " << round << " from " << from << " stop " << stop);
-                ASSERT_EQ(PlainLinesEnd(text, from, stop), PlainLinesByLine(text, from, stop));
+                             << "round " << round << " from " << from << " stop " << stop
+                             << (place == LinePlace::header ? " header" : " body"));
+                ASSERT_EQ(PlainLinesEnd(text, from, stop, place),
+                          PlainLinesByLine(text, from, stop, place));
             }
         }
     }

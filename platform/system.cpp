@@ -143,8 +143,10 @@ void SleepMilliseconds(unsigned milliseconds) {
     }
 }
 
+// The program never forks without exec, so its id stays what it was.
 unsigned long CurrentProcessId() {
-    return static_cast<unsigned long>(getpid());
+    static const unsigned long id = static_cast<unsigned long>(getpid());
+    return id;
 }
 
 // Without a random source the rest of the name stays "0"s: guessable, but the

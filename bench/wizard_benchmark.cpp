@@ -1,7 +1,8 @@
 // The wizard's side of bench/wizard_benchmark.py: on Qt's offscreen platform,
 // on the drive map of the environment, it goes through the wizard as a user
 // does (the disk search, the directories as found, every mailbox checked
-// into the folder "Eudora") and prints how long the mailbox import took, from
+// into the folder "Eudora", N mailboxes converted at once as with the
+// program's --jobs N) and prints how long the mailbox import took, from
 // Next on the directories page (the checks and the mailbox catalogue, as the
 // unattended run has them too) until the address-books page is up, Next on
 // the mailboxes page pressed at once; and the part of it until the mailboxes
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "core/import_job.h"
 #include "core/resources.h"
@@ -51,8 +53,12 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     wizard::SetUpApplication(application);
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: wizard-benchmark (on the drive map of the environment)\n");
+    unsigned jobs = 0;
+    if (argc != 3 || std::string_view(argv[1]) != "--jobs" ||
+        std::sscanf(argv[2], "%u", &jobs) != 1 || jobs == 0) {
+        std::fprintf(stderr,
+                     "usage: wizard-benchmark --jobs N (on the drive map of the "
+                     "environment)\n");
         return 2;
     }
 
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
     wizard::WizardFrame frame(job, idle, palette);
     if (!frame.created())
         return 1;
+    frame.UseJobs(jobs);
     const wizard::EngineHooks hooks(frame);
     frame.show();
     PressNext(frame, idle);

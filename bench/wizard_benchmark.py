@@ -5,13 +5,14 @@ Builds the layouts of bench/import_benchmark.py (the same generator: a few
 large mailboxes of a given total size, and with --small the many small
 mailboxes or the attachment archive, there with an empty In and Out beside
 them), with a Quillpost installation the wizard's disk search accepts, then
-times in alternating rounds the unattended import (postrider-import -c -eSrc
-C:\\EUDORA -fldr Eudora: every mailbox into the folder Eudora) and the
-wizard's import of the same mailboxes, driven offscreen by
+times in alternating rounds the unattended import (postrider-import --jobs N
+-c -eSrc C:\\EUDORA -fldr Eudora: every mailbox into the folder Eudora) and
+the wizard's import of the same mailboxes, driven offscreen by
 build/wizard-benchmark (the disk search and the directories as found, every
-mailbox checked, the folder Eudora; it times from Next on the directories
-page, which checks the choices and reads the mailbox catalogue, until the
-address-books page is up, Next on the mailboxes page pressed at once).
+mailbox checked, the folder Eudora, N mailboxes at once as well; it times
+from Next on the directories page, which checks the choices and reads the
+mailbox catalogue, until the address-books page is up, Next on the
+mailboxes page pressed at once).
 
     python3 bench/wizard_benchmark.py                   # 100 MB and 1000 MB, 5 rounds
     python3 bench/wizard_benchmark.py --sizes 0 --small tree,attach --repeat 3
@@ -49,6 +50,7 @@ IMPORT_SECONDS = "import seconds: "
 SUITE_PROGRAM = REPO / "tests" / "data" / "version" / "pe32-version.dll"
 SUITE_LIBRARIES = ["core16.dll", "mail16.dll", "net32.dll", "lvldap.dll"]
 FOUND_BY_SEARCH = ["In.mbx", "Out.mbx"]
+MAX_JOBS = 16  # the program's most for --jobs
 
 
 def install_suite(drive):
@@ -83,15 +85,15 @@ def output_listing(folder):
 
 
 class WizardBench(bench.Bench):
-    def wizard_once(self, driver):
+    def wizard_once(self, driver, jobs):
         """The wizard's import time in seconds, or None after a failure
         (standard error in self.log)."""
         self.clear_import()
         self.settle()
         env = dict(self.env, QT_QPA_PLATFORM="offscreen")
         with open(self.log, "wb") as said:
-            done = subprocess.run([str(driver)], env=env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=said)
+            done = subprocess.run([str(driver), "--jobs", str(jobs)], env=env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=said)
         lines = [line for line in done.stdout.decode(errors="replace").splitlines()
                  if line.startswith(IMPORT_SECONDS)]
         if done.returncode != 0 or not lines:
@@ -116,9 +118,9 @@ def run_layout(layout, arguments, workdir):
     program = arguments.program.resolve()
 
     # Untimed and checked: both leave the same files.
-    status = runs.import_once(program).status
+    status = runs.import_once(program, ("--jobs", str(arguments.jobs))).status
     unattended_problems, unattended_files = runs.checked(status)
-    wizard_seconds = runs.wizard_once(arguments.driver.resolve())
+    wizard_seconds = runs.wizard_once(arguments.driver.resolve(), arguments.jobs)
     wizard_problems, wizard_files = runs.checked(0 if wizard_seconds is not None else 1)
     problems = ["unattended: " + p for p in unattended_problems]
     problems += ["wizard: " + p for p in wizard_problems]
@@ -138,10 +140,10 @@ def run_layout(layout, arguments, workdir):
             order.reverse()
         for which in order:
             if which == "unattended":
-                run = runs.import_once(program)
+                run = runs.import_once(program, ("--jobs", str(arguments.jobs)))
                 unattended.append(run.seconds if run.status == 0 else None)
             else:
-                wizard.append(runs.wizard_once(arguments.driver.resolve()))
+                wizard.append(runs.wizard_once(arguments.driver.resolve(), arguments.jobs))
         runs.clear_import()
     runs.remove_spent()
     if not arguments.keep:
@@ -172,12 +174,17 @@ def parse_arguments():
                         help="the import program (default build/postrider-import)")
     parser.add_argument("--driver", type=Path, default=REPO / "build" / "wizard-benchmark",
                         help="the wizard's driver (default build/wizard-benchmark)")
+    parser.add_argument("--jobs", type=int, default=min(len(os.sched_getaffinity(0)), MAX_JOBS),
+                        help="mailboxes converted at once, in both runs (default: as the "
+                        "program's, one per usable processor, at most %d)" % MAX_JOBS)
     parser.add_argument("--workdir", type=Path, default=None,
                         help="where the scratch drives go (default: a new temporary directory)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch drives")
     parser.add_argument("--seed", type=int, default=1998, help="seed of the generated data")
     arguments = parser.parse_args()
     bench.read_layouts(parser, arguments)
+    if not 1 <= arguments.jobs <= MAX_JOBS:
+        parser.error("--jobs takes a whole number from 1 to %d" % MAX_JOBS)
     return arguments
 
 

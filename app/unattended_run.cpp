@@ -165,23 +165,23 @@ void PresentPassedOver(const std::vector<core::Failure>& failures) {
 
 }  // namespace
 
-UnattendedRun::UnattendedRun(std::vector<std::string> arguments) : keys_(std::move(arguments)) {}
+UnattendedRun::UnattendedRun(std::vector<std::string> arguments) : reader_(std::move(arguments)) {}
 
 UnattendedRun::~UnattendedRun() = default;
 
 bool UnattendedRun::CheckKeys() {
-    if (!core::IsControlCommandLine(keys_.arguments())) {
+    if (!core::IsControlCommandLine(reader_.arguments())) {
         return Fail("command line", "it does not begin with \"-c\"");
     }
-    if (!keys_.ParseCommandLine())
+    if (!reader_.ParseCommandLine())
         return Fail("command line", usageError());
-    if (!keys_.ReadControlFile()) {
+    if (!reader_.ReadControlFile()) {
         return Fail("control file",
                     usageError().empty() ? "there is no memory to read it" : usageError());
     }
-    if (!keys_.CheckRequest())
+    if (!reader_.CheckRequest())
         return Fail("command line", usageError());
-    eudoraDir_ = keys_.eudoraDir;
+    eudoraDir_ = keys().eudoraDir;
     core::AddTrailingBackslash(eudoraDir_);
     return true;
 }
@@ -195,11 +195,12 @@ bool UnattendedRun::DestinationsOutsideEudora() {
         const char* key;
     };
     const Destination destinations[] = {
-        {"attachments", keys_.folderName.empty() ? keys_.folderName : keys_.attachmentDir, "-aDst"},
-        {"address books", keys_.addressBookDir, "-bDst"},
+        {"attachments", keys().folderName.empty() ? keys().folderName : keys().attachmentDir,
+         "-aDst"},
+        {"address books", keys().addressBookDir, "-bDst"},
     };
     for (const Destination& destination : destinations) {
-        if (!destination.path.empty() && core::IsWithin(keys_.eudoraDir, destination.path)) {
+        if (!destination.path.empty() && core::IsWithin(keys().eudoraDir, destination.path)) {
             return Fail(destination.step, "the destination " + WithHostPath(destination.path) +
                                               " (" + destination.key +
                                               ") lies in the Eudora directory, whose files are "
@@ -213,7 +214,7 @@ bool UnattendedRun::DestinationsOutsideEudora() {
 // refuse them too, this names why.
 bool UnattendedRun::ProfilePlaceOutsideEudora(std::string_view step, std::string_view what,
                                               const std::string& path) {
-    if (!core::IsWithin(keys_.eudoraDir, path))
+    if (!core::IsWithin(keys().eudoraDir, path))
         return true;
     return Fail(step, std::string(what) + " " + WithHostPath(path) +
                           " lies in the Eudora directory, whose files are only read; nothing "
@@ -221,12 +222,12 @@ bool UnattendedRun::ProfilePlaceOutsideEudora(std::string_view step, std::string
 }
 
 bool UnattendedRun::RunSteps() {
-    const std::string& folderName = keys_.folderName;
+    const std::string& folderName = keys().folderName;
     const bool needsEudoraDirectory =
-        !folderName.empty() || !keys_.addressBookDir.empty() || keys_.importSettings;
+        !folderName.empty() || !keys().addressBookDir.empty() || keys().importSettings;
     if (needsEudoraDirectory &&
-        !eudora::IsEudoraDirectory(keys_.eudoraDir, eudora::MailboxCheck::withEudoraFiles)) {
-        return Fail("Eudora directory", "no Eudora directory at " + WithHostPath(keys_.eudoraDir) +
+        !eudora::IsEudoraDirectory(keys().eudoraDir, eudora::MailboxCheck::withEudoraFiles)) {
+        return Fail("Eudora directory", "no Eudora directory at " + WithHostPath(keys().eudoraDir) +
                                             " (no mailbox, descmap.pce, eudora.ini or nickname "
                                             "file there); nothing was imported");
     }
@@ -234,11 +235,11 @@ bool UnattendedRun::RunSteps() {
         return false;
     if (!folderName.empty() && !ImportMailboxesStep())
         return false;
-    if (!folderName.empty() && !keys_.attachmentDir.empty() && !CopyAttachmentsStep())
+    if (!folderName.empty() && !keys().attachmentDir.empty() && !CopyAttachmentsStep())
         return false;
-    if (!keys_.addressBookDir.empty() && !ConvertAddressBooksStep())
+    if (!keys().addressBookDir.empty() && !ConvertAddressBooksStep())
         return false;
-    if (keys_.importSettings && !ImportSettingsStep())
+    if (keys().importSettings && !ImportSettingsStep())
         return false;
     // Everything else was done; the run still says that something was not.
     if (!catalogue_.searchFailures.empty())
@@ -273,14 +274,14 @@ bool UnattendedRun::LocateProfile() {
 }
 
 bool UnattendedRun::LocateProfileOnce() {
-    ProfileFinder finder(keys_.userName);
+    ProfileFinder finder(keys().userName);
     quillpost::EnumerateProfiles(finder);
     const std::string& name = finder.found();
     if (name.empty()) {
         if (finder.listed() == 0)
             return FailProfile(NoProfileListedReason());
-        if (!keys_.userName.empty()) {
-            return FailProfile("no profile named " + Quoted(keys_.userName) + " is listed in " +
+        if (!keys().userName.empty()) {
+            return FailProfile("no profile named " + Quoted(keys().userName) + " is listed in " +
                                ProfileCatalogueFile());
         }
         return FailProfile(ProfileCatalogueFile() + " names no current user");
@@ -326,7 +327,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     if (!LocateProfile() ||
         !ProfilePlaceOutsideEudora("mailboxes", "the mail directory", profile_->mailDirectory))
         return false;
-    const std::vector<std::string>& includeList = keys_.includeList;
+    const std::vector<std::string>& includeList = keys().includeList;
     catalogue_.ClearCatalogue();
     catalogue_.ScanMailboxes(positionsOnly_);
     PresentPassedOver(catalogue_.searchFailures);
@@ -343,23 +344,23 @@ bool UnattendedRun::ImportMailboxesStep() {
     if (included > 0 && selected_.Count() == 0) {
         return Fail(
             "mailboxes",
-            "the -excl list " + Listed(keys_.excludeList) + " leaves out all " +
+            "the -excl list " + Listed(keys().excludeList) + " leaves out all " +
                 std::to_string(included) + " mailbox(es) " +
                 (includeList.empty() ? "found"
                                      : "that the -incl list " + Listed(includeList) + " chose") +
                 "; nothing was imported");
     }
 
-    if (!keys_.attachmentDir.empty()) {
+    if (!keys().attachmentDir.empty()) {
         attachmentCopy_ = std::make_unique<AttachmentCopy>(report_.dryRun);
         attachmentListFailure_ = attachmentCopy_->StartList();
     }
     mailbox::MailboxImportRequest request;
     request.eudoraDir = eudoraDir_;
     request.mailDirectory = profile_->mailDirectory;
-    request.folderName = keys_.folderName;
+    request.folderName = keys().folderName;
     request.mailboxes = selected_;
-    request.collision = keys_.answers.mailbox;
+    request.collision = keys().answers.mailbox;
     request.attachments = attachmentListFailure_ ? nullptr : attachmentCopy_.get();
     request.modern = modernCounts_.has_value();
     // Labels that cannot be named from the settings file keep Eudora's
@@ -392,13 +393,13 @@ bool UnattendedRun::ImportMailboxesStep() {
 }
 
 bool UnattendedRun::IsIncludedMailbox(std::string_view name) const {
-    return keys_.includeList.empty() || Contains(name, keys_.includeList);
+    return keys().includeList.empty() || Contains(name, keys().includeList);
 }
 
 // Folder nodes (names ending with a backslash) are not imported themselves.
 core::StringPairList UnattendedRun::SelectMailboxes(size_t& chosen) {
     const core::StringPairList& found = catalogue_.mailboxList;
-    const std::vector<std::string>& excludeList = keys_.excludeList;
+    const std::vector<std::string>& excludeList = keys().excludeList;
     core::StringPairList selected;
     chosen = 0;
     for (size_t i = 0; i < found.Count(); ++i) {
@@ -421,7 +422,7 @@ bool UnattendedRun::CopyAttachmentsStep() {
     if (attachmentListFailure_)
         return Fail("attachments", attachmentListFailure_, "");
     AttachmentCopyOutcome outcome =
-        attachmentCopy_->CopyAll(keys_.attachmentDir, keys_.answers.attachment, meter_);
+        attachmentCopy_->CopyAll(keys().attachmentDir, keys().answers.attachment, meter_);
     attachmentCopy_.reset();
     report_.attachmentCopies = std::move(outcome.copies);
     PresentPassedOver(outcome.passedOver);
@@ -435,7 +436,7 @@ bool UnattendedRun::CopyAttachmentsStep() {
 bool UnattendedRun::ConvertAddressBooksStep() {
     if (!LocateProfile())
         return false;
-    if (keys_.addressBookDir.empty())
+    if (keys().addressBookDir.empty())
         return Fail("address books", "no destination was given (key -bDst)");
     const size_t failuresBefore = catalogue_.searchFailures.size();
     eudora::ListNicknameFiles(catalogue_, positionsOnly_);
@@ -448,8 +449,8 @@ bool UnattendedRun::ConvertAddressBooksStep() {
     for (size_t i = 0; i < found.Count(); ++i)
         request.nicknameFiles.push_back(found.ValueAt(i));
     request.eudoraDir = eudoraDir_;
-    request.destination = keys_.addressBookDir;
-    request.collision = keys_.answers.addressBook;
+    request.destination = keys().addressBookDir;
+    request.collision = keys().answers.addressBook;
     request.dryRun = report_.dryRun;
     request.modern = modernCounts_.has_value();
     const std::unique_ptr<addressbook::AddressBookTask> task =

@@ -40,9 +40,9 @@ class UnattendedRun {
     // Runs the requested steps.
     bool RunSteps();
     // The mistake that refused the keys, in one line; empty for none.
-    const std::string& usageError() const { return keys_.usageError(); }
+    const std::string& usageError() const { return reader_.usageError(); }
     // The control file's lines that were passed over, one line each.
-    const std::vector<std::string>& warnings() const { return keys_.warnings(); }
+    const std::vector<std::string>& warnings() const { return reader_.warnings(); }
     // The mailboxes are written in the modern form, for today's mail readers.
     void UseModernForm() { modernCounts_.emplace(); }
     // What the modern form's rewrites touched; nothing without it.
@@ -125,9 +125,10 @@ class UnattendedRun {
     // is how many the -incl list chose before -excl left some out.
     core::StringPairList SelectMailboxes(size_t& chosen);
     bool IsIncludedMailbox(std::string_view name) const;
+    const core::ControlKeys& keys() const { return reader_.keys(); }
 
-    core::ControlFileReader keys_;  // the control command line and file, parsed
-    std::string eudoraDir_;         // -eSrc, with a trailing backslash
+    core::ControlFileReader reader_;  // the control command line and file, parsed
+    std::string eudoraDir_;           // -eSrc, with a trailing backslash
     std::optional<Profile> profile_;
     eudora::EudoraCatalogue catalogue_;  // of the Eudora directory
     core::StringPairList selected_;      // the mailboxes to import: name to file path

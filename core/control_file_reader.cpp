@@ -309,22 +309,22 @@ bool ControlFileReader::TakeArgumentValue(ControlKey key, std::string_view rest,
 }
 
 bool ControlFileReader::ReadControlFile() {
-    if (controlFilePath.empty()) {
+    if (keys_.controlFilePath.empty()) {
         return true;
     }
     // Read as empty, one that cannot be examined would lose its keys.
     bool exists = false;
-    if (FileExistence(controlFilePath, exists) != platform::FsResult::ok) {
-        Refuse("the control file " + controlFilePath + " cannot be examined");
+    if (FileExistence(keys_.controlFilePath, exists) != platform::FsResult::ok) {
+        Refuse("the control file " + keys_.controlFilePath + " cannot be examined");
         return false;
     }
     if (!exists) {
-        Refuse("the control file " + controlFilePath + " does not exist");
+        Refuse("the control file " + keys_.controlFilePath + " does not exist");
         return false;
     }
-    lastKey = ControlKey::none;
+    lastKey_ = ControlKey::none;
     lineRejected_ = false;
-    if (!Open(controlFilePath, kControlFileBufferSize))
+    if (!Open(keys_.controlFilePath, kControlFileBufferSize))
         return false;
     bool done = false;
     bool readFailed = false;
@@ -333,7 +333,7 @@ bool ControlFileReader::ReadControlFile() {
     }
     Close();
     if (readFailed && !lineRejected_) {
-        Refuse("the control file " + controlFilePath + " cannot be read");
+        Refuse("the control file " + keys_.controlFilePath + " cannot be read");
     }
     return usageError_.empty();
 }
@@ -356,13 +356,13 @@ bool ControlFileReader::OnLine(const char* line, uint32_t length, bool& /*done*/
 }
 
 void ControlFileReader::OnDroppedLine(uint32_t lineNumber) {
-    Refuse("the control file " + controlFilePath + ", line " + std::to_string(lineNumber) +
+    Refuse("the control file " + keys_.controlFilePath + ", line " + std::to_string(lineNumber) +
            ", is longer than " + std::to_string(kLongestControlLine) +
            " bytes; its keys were not read");
 }
 
 std::string ControlFileReader::WhereInControlFile() {
-    return controlFilePath + " line " + std::to_string(lineNumber()) + ": ";
+    return keys_.controlFilePath + " line " + std::to_string(lineNumber()) + ": ";
 }
 
 std::string ControlFileReader::Where(Source source) {
@@ -387,7 +387,7 @@ bool ControlFileReader::ParseKeys(std::string_view text, size_t pos) {
             Refuse(WhereInControlFile() + KeyText(key) + " has no value");
             return false;
         }
-        lastKey = key;
+        lastKey_ = key;
         pos = control_syntax::FindNextKey(text, pos);
     }
     return true;
@@ -410,11 +410,11 @@ bool ControlFileReader::RejectUnknownKey(std::string_view text, size_t pos) {
 // One value per line, as on a key line: a second word would be lost.
 bool ControlFileReader::ReadContinuation(std::string_view line) {
     std::vector<std::string>* list = nullptr;
-    if (lastKey == ControlKey::incl) {
-        list = &includeList;
+    if (lastKey_ == ControlKey::incl) {
+        list = &keys_.includeList;
     }
-    if (lastKey == ControlKey::excl) {
-        list = &excludeList;
+    if (lastKey_ == ControlKey::excl) {
+        list = &keys_.excludeList;
     }
     if (list == nullptr) {
         return true;
@@ -450,14 +450,15 @@ bool ControlFileReader::ApplyValue(ControlKey key, std::string word, Source sour
         case ControlKey::none:
             return true;
         case ControlKey::user:
-            userName = std::move(word);
+            keys_.userName = std::move(word);
             return true;
         case ControlKey::eSrc:
-            eudoraDir = platform::AcceptPath(word);
+            keys_.eudoraDir = platform::AcceptPath(word);
             return true;
         case ControlKey::incl:
         case ControlKey::excl: {
-            std::vector<std::string>& list = key == ControlKey::incl ? includeList : excludeList;
+            std::vector<std::string>& list =
+                key == ControlKey::incl ? keys_.includeList : keys_.excludeList;
             if (source == Source::commandLine) {
                 control_syntax::SplitAtCommas(word, list);
             } else {
@@ -468,22 +469,22 @@ bool ControlFileReader::ApplyValue(ControlKey key, std::string word, Source sour
         case ControlKey::fldr:
             return ApplyFolderName(std::move(word), source);
         case ControlKey::mcol:
-            return ApplyCollision(key, word, source, answers.mailbox);
+            return ApplyCollision(key, word, source, keys_.answers.mailbox);
         case ControlKey::aDst:
-            attachmentDir = platform::AcceptPath(word);
+            keys_.attachmentDir = platform::AcceptPath(word);
             return true;
         case ControlKey::aCol:
-            return ApplyCollision(key, word, source, answers.attachment);
+            return ApplyCollision(key, word, source, keys_.answers.attachment);
         case ControlKey::bDst:
-            addressBookDir = platform::AcceptPath(word);
+            keys_.addressBookDir = platform::AcceptPath(word);
             return true;
         case ControlKey::bCol:
-            return ApplyCollision(key, word, source, answers.addressBook);
+            return ApplyCollision(key, word, source, keys_.answers.addressBook);
         case ControlKey::iset:
-            importSettings = true;
+            keys_.importSettings = true;
             return true;
         case ControlKey::file:
-            controlFilePath = platform::AcceptPath(word);
+            keys_.controlFilePath = platform::AcceptPath(word);
             return true;
         case ControlKey::autoImport:  // kept for stored control files; nothing reads them
         case ControlKey::nSrc:
@@ -501,7 +502,7 @@ bool ControlFileReader::ApplyFolderName(std::string word, Source source) {
                FolderNameProblemText(problem));
         return false;
     }
-    folderName = std::move(word);
+    keys_.folderName = std::move(word);
     return true;
 }
 
@@ -521,25 +522,25 @@ bool ControlFileReader::ApplyCollision(ControlKey key, std::string_view word, So
 // A run that would do nothing, or leave out what a key asked for, is a
 // mistake rather than a success.
 bool ControlFileReader::CheckRequest() {
-    if (eudoraDir.empty()) {
+    if (keys_.eudoraDir.empty()) {
         Refuse("no Eudora directory was given (-eSrc DIR)");
         return false;
     }
     const std::pair<const std::vector<std::string>*, ControlKey> mailboxLists[] = {
-        {&includeList, ControlKey::incl}, {&excludeList, ControlKey::excl}};
-    if (folderName.empty()) {
+        {&keys_.includeList, ControlKey::incl}, {&keys_.excludeList, ControlKey::excl}};
+    if (keys_.folderName.empty()) {
         for (const auto& [list, listKey] : mailboxLists) {
             if (!list->empty()) {
                 Refuse(KeyText(listKey) + " chooses mailboxes, which only -fldr imports");
                 return false;
             }
         }
-        if (!attachmentDir.empty()) {
+        if (!keys_.attachmentDir.empty()) {
             Refuse("-aDst copies the attachments of the mailboxes, which only -fldr imports");
             return false;
         }
     }
-    if (folderName.empty() && addressBookDir.empty() && !importSettings) {
+    if (keys_.folderName.empty() && keys_.addressBookDir.empty() && !keys_.importSettings) {
         Refuse(
             "nothing to do: give -fldr (mailboxes), -bDst (address books) or -iset "
             "(settings)");

@@ -1,5 +1,5 @@
 // The unattended run's input: the keys of a "-c" command line and of the
-// control file it names, parsed into the reader's fields.
+// control file it names, parsed into ControlKeys.
 //
 // A key is a dash and four letters ("-eSrc", any case) followed by its value.
 // On the command line each argument is one token: a key, or the value of the
@@ -49,6 +49,20 @@ bool IsControlCommandLine(const std::vector<std::string>& arguments);
 // other word.
 ControlKey KeyOfWord(std::string_view word);
 
+// What the keys of an unattended run ask for.
+struct ControlKeys {
+    std::string userName;                  // "user": the profile; empty for the current user
+    std::string eudoraDir;                 // "eSrc"
+    std::string folderName;                // "fldr": non-empty requests the mailbox step
+    std::string attachmentDir;             // "aDst": with "fldr", requests the attachment step
+    std::string addressBookDir;            // "bDst": requests the address-book step
+    std::string controlFilePath;           // "file"
+    std::vector<std::string> includeList;  // "incl" and its continuation lines
+    std::vector<std::string> excludeList;  // "excl" and its continuation lines
+    bool importSettings = false;           // "iset"
+    CollisionAnswers answers;              // "mcol", "aCol", "bCol"; replace unless given
+};
+
 class ControlFileReader : public LineReader {
   public:
     // arguments: the program's after its options.
@@ -85,18 +99,8 @@ class ControlFileReader : public LineReader {
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     const std::vector<std::string>& arguments() const { return arguments_; }
-
-    std::string userName;                   // "user": the profile; empty for the current user
-    std::string eudoraDir;                  // "eSrc"
-    std::string folderName;                 // "fldr": non-empty requests the mailbox step
-    std::string attachmentDir;              // "aDst": with "fldr", requests the attachment step
-    std::string addressBookDir;             // "bDst": requests the address-book step
-    std::string controlFilePath;            // "file"
-    std::vector<std::string> includeList;   // "incl" and its continuation lines
-    std::vector<std::string> excludeList;   // "excl" and its continuation lines
-    bool importSettings = false;            // "iset"
-    CollisionAnswers answers;               // "mcol", "aCol", "bCol"; replace unless given
-    ControlKey lastKey = ControlKey::none;  // last key of the latest key line
+    // What the keys read so far ask for.
+    const ControlKeys& keys() const { return keys_; }
 
   private:
     enum class Source { commandLine, controlFile };
@@ -128,7 +132,9 @@ class ControlFileReader : public LineReader {
     void Refuse(std::string problem);
 
     std::vector<std::string> arguments_;
-    bool lineRejected_ = false;  // OnLine, not a read error, stopped the file
+    ControlKeys keys_;
+    ControlKey lastKey_ = ControlKey::none;  // last key of the latest key line
+    bool lineRejected_ = false;              // OnLine, not a read error, stopped the file
     std::string usageError_;
     std::vector<std::string> warnings_;
 };

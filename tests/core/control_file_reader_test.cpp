@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/collision.h"
@@ -32,30 +33,9 @@ std::string Join(const std::vector<std::string>& items) {
     return joined;
 }
 
-// The letters of a key, as the test rows give it.
-std::string KeyLetters(core::ControlKey key) {
-    using core::ControlKey;
-    switch (key) {
-        case ControlKey::user:
-            return "user";
-        case ControlKey::incl:
-            return "incl";
-        case ControlKey::excl:
-            return "excl";
-        case ControlKey::fldr:
-            return "fldr";
-        case ControlKey::aCol:
-            return "aCol";
-        case ControlKey::iset:
-            return "iset";
-        default:
-            return "other";
-    }
-}
-
-// The reader's values and the standing answers in one line, leaving out
+// The keys' values and the standing answers in one line, leaving out
 // what is still at its default, so a table row states only what changed.
-std::string Describe(const ControlFileReader& reader) {
+std::string Describe(const core::ControlKeys& keys) {
     std::string text;
     auto add = [&text](const std::string& field) { text += (text.empty() ? "" : " ") + field; };
     auto addWord = [&add](const char* key, const std::string& value, bool given) {
@@ -63,18 +43,18 @@ std::string Describe(const ControlFileReader& reader) {
             add(std::string(key) + "=[" + value + "]");
         }
     };
-    addWord("user", reader.userName, !reader.userName.empty());
-    addWord("eSrc", reader.eudoraDir, !reader.eudoraDir.empty());
-    addWord("fldr", reader.folderName, !reader.folderName.empty());
-    addWord("aDst", reader.attachmentDir, !reader.attachmentDir.empty());
-    addWord("bDst", reader.addressBookDir, !reader.addressBookDir.empty());
-    addWord("file", reader.controlFilePath, !reader.controlFilePath.empty());
-    addWord("incl", Join(reader.includeList), !reader.includeList.empty());
-    addWord("excl", Join(reader.excludeList), !reader.excludeList.empty());
-    if (reader.importSettings) {
+    addWord("user", keys.userName, !keys.userName.empty());
+    addWord("eSrc", keys.eudoraDir, !keys.eudoraDir.empty());
+    addWord("fldr", keys.folderName, !keys.folderName.empty());
+    addWord("aDst", keys.attachmentDir, !keys.attachmentDir.empty());
+    addWord("bDst", keys.addressBookDir, !keys.addressBookDir.empty());
+    addWord("file", keys.controlFilePath, !keys.controlFilePath.empty());
+    addWord("incl", Join(keys.includeList), !keys.includeList.empty());
+    addWord("excl", Join(keys.excludeList), !keys.excludeList.empty());
+    if (keys.importSettings) {
         add("iset");
     }
-    const core::CollisionAnswers& answers = reader.answers;
+    const core::CollisionAnswers& answers = keys.answers;
     auto addAnswer = [&add](const char* key, CollisionAnswer answer) {
         if (answer != CollisionAnswer::replace) {
             add(std::string(key) + "=" + std::to_string(static_cast<int>(answer)));
@@ -83,9 +63,6 @@ std::string Describe(const ControlFileReader& reader) {
     addAnswer("mcol", answers.mailbox);
     addAnswer("aCol", answers.attachment);
     addAnswer("bCol", answers.addressBook);
-    if (reader.lastKey != core::ControlKey::none) {
-        add("last=" + KeyLetters(reader.lastKey));
-    }
     return text;
 }
 
@@ -124,7 +101,7 @@ TEST_F(ControlFileReaderTest, RecognisesOnlyDashCFirst) {
 
 TEST_F(ControlFileReaderTest, ConstructionPresetsReplace) {
     ControlFileReader reader({"-c"});
-    const core::CollisionAnswers& answers = reader.answers;
+    const core::CollisionAnswers& answers = reader.keys().answers;
     EXPECT_EQ(answers.mailbox, CollisionAnswer::replace);
     EXPECT_EQ(answers.attachment, CollisionAnswer::replace);
     EXPECT_EQ(answers.addressBook, CollisionAnswer::replace);
@@ -211,7 +188,7 @@ TEST_F(ControlFileReaderTest, ParsesTheKeysOfTheCommandLine) {
         ControlFileReader reader(arguments);
         EXPECT_EQ(reader.ParseCommandLine(), c.parsed);
         EXPECT_EQ(reader.usageError().empty(), c.parsed) << reader.usageError();
-        EXPECT_EQ(Describe(reader), c.values);
+        EXPECT_EQ(Describe(reader.keys()), c.values);
     }
 }
 
@@ -220,10 +197,10 @@ TEST_F(ControlFileReaderTest, HostPathsBecomeDosPaths) {
     ControlFileReader reader({"-c", "-eSrc", root + "/EUDORA", "-nSrc", root + "/QP", "-aDst",
                               root + "/ATT", "-bDst", root + "/BOOKS", "-file", root + "/CTL.TXT"});
     ASSERT_TRUE(reader.ParseCommandLine());
-    EXPECT_EQ(reader.eudoraDir, "C:\\EUDORA");
-    EXPECT_EQ(reader.attachmentDir, "C:\\ATT");
-    EXPECT_EQ(reader.addressBookDir, "C:\\BOOKS");
-    EXPECT_EQ(reader.controlFilePath, "C:\\CTL.TXT");
+    EXPECT_EQ(reader.keys().eudoraDir, "C:\\EUDORA");
+    EXPECT_EQ(reader.keys().attachmentDir, "C:\\ATT");
+    EXPECT_EQ(reader.keys().addressBookDir, "C:\\BOOKS");
+    EXPECT_EQ(reader.keys().controlFilePath, "C:\\CTL.TXT");
 }
 
 TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
@@ -237,66 +214,61 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
     static constexpr char kGarbage[] = "\0\xff-user\x01\r\n-\0\0\0\0 -fldr a\r\n";
     const Case cases[] = {
         {"keys on lines", "-eSrc C:\\EUDORA\r\n-fldr Eudora -iset\r\n",
-         "eSrc=[C:\\EUDORA] fldr=[Eudora] iset last=iset"},
+         "eSrc=[C:\\EUDORA] fldr=[Eudora] iset"},
         {"two incl keys and three continuation lines",
-         "-incl In\r\nOut,Sent\r\n'A B'\r\n-incl C\r\nD\r\n",
-         "incl=[In,Out,Sent,A,B,C,D] last=incl"},
-        {"excl continuation", "-excl Trash\r\nJunk\r\n", "excl=[Trash,Junk] last=excl"},
-        {"continuation after fldr ignored", "-fldr X\r\nIn\r\n", "fldr=[X] last=fldr"},
-        {"a quoted continuation keeps its blanks", "-incl A\r\n'In Out'  \r\n",
-         "incl=[A,In,Out] last=incl"},
-        {"more than one word on a continuation line", "-incl A\r\nIn Out\r\n-iset\r\n",
-         "incl=[A] last=incl", false},
-        {"a word after a quoted continuation", "-excl A\r\n'In Out' Sent\r\n", "excl=[A] last=excl",
+         "-incl In\r\nOut,Sent\r\n'A B'\r\n-incl C\r\nD\r\n", "incl=[In,Out,Sent,A,B,C,D]"},
+        {"excl continuation", "-excl Trash\r\nJunk\r\n", "excl=[Trash,Junk]"},
+        {"continuation after fldr ignored", "-fldr X\r\nIn\r\n", "fldr=[X]"},
+        {"a quoted continuation keeps its blanks", "-incl A\r\n'In Out'  \r\n", "incl=[A,In,Out]"},
+        {"more than one word on a continuation line", "-incl A\r\nIn Out\r\n-iset\r\n", "incl=[A]",
          false},
-        {"a blank after a comma", "-incl A\r\nX, Y\r\n", "incl=[A] last=incl", false},
+        {"a word after a quoted continuation", "-excl A\r\n'In Out' Sent\r\n", "excl=[A]", false},
+        {"a blank after a comma", "-incl A\r\nX, Y\r\n", "incl=[A]", false},
         {"a key without its value", "-user joe\r\n-fldr X -user\r\n-iset\r\n",
-         "user=[joe] fldr=[X] last=fldr", false},
-        {"continuation without a word", "-incl A\r\n \t \r\n-iset\r\n", "incl=[A] last=incl",
-         false},
-        {"an option", "-eSrc C:\\X\r\n-iset --dry-run\r\n", "eSrc=[C:\\X] iset last=iset", false},
+         "user=[joe] fldr=[X]", false},
+        {"continuation without a word", "-incl A\r\n \t \r\n-iset\r\n", "incl=[A]", false},
+        {"an option", "-eSrc C:\\X\r\n-iset --dry-run\r\n", "eSrc=[C:\\X] iset", false},
         {"a short option", "-n\r\n-iset\r\n", "", false},
-        {"a byte-order mark at the start", "\xef\xbb\xbf-user joe\r\n", "user=[joe] last=user"},
-        {"a byte-order mark on its own line", "\xef\xbb\xbf\r\n-user joe\r\n",
-         "user=[joe] last=user"},
+        {"a byte-order mark at the start", "\xef\xbb\xbf-user joe\r\n", "user=[joe]"},
+        {"a byte-order mark on its own line", "\xef\xbb\xbf\r\n-user joe\r\n", "user=[joe]"},
         {"a byte-order mark later is text", "-incl A\r\n\xef\xbb\xbfIn\r\n",
-         "incl=[A,\xef\xbb\xbfIn] last=incl"},
+         "incl=[A,\xef\xbb\xbfIn]"},
         {"a folder name the file system cannot take", "-fldr Old/Mail\r\n", "", false},
-        {"a folder name with blanks", "-fldr 'My Mail'\r\n", "fldr=[My Mail] last=fldr"},
-        {"line without a dash and no list", "eSrc C:\\X\r\n-user joe\r\n", "user=[joe] last=user"},
+        {"a folder name with blanks", "-fldr 'My Mail'\r\n", "fldr=[My Mail]"},
+        {"line without a dash and no list", "eSrc C:\\X\r\n-user joe\r\n", "user=[joe]"},
         {"unknown key is the last key", "-incl A -xxxx\r\nB\r\n", "incl=[A]"},
+        {"the line's last key takes the continuation",
+         "-incl A -fldr X\r\nB\r\n-excl C -incl D\r\nE\r\n", "fldr=[X] incl=[A,D,E] excl=[C]"},
+        {"a key line ends the list", "-incl A\r\n-user joe\r\nB\r\n", "user=[joe] incl=[A]"},
         {"lone dash line", "-incl A\r\n-\r\nB\r\n", "incl=[A]"},
-        {"leading blank makes a continuation", "-fldr F\r\n  -user joe\r\n", "fldr=[F] last=fldr"},
+        {"leading blank makes a continuation", "-fldr F\r\n  -user joe\r\n", "fldr=[F]"},
         {"file key only records", "-file D:\\OTHER.TXT\r\n-user joe\r\n",
-         "user=[joe] file=[D:\\OTHER.TXT] last=user"},
-        {"collision words", "-mcol append\r\n-bcol skip\r\n-acol SKIP\r\n",
-         "mcol=1 aCol=2 bCol=2 last=aCol"},
+         "user=[joe] file=[D:\\OTHER.TXT]"},
+        {"collision words", "-mcol append\r\n-bcol skip\r\n-acol SKIP\r\n", "mcol=1 aCol=2 bCol=2"},
         {"refused collision word stops the file", "-user a\r\n-bcol append\r\n-iset\r\n",
-         "user=[a] last=user", false},
-        {"CR, LF and LF CR line ends", "-user a\r-fldr b\n\r-iset",
-         "user=[a] fldr=[b] iset last=iset"},
+         "user=[a]", false},
+        {"CR, LF and LF CR line ends", "-user a\r-fldr b\n\r-iset", "user=[a] fldr=[b] iset"},
         {"unbalanced quote ends with the line", "-fldr \"My Mail\r\n-user joe\r\n",
-         "user=[joe] fldr=[My Mail] last=user"},
-        {"quoted dash item", "-incl 'In,-Sent'\r\n", "incl=[In,-Sent] last=incl"},
-        {"empty list value then continuation", "-iset -incl -\r\nIn\r\n",
-         "incl=[In] iset last=incl"},
-        {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), "fldr=[a] last=fldr"},
-        {"overlong line dropped whole and refused", longLine + "-fldr F\r\n", "fldr=[F] last=fldr",
-         false},
+         "user=[joe] fldr=[My Mail]"},
+        {"quoted dash item", "-incl 'In,-Sent'\r\n", "incl=[In,-Sent]"},
+        {"empty list value then continuation", "-iset -incl -\r\nIn\r\n", "incl=[In] iset"},
+        {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1), "fldr=[a]"},
+        {"overlong line dropped whole and refused", longLine + "-fldr F\r\n", "fldr=[F]", false},
         {"empty file", "", ""},
         {"only line ends", "\r\n\r\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drive.Write("CTL.TXT", c.content);
-        ControlFileReader reader({"-c"});
-        reader.controlFilePath = drive.Dos("CTL.TXT");
+        ControlFileReader reader({"-c", "-file", drive.Dos("CTL.TXT")});
+        ASSERT_TRUE(reader.ParseCommandLine());
         EXPECT_EQ(reader.ReadControlFile(), c.accepted);
         EXPECT_EQ(reader.usageError().empty(), c.accepted) << reader.usageError();
-        std::string values = Describe(reader);
+        std::string values = Describe(reader.keys());
         const std::string filePart = "file=[" + drive.Dos("CTL.TXT") + "]";
-        if (values.find(filePart) != std::string::npos) {
-            values.erase(values.find(filePart), filePart.size() + 1);
+        const size_t filePos = values.find(filePart);
+        if (filePos != std::string::npos) {  // with the blank that separates it
+            values.erase(filePos == 0 ? 0 : filePos - 1, filePart.size() + 1);
         }
         EXPECT_EQ(values, c.values);
         EXPECT_TRUE(messages.texts().empty());
@@ -306,11 +278,11 @@ TEST_F(ControlFileReaderTest, ReadsTheLinesOfTheControlFile) {
 TEST_F(ControlFileReaderTest, KeepsTheLongestLineTheBufferHolds) {
     const std::string value(1023 - 6, 'v');  // "-fldr " and the value: 1023 bytes
     drive.Write("CTL.TXT", "-fldr " + value + "\r\n-user joe\r\n");
-    ControlFileReader reader({"-c"});
-    reader.controlFilePath = drive.Dos("CTL.TXT");
+    ControlFileReader reader({"-c", "-file", drive.Dos("CTL.TXT")});
+    ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_TRUE(reader.ReadControlFile());
-    EXPECT_EQ(reader.folderName, value);
-    EXPECT_EQ(reader.userName, "joe");
+    EXPECT_EQ(reader.keys().folderName, value);
+    EXPECT_EQ(reader.keys().userName, "joe");
 }
 
 TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
@@ -318,9 +290,9 @@ TEST_F(ControlFileReaderTest, CommandLineNamesTheFileAndBothApply) {
     ControlFileReader reader({"-c", "-file", drive.Dos("IMPORT\\CTL.TXT"), "-user", "joe"});
     ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_TRUE(reader.ReadControlFile());
-    EXPECT_EQ(reader.userName, "joe");
-    EXPECT_EQ(reader.folderName, "Eudora");
-    EXPECT_EQ(reader.includeList, std::vector<std::string>{"In"});
+    EXPECT_EQ(reader.keys().userName, "joe");
+    EXPECT_EQ(reader.keys().folderName, "Eudora");
+    EXPECT_EQ(reader.keys().includeList, std::vector<std::string>{"In"});
 }
 
 TEST_F(ControlFileReaderTest, NoControlFileIsNotRead) {
@@ -346,9 +318,8 @@ TEST_F(ControlFileReaderTest, ControlFileThatIsMissingOrUnreadableIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlFileReader reader({"-c", "-user", "joe"});
+        ControlFileReader reader({"-c", "-user", "joe", "-file", c.path});
         ASSERT_TRUE(reader.ParseCommandLine());
-        reader.controlFilePath = c.path;
         EXPECT_FALSE(reader.ReadControlFile());
         EXPECT_EQ(reader.usageError(), c.problem);
         EXPECT_TRUE(messages.texts().empty());
@@ -364,8 +335,8 @@ TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
     testing_support::FaultFileSystem faults(platform::HostFiles());
     testing_support::ScopedFileSystem installed(faults);
     faults.FailCall(testing_support::FsOperation::read, 2, platform::FsResult::ioError);
-    ControlFileReader reader({"-c"});
-    reader.controlFilePath = drive.Dos("CTL.TXT");
+    ControlFileReader reader({"-c", "-file", drive.Dos("CTL.TXT")});
+    ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_FALSE(reader.ReadControlFile());
     EXPECT_EQ(reader.usageError(), "the control file " + drive.Dos("CTL.TXT") + " cannot be read");
     EXPECT_TRUE(messages.texts().empty());
@@ -375,12 +346,12 @@ TEST_F(ControlFileReaderTest, ReadErrorRefusesTheRun) {
 
 TEST_F(ControlFileReaderTest, NoMemoryForTheBufferIsReported) {
     drive.Write("CTL.TXT", "-user joe\r\n");
-    ControlFileReader reader({"-c"});
-    reader.controlFilePath = drive.Dos("CTL.TXT");
+    ControlFileReader reader({"-c", "-file", drive.Dos("CTL.TXT")});
+    ASSERT_TRUE(reader.ParseCommandLine());
     testing_support::SetAllocationBudget(100);
     EXPECT_FALSE(reader.ReadControlFile());
     testing_support::SetAllocationBudget(std::nullopt);
-    EXPECT_TRUE(reader.userName.empty());
+    EXPECT_TRUE(reader.keys().userName.empty());
     EXPECT_TRUE(reader.usageError().empty());
 }
 
@@ -445,15 +416,15 @@ TEST_F(ControlFileReaderTest, NamesEachMistake) {
     for (const FileCase& c : fileCases) {
         SCOPED_TRACE(c.content);
         drive.Write("CTL.TXT", c.content);
-        ControlFileReader refused({"-c"});
-        refused.controlFilePath = path;
+        ControlFileReader refused({"-c", "-file", path});
+        ASSERT_TRUE(refused.ParseCommandLine());
         EXPECT_FALSE(refused.ReadControlFile());
         EXPECT_EQ(refused.usageError(), path + " " + c.problem);
     }
 
     drive.Write("CTL.TXT", "-fldr Mail\n" + std::string(1500, 'x') + "\n-iset\n");
-    ControlFileReader dropped({"-c"});
-    dropped.controlFilePath = path;
+    ControlFileReader dropped({"-c", "-file", path});
+    ASSERT_TRUE(dropped.ParseCommandLine());
     EXPECT_FALSE(dropped.ReadControlFile());
     EXPECT_EQ(
         dropped.usageError(),
@@ -467,11 +438,11 @@ TEST_F(ControlFileReaderTest, WarnsOfWhatTheControlFilePassesOver) {
     drive.Write("CTL.TXT",
                 "Import for Bob - the old PC\r\n-eSrc C:\\X -fldx Mail\r-iset\r\n"
                 "-incl In\n-user joe\n");
-    ControlFileReader reader({"-c"});
-    reader.controlFilePath = path;
+    ControlFileReader reader({"-c", "-file", path});
+    ASSERT_TRUE(reader.ParseCommandLine());
     EXPECT_TRUE(reader.ReadControlFile());
-    EXPECT_EQ(reader.userName, "joe");
-    EXPECT_TRUE(reader.importSettings);
+    EXPECT_EQ(reader.keys().userName, "joe");
+    EXPECT_TRUE(reader.keys().importSettings);
     EXPECT_EQ(reader.warnings(),
               std::vector<std::string>{path + " line 2: no key '-fldx'; it was passed over"});
 }
@@ -530,7 +501,11 @@ TEST_F(ControlFileReaderTest, SurvivesArbitraryBytes) {
         ControlFileReader reader(arguments);
         (void)reader.ParseCommandLine();
         bool done = false;
-        reader.lastKey = round % 2 == 0 ? core::ControlKey::incl : core::ControlKey::none;
+        // Every other line continues an -incl list.
+        if (round % 2 == 0) {
+            static constexpr std::string_view kListLine = "-incl A";
+            (void)reader.OnLine(kListLine.data(), static_cast<uint32_t>(kListLine.size()), done);
+        }
         if (!text.empty()) {
             (void)reader.OnLine(text.data(), static_cast<uint32_t>(text.size()), done);
         }

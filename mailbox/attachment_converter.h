@@ -113,7 +113,6 @@ class AttachmentConverter {
     MimeMode mimeMode() const { return mimeMode_; }
     void SetMimeMode(MimeMode mode) { mimeMode_ = mode; }
     const std::string& boundary() const { return boundary_; }
-    const std::vector<std::string>& attachmentQueue() const { return attachmentQueue_; }
     // Attachment lines whose file was not found, over the whole run.
     uint32_t filesNotFound() const { return filesNotFound_; }
 

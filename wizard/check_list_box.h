@@ -39,7 +39,6 @@ class CCheckListBox : public QListWidget {
     ~CCheckListBox() override;
 
     void SetCheckStyle(uint16_t style) { checkStyle_ = style; }
-    uint16_t checkStyle() const { return checkStyle_; }
 
     // Appends or inserts a text item (the bytes are kept as given and shown
     // converted for display); the index.

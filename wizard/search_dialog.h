@@ -46,9 +46,6 @@ class SearchDialog : public QDialog, public IdleTask {
     // changed since it last turned.
     void IdleStep(bool& done) override;
 
-    // The icon shown: -1 for the template's own, then 0 to 4 in turn.
-    int iconIndex() const { return currentIcon; }
-
   protected:
     // Stop, Escape and closing the window end the search.
     void reject() override;
@@ -66,7 +63,7 @@ class SearchDialog : public QDialog, public IdleTask {
     SecondsClock& clock;
     std::array<QPixmap, kIconCount> icons;
     QLabel* iconControl = nullptr;
-    int currentIcon = -1;
+    int currentIcon = -1;  // -1 for the template's own icon, then 0 to 4 in turn
     int64_t lastTurn = 0;  // whole seconds
     bool ended = false;
 };

@@ -16,7 +16,6 @@ class StepsView : public QWidget {
 
     // Highlights step index (0 to 5); the list repaints only when it changes.
     void SetCurrentStep(int index);
-    int currentStep() const { return current; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

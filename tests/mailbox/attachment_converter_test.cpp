@@ -232,6 +232,8 @@ TEST_F(AttachmentConverterTest, QueuesOnlyPlainFilesFoundAtTheirPathOrInTheFolde
         {"a name that is no file name", "C:\\X\\..", ""},
     };
     std::vector<std::string> queued;
+    std::string path;
+    core::OwnedFile file;
     for (const LocateCase& c : cases) {
         SCOPED_TRACE(c.name);
         writer.Reset();
@@ -241,9 +243,12 @@ TEST_F(AttachmentConverterTest, QueuesOnlyPlainFilesFoundAtTheirPathOrInTheFolde
         const std::string note = c.found.empty() ? "Original Eudora Attachment File NOT Found: "
                                                  : "Original Eudora Attachment File: ";
         EXPECT_EQ(Written(), note + c.path);
-        if (!c.found.empty())
-            queued.push_back(c.found);
-        EXPECT_EQ(converter.attachmentQueue(), queued);
+        std::vector<std::string> taken;
+        while (converter.NextQueuedFile(path, file))
+            taken.push_back(path);
+        EXPECT_EQ(taken,
+                  c.found.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.found});
+        queued.insert(queued.end(), taken.begin(), taken.end());
     }
     EXPECT_EQ(sink.paths, queued);
 }
@@ -262,7 +267,9 @@ TEST_F(AttachmentConverterTest, AFileThatCannotBeExaminedIsUnreadable) {
     ASSERT_TRUE(converter.IsAttachmentLine(line));
     ASSERT_TRUE(converter.ReplaceAttachmentLine(line));
     EXPECT_EQ(Written(), "Original Eudora Attachment File NOT Found: " + path);
-    EXPECT_TRUE(converter.attachmentQueue().empty());
+    bool handover = true;
+    ASSERT_TRUE(converter.EndMessage(handover));
+    EXPECT_FALSE(handover);
     const std::vector<core::Failure> noted = {{core::TextId::kUnableToOpenFile, path}};
     EXPECT_EQ(unreadable, noted);
 }
@@ -291,8 +298,9 @@ TEST_F(AttachmentConverterTest, HandsQueuedFilesOverAtTheEndOfAMessage) {
     }
     EXPECT_EQ(taken, (std::vector<std::string>{drive.Dos("A.DOC"), drive.Dos("B.DOC")}));
     converter.StartMailbox();
-    EXPECT_TRUE(converter.attachmentQueue().empty());
     EXPECT_FALSE(converter.NextQueuedFile(path, file));
+    ASSERT_TRUE(converter.EndMessage(handover));
+    EXPECT_FALSE(handover);
 }
 
 }  // namespace

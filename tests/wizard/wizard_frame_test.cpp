@@ -55,6 +55,18 @@ wizard::ButtonMask Shown(const wizard::WizardView& bar, bool enabled) {
     return mask;
 }
 
+// The rows of the step list's teal band: it stands just left of the
+// highlighted step's text.
+std::vector<int> TealRows(wizard::StepsView& steps) {
+    const QImage image = steps.grab().toImage();
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        if (QColor(image.pixel(7, y)) == QColor(0, 128, 128))
+            rows.push_back(y);
+    }
+    return rows;
+}
+
 // Presses a "Choose..." button and picks the host file in the file dialog.
 void ChooseFile(QWidget& page, uint16_t button, const std::string& hostPath) {
     QTimer::singleShot(0, [hostPath] {
@@ -145,7 +157,11 @@ TEST_F(WizardFrameTest, FixedWindowWithSixCentredPagesAndTheWelcomePageFirst) {
         EXPECT_EQ(page->isVisible(), i == 0);
     }
     EXPECT_EQ(Current(), PageId::welcome);
-    EXPECT_EQ(frame->stepList().currentStep(), 0);
+    // Rows are a sixth of the list's height less 20, from y = 10.
+    const std::vector<int> tealRows = TealRows(frame->stepList());
+    ASSERT_FALSE(tealRows.empty());
+    EXPECT_GE(tealRows.front(), 10);
+    EXPECT_LT(tealRows.back(), 10 + (frame->stepList().height() - 20) / 6);
     // The welcome picture stands, opaque and at its own size, at the top-left
     // corner of its place-holder.
     const QImage picture = wizard::LoadBitmapResource(core::BitmapId::kWelcome);
@@ -272,6 +288,17 @@ TEST_F(WizardFrameTest, SearchIconTurnsWithTheSecondAndStopTellsThePageOnce) {
         wizard::SearchDialog::Start(*frame, page, eudora, install, clock);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(frame->isEnabled());
+    auto* iconControl = wizard::FindControl<QLabel>(*dialog, 1018);
+    ASSERT_NE(iconControl, nullptr);
+    // -1: the template's own icon, then the five search icons in turn.
+    const QImage templateIcon = iconControl->pixmap().toImage();
+    auto iconImage = [&templateIcon](int icon) {
+        if (icon < 0)
+            return templateIcon;
+        return QPixmap::fromImage(wizard::LoadIconResource(
+                                      static_cast<uint16_t>(core::IconId::kSearchFirst + icon)))
+            .toImage();
+    };
     const std::vector<std::pair<int64_t, int>> turns = {
         {100, -1}, {100, -1}, {101, 0}, {101, 0}, {102, 1}, {104, 2}, {105, 3}, {106, 4}, {107, 0},
     };
@@ -280,12 +307,8 @@ TEST_F(WizardFrameTest, SearchIconTurnsWithTheSecondAndStopTellsThePageOnce) {
         bool done = false;
         dialog->IdleStep(done);
         ASSERT_FALSE(done);
-        EXPECT_EQ(dialog->iconIndex(), icon) << now;
+        EXPECT_EQ(iconControl->pixmap().toImage(), iconImage(icon)) << now;
     }
-    auto* iconControl = wizard::FindControl<QLabel>(*dialog, 1018);
-    ASSERT_NE(iconControl, nullptr);
-    EXPECT_EQ(iconControl->pixmap().toImage(),
-              QPixmap::fromImage(wizard::LoadIconResource(core::IconId::kSearchFirst)).toImage());
     QPointer<wizard::SearchDialog> watched(dialog);
     auto* stop = wizard::FindControl<QPushButton>(*dialog, 1);
     ASSERT_NE(stop, nullptr);
@@ -359,20 +382,15 @@ TEST(StepsViewTest, RepaintsOnlyWhenTheStepChangesAndHighlightsOneStep) {
     QApplication::processEvents();
     EXPECT_GT(steps.paints, first);
 
-    const QImage image = steps.grab().toImage();
-    const QColor teal(0, 128, 128);
     // Rows are (261 - 20) / 6 = 40 pixels high from y = 10; only the row
-    // of the mailboxes page has teal, a band just left of the text area.
-    std::vector<int> tealRows;
-    for (int y = 0; y < image.height(); ++y) {
-        if (QColor(image.pixel(7, y)) == teal)
-            tealRows.push_back(y);
-    }
+    // of the mailboxes page has teal.
+    const std::vector<int> tealRows = TealRows(steps);
     ASSERT_FALSE(tealRows.empty());
     EXPECT_GE(tealRows.front(), 10 + shownStep * 40);
     EXPECT_LT(tealRows.back(), 10 + (shownStep + 1) * 40);
     EXPECT_EQ(static_cast<int>(tealRows.size()), QFontMetrics(palette.BoldFont()).height() + 2);
     // The separator: two black columns at the right, 18 pixels from the ends.
+    const QImage image = steps.grab().toImage();
     for (int x : {138, 139}) {
         EXPECT_EQ(QColor(image.pixel(x, 18)), QColor(Qt::black));
         EXPECT_EQ(QColor(image.pixel(x, 261 - 19)), QColor(Qt::black));

@@ -1,7 +1,8 @@
 // What every fuzz target shares: the program's resources and texts loaded
-// once (LLVMFuzzerInitialize is defined here), a drive map that never reaches the host, messages
-// dropped instead of shown; and for each input a fresh in-memory file system with the program-wide
-// state put back to its start-up values, so that no input depends on the ones before it.
+// once (LLVMFuzzerInitialize is defined here), a drive map that never reaches
+// the host, messages dropped instead of shown; and for each input a fresh
+// in-memory file system and no allocation limit, so that no input depends on
+// the ones before it.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,9 @@ namespace testing_support {
 void Require(bool condition, const char* what);
 
 // The world of one input. While the object lives, Files() is its own empty
-// MemoryFileSystem; the job, the collision answers (unattended, replace), the
-// catalogue, the preferences object, the progress runner and meter, the
-// collision prompter and the allocation budget are reset on entry.
+// MemoryFileSystem; the allocation budget is lifted on entry and on exit, so
+// that a limit an input set cannot reach the next. The file system before it
+// is put back on exit.
 class FuzzScope {
   public:
     FuzzScope();

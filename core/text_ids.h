@@ -173,6 +173,11 @@ inline constexpr uint16_t kControlCharacterProblem = 1058;
 inline constexpr uint16_t kDotNameProblem = 1059;
 inline constexpr uint16_t kEdgeBlankOrDotProblem = 1060;
 inline constexpr uint16_t kSuiteSuffixProblem = 1061;
+// The done page's message on targets that were kept: the heading, then a
+// line for each skipped mailbox and address book.
+inline constexpr uint16_t kSkippedHeading = 1062;
+inline constexpr uint16_t kSkippedMailbox = 1063;
+inline constexpr uint16_t kSkippedAddressBook = 1064;
 }  // namespace TextId
 
 // Custom texts, type 13000.

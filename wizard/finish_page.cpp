@@ -38,8 +38,6 @@ constexpr uint16_t kAddressBookLine = 1028;
 constexpr int kButtonGap = 6;  // pixels between and above the page's buttons
 constexpr QSize kLinesWindowSize(560, 360);
 constexpr char kOpener[] = "xdg-open";
-constexpr char kSkippedHeading[] =
-    "These items were not imported because their target already existed and was skipped:";
 
 // A button as wide as its text and the style's margins, no wider.
 int TextWidth(const QPushButton& push) {
@@ -185,15 +183,15 @@ std::string SkippedItemsText(const core::RunReport& report) {
     std::string lines;
     for (const core::MailboxReport& box : report.mailboxes) {
         if (box.action == core::TargetAction::skipped)
-            lines += "  Mailbox " + box.name + " (" + box.target + ")\r\n";
+            lines += core::FormatText(core::TextId::kSkippedMailbox, box.name, box.target) + "\r\n";
     }
     for (const core::AddressBookReport& book : report.addressBooks) {
         if (book.action == core::TargetAction::skipped)
-            lines += "  Address book " + book.target + "\r\n";
+            lines += core::FormatText(core::TextId::kSkippedAddressBook, book.target) + "\r\n";
     }
     if (lines.empty())
         return lines;
-    return std::string(kSkippedHeading) + "\r\n" + lines;
+    return core::LoadText(core::TextId::kSkippedHeading) + "\r\n" + lines;
 }
 
 CFinishPage::CFinishPage(WizardFrame& owner)

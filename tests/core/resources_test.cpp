@@ -143,6 +143,7 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kNoDriveMapped,
     TextId::kNoCatalogueFile,
     TextId::kUnreadableCatalogue,
+    TextId::kSkippedAddressBook,
 };
 // And the texts of what the wizard's imports wrote.
 const uint16_t kCountTextsWithArgument[] = {
@@ -158,6 +159,7 @@ const uint16_t kTextsWithTwoArguments[] = {
     TextId::kDetailsAddressBook,
     TextId::kCountOf,
     TextId::kFolderNameRefused,
+    TextId::kSkippedMailbox,
 };
 
 // The string-table texts that the code uses.

@@ -302,9 +302,10 @@ TEST_F(WizardPagesTest, ExistingMailboxIsAskedAboutAndASkipIsNamedAfterTheDonePa
     messages.Clear();
     auto& done = Enter<wizard::CFinishPage>(PageId::done, PageId::settings);
     ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0],
-              "These items were not imported because their target already existed and was "
-              "skipped:\r\n  Mailbox In (C:\\P\\Mail\\Eudora.sbd\\In)\r\n");
+    EXPECT_EQ(messages.texts()[0], core::LoadText(core::TextId::kSkippedHeading) + "\r\n" +
+                                       core::FormatText(core::TextId::kSkippedMailbox, "In",
+                                                        "C:\\P\\Mail\\Eudora.sbd\\In") +
+                                       "\r\n");
     // A skip is no stop: the import ended as asked, and the page says so.
     EXPECT_EQ(done.shownText(1025),
               core::FormatText(core::TextId::kImportedIntoProfile, job.profileName));

@@ -178,6 +178,17 @@ inline constexpr uint16_t kSuiteSuffixProblem = 1061;
 inline constexpr uint16_t kSkippedHeading = 1062;
 inline constexpr uint16_t kSkippedMailbox = 1063;
 inline constexpr uint16_t kSkippedAddressBook = 1064;
+// The lines of Details beyond an item's count: a mailbox's marks from the
+// table of contents in the modern form (kDetailsFromTable with the three
+// counts joined by kDetailsListed), an address book's left-out groups and
+// merged entries.
+inline constexpr uint16_t kDetailsFromTable = 1070;
+inline constexpr uint16_t kDetailsWithStatus = 1071;
+inline constexpr uint16_t kDetailsWithPriority = 1072;
+inline constexpr uint16_t kDetailsWithLabel = 1073;
+inline constexpr uint16_t kDetailsListed = 1074;
+inline constexpr uint16_t kDetailsGroupsLeftOut = 1075;
+inline constexpr uint16_t kDetailsEntriesMerged = 1076;
 }  // namespace TextId
 
 // Custom texts, type 13000.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/import_job.h"
 #include "core/messages.h"
@@ -82,11 +84,36 @@ void AddPlace(std::string& text, const std::string& dosPath) {
         "\n";
 }
 
-// An item of Details, its count first, then where it is.
+// An item of Details, its count first, then the lines that tell more of it,
+// then where it is.
 void AddItem(std::string& text, uint16_t textId, const std::string& name, const std::string& count,
-             const std::string& dosPath) {
-    text += Shown(core::FormatText(textId, name, count)) + "\n";
+             const std::string& more, const std::string& dosPath) {
+    text += Shown(core::FormatText(textId, name, count)) + "\n" + more;
     AddPlace(text, dosPath);
+}
+
+std::string Counted(uint16_t textId, uint32_t count) {
+    return core::FormatText(textId, std::to_string(count));
+}
+
+// The line of a count that is told only when there is one.
+std::string CountLine(uint16_t textId, uint32_t count) {
+    return count == 0 ? "" : Counted(textId, count) + "\n";
+}
+
+// The modern form's marks taken from the table of contents, all three
+// counts told even when naught, as the summary tells them.
+std::string MarksLine(const std::optional<core::MarkCounts>& marks) {
+    if (!marks)
+        return "";
+    const std::string statusAndPriority = core::FormatText(
+        core::TextId::kDetailsListed, Counted(core::TextId::kDetailsWithStatus, marks->status),
+        Counted(core::TextId::kDetailsWithPriority, marks->priority));
+    return core::FormatText(
+               core::TextId::kDetailsFromTable,
+               core::FormatText(core::TextId::kDetailsListed, statusAndPriority,
+                                Counted(core::TextId::kDetailsWithLabel, marks->label))) +
+           "\n";
 }
 
 // The heading of a part of Details: how many of those chosen were written,
@@ -110,7 +137,7 @@ void AddMailboxDetails(std::string& text, const ImportResults& results) {
         if (!Written(box.action))
             continue;
         AddItem(text, core::TextId::kDetailsMailbox, platform::ForDisplayOnOneLine(box.name),
-                std::to_string(box.messages), box.target);
+                std::to_string(box.messages), MarksLine(box.marks), box.target);
     }
 }
 
@@ -124,7 +151,10 @@ void AddAddressBookDetails(std::string& text, const ImportResults& results) {
             continue;
         AddItem(text, core::TextId::kDetailsAddressBook,
                 platform::ForDisplayOnOneLine(core::FileNameOf(book.target, false)),
-                std::to_string(book.entries), book.target);
+                std::to_string(book.entries),
+                CountLine(core::TextId::kDetailsGroupsLeftOut, book.groupsWithoutMembers) +
+                    CountLine(core::TextId::kDetailsEntriesMerged, book.mergedEntries),
+                book.target);
     }
 }
 

@@ -147,9 +147,11 @@ const uint16_t kTextsWithArgument[] = {
 };
 // And the texts of what the wizard's imports wrote.
 const uint16_t kCountTextsWithArgument[] = {
-    TextId::kMailboxesWrittenOf, TextId::kAddressBooksWrittenOf, TextId::kPartImportedIntoProfile,
-    TextId::kDetailsMailboxes,   TextId::kDetailsPlace,          TextId::kDetailsAddressBooks,
-    TextId::kDetailsSettings,    TextId::kDetailsPrefsBackup,
+    TextId::kMailboxesWrittenOf,   TextId::kAddressBooksWrittenOf, TextId::kPartImportedIntoProfile,
+    TextId::kDetailsMailboxes,     TextId::kDetailsPlace,          TextId::kDetailsAddressBooks,
+    TextId::kDetailsSettings,      TextId::kDetailsPrefsBackup,    TextId::kDetailsFromTable,
+    TextId::kDetailsWithStatus,    TextId::kDetailsWithPriority,   TextId::kDetailsWithLabel,
+    TextId::kDetailsGroupsLeftOut, TextId::kDetailsEntriesMerged,
 };
 // The texts that the code fills with two arguments, "%1" and "%2".
 const uint16_t kTextsWithTwoArguments[] = {
@@ -160,6 +162,7 @@ const uint16_t kTextsWithTwoArguments[] = {
     TextId::kCountOf,
     TextId::kFolderNameRefused,
     TextId::kSkippedMailbox,
+    TextId::kDetailsListed,
 };
 
 // The string-table texts that the code uses.

@@ -374,7 +374,10 @@ TEST_F(WizardPagesTest, DonePageCountsOnlyWhatWasWritten) {
     results.report.mailboxes = {MailboxOf("In", core::TargetAction::created, 12),
                                 MailboxOf("Work", core::TargetAction::notWritten, 0),
                                 MailboxOf("Old", core::TargetAction::skipped, 0)};
+    results.report.mailboxes[0].marks = core::MarkCounts{3, 1, 0};
     results.report.addressBooks = {AddressBookOf("nndbase.ldi", 5)};
+    results.report.addressBooks[0].groupsWithoutMembers = 2;
+    results.report.addressBooks[0].mergedEntries = 1;
     results.report.settings.written = true;
     results.report.settings.prefsPath = "C:\\P\\prefs.js";
     results.report.settings.backupPath = "C:\\P\\prefs.old.1";
@@ -415,10 +418,22 @@ TEST_F(WizardPagesTest, DonePageCountsOnlyWhatWasWritten) {
     const std::string details = wizard::FinishDetailsText(results);
     for (const std::string& named : {
              core::FormatText(core::TextId::kDetailsMailboxes, countOf("1", "300")),
-             core::FormatText(core::TextId::kDetailsMailbox, "In", "12"),
+             core::FormatText(core::TextId::kDetailsMailbox, "In", "12") + "\n" +
+                 core::FormatText(
+                     core::TextId::kDetailsFromTable,
+                     core::FormatText(
+                         core::TextId::kDetailsListed,
+                         core::FormatText(
+                             core::TextId::kDetailsListed,
+                             core::FormatText(core::TextId::kDetailsWithStatus, "3"),
+                             core::FormatText(core::TextId::kDetailsWithPriority, "1")),
+                         core::FormatText(core::TextId::kDetailsWithLabel, "0"))) +
+                 "\n",
              drive.Host("P/Mail/Eudora.sbd/In"),
              core::FormatText(core::TextId::kDetailsAddressBooks, countOf("1", "2")),
-             core::FormatText(core::TextId::kDetailsAddressBook, "nndbase.ldi", "5"),
+             core::FormatText(core::TextId::kDetailsAddressBook, "nndbase.ldi", "5") + "\n" +
+                 core::FormatText(core::TextId::kDetailsGroupsLeftOut, "2") + "\n" +
+                 core::FormatText(core::TextId::kDetailsEntriesMerged, "1") + "\n",
              core::FormatText(
                  core::TextId::kDetailsPlace,
                  "C:\\AddrBks\\nndbase.ldi (" + drive.Host("AddrBks/nndbase.ldi") + ")"),
@@ -433,6 +448,19 @@ TEST_F(WizardPagesTest, DonePageCountsOnlyWhatWasWritten) {
     }
     EXPECT_EQ(details.find("Work"), std::string::npos) << details;
     EXPECT_EQ(details.find("Old"), std::string::npos) << details;
+
+    // Outside the modern form, and with no group left out or entry merged,
+    // those lines are not there.
+    results.report.mailboxes[0].marks.reset();
+    results.report.addressBooks[0].groupsWithoutMembers = 0;
+    results.report.addressBooks[0].mergedEntries = 0;
+    const std::string plain = wizard::FinishDetailsText(results);
+    for (const uint16_t left :
+         {core::TextId::kDetailsFromTable, core::TextId::kDetailsGroupsLeftOut,
+          core::TextId::kDetailsEntriesMerged}) {
+        const std::string text = core::FormatText(left, "");
+        EXPECT_EQ(plain.find(text), std::string::npos) << text << "\n" << plain;
+    }
 
     // Nothing run: each part says so.
     EXPECT_EQ(wizard::FinishDetailsText(wizard::ImportResults{}),

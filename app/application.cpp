@@ -11,8 +11,10 @@
 #include "app/wizard_summary.h"
 #include "core/control_file_reader.h"
 #include "core/import_job.h"
+#include "core/messages.h"
 #include "core/progress_task.h"
 #include "core/resources.h"
+#include "core/text_ids.h"
 #include "platform/code_page.h"
 #include "platform/loadable_module.h"
 #include "platform/resource_store.h"
@@ -32,9 +34,6 @@ constexpr size_t kKeyWordLength = 5;  // the dash and four letters
 // Where the wizard's module stands, relative to the program.
 constexpr std::string_view kWizardModulePlaces[] = {
     PRIMPORT_WIZARD_MODULE, PRIMPORT_WIZARD_INSTALLED "/" PRIMPORT_WIZARD_MODULE};
-constexpr std::string_view kNoDisplay =
-    "no display for the wizard window (DISPLAY and WAYLAND_DISPLAY are not set); "
-    "-c runs the import without a window";
 constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
 // "DISPLAY=:99, QT_QPA_PLATFORM=xcb": the variables that name a screen for
@@ -214,7 +213,7 @@ int Application::RunWizard(const ProgramOptions& options) {
     if (const std::string mistake = WizardMistake(options); !mistake.empty())
         return UsageError(mistake, options);
     if (NamedDisplays().empty())
-        return UsageError(kNoDisplay);
+        return UsageError(core::LoadText(core::TextId::kNoDisplaySet));
     ParseWizardOptions(options.arguments, job);
     platform::ModuleLoad load = platform::LoadModuleBesideProgram(kWizardModulePlaces);
     wizard::ModuleEntry* entry =
@@ -222,7 +221,7 @@ int Application::RunWizard(const ProgramOptions& options) {
             ? load.module.FindFunction<wizard::ModuleEntry>(wizard::kModuleEntryName, load.failure)
             : nullptr;
     if (entry == nullptr) {
-        WriteLine("the wizard's module cannot be loaded: " + load.failure);
+        WriteLine(core::FormatText(core::TextId::kWizardModuleNotLoaded, load.failure));
         return kExitFailure;
     }
     const wizard::WizardOutcome outcome =
@@ -234,13 +233,12 @@ int Application::RunWizard(const ProgramOptions& options) {
         case wizard::WizardEnd::noTexts:
             return kExitFailure;
         case wizard::WizardEnd::noDisplay:
-            return UsageError("no display for the wizard window can be reached (" +
-                              NamedDisplays() + "); -c runs the import without a window");
+            return UsageError(core::FormatText(core::TextId::kNoDisplayReached, NamedDisplays()));
         case wizard::WizardEnd::noWindow:
-            WriteLine("the wizard's window could not be created");
+            WriteLine(core::LoadText(core::TextId::kNoWizardWindow));
             return kExitFailure;
         case wizard::WizardEnd::interrupted:
-            WriteLine("the wizard was cancelled by a signal; what was imported before it stays");
+            WriteLine(core::LoadText(core::TextId::kWizardInterrupted));
             return WriteWizardSummary(outcome, kExitSignalBase + outcome.signal);
     }
     return kExitFailure;

@@ -178,6 +178,12 @@ inline constexpr uint16_t kSuiteSuffixProblem = 1061;
 inline constexpr uint16_t kSkippedHeading = 1062;
 inline constexpr uint16_t kSkippedMailbox = 1063;
 inline constexpr uint16_t kSkippedAddressBook = 1064;
+// What the command line says when the wizard cannot start or is stopped.
+inline constexpr uint16_t kNoDisplaySet = 1065;
+inline constexpr uint16_t kNoDisplayReached = 1066;
+inline constexpr uint16_t kWizardModuleNotLoaded = 1067;
+inline constexpr uint16_t kNoWizardWindow = 1068;
+inline constexpr uint16_t kWizardInterrupted = 1069;
 // The lines of Details beyond an item's count: a mailbox's marks from the
 // table of contents in the modern form (kDetailsFromTable with the three
 // counts joined by kDetailsListed), an address book's left-out groups and

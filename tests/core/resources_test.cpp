@@ -144,6 +144,8 @@ const uint16_t kTextsWithArgument[] = {
     TextId::kNoCatalogueFile,
     TextId::kUnreadableCatalogue,
     TextId::kSkippedAddressBook,
+    TextId::kNoDisplayReached,
+    TextId::kWizardModuleNotLoaded,
 };
 // And the texts of what the wizard's imports wrote.
 const uint16_t kCountTextsWithArgument[] = {

@@ -12,6 +12,7 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_ids.h"
+#include "platform/dos_path.h"
 #include "platform/ini_file.h"
 
 namespace eudora {
@@ -108,6 +109,26 @@ bool FindEudoraIni(std::string_view eudoraDir, std::string& path) {
     if (!listing.Next(path, name))
         return false;
     return core::KnownToBeFile(path);
+}
+
+std::string AttachmentFolderOf(std::string_view eudoraDir, const std::string& iniPath) {
+    constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
+    constexpr uint32_t kFolderValueSize = 1024;
+    if (!iniPath.empty()) {
+        const std::string section = core::LoadText(core::TextId::kSettingsSection);
+        char value[kFolderValueSize];
+        const uint32_t length = platform::GetPrivateProfileString(
+            section.c_str(), kAttachmentFolderKey, "", value, kFolderValueSize, iniPath);
+        // A value that filled the buffer may have been cut: not trusted.
+        if (length > 0 && length < kFolderValueSize - 1) {
+            const std::string folder = platform::AcceptPath(std::string_view(value, length));
+            if (core::KnownToBeDirectory(folder))
+                return folder;
+        }
+    }
+    std::string folder(eudoraDir);
+    core::AppendPathComponent(folder, "attach");
+    return folder;
 }
 
 namespace {

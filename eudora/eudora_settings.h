@@ -18,6 +18,11 @@ namespace eudora {
 // first "*.ini" file its listing gives. False when there is none.
 bool FindEudoraIni(std::string_view eudoraDir, std::string& path);
 
+// Where Eudora put the attachments it detached: the folder the settings file
+// iniPath names, when it is a directory; else "attach" in the Eudora
+// directory (also when iniPath is empty).
+std::string AttachmentFolderOf(std::string_view eudoraDir, const std::string& iniPath);
+
 // Reports the settings found in eudoraDir's settings file, in this order:
 // POP user name, POP server, real name, return address, SMTP server, leave
 // mail on server. Nothing when there is no settings file. A settings file

@@ -14,8 +14,6 @@
 #include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
 #include "mailbox/target_names.h"
-#include "platform/dos_path.h"
-#include "platform/ini_file.h"
 #include "platform/system.h"
 
 namespace mailbox {
@@ -25,9 +23,6 @@ namespace {
 // rewritten.
 constexpr std::string_view kSummaryExtension = ".snm";
 // Where Eudora detaches attachments unless its settings name a folder.
-constexpr std::string_view kDefaultAttachmentFolder = "attach";
-constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
-constexpr uint32_t kFolderValueSize = 1024;
 // How long a step waits for a worker before it lets its caller go on.
 constexpr std::chrono::milliseconds kWorkerWait{10};
 // How far into a target its first line break is looked for.
@@ -48,26 +43,6 @@ std::optional<bool> FirstLineEndsInCrLf(const std::string& path) {
     if (lineFeed == nullptr)
         return std::nullopt;
     return lineFeed > head && lineFeed[-1] == '\r';
-}
-
-// The folder named by the settings file, when it exists; else "attach" in
-// the Eudora directory.
-std::string FindAttachmentFolder(std::string_view eudoraDir, const std::string& iniPath) {
-    if (!iniPath.empty()) {
-        const std::string section = core::LoadText(core::TextId::kSettingsSection);
-        char value[kFolderValueSize];
-        const uint32_t length = platform::GetPrivateProfileString(
-            section.c_str(), kAttachmentFolderKey, "", value, kFolderValueSize, iniPath);
-        const bool whole = length > 0 && length < kFolderValueSize - 1;
-        if (whole) {
-            const std::string folder = platform::AcceptPath(std::string_view(value, length));
-            if (core::KnownToBeDirectory(folder))
-                return folder;
-        }
-    }
-    std::string folder(eudoraDir);
-    core::AppendPathComponent(folder, kDefaultAttachmentFolder);
-    return folder;
 }
 
 // Entries without a path are folders.
@@ -128,7 +103,7 @@ bool MailboxImportTask::Prepare() {
     if (!iniPath.empty())
         mimeTypes_.LoadMimeMappings(iniPath);
     settings_.eudoraDir = request_.eudoraDir;
-    settings_.attachmentFolder = FindAttachmentFolder(request_.eudoraDir, iniPath);
+    settings_.attachmentFolder = eudora::AttachmentFolderOf(request_.eudoraDir, iniPath);
     settings_.types = &mimeTypes_;
     settings_.modern = request_.modern;
     settings_.labelNames = request_.labelNames;

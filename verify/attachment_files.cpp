@@ -7,38 +7,20 @@
 #include "core/char_tables.h"
 #include "core/file_utils.h"
 #include "core/path_utils.h"
-#include "core/resources.h"
-#include "core/text_ids.h"
 #include "eudora/eudora_settings.h"
-#include "platform/dos_path.h"
 #include "platform/drive_map.h"
-#include "platform/ini_file.h"
 
 namespace verify {
 namespace {
 
-constexpr const char* kAttachmentFolderKey = "AutoReceiveAttachmentsDirectory";
-constexpr std::string_view kDefaultAttachmentFolder = "attach";
 constexpr std::string_view kEmbeddedFolder = "Embedded";
-constexpr uint32_t kFolderValueSize = 1024;
 constexpr uint32_t kMatchBlock = 64 * 1024;
 
 std::string AttachmentFolderOf(std::string_view eudoraDir) {
     std::string iniPath;
-    if (eudora::FindEudoraIni(eudoraDir, iniPath)) {
-        const std::string section = core::LoadText(core::TextId::kSettingsSection);
-        char value[kFolderValueSize];
-        const uint32_t length = platform::GetPrivateProfileString(
-            section.c_str(), kAttachmentFolderKey, "", value, kFolderValueSize, iniPath);
-        if (length > 0 && length < kFolderValueSize - 1) {
-            const std::string folder = platform::AcceptPath(std::string_view(value, length));
-            if (core::KnownToBeDirectory(folder))
-                return folder;
-        }
-    }
-    std::string folder(eudoraDir);
-    core::AppendPathComponent(folder, kDefaultAttachmentFolder);
-    return folder;
+    if (!eudora::FindEudoraIni(eudoraDir, iniPath))
+        iniPath.clear();
+    return eudora::AttachmentFolderOf(eudoraDir, iniPath);
 }
 
 // The value of each byte as a base64 digit, -1 for bytes outside the alphabet.

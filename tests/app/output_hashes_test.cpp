@@ -43,15 +43,8 @@ using Digests = std::map<std::string, std::string>;
 
 Digests DigestsBelow(const std::string& root) {
     Digests digests;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        digests[entry.path().lexically_relative(root).generic_string()] =
-            testing_support::Sha256Hex(bytes.str());
-    }
+    for (const auto& [path, bytes] : testing_support::FilesBelow(root))
+        digests[path] = testing_support::Sha256Hex(bytes);
     return digests;
 }
 

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -815,20 +813,6 @@ std::string Described(const mailbox::MailboxImportOutcome& outcome) {
     return text;
 }
 
-// Every file below root by its relative path, with its bytes.
-std::map<std::string, std::string> FilesBelow(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[entry.path().lexically_relative(root).generic_string()] = bytes.str();
-    }
-    return files;
-}
-
 // Runs with workers: the outcome, the targets and the questions asked are
 // those of a run of one job.
 class ThreadedImportTest : public MailboxImportTest {
@@ -899,7 +883,7 @@ class ThreadedImportTest : public MailboxImportTest {
         }
         result.outcome = Described(outcome);
         result.found = sink.paths;
-        result.files = FilesBelow(drive.Host("PROFILE/Mail"));
+        result.files = testing_support::FilesBelow(drive.Host("PROFILE/Mail"));
         result.asked = prompter.asked;
         return result;
     }
@@ -950,7 +934,8 @@ TEST_F(ThreadedImportTest, EveryNumberOfJobsGivesWhatOneJobGives) {
 TEST_F(ThreadedImportTest, AFullDiskPlacesNothingAfterTheFirstFailure) {
     ArrangeMailboxes();
     ResetProfile();
-    const std::map<std::string, std::string> before = FilesBelow(drive.Host("PROFILE/Mail"));
+    const std::map<std::string, std::string> before =
+        testing_support::FilesBelow(drive.Host("PROFILE/Mail"));
     const Result whole = ImportWith(1);
     ASSERT_TRUE(whole.imported);
     for (size_t n = 1;; n += 3) {

@@ -105,4 +105,17 @@ void TempDrive::InstallMap() const {
     platform::InstallDriveMap(platform::DriveMap::FromDrives(drives_, "C:\\WINDOWS\\"));
 }
 
+std::map<std::string, std::string> FilesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().lexically_relative(root).generic_string()] = bytes.str();
+    }
+    return files;
+}
+
 }  // namespace testing_support

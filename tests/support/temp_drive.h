@@ -4,6 +4,7 @@
 // and the drive map is read from the environment again.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,9 @@ class TempDrive {
     std::string root_;
     std::vector<platform::Drive> drives_;
 };
+
+// Every plain file below a host directory, by its path there ('/' between
+// names), with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& root);
 
 }  // namespace testing_support

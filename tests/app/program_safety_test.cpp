@@ -173,9 +173,11 @@ TEST_F(ProgramSafetyTest, WithoutThreadsTheMailboxesGoOneAfterAnother) {
     for (const char* made : {"BOB/Mail/Eudora", "BOB/Mail/Eudora.sbd"})
         fs::remove_all(drive.Host(made));
     // As many processes as nobody has now, and the program: no room for a thread.
-    const Outcome limited =
-        RunProgram(drive, "--jobs 4 " + import,
-                   "prlimit --nproc=$(($(ps -U nobody -o pid= | wc -l) + 1)) " + prefix);
+    // The leak checker of a sanitizer build needs a thread of its own at exit.
+    const Outcome limited = RunProgram(drive, "--jobs 4 " + import,
+                                       "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" "
+                                       "prlimit --nproc=$(($(ps -U nobody -o pid= | wc -l) + 1)) " +
+                                           prefix);
     if (limited.output.find("failed to execute") != std::string::npos)
         GTEST_SKIP() << "another process of nobody started meanwhile: " << limited.output;
     EXPECT_EQ(limited.status, 0) << limited.output;

@@ -32,6 +32,14 @@ std::vector<bool> SyncFileSystems(const std::vector<platform::FileHandle>& files
 
 }  // namespace
 
+CommitQueue::CommitQueue(size_t capacity) : capacity_(std::max<size_t>(capacity, 1)) {}
+
+size_t CommitQueue::CapacityFor(size_t openFiles) {
+    if (openFiles <= kOtherFiles + kLeastCapacity)
+        return kLeastCapacity;
+    return std::min(openFiles - kOtherFiles, kMostCapacity);
+}
+
 bool CommitQueue::Add(TemporaryTarget&& target, std::string label) {
     if (!target.Seal())
         return false;

@@ -111,6 +111,8 @@ bool MailboxImportTask::Prepare() {
     settings_.passOverUnreadable = request_.passOverUnreadable;
     if (!AllocateSlots())
         return Fail(core::TextId::kNoMemoryForMailboxes, {});
+    finished_ = core::CommitQueue(core::CommitQueue::CapacityFor(
+        platform::RaiseOpenFileLimit(core::CommitQueue::FilesWanted())));
     StartWorkers();
     return true;
 }
@@ -157,16 +159,34 @@ void MailboxImportTask::StopWorkers() {
 void MailboxImportTask::RunWorker(std::stop_token stop, Slot& slot) {
     const platform::ThreadListingScope listings;
     std::unique_lock lock(mutex_);
-    while (slot.handed.wait(lock, stop, [&slot] { return slot.phase == SlotPhase::worker; })) {
+    while (slot.handed.wait(lock, stop, [&slot] {
+        return slot.phase == SlotPhase::worker || slot.phase == SlotPhase::checking;
+    })) {
+        const bool checking = slot.phase == SlotPhase::checking;
         lock.unlock();
-        bool done = false;
-        bool converting = true;
-        while (converting && !done && !stop.stop_requested() && !platform::InterruptRequested())
-            converting = slot.conversion.Step(done);
+        const SlotPhase left = checking ? CheckSource(stop, slot) : Convert(stop, slot);
         lock.lock();
-        slot.phase = !converting || done ? SlotPhase::converted : SlotPhase::stopped;
+        slot.phase = left;
         converted_.notify_one();
     }
+}
+
+// The source's table is checked on the worker; the caller prepares the
+// mailbox once it is.
+MailboxImportTask::SlotPhase MailboxImportTask::CheckSource(const std::stop_token& stop,
+                                                            Slot& slot) {
+    bool done = false;
+    while (!done && !stop.stop_requested() && !platform::InterruptRequested())
+        slot.conversion.source().CheckStep(done);
+    return done ? SlotPhase::checked : SlotPhase::stopped;
+}
+
+MailboxImportTask::SlotPhase MailboxImportTask::Convert(const std::stop_token& stop, Slot& slot) {
+    bool done = false;
+    bool converting = true;
+    while (converting && !done && !stop.stop_requested() && !platform::InterruptRequested())
+        converting = slot.conversion.Step(done);
+    return !converting || done ? SlotPhase::converted : SlotPhase::stopped;
 }
 
 bool MailboxImportTask::Fail(uint16_t text, std::string_view argument, platform::FsResult cause) {
@@ -223,8 +243,8 @@ bool MailboxImportTask::Step(bool& done) {
     }
     if (!jobs_.empty() && IsPlaceable(jobs_.front()))
         return PlaceFront();
-    if (!jobs_.empty() && IsStarting(jobs_.back()))
-        return Head(jobs_.back());
+    if (Job* starting = Starting())
+        return Head(*starting);
     if (MayStartNext())
         return NextMailbox();
     if (jobs_.empty()) {
@@ -293,10 +313,6 @@ MailboxImportTask::Slot* MailboxImportTask::FreeSlot() {
 
 bool MailboxImportTask::NextMailbox() {
     Slot* slot = FreeSlot();
-    {
-        std::lock_guard lock(mutex_);
-        slot->phase = SlotPhase::caller;
-    }
     Job job;
     job.index = nextIndex_++;
     job.number = ++mailboxesStarted_;
@@ -305,7 +321,42 @@ bool MailboxImportTask::NextMailbox() {
     job.slot = slot;
     slot->conversion.StartSource(request_.mailboxes.ValueAt(job.index));
     jobs_.push_back(std::move(job));
+    std::lock_guard lock(mutex_);
+    slot->phase = workers_.empty() ? SlotPhase::caller : SlotPhase::checking;
+    slot->handed.notify_one();
     return true;
+}
+
+// The oldest mailbox not yet prepared, once its table is checked: mailboxes
+// are prepared in the list's order, their checks run ahead on the workers.
+// None is after a mailbox that ends the run; a check that a stop cut short
+// ends the run there.
+MailboxImportTask::Job* MailboxImportTask::Starting() {
+    const auto starting = std::find_if(jobs_.begin(), jobs_.end(), IsStarting);
+    if (starting == jobs_.end() ||
+        std::any_of(jobs_.begin(), starting, [](const Job& job) { return job.endsRun; }))
+        return nullptr;
+    Job& job = *starting;
+    if (job.stage != JobStage::tableCheck || workers_.empty())
+        return &job;
+    SlotPhase phase;
+    {
+        std::lock_guard lock(mutex_);
+        phase = job.slot->phase;
+        if (phase == SlotPhase::checked)
+            job.slot->phase = SlotPhase::caller;
+    }
+    if (phase == SlotPhase::checked) {
+        job.stage = JobStage::open;
+        return &job;
+    }
+    if (phase == SlotPhase::stopped) {
+        job.endsRun = true;
+        startsEnded_ = true;
+        job.stage = JobStage::settled;
+        Release(job);
+    }
+    return nullptr;
 }
 
 // A table that does not fit is silent: the mailbox file is converted. One
@@ -354,10 +405,17 @@ bool MailboxImportTask::ConvertOnCaller(Job& job) {
     return PlaceFront();
 }
 
+// Until the oldest mailbox is converted or the next one to prepare checked.
 bool MailboxImportTask::WaitForWorkers() {
+    const auto starting = std::find_if(jobs_.begin(), jobs_.end(), IsStarting);
+    const Slot* checking = starting == jobs_.end() ? nullptr : starting->slot;
+    const Slot* oldest = jobs_.front().slot;
     std::unique_lock lock(mutex_);
-    const Slot& oldest = *jobs_.front().slot;
-    converted_.wait_for(lock, kWorkerWait, [&oldest] { return oldest.phase != SlotPhase::worker; });
+    converted_.wait_for(lock, kWorkerWait, [oldest, checking] {
+        return (oldest != nullptr && oldest->phase != SlotPhase::worker &&
+                oldest->phase != SlotPhase::checking) ||
+               (checking != nullptr && checking->phase != SlotPhase::checking);
+    });
     return true;
 }
 

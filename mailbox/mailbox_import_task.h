@@ -3,11 +3,11 @@
 // target, one buffer of conversion per step, and the attachments of each
 // rebuilt message (one buffer of a file per step), then placing the target.
 // Owned and driven by the progress window or by the unattended loop. With
-// more than one job the conversions run on worker threads the task owns,
-// one mailbox each; the caller's steps check tables, ask the collision
-// questions and open targets in the catalogue's order before a mailbox is
-// handed over, and place the converted ones in that order, so that the
-// outcome and every target are those of a run of one job.
+// more than one job the table checks and the conversions run on worker
+// threads the task owns, one mailbox each; the caller's steps ask the
+// collision questions and open targets in the catalogue's order between a
+// mailbox's check and its conversion, and place the converted ones in that
+// order, so that the outcome and every target are those of a run of one job.
 #pragma once
 
 #include <condition_variable>
@@ -76,8 +76,9 @@ class MailboxImportTask : public core::ProgressTask {
     // Where a mailbox stands: its table checked, its target opened, its
     // conversion under way, or nothing left to do before it is placed.
     enum class JobStage { tableCheck, open, converting, settled };
-    // Who has a conversion in hand.
-    enum class SlotPhase { free, caller, worker, converted, stopped };
+    // Who has a conversion in hand: the caller, or a worker checking the
+    // source's table or converting, and what the worker left.
+    enum class SlotPhase { free, caller, checking, checked, worker, converted, stopped };
 
     struct Slot {
         explicit Slot(const ConversionSettings& settings) : conversion(settings) {}
@@ -117,11 +118,14 @@ class MailboxImportTask : public core::ProgressTask {
     void StartWorkers();
     void StopWorkers();
     void RunWorker(std::stop_token stop, Slot& slot);
+    static SlotPhase CheckSource(const std::stop_token& stop, Slot& slot);
+    static SlotPhase Convert(const std::stop_token& stop, Slot& slot);
 
     bool NextMailbox();
     bool MayStartNext();
     bool NeedsEarlierPlaced(const std::string& target) const;
     Slot* FreeSlot();
+    Job* Starting();
     bool Head(Job& job);
     void EndHead(Job& job);
     bool ConvertOnCaller(Job& job);

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -205,6 +206,24 @@ unsigned UsableProcessors() {
     if (sched_getaffinity(0, sizeof processors, &processors) != 0)
         return 1;
     return static_cast<unsigned>(std::max(CPU_COUNT(&processors), 1));
+}
+
+size_t RaiseOpenFileLimit(size_t limit) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 0;
+    const rlim_t wanted = files.rlim_max == RLIM_INFINITY
+                              ? static_cast<rlim_t>(limit)
+                              : std::min(files.rlim_max, static_cast<rlim_t>(limit));
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        rlimit raised = files;
+        raised.rlim_cur = wanted;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            files = raised;
+    }
+    return files.rlim_cur == RLIM_INFINITY
+               ? limit
+               : static_cast<size_t>(std::min(files.rlim_cur, static_cast<rlim_t>(limit)));
 }
 
 bool StandardErrorIsTerminal() {

@@ -2,6 +2,7 @@
 // programs, time, interruption and the terminal.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ void ForgetInterrupt();
 unsigned UsableProcessors();
 
 // True when standard error, or standard output, is a terminal.
+// The files the process may hold open at once, first raised as far as the
+// system lets it (at most limit): the soft limit is often far below the hard one.
+size_t RaiseOpenFileLimit(size_t limit);
+
 bool StandardErrorIsTerminal();
 bool StandardOutputIsTerminal();
 // Write bytes to standard error or standard output as they are. When

@@ -83,4 +83,26 @@ TEST_F(CommitQueueTest, WhatIsNotOnTheDiskIsNeverRenamedIn) {
     EXPECT_EQ(drive.List("OUT"), (std::vector<std::string>{"B", "Old"}));
 }
 
+// The queue fills up to its capacity, which leaves room for the run's
+// other files and has a floor and a ceiling.
+TEST(CommitQueueCapacityTest, LeavesRoomForOtherFiles) {
+    struct Case {
+        size_t openFiles;
+        size_t capacity;
+    };
+    for (const Case& c : {Case{0, 64}, Case{256, 64}, Case{1024, 768}, Case{20000, 1024}})
+        EXPECT_EQ(core::CommitQueue::CapacityFor(c.openFiles), c.capacity) << c.openFiles;
+    EXPECT_EQ(core::CommitQueue::CapacityFor(core::CommitQueue::FilesWanted()), 1024u);
+}
+
+TEST_F(CommitQueueTest, IsFullAtItsCapacity) {
+    queue = core::CommitQueue(2);
+    Queue("A", "a");
+    EXPECT_FALSE(queue.IsFull());
+    Queue("B", "b");
+    EXPECT_TRUE(queue.IsFull());
+    EXPECT_EQ(queue.Flush().size(), 2u);
+    EXPECT_FALSE(queue.IsFull());
+}
+
 }  // namespace

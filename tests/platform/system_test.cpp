@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,27 @@ ssize_t TwoBytesAtATime(int fd, const void* buffer, size_t count) {
         return -1;
     }
     return ::write(fd, buffer, std::min<size_t>(count, 2));
+}
+
+// The soft limit rises to what was asked, never past the hard limit, and
+// never falls.
+TEST(SystemTest, TheOpenFileLimitRisesAsFarAsTheSystemLets) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < 64)
+        GTEST_SKIP() << "a hard limit below 64 open files";
+    rlimit lowered = before;
+    lowered.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const size_t hard =
+        before.rlim_max == RLIM_INFINITY ? SIZE_MAX : static_cast<size_t>(before.rlim_max);
+    EXPECT_EQ(RaiseOpenFileLimit(48), 48u);
+    EXPECT_EQ(RaiseOpenFileLimit(16), 16u);  // what it may hold of the 16 asked for
+    rlimit now{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, 48u);
+    EXPECT_EQ(RaiseOpenFileLimit(SIZE_MAX / 2), std::min(hard, SIZE_MAX / 2));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
 }
 
 TEST(SystemTest, WriteStandardErrorWritesEverything) {

@@ -928,6 +928,27 @@ TEST_F(ThreadedImportTest, EveryNumberOfJobsGivesWhatOneJobGives) {
     }
 }
 
+// A run that ends at a question while later mailboxes' tables are being
+// checked ends where a run of one job ends: nothing after is asked about,
+// reported or written, and no temporary file is left.
+TEST_F(ThreadedImportTest, ARunCancelledAtAQuestionEndsWhereOneJobEnds) {
+    ArrangeMailboxes();
+    prompter.answers["APPENDED"] = CollisionAnswer::cancel;
+    const Result one = ImportWith(1);
+    ASSERT_FALSE(one.imported);
+    EXPECT_EQ(one.asked, (std::vector<std::string>{"REPLACED", "APPENDED"}));
+    for (const unsigned jobs : {4u, 16u}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const Result many = ImportWith(jobs);
+        EXPECT_FALSE(many.imported);
+        EXPECT_EQ(many.outcome, one.outcome);
+        EXPECT_EQ(many.files, one.files);
+        EXPECT_EQ(many.asked, one.asked);
+        for (const auto& [path, bytes] : many.files)
+            EXPECT_EQ(path.find(".primport-"), std::string::npos) << path;
+    }
+}
+
 // A disk that fills up at any write: the first mailbox in the list that
 // could not be written is the failure; every one before it is whole, none
 // after it is written, and no temporary file is left.

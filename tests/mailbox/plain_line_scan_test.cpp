@@ -72,7 +72,8 @@ class PlainLineScanTest : public ::testing::Test {
 // Text made of lines the scan must stop at and lines it must pass, with
 // every kind of line break, so that each falls at every place of a 64-byte
 // block: the scan ends where the line-by-line definition does, from every
-// line start, for stops inside the text and in a header.
+// line start, for stops inside the text and in a header, with the wide
+// registers and with SSE2's.
 TEST_F(PlainLineScanTest, EndsWhereTheLineByLineDefinitionDoes) {
     const std::string pieces[] = {
         "plain words here",
@@ -91,11 +92,18 @@ TEST_F(PlainLineScanTest, EndsWhereTheLineByLineDefinitionDoes) {
         "MIME-Version: 1.0",
         "Cc: ann",
         "\tfolded on",
-        "Mime"};
+        "Mime",
+        "F",
+        "Fr",
+        "fROM x",
+        "at last",
+        "lumivard"};
     const std::string breaks[] = {"\r\n", "\r\n", "\r\n",   "\r\n\r\n",    "\n",
                                   "\r",   "\n\r", "\r\r\n", "\r\n\r\n\r\n"};
     std::mt19937 generator(20240);
     for (int round = 0; round < 2000; ++round) {
+        const bool wide = round % 2 == 0;
+        scan.UseWideRegisters(wide);
         std::string text;
         std::vector<size_t> lineStarts;
         while (text.size() < 700) {
@@ -110,7 +118,8 @@ TEST_F(PlainLineScanTest, EndsWhereTheLineByLineDefinitionDoes) {
                   std::pair{from + (text.size() - from) / 2, LinePlace::body},
                   std::pair{text.size(), LinePlace::header}}) {
                 SCOPED_TRACE(testing::Message()
-                             << "round " << round << " from " << from << " stop " << stop
+                             << "round " << round << (wide ? " wide" : " narrow") << " from "
+                             << from << " stop " << stop
                              << (place == LinePlace::header ? " header" : " body"));
                 ASSERT_EQ(PlainLinesEnd(text, from, stop, place),
                           PlainLinesByLine(text, from, stop, place));

@@ -373,6 +373,7 @@ bool UnattendedRun::ImportMailboxesStep() {
     request.dryRun = report_.dryRun;
     request.passOverUnreadable = true;
     request.jobs = jobs_;
+    request.cut = cutSizes_;
     const std::unique_ptr<mailbox::MailboxImportTask> task =
         mailbox::StartMailboxImport(std::move(request));
     const bool finished = core::RunToEnd(*task, core::TextId::kImportingMailboxes, meter_);

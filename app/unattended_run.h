@@ -17,6 +17,7 @@
 #include "core/run_report.h"
 #include "core/sinks.h"
 #include "eudora/eudora_catalogue.h"
+#include "mailbox/mailbox_import.h"
 #include "mailbox/modern_counts.h"
 #include "settings/prefs_update.h"
 #include "verify/proof.h"
@@ -49,6 +50,8 @@ class UnattendedRun {
     const std::optional<mailbox::ModernCounts>& modernCounts() const { return modernCounts_; }
     // Mailboxes converted at once (1: one after another, the default).
     void UseJobs(unsigned jobs) { jobs_ = jobs; }
+    // Where large mailboxes are cut for the workers (see CutSizes).
+    void UseCutSizes(const mailbox::CutSizes& sizes) { cutSizes_ = sizes; }
     // Everything is read as in a real run and nothing is written.
     void UseDryRun() { report_.dryRun = true; }
     // Where the steps show their percentage (nullptr: nowhere).
@@ -145,6 +148,7 @@ class UnattendedRun {
     std::optional<core::Failure> failure_;
     std::optional<mailbox::ModernCounts> modernCounts_;
     unsigned jobs_ = 1;
+    mailbox::CutSizes cutSizes_;
     core::RunReport report_;
     bool proving_ = false;
     std::optional<std::pair<uint64_t, uint64_t>> previousPrefs_;  // prefs.js before the update

@@ -1,5 +1,7 @@
 #include "mailbox/mailbox_conversion.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "core/path_utils.h"
 #include "core/text_file_writer.h"
 #include "core/text_ids.h"
+#include "mailbox/mailbox_parts.h"
 
 namespace mailbox {
 namespace {
@@ -72,35 +75,96 @@ void MailboxConversion::StartSource(const std::string& path) {
     sourceWorkAdded_ = 0;
 }
 
+void MailboxConversion::AllowCut(size_t helpers, std::function<void()> wake) {
+    cutHelpers_ = helpers;
+    wake_ = std::move(wake);
+}
+
+// An appended mailbox begins with a line break; a cut one with its first
+// part, converted here.
+bool MailboxConversion::Begin(std::string_view name, const std::string& outputPath, bool dryRun) {
+    name_ = name;
+    outputPath_ = outputPath;
+    dryRun_ = dryRun;
+    partSink_ = nullptr;
+    messagesBefore_ = converter_.messagesBegun();
+    notFoundBefore_ = converter_.attachments().filesNotFound();
+    partMessages_ = 0;
+    partsMissing_ = 0;
+    partWork_ = 0;
+    part_ = 0;
+    if (cutHelpers_ > 0 && source_.usesTable()) {
+        parts_ = std::make_unique<MailboxParts>(std::move(wake_));
+        if (parts_->Plan(source_, settings_.cut, lineLimit_, cutHelpers_, name, outputPath))
+            source_.StreamEntries(0, parts_->range(0).end);
+        else
+            parts_.reset();
+    }
+    cutHelpers_ = 0;
+    wake_ = nullptr;
+    StartConverter();
+    if (appending_ && !dryRun && !converter_.writer().WriteBytes(core::kCrLf))
+        return FailConversion();
+    return true;
+}
+
+void MailboxConversion::BeginPart(MailboxParts& parts, size_t part, PartBuffer& buffer) {
+    const MailboxParts::Range& range = parts.range(part);
+    source_.StartEntries(parts.table(), range.first, range.end, tableBlock_.data(),
+                         static_cast<uint32_t>(tableBlock_.size()), aheadBlock_.data(),
+                         static_cast<uint32_t>(aheadBlock_.size()));
+    name_ = parts.name();
+    outputPath_ = parts.outputPath();
+    dryRun_ = false;
+    partSink_ = &buffer;
+    messagesBefore_ = converter_.messagesBegun();
+    notFoundBefore_ = converter_.attachments().filesNotFound();
+    partMessages_ = 0;
+    partsMissing_ = 0;
+    StartConverter();
+}
+
+PartResult MailboxConversion::EndPart(const PartBuffer& buffer) {
+    PartResult result;
+    result.overflowed = buffer.overflowed();
+    result.stopped = stage_ != Stage::ended;
+    result.inputBytes = source_.processed();
+    result.findings = TakeFindings();
+    Close();
+    partSink_ = nullptr;
+    return result;
+}
+
 // The converted text goes through the modern form's rewriter on its way to
 // the target (or to discard, in a dry run, so that its counts are the real
 // run's); an append goes through its record, which syncs it as it grows.
-bool MailboxConversion::Begin(std::string_view name, const std::string& outputPath, bool dryRun) {
-    name_ = name;
-    messagesBefore_ = converter_.messagesBegun();
-    notFoundBefore_ = converter_.attachments().filesNotFound();
-    const platform::FileHandle file = dryRun ? platform::kNoFile : targetFile();
+void MailboxConversion::StartConverter() {
+    const platform::FileHandle file =
+        dryRun_ || partSink_ != nullptr ? platform::kNoFile : targetFile();
     converter_.StartConversion(source_, readBlock_.data(), blockSize_, lineLimit_, file,
                                writeBlock_.data(), blockSize_);
-    converter_.attachments().SetOutputPath(outputPath);
-    core::ByteSink* passOn = nullptr;
-    if (dryRun)
-        passOn = &discard_;
-    else if (appending_)
-        passOn = &appendRecord_;
+    converter_.attachments().SetOutputPath(outputPath_);
+    core::ByteSink* passOn = PassOn();
     if (modern_ != nullptr) {
         std::string embedded = settings_.eudoraDir;
         core::AppendPathComponent(embedded, kEmbeddedFolder);
-        modern_->Start(file, embedded, outputPath, passOn);
+        modern_->Start(file, embedded, outputPath_, passOn);
         converter_.writer().Redirect(modern_.get());
         converter_.TellSeparatorsTo(modern_.get());
     } else if (passOn != nullptr) {
         converter_.writer().Redirect(passOn);
     }
     stage_ = Stage::converting;
-    if (appending_ && !dryRun && !converter_.writer().WriteBytes(core::kCrLf))
-        return FailConversion();
-    return true;
+}
+
+core::ByteSink* MailboxConversion::PassOn() {
+    if (partSink_ != nullptr)
+        return partSink_;
+    if (dryRun_)
+        return &discard_;
+    if (appending_)
+        return &appendRecord_;
+    return nullptr;
 }
 
 bool MailboxConversion::Step(bool& done) {
@@ -111,9 +175,13 @@ bool MailboxConversion::Step(bool& done) {
             return NextAttachment();
         case Stage::encoding:
             return EncodeAttachment();
-        case Stage::finish:
-            done = Finish();
-            return done;
+        case Stage::finish: {
+            const bool finished = Finish();
+            done = finished && stage_ == Stage::ended;
+            return finished;
+        }
+        case Stage::nextPart:
+            return NextPart();
         case Stage::ended:
             done = true;
             return !findings_.failure;
@@ -145,14 +213,90 @@ bool MailboxConversion::Convert() {
     return true;
 }
 
-// The counts stand even when the last bytes cannot be written.
+// The counts stand even when the last bytes cannot be written. A part that
+// ends before the next one leaves the rewriter in the next one's first
+// message: only what it decided goes out.
 bool MailboxConversion::Finish() {
+    const bool partEnds = converter_.partEnded();
+    const bool flushed =
+        converter_.writer().Flush() &&
+        (modern_ == nullptr || (partEnds ? modern_->FlushOutput() : modern_->Finish()));
+    if (partEnds && parts_ != nullptr) {
+        if (!flushed)
+            return FailConversion();
+        ++part_;
+        stage_ = Stage::nextPart;
+        return true;
+    }
     stage_ = Stage::ended;
-    const bool flushed = converter_.writer().Flush() && (modern_ == nullptr || modern_->Finish());
-    findings_.counted = true;
-    findings_.messages = converter_.messagesBegun() - messagesBefore_;
-    findings_.attachmentsMissing = converter_.attachments().filesNotFound() - notFoundBefore_;
+    Count();
     return flushed || FailConversion();
+}
+
+void MailboxConversion::Count() {
+    findings_.counted = true;
+    findings_.messages = converter_.messagesBegun() - messagesBefore_ + partMessages_;
+    findings_.attachmentsMissing =
+        converter_.attachments().filesNotFound() - notFoundBefore_ + partsMissing_;
+}
+
+// The writer's next part: written from its worker's buffer, converted here,
+// or waited for.
+bool MailboxConversion::NextPart() {
+    if (part_ == parts_->count()) {
+        stage_ = Stage::ended;
+        Count();
+        return true;
+    }
+    PartResult* result = nullptr;
+    const PartBuffer* buffer = nullptr;
+    switch (parts_->TakeTurn(part_, result, buffer)) {
+        case MailboxParts::Turn::wait:
+            return true;
+        case MailboxParts::Turn::convert:
+            return ConvertPartHere();
+        case MailboxParts::Turn::write:
+            return WritePart(*result, *buffer);
+    }
+    return false;
+}
+
+bool MailboxConversion::ConvertPartHere() {
+    const MailboxParts::Range& range = parts_->range(part_);
+    source_.StreamEntries(range.first, range.end);
+    StartConverter();
+    return true;
+}
+
+// A part that failed on its worker fails the mailbox as it would have here,
+// with what it found up to then.
+bool MailboxConversion::WritePart(PartResult& result, const PartBuffer& buffer) {
+    ConversionFindings& found = result.findings;
+    std::move(found.unreadableAttachments.begin(), found.unreadableAttachments.end(),
+              std::back_inserter(findings_.unreadableAttachments));
+    std::move(found.attachmentFiles.begin(), found.attachmentFiles.end(),
+              std::back_inserter(findings_.attachmentFiles));
+    if (found.failure)
+        return Fail(std::move(*found.failure));
+    if (!WriteOut(buffer.data(), buffer.size()))
+        return FailConversion();
+    partMessages_ += found.messages;
+    partsMissing_ += found.attachmentsMissing;
+    findings_.attachmentsEmbedded += found.attachmentsEmbedded;
+    AddCounts(findings_.modern, found.modern);
+    partWork_ += result.inputBytes;
+    AddSourceWork();
+    parts_->Written(part_);
+    ++part_;
+    return true;
+}
+
+bool MailboxConversion::WriteOut(const char* bytes, uint32_t count) {
+    if (dryRun_ || count == 0)
+        return true;
+    if (appending_)
+        return appendRecord_.Take(bytes, count);
+    return core::FileWriteBlock(replacement_.handle(), bytes, count) == platform::FsResult::ok;
 }
 
 // A queued file that has gone since its line was read is passed
@@ -198,6 +342,8 @@ bool MailboxConversion::EncodeAttachment() {
 
 bool MailboxConversion::Fail(core::Failure failure) {
     stage_ = Stage::ended;
+    if (parts_ != nullptr)
+        parts_->Stop();
     if (!findings_.failure)
         findings_.failure = std::move(failure);
     return false;
@@ -218,8 +364,13 @@ void MailboxConversion::TakeWork(uint64_t& done, uint64_t& added) {
     added += workAdded_.exchange(0, std::memory_order_relaxed);
 }
 
+// A worker's part counts once the writer has written it; the writer's
+// count then takes the parts written from buffers.
 void MailboxConversion::AddSourceWork() {
-    const uint64_t processed = source_.processed();
+    if (partSink_ != nullptr)
+        return;
+    const uint64_t processed =
+        std::min(source_.processed() + partWork_, source_.checkedTable().mailboxSize);
     if (processed > sourceWorkAdded_) {
         workDone_.fetch_add(processed - sourceWorkAdded_, std::memory_order_relaxed);
         sourceWorkAdded_ = processed;
@@ -230,6 +381,7 @@ void MailboxConversion::AddSourceWork() {
 void MailboxConversion::Close() {
     stage_ = Stage::ended;
     encoder_.Abandon();
+    parts_.reset();
     converter_.StopConversion();
     source_.Close();
     AddSourceWork();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@
 namespace mailbox {
 
 class MimeTypeMap;
+class MailboxParts;
+class PartBuffer;
+struct PartResult;
 
 // What one mailbox's conversion found, for its line in the outcome.
 struct ConversionFindings {
@@ -52,6 +56,7 @@ struct ConversionSettings {
     eudora::LabelNames labelNames = eudora::DefaultLabelNames();  // the modern form's
     bool listAttachments = false;  // the run has a sink for the attachment files
     bool passOverUnreadable = false;
+    CutSizes cut;
 };
 
 class MailboxConversion {
@@ -81,6 +86,19 @@ class MailboxConversion {
     bool appending() const { return appending_; }
     uint32_t messagesBegun() const { return converter_.messagesBegun(); }
 
+    // The next Begin cuts the mailbox into parts (see MailboxParts) that up
+    // to helpers workers may convert ahead, when its table was chosen and it
+    // makes more than one part; wake tells the import a part may be handed
+    // out.
+    void AllowCut(size_t helpers, std::function<void()> wake);
+    // The parts of the mailbox in hand; nullptr: it is not cut.
+    MailboxParts* parts() { return parts_.get(); }
+    // A worker's: converts the part of parts into buffer, through this
+    // conversion's blocks, as the writer would have.
+    void BeginPart(MailboxParts& parts, size_t part, PartBuffer& buffer);
+    // What the part came to; the conversion is closed.
+    PartResult EndPart(const PartBuffer& buffer);
+
     // Starts converting the opened source, the mailbox called name, into
     // outputPath (the appended target or the replacement; nothing is
     // written in a dry run). False when the line break before an appended
@@ -103,7 +121,7 @@ class MailboxConversion {
     void Close();
 
   private:
-    enum class Stage { converting, nextAttachment, encoding, finish, ended };
+    enum class Stage { converting, nextAttachment, encoding, finish, nextPart, ended };
 
     // Keeps the attachment files found, for the run's sink.
     class FileList : public AttachmentFileSink {
@@ -115,8 +133,15 @@ class MailboxConversion {
         std::vector<std::string>& files_;
     };
 
+    void StartConverter();
+    core::ByteSink* PassOn();
     bool Convert();
     bool Finish();
+    void Count();
+    bool NextPart();
+    bool ConvertPartHere();
+    bool WritePart(PartResult& result, const PartBuffer& buffer);
+    bool WriteOut(const char* bytes, uint32_t count);
     bool NextAttachment();
     bool EncodeAttachment();
     bool Fail(core::Failure failure);
@@ -149,6 +174,17 @@ class MailboxConversion {
     core::DiscardingSink discard_;  // a dry run's text
     Stage stage_ = Stage::ended;
     std::string name_;  // of the mailbox in hand, for messages
+    std::string outputPath_;
+    bool dryRun_ = false;
+    size_t cutHelpers_ = 0;  // the next Begin may cut, for this many workers
+    std::function<void()> wake_;
+    std::unique_ptr<MailboxParts> parts_;  // of the mailbox in hand, when it is cut
+    size_t part_ = 0;                      // the writer's part in hand
+    core::ByteSink* partSink_ = nullptr;   // a worker's part goes there
+    // What the parts written from workers' buffers found.
+    uint32_t partMessages_ = 0;
+    uint32_t partsMissing_ = 0;
+    uint64_t partWork_ = 0;
     // The converter's counts when the mailbox in hand began.
     uint32_t messagesBefore_ = 0;
     uint32_t notFoundBefore_ = 0;

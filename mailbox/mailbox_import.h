@@ -31,6 +31,17 @@ class AttachmentFileSink {
     virtual void OnAttachmentFile(std::string_view path) = 0;
 };
 
+// Where a large mailbox read through its table of contents is cut, so that
+// workers convert its parts ahead of the one writing them in order: it is
+// cut when it holds more than the run's work divided by the jobs and more
+// than smallestCut bytes, into parts of at least partInput bytes of
+// messages, each converted ahead into a buffer of partBuffer bytes.
+struct CutSizes {
+    uint64_t smallestCut = uint64_t{8} << 20;
+    uint32_t partInput = 512 * 1024;
+    uint32_t partBuffer = 768 * 1024;
+};
+
 // What one import is asked to do.
 struct MailboxImportRequest {
     std::string eudoraDir;           // the Eudora directory, with a trailing backslash
@@ -56,6 +67,7 @@ struct MailboxImportRequest {
     // one after another on the caller's thread. The outcome and every
     // target are the same whatever the number.
     unsigned jobs = 1;
+    CutSizes cut;
 };
 
 // What the import did, as it goes and once the task has ended.

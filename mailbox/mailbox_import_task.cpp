@@ -109,6 +109,7 @@ bool MailboxImportTask::Prepare() {
     settings_.labelNames = request_.labelNames;
     settings_.listAttachments = request_.attachments != nullptr;
     settings_.passOverUnreadable = request_.passOverUnreadable;
+    settings_.cut = request_.cut;
     if (!AllocateSlots())
         return Fail(core::TextId::kNoMemoryForMailboxes, {});
     finished_ = core::CommitQueue(core::CommitQueue::CapacityFor(
@@ -117,11 +118,12 @@ bool MailboxImportTask::Prepare() {
     return true;
 }
 
-// One conversion per job, no more than there are mailboxes; each has the
-// first one's line limit, so that every mailbox comes out the same on any
-// of them. Where memory runs short the run has fewer.
+// One conversion per job, no more than there are mailboxes unless one may
+// be cut; each has the first one's line limit, so that every mailbox comes
+// out the same on any of them. Where memory runs short the run has fewer.
 bool MailboxImportTask::AllocateSlots() {
-    const size_t wanted = std::clamp<size_t>(request_.jobs, 1, std::max<size_t>(mailboxCount_, 1));
+    const size_t mayUse = totalWork_ > request_.cut.smallestCut ? request_.jobs : mailboxCount_;
+    const size_t wanted = std::clamp<size_t>(request_.jobs, 1, std::max<size_t>(mayUse, 1));
     while (slots_.size() < wanted) {
         auto slot = std::make_unique<Slot>(settings_);
         const uint32_t lineLimit = slots_.empty() ? 0 : slots_.front()->conversion.lineLimit();
@@ -154,14 +156,22 @@ void MailboxImportTask::StopWorkers() {
     workers_.clear();
 }
 
-// A worker converts whatever its slot is handed, to the end, a failure or
-// a stop, and hands it back.
+// A worker converts whatever its slot is handed, a mailbox or a part of
+// one, to the end, a failure or a stop, and hands it back. A part handed
+// as the run stops is reported stopped.
 void MailboxImportTask::RunWorker(std::stop_token stop, Slot& slot) {
     const platform::ThreadListingScope listings;
     std::unique_lock lock(mutex_);
     while (slot.handed.wait(lock, stop, [&slot] {
-        return slot.phase == SlotPhase::worker || slot.phase == SlotPhase::checking;
+        return slot.phase == SlotPhase::worker || slot.phase == SlotPhase::checking ||
+               slot.phase == SlotPhase::part;
     })) {
+        if (slot.phase == SlotPhase::part) {
+            lock.unlock();
+            ConvertPart(stop, slot);
+            lock.lock();
+            continue;
+        }
         const bool checking = slot.phase == SlotPhase::checking;
         lock.unlock();
         const SlotPhase left = checking ? CheckSource(stop, slot) : Convert(stop, slot);
@@ -169,6 +179,81 @@ void MailboxImportTask::RunWorker(std::stop_token stop, Slot& slot) {
         slot.phase = left;
         converted_.notify_one();
     }
+    if (slot.phase == SlotPhase::part) {
+        lock.unlock();
+        PartResult stopped;
+        stopped.stopped = true;
+        EndPart(slot, std::move(stopped));
+    }
+}
+
+void MailboxImportTask::ConvertPart(std::stop_token stop, Slot& slot) {
+    slot.conversion.BeginPart(*slot.parts, slot.part, *slot.buffer);
+    bool done = false;
+    bool converting = true;
+    while (converting && !done && !stop.stop_requested() && !platform::InterruptRequested() &&
+           !slot.parts->stopped())
+        converting = slot.conversion.Step(done);
+    EndPart(slot, slot.conversion.EndPart(*slot.buffer));
+}
+
+void MailboxImportTask::EndPart(Slot& slot, PartResult result) {
+    slot.parts->Converted(slot.part, std::move(result));
+    std::lock_guard lock(mutex_);
+    slot.parts = nullptr;
+    slot.buffer = nullptr;
+    slot.phase = SlotPhase::free;
+    ++wakeups_;
+    converted_.notify_one();
+}
+
+// Free workers take parts of the mailboxes being cut, the oldest first,
+// before another mailbox is started.
+bool MailboxImportTask::HandOutPart() {
+    if (workers_.empty())
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        wakeupsSeen_ = wakeups_;
+    }
+    for (Job& job : jobs_) {
+        MailboxParts* parts =
+            job.stage == JobStage::converting ? job.slot->conversion.parts() : nullptr;
+        if (parts == nullptr)
+            continue;
+        Slot* slot = FreeSlot();
+        if (slot == nullptr)
+            return false;
+        PartBuffer* buffer = nullptr;
+        const std::optional<size_t> part = parts->HandOut(buffer);
+        if (!part)
+            continue;
+        std::lock_guard lock(mutex_);
+        slot->parts = parts;
+        slot->part = *part;
+        slot->buffer = buffer;
+        slot->phase = SlotPhase::part;
+        slot->handed.notify_one();
+        return true;
+    }
+    return false;
+}
+
+// A mailbox read through its table that holds more than a job's share of
+// the run is cut, so that the other workers help with it.
+void MailboxImportTask::AllowCut(Job& job) {
+    MailboxSource& source = job.slot->conversion.source();
+    const uint64_t size = source.checkedTable().mailboxSize;
+    if (workers_.empty() || !source.usesTable() || size <= request_.cut.smallestCut ||
+        size <= totalWork_ / slots_.size())
+        return;
+    job.slot->conversion.AllowCut(slots_.size() - 1, [this] { Wake(); });
+}
+
+void MailboxImportTask::Wake() {
+    std::lock_guard lock(mutex_);
+    ++wakeups_;
+    converted_.notify_one();
 }
 
 // The source's table is checked on the worker; the caller prepares the
@@ -245,6 +330,8 @@ bool MailboxImportTask::Step(bool& done) {
         return PlaceFront();
     if (Job* starting = Starting())
         return Head(*starting);
+    if (HandOutPart())
+        return true;
     if (MayStartNext())
         return NextMailbox();
     if (jobs_.empty()) {
@@ -411,10 +498,11 @@ bool MailboxImportTask::WaitForWorkers() {
     const Slot* checking = starting == jobs_.end() ? nullptr : starting->slot;
     const Slot* oldest = jobs_.front().slot;
     std::unique_lock lock(mutex_);
-    converted_.wait_for(lock, kWorkerWait, [oldest, checking] {
+    converted_.wait_for(lock, kWorkerWait, [this, oldest, checking] {
         return (oldest != nullptr && oldest->phase != SlotPhase::worker &&
                 oldest->phase != SlotPhase::checking) ||
-               (checking != nullptr && checking->phase != SlotPhase::checking);
+               (checking != nullptr && checking->phase != SlotPhase::checking) ||
+               wakeups_ != wakeupsSeen_;
     });
     return true;
 }
@@ -604,6 +692,7 @@ bool MailboxImportTask::PrepareMailbox(Job& job) {
 }
 
 bool MailboxImportTask::BeginConversion(Job& job, const std::string& outputPath) {
+    AllowCut(job);
     if (!job.slot->conversion.Begin(job.name, outputPath, request_.dryRun))
         return false;
     job.stage = JobStage::converting;

@@ -30,6 +30,7 @@
 #include "core/write_guard.h"
 #include "mailbox/mailbox_conversion.h"
 #include "mailbox/mailbox_import.h"
+#include "mailbox/mailbox_parts.h"
 #include "mailbox/mime_type_map.h"
 #include "platform/file_system.h"
 
@@ -78,13 +79,17 @@ class MailboxImportTask : public core::ProgressTask {
     enum class JobStage { tableCheck, open, converting, settled };
     // Who has a conversion in hand: the caller, or a worker checking the
     // source's table or converting, and what the worker left.
-    enum class SlotPhase { free, caller, checking, checked, worker, converted, stopped };
+    enum class SlotPhase { free, caller, checking, checked, worker, part, converted, stopped };
 
     struct Slot {
         explicit Slot(const ConversionSettings& settings) : conversion(settings) {}
         MailboxConversion conversion;
         SlotPhase phase = SlotPhase::free;   // under mutex_ while workers run
         std::condition_variable_any handed;  // its worker waits for a mailbox
+        // The part of a cut mailbox handed to its worker, and its buffer.
+        MailboxParts* parts = nullptr;
+        size_t part = 0;
+        PartBuffer* buffer = nullptr;
     };
 
     // One mailbox of the list from its first step until it is placed: what
@@ -120,6 +125,11 @@ class MailboxImportTask : public core::ProgressTask {
     void RunWorker(std::stop_token stop, Slot& slot);
     static SlotPhase CheckSource(const std::stop_token& stop, Slot& slot);
     static SlotPhase Convert(const std::stop_token& stop, Slot& slot);
+    void ConvertPart(std::stop_token stop, Slot& slot);
+    void EndPart(Slot& slot, PartResult result);
+    bool HandOutPart();
+    void AllowCut(Job& job);
+    void Wake();
 
     bool NextMailbox();
     bool MayStartNext();
@@ -188,7 +198,11 @@ class MailboxImportTask : public core::ProgressTask {
     // Workers hand conversions back through the slots' phases.
     std::mutex mutex_;
     std::condition_variable_any converted_;  // the caller waits for a conversion
-    std::vector<std::jthread> workers_;      // none for one job
+    // A part may be handed out: counted under mutex_, and when the caller
+    // last looked for one.
+    uint64_t wakeups_ = 0;
+    uint64_t wakeupsSeen_ = 0;
+    std::vector<std::jthread> workers_;  // none for one job
 };
 
 }  // namespace mailbox

@@ -9,6 +9,7 @@
 #include "core/path_utils.h"
 #include "core/resources.h"
 #include "core/text_file_writer.h"
+#include "mailbox/plain_line_scan.h"
 
 namespace mailbox {
 namespace {
@@ -71,15 +72,8 @@ void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32
     mailboxPath_ = mailboxPath;
     tablePath_ = mailboxPath_;
     core::ReplaceExtension(tablePath_, core::Texts().tocExtension);
-    tableBlock_ = tableBlock;
-    tableEntriesPerBlock_ = static_cast<uint32_t>(tableBlockSize / kEntrySize);
-    if (tableBlock_ == nullptr || tableEntriesPerBlock_ == 0) {
-        static_assert(sizeof(oneEntry_) == kEntrySize);
-        tableBlock_ = oneEntry_;
-        tableEntriesPerBlock_ = 1;
-    }
-    readBlock_ = readBlock;
-    readBlockSize_ = readBlockSize;
+    UseBlocks(tableBlock, tableBlockSize, readBlock, readBlockSize);
+    rangeOnly_ = false;
     mailboxSize_ = 0;
     entryCount_ = 0;
     mailboxPosition_ = kUnknownPosition;
@@ -99,6 +93,81 @@ void MailboxSource::Start(std::string_view mailboxPath, char* tableBlock, uint32
     aheadStart_ = 0;
     aheadCount_ = 0;
     mode_ = Mode::checking;
+}
+
+void MailboxSource::UseBlocks(char* tableBlock, uint32_t tableBlockSize, char* readBlock,
+                              uint32_t readBlockSize) {
+    tableBlock_ = tableBlock;
+    tableEntriesPerBlock_ = static_cast<uint32_t>(tableBlockSize / kEntrySize);
+    if (tableBlock_ == nullptr || tableEntriesPerBlock_ == 0) {
+        static_assert(sizeof(oneEntry_) == kEntrySize);
+        tableBlock_ = oneEntry_;
+        tableEntriesPerBlock_ = 1;
+    }
+    readBlock_ = readBlock;
+    readBlockSize_ = readBlockSize;
+    blockFirst_ = 0;
+    blockCount_ = 0;
+    aheadStart_ = 0;
+    aheadCount_ = 0;
+}
+
+// Files that cannot be opened again end the range at its first read.
+void MailboxSource::StartEntries(const CheckedTable& table, uint64_t first, uint64_t end,
+                                 char* tableBlock, uint32_t tableBlockSize, char* readBlock,
+                                 uint32_t readBlockSize) {
+    Close();
+    mailboxPath_ = table.mailboxPath;
+    tablePath_ = mailboxPath_;
+    core::ReplaceExtension(tablePath_, core::Texts().tocExtension);
+    UseBlocks(tableBlock, tableBlockSize, readBlock, readBlockSize);
+    mailboxSize_ = table.mailboxSize;
+    entryCount_ = table.entryCount;
+    mailboxPosition_ = 0;
+    delivered_ = 0;
+    rangeOnly_ = true;
+    tableChosen_ = true;
+    if (core::FileOpenRead(mailboxPath_, mailboxFile_.Reset()) != platform::FsResult::ok ||
+        core::FileOpenRead(tablePath_, tableFile_.Reset()) != platform::FsResult::ok) {
+        Close();
+        mode_ = Mode::unreadable;
+        return;
+    }
+    StreamEntries(first, end);
+}
+
+void MailboxSource::StreamEntries(uint64_t first, uint64_t end) {
+    mode_ = Mode::table;
+    finished_ = false;
+    entryIndex_ = first;
+    streamEnd_ = std::min(end, entryCount_);
+    streamedLength_ = 0;
+    part_ = Part::next;
+    partDone_ = 0;
+    previousEnd_ = kUnknownPosition;
+    tail_.clear();
+}
+
+bool MailboxSource::EntrySpan(uint64_t index, uint64_t& offset, uint32_t& length) {
+    Entry entry;
+    if (index >= entryCount_ || !EntryAt(index, entry))
+        return false;
+    offset = entry.offset;
+    length = entry.length;
+    return true;
+}
+
+bool MailboxSource::FirstLineEndsWithin(uint64_t offset, uint32_t limit) {
+    char bytes[kLongestFirstLine];
+    limit = static_cast<uint32_t>(std::min<uint64_t>(
+        {limit, kLongestFirstLine, mailboxSize_ - std::min(offset, mailboxSize_)}));
+    if (limit == 0 || !SeekMailbox(offset))
+        return false;
+    mailboxPosition_ = kUnknownPosition;
+    if (ReadExactly(mailboxFile_.get(), bytes, limit) != platform::FsResult::ok)
+        return false;
+    mailboxPosition_ = offset + limit;
+    return FindLineBreak(bytes, bytes + limit) != bytes + limit;
 }
 
 void MailboxSource::CheckStep(bool& done) {
@@ -135,6 +204,7 @@ bool MailboxSource::Open() {
 
 bool MailboxSource::Read(char* into, uint32_t& count) {
     messageStart_ = kNoMessageStart;
+    startIsTail_ = false;
     switch (mode_) {
         case Mode::wholeFile:
             return ReadWholeFile(into, count);
@@ -151,6 +221,8 @@ bool MailboxSource::Read(char* into, uint32_t& count) {
 }
 
 uint64_t MailboxSource::processed() const {
+    if (rangeOnly_)
+        return delivered_;
     return finished_ ? mailboxSize_ : std::min(delivered_, mailboxSize_);
 }
 
@@ -322,14 +394,9 @@ void MailboxSource::EndWholeFileWhenRead() {
 }
 
 void MailboxSource::StartStreaming() {
-    mode_ = Mode::table;
     tableChosen_ = true;
-    entryIndex_ = 0;
-    streamedLength_ = 0;
-    part_ = Part::next;
-    partDone_ = 0;
-    previousEnd_ = kUnknownPosition;
     delivered_ = 0;
+    StreamEntries(0, entryCount_);
 }
 
 // Straight into the caller's buffer: no copy on the way.
@@ -358,7 +425,8 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
     assert(!key.empty() && "program texts must be loaded");
     while (out < room && mode_ == Mode::table) {
         // The next message is left for the next read.
-        if (part_ == Part::message && partDone_ == 0 && messageStart_ != kNoMessageStart)
+        if ((part_ == Part::message || part_ == Part::tail) && partDone_ == 0 &&
+            messageStart_ != kNoMessageStart)
             break;
         switch (part_) {
             case Part::next:
@@ -402,14 +470,53 @@ bool MailboxSource::ReadTable(char* into, uint32_t& count) {
                     partDone_ = 0;
                 }
                 break;
+            case Part::tail:
+                if (partDone_ == 0) {
+                    messageStart_ = out;
+                    startMarks_ = entry_.marks;
+                    startIsTail_ = true;
+                }
+                out += CopyText(std::string_view(tail_).substr(partDone_), into + out, room - out);
+                if (partDone_ == tail_.size())
+                    mode_ = Mode::ended;
+                break;
         }
-        if (part_ == Part::next && entryIndex_ == entryCount_) {
-            finished_ = true;
-            mode_ = Mode::ended;
+        if (part_ == Part::next && entryIndex_ == streamEnd_ && mode_ == Mode::table) {
+            if (streamEnd_ < entryCount_) {
+                if (!ReadTail())
+                    return false;
+            } else {
+                finished_ = true;
+                mode_ = Mode::ended;
+            }
         }
     }
     count = out;
     return out > 0;
+}
+
+// The first line of the entry after the range, up to its line break (the
+// cut was made where it is short); not accounted for progress, since the
+// next range delivers it again.
+bool MailboxSource::ReadTail() {
+    if (!EntryAt(streamEnd_, entry_))
+        return false;
+    char bytes[kLongestFirstLine];
+    const uint32_t wanted = static_cast<uint32_t>(
+        std::min<uint64_t>({kLongestFirstLine, entry_.length, mailboxSize_ - entry_.offset}));
+    if (!SeekMailbox(entry_.offset))
+        return false;
+    mailboxPosition_ = kUnknownPosition;
+    if (ReadExactly(mailboxFile_.get(), bytes, wanted) != platform::FsResult::ok)
+        return false;
+    mailboxPosition_ = uint64_t{entry_.offset} + wanted;
+    const char* lineBreak = FindLineBreak(bytes, bytes + wanted);
+    if (lineBreak == bytes + wanted || !StartsWithSeparator(bytes))
+        return false;
+    tail_.assign(bytes, static_cast<size_t>(lineBreak - bytes) + 1);
+    part_ = Part::tail;
+    partDone_ = 0;
+    return true;
 }
 
 // The next entry, checked again: the files may have changed since.

@@ -74,7 +74,36 @@ class MailboxSource {
     uint32_t messageStart() const { return messageStart_; }
     // The table's marks of the message that begins there.
     const MessageMarks& messageMarks() const { return startMarks_; }
+    // The message that begins there is the first of the next range: only
+    // its first line is delivered (see StreamEntries).
+    bool messageStartIsTail() const { return startIsTail_; }
     bool AtEnd() const { return mode_ == Mode::ended; }
+
+    // A mailbox cut at its table's entries: what the check found, so that
+    // each range is streamed without checking the table again.
+    struct CheckedTable {
+        std::string mailboxPath;
+        uint64_t mailboxSize = 0;
+        uint64_t entryCount = 0;
+    };
+    // Of a source whose check chose the table.
+    CheckedTable checkedTable() const { return {mailboxPath_, mailboxSize_, entryCount_}; }
+    // Where entry index lies in the mailbox file; false when the table
+    // cannot be read. Only before streaming starts.
+    bool EntrySpan(uint64_t index, uint64_t& offset, uint32_t& length);
+    // The first line at offset ends with a line break within limit bytes
+    // (at most kLongestFirstLine).
+    static constexpr uint32_t kLongestFirstLine = 1024;
+    bool FirstLineEndsWithin(uint64_t offset, uint32_t limit);
+    // From now on only the entries [first, end) are streamed and, when end
+    // is not the last, the first line of entry end with its line break, so
+    // that the converter ends the range as it would with the next message
+    // following. Bytes accounted for progress go on from the ranges before.
+    void StreamEntries(uint64_t first, uint64_t end);
+    // Starts the entries [first, end) of a table checked by another source,
+    // through handles of its own; progress counts only their bytes.
+    void StartEntries(const CheckedTable& table, uint64_t first, uint64_t end, char* tableBlock,
+                      uint32_t tableBlockSize, char* readBlock, uint32_t readBlockSize);
 
     // Bytes of the mailbox file accounted for progress: those read so far,
     // and the whole file once it is read to its end.
@@ -91,7 +120,7 @@ class MailboxSource {
         ended,       // everything delivered
     };
     // Where streaming stands in the entry in hand.
-    enum class Part { keyLine, message, lineBreak, next };
+    enum class Part { keyLine, message, lineBreak, next, tail };
     struct Entry {
         uint32_t offset = 0;
         uint32_t length = 0;
@@ -112,6 +141,9 @@ class MailboxSource {
     void ChooseWholeFile();
     void EndWholeFileWhenRead();
     void StartStreaming();
+    void UseBlocks(char* tableBlock, uint32_t tableBlockSize, char* readBlock,
+                   uint32_t readBlockSize);
+    bool ReadTail();
 
     bool ReadWholeFile(char* into, uint32_t& count);
     bool ReadTable(char* into, uint32_t& count);
@@ -155,6 +187,10 @@ class MailboxSource {
     uint64_t checkedLength_ = 0;  // their lengths added up
 
     uint64_t entryIndex_ = 0;      // the entry in hand while streaming
+    uint64_t streamEnd_ = 0;       // the entry streaming stops before
+    bool rangeOnly_ = false;       // only a range of another source's table is streamed
+    std::string tail_;             // the first line of entry streamEnd_, delivered last
+    bool startIsTail_ = false;     // the message start of the last Read is the tail's
     uint64_t streamedLength_ = 0;  // lengths of the entries taken so far
     Entry entry_;
     Part part_ = Part::next;

@@ -39,6 +39,8 @@ void MessageConverter::StartConversion(MailboxSource& source, char* readBuffer,
     firstStart_ = 0;
     pendingStarts_ = 0;
     bufferOffset_ = 0;
+    tailStart_ = UINT64_MAX;
+    partEnded_ = false;
     attachments_.StartMailbox();
     plainLines_.NoteSpecialFirstBytes();
 }
@@ -53,6 +55,10 @@ void MessageConverter::StopConversion() {
 // the end of the file and drop what follows it, so the end is declared only
 // once every buffered byte is converted.
 bool MessageConverter::ReadStep(bool& done) {
+    if (partEnded_) {
+        done = true;
+        return true;
+    }
     if (handoverPending_) {
         handoverPending_ = false;
         return ProcessBuffer(done);
@@ -90,6 +96,8 @@ bool MessageConverter::RefillFromSource() {
             const uint32_t slot = (firstStart_ + pendingStarts_) % kPendingStarts;
             messageStarts_[slot] = bufferOffset_ + filled() + source_->messageStart();
             startMarks_[slot] = source_->messageMarks();
+            if (source_->messageStartIsTail())
+                tailStart_ = messageStarts_[slot];
             ++pendingStarts_;
         }
         AddFilled(count, source_->AtEnd());
@@ -102,7 +110,7 @@ bool MessageConverter::AtMessageStart(uint32_t position) const {
     return pendingStarts_ > 0 && messageStarts_[firstStart_] == bufferOffset_ + position;
 }
 
-bool MessageConverter::ProcessBuffer(bool& /*done*/) {
+bool MessageConverter::ProcessBuffer(bool& done) {
     StepResult result = StepResult::progressed;
     while (result == StepResult::progressed && consumed() < filled()) {
         switch (scan_) {
@@ -121,6 +129,7 @@ bool MessageConverter::ProcessBuffer(bool& /*done*/) {
         }
     }
     handoverPending_ = result == StepResult::handover;
+    done = done || result == StepResult::partEnd;
     return result != StepResult::writeFailed;
 }
 
@@ -347,6 +356,8 @@ MessageConverter::StepResult MessageConverter::TakeSeparator(const LineSpan& lin
         attachments_.EmptyQueue();
     }
     const bool tableStart = AtMessageStart(line.start);
+    if (tableStart && messageStarts_[firstStart_] == tailStart_)
+        return EndBeforeTail(separator, date, &startMarks_[firstStart_]);
     if (!AnnounceSeparator(date, tableStart ? &startMarks_[firstStart_] : nullptr) ||
         !Emit(separator))
         return StepResult::writeFailed;
@@ -369,6 +380,23 @@ bool MessageConverter::AnnounceSeparator(const SeparatorDate* date, const Messag
         return false;
     rewriter_->NextSeparator(date, marks);
     return true;
+}
+
+// The range ends where the next one's first separator begins. The modern
+// form's rewriter still takes that line, so that it ends the last message
+// as it would with the next one following; it writes nothing of it.
+MessageConverter::StepResult MessageConverter::EndBeforeTail(std::string_view separator,
+                                                             const SeparatorDate* date,
+                                                             const MessageMarks* marks) {
+    if (!writer_.Flush())
+        return StepResult::writeFailed;
+    if (rewriter_ != nullptr) {
+        rewriter_->NextSeparator(date, marks);
+        if (!writer_.WriteBytes(separator) || !writer_.WriteBytes(core::kCrLf) || !writer_.Flush())
+            return StepResult::writeFailed;
+    }
+    partEnded_ = true;
+    return StepResult::partEnd;
 }
 
 MessageConverter::StepResult MessageConverter::WriteLine(const LineSpan& line, bool escaped) {

@@ -66,6 +66,10 @@ class MessageConverter : public core::TextFileReader {
     // closing boundary start on a line of their own.
     bool FinishMessage(bool& handover);
 
+    // The source's range ended before the first separator of the next one
+    // (see MailboxSource::StreamEntries): the conversion is done.
+    bool partEnded() const { return partEnded_; }
+
     // Messages begun (their separator lines written) over the whole run.
     uint32_t messagesBegun() const { return messagesBegun_; }
     core::TextFileWriter& writer() { return writer_; }
@@ -83,7 +87,7 @@ class MessageConverter : public core::TextFileReader {
         markerBreaks,    // the line breaks after an attachment-key line, dropped
     };
     // What one state step came to.
-    enum class StepResult { progressed, needInput, handover, writeFailed };
+    enum class StepResult { progressed, needInput, handover, partEnd, writeFailed };
     // A logical line in the buffer: [start, end), folded header lines included.
     struct LineSpan {
         uint32_t start = 0;
@@ -113,6 +117,8 @@ class MessageConverter : public core::TextFileReader {
     StepResult TakeSeparator(const LineSpan& line, std::string_view separator,
                              const SeparatorDate* date);
     bool AnnounceSeparator(const SeparatorDate* date, const MessageMarks* marks);
+    StepResult EndBeforeTail(std::string_view separator, const SeparatorDate* date,
+                             const MessageMarks* marks);
     StepResult WriteLine(const LineSpan& line, bool escaped);
     StepResult EndLine(const LineSpan& line);
     bool Emit(std::string_view bytes);
@@ -127,6 +133,9 @@ class MessageConverter : public core::TextFileReader {
     uint32_t firstStart_ = 0;  // index of the oldest in messageStarts_
     uint32_t pendingStarts_ = 0;
     uint64_t bufferOffset_ = 0;  // the stream offset of buffer()[0]
+    // The stream offset of the next range's first separator; none: UINT64_MAX.
+    uint64_t tailStart_ = UINT64_MAX;
+    bool partEnded_ = false;
 
     MailboxSource* source_ = nullptr;
     uint32_t lineLimit_ = 0;

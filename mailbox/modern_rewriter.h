@@ -66,6 +66,10 @@ class ModernRewriter : public core::ByteSink {
     [[nodiscard]] bool Take(const char* bytes, uint32_t count) override;
     // The end of the mailbox: the last message and the pending output go out.
     [[nodiscard]] bool Finish();
+    // The end of a part of a cut mailbox, once the next part's first
+    // separator line is taken: what is decided goes out, and nothing of the
+    // message that line begins (the next part writes it).
+    [[nodiscard]] bool FlushOutput() { return out_.Flush(); }
 
     // What Eudora's tag on a body's first line made of it.
     enum class BodyKind { plain, html, enriched, flowed };

@@ -3,7 +3,9 @@
 // Eudora folder of the peers' data, compared with the digests kept in
 // tests/data/output_hashes.txt. The imports run the program's own unattended
 // path, once for each number of jobs, each from the same output directory
-// as it was before; the summary is the same for every number. To record the digests again, set
+// as it was before; the summary is the same for every number. With workers,
+// mailboxes read through their tables are cut into small parts, so that the
+// parts of one mailbox are converted on several of them. To record the digests again, set
 // PRIMPORT_RECORD_OUTPUT_HASHES to a file: each case appends its lines there instead of comparing.
 #include <gtest/gtest.h>
 
@@ -35,6 +37,9 @@ using testing_support::TempDrive;
 
 constexpr std::string_view kImport = "-c -eSrc C:\\EUDORA -fldr Eudora";
 constexpr std::string_view kMailFolder = "PROFILE/Mail";
+// Any mailbox a job's share or more of the run is cut, a part every 2 KiB,
+// some of them too large for a worker's buffer.
+constexpr mailbox::CutSizes kSmallParts{0, 2048, 16384};
 constexpr std::string_view kProfileCatalogue =
     "[Users]\r\nAnn=C:\\PROFILE\r\n[Users Additional Info]\r\nCurrentUser=Ann\r\n";
 
@@ -117,6 +122,7 @@ class OutputHashesTest : public ::testing::Test {
             fs::copy(before, root, fs::copy_options::recursive);
             app::UnattendedRun run(testing_support::Arguments(kImport));
             run.UseJobs(jobs);
+            run.UseCutSizes(kSmallParts);
             ASSERT_TRUE((run.CheckKeys() && run.RunSteps()))
                 << run.failedStep() << ": " << run.failureReason();
             app::RunEnd end;

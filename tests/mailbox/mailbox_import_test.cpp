@@ -23,6 +23,7 @@
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
+#include "tests/support/eudora_mailbox_generator.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_drive.h"
@@ -850,6 +851,9 @@ class ThreadedImportTest : public MailboxImportTest {
         request.collision = CollisionAnswer::ask;
         request.prompter = &prompter;
         request.passOverUnreadable = true;
+        // With workers, the mailboxes read through tables are cut at every
+        // entry, some parts too large for a worker's buffer.
+        request.cut = {0, 1, 256};
         faults.FailAccessTo(drive.Dos("EUDORA\\UNREADABLE.toc"), platform::FsResult::accessDenied);
     }
 
@@ -886,6 +890,16 @@ class ThreadedImportTest : public MailboxImportTest {
         result.files = testing_support::FilesBelow(drive.Host("PROFILE/Mail"));
         result.asked = prompter.asked;
         return result;
+    }
+
+    // A generated mailbox read through its table (attachments found and
+    // missing, separators that fail the rules, lines longer than a buffer),
+    // then a small one after it.
+    void ArrangeCutMailbox(uint64_t seed) {
+        testing_support::WriteTableMailbox(drive, seed, "BIG");
+        request.mailboxes.Clear();
+        request.mailboxes.Add("BIG", drive.Dos("EUDORA\\BIG.MBX"));
+        AddMailbox("AFTER", "AFTER.MBX", {a, b});
     }
 
     // A target's path below the mail directory, as FilesBelow names it.
@@ -946,6 +960,42 @@ TEST_F(ThreadedImportTest, ARunCancelledAtAQuestionEndsWhereOneJobEnds) {
         EXPECT_EQ(many.asked, one.asked);
         for (const auto& [path, bytes] : many.files)
             EXPECT_EQ(path.find(".primport-"), std::string::npos) << path;
+    }
+}
+
+// Mailboxes cut at every entry of their tables (parts converted ahead on
+// workers, or by the writer where their output outgrows a worker's buffer
+// or the writer gets there first), and into larger parts: targets, outcome
+// and the attachment files heard of are those of the run that cuts
+// nothing, at every number of jobs.
+TEST_F(ThreadedImportTest, ACutMailboxComesOutAsWhenItIsNotCut) {
+    const mailbox::CutSizes cuts[] = {
+        {0, 1, 1 << 20}, {0, 1, 4096}, {0, 1, 16}, {0, 3000, 1 << 16}};
+    for (uint64_t seed = 0; seed < 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ArrangeCutMailbox(0xC075 + seed);
+        for (const bool modern : {false, true}) {
+            SCOPED_TRACE(modern ? "modern" : "default");
+            request.modern = modern;
+            request.cut = {};
+            const Result whole = ImportWith(1);
+            ASSERT_TRUE(whole.imported) << whole.outcome;
+            for (const mailbox::CutSizes& cut : cuts) {
+                SCOPED_TRACE("parts of " + std::to_string(cut.partInput) + ", buffers of " +
+                             std::to_string(cut.partBuffer));
+                request.cut = cut;
+                for (const unsigned jobs : {2u, 4u, 16u}) {
+                    SCOPED_TRACE("jobs " + std::to_string(jobs));
+                    const Result cutRun = ImportWith(jobs);
+                    EXPECT_TRUE(cutRun.imported);
+                    EXPECT_EQ(cutRun.outcome, whole.outcome);
+                    EXPECT_EQ(cutRun.found, whole.found);
+                    EXPECT_EQ(cutRun.files, whole.files);
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
     }
 }
 

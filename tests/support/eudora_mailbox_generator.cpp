@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/resources.h"
+#include "tests/support/temp_drive.h"
+
 // Map: the random source; the attachment files; lines and line breaks;
 // separator lines; header and body of a message; the mailbox with its table
 // of contents.
@@ -654,6 +657,14 @@ std::string MailboxGenerator::MakeToc(const std::vector<size_t>& offsets,
     return toc;
 }
 
+GeneratedMailbox MailboxGenerator::GenerateWithTable(const MailboxShape& shape) {
+    GeneratedMailbox box;
+    do {
+        box = Generate(shape);
+    } while (box.tocShape != TocShape::complete && box.tocShape != TocShape::partial);
+    return box;
+}
+
 GeneratedMailbox MailboxGenerator::Generate(const MailboxShape& shape) {
     lineEndStyle_ = random_.Chance(50) ? 0 : random_.Between(1, 3);
     const int count = random_.Chance(5) ? 0 : random_.Between(1, 2 * shape.messages - 1);
@@ -763,6 +774,21 @@ GeneratedMailbox MailboxGenerator::Generate(const MailboxShape& shape) {
         box.messages.push_back(std::move(expected));
     }
     return box;
+}
+
+void WriteTableMailbox(const TempDrive& drive, uint64_t seed, const std::string& name) {
+    SourceTexts texts;
+    for (const std::string& marker : core::Texts().attachmentMarkers)
+        texts.markers.push_back(marker);
+    texts.attachmentKey = core::Texts().attachmentKey;
+    MailboxGenerator generator(seed, texts);
+    for (const GeneratedFile& file : generator.files())
+        drive.Write(file.relative, file.bytes);
+    MailboxShape shape;
+    shape.messages = 12;
+    const GeneratedMailbox box = generator.GenerateWithTable(shape);
+    drive.Write("EUDORA/" + name + ".MBX", box.mbx);
+    drive.Write("EUDORA/" + name + ".TOC", box.toc);
 }
 
 }  // namespace testing_support

@@ -14,6 +14,8 @@
 
 namespace testing_support {
 
+class TempDrive;
+
 // A small portable pseudo-random source (SplitMix64): one seed gives the same
 // sequence with every compiler and standard library.
 class SeededRandom {
@@ -97,6 +99,9 @@ class MailboxGenerator {
     const std::vector<GeneratedFile>& files() const { return files_; }
     // A new mailbox; each call gives another.
     GeneratedMailbox Generate(const MailboxShape& shape);
+    // The next new mailbox that is read through its table (one listing
+    // every message or only some).
+    GeneratedMailbox GenerateWithTable(const MailboxShape& shape);
 
   private:
     // A file an attachment line can name: at its own path, or (by its name)
@@ -138,5 +143,10 @@ class MailboxGenerator {
 // characters, each with CR LF, and a CR LF after the last bytes (an empty
 // line when the length is a multiple of 54).
 std::string Base64Lines(const std::string& bytes);
+
+// Writes on drive the files of the generator of seed, made with the
+// program's texts (which must be loaded), and the mailbox EUDORA/name.MBX
+// with its EUDORA/name.TOC, read through that table.
+void WriteTableMailbox(const TempDrive& drive, uint64_t seed, const std::string& name);
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include "core/owned_file.h"
 #include "core/path_utils.h"
 #include "core/resources.h"
+#include "mailbox/plain_line_scan.h"
 #include "mailbox/separator.h"
 #include "platform/code_page.h"
 
@@ -227,9 +228,18 @@ bool HasKeyword(std::string_view value, std::string_view keyword) {
     return false;
 }
 
+// Eight bytes at a time: a word with a top bit set holds an 8-bit byte.
 bool HasEightBit(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+    constexpr uint64_t kTopBits = 0x8080808080808080;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (; end - at >= 8; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        if ((word & kTopBits) != 0)
+            return true;
+    }
+    return std::any_of(at, end, [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
 }
 
 // An image that cannot be read is left to its line, rather than failing
@@ -327,12 +337,7 @@ bool ModernRewriter::Process() {
 // still get its LF.
 bool ModernRewriter::NextLine(uint32_t pos, Line& line) const {
     const char* data = window_.data();
-    const void* lf = std::memchr(data + pos, '\n', used_ - pos);
-    const uint32_t lfAt =
-        lf == nullptr ? used_ : static_cast<uint32_t>(static_cast<const char*>(lf) - data);
-    const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
-    const uint32_t end =
-        cr == nullptr ? lfAt : static_cast<uint32_t>(static_cast<const char*>(cr) - data);
+    const auto end = static_cast<uint32_t>(FindLineBreak(data + pos, data + used_) - data);
     line.start = pos;
     line.end = end;
     line.crBreak = false;

@@ -284,6 +284,15 @@ constexpr mode_t kPrivateMode = 0600;
 // the next block is made, so that the sync has little left to wait for.
 constexpr size_t kEarlyWriteBack = 256 * 1024;
 
+// Only the bytes just written: a range of the whole file would have the
+// kernel look through every page written before, again at each block.
+void StartWriteBack(int descriptor, size_t written) {
+    const off_t end = lseek(descriptor, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(written))
+        (void)sync_file_range(descriptor, end - static_cast<off_t>(written),
+                              static_cast<off_t>(written), SYNC_FILE_RANGE_WRITE);
+}
+
 int OpenRetrying(const std::string& hostPath, int flags, mode_t mode) {
     int descriptor;
     do {
@@ -643,7 +652,7 @@ class PosixFileSystem final : public FileSystem {
             done += static_cast<size_t>(put);
         }
         if (count >= kEarlyWriteBack)
-            (void)sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+            StartWriteBack(descriptor, count);
         return FsResult::ok;
     }
 

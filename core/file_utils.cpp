@@ -155,17 +155,32 @@ FsResult FileUsePlainPermissions(FileHandle handle, const std::vector<std::strin
     return Files().UsePlainPermissions(handle, sources);
 }
 
-FsResult FileStatus(std::string_view path, platform::EntryStatus& status) {
+namespace {
+
+// A drive (C: or C:\) is told from the drive map, as a directory.
+FsResult StatusOf(std::string_view path, platform::EntryStatus& status,
+                  FsResult (platform::FileSystem::*examine)(std::string_view,
+                                                            platform::EntryStatus&)) {
     status = {};
     const std::string_view entry = WithoutTrailingBackslash(path);
     if (entry.empty())
         return FsResult::notFound;
     if (!IsDriveOnly(entry))
-        return Files().Status(entry, status);
+        return (Files().*examine)(entry, status);
     if (!DriveExists(entry[0]))
         return FsResult::notFound;
     status.isDirectory = true;
     return FsResult::ok;
+}
+
+}  // namespace
+
+FsResult FileStatus(std::string_view path, platform::EntryStatus& status) {
+    return StatusOf(path, status, &platform::FileSystem::Examine);
+}
+
+FsResult FileAccessStatus(std::string_view path, platform::EntryStatus& status) {
+    return StatusOf(path, status, &platform::FileSystem::Status);
 }
 
 FsResult FileExistence(std::string_view path, bool& exists) {
@@ -290,7 +305,7 @@ FsResult CheckCanCreate(std::string_view path) {
         const std::string_view parent = entry.substr(0, slash);
         const std::string_view spelt = parent.ends_with(':') ? entry.substr(0, slash + 1) : parent;
         platform::EntryStatus status;
-        const FsResult found = FileStatus(spelt, status);
+        const FsResult found = FileAccessStatus(spelt, status);
         if (found == FsResult::ok) {
             if (!status.isDirectory)
                 return FsResult::notDirectory;

@@ -57,8 +57,12 @@ platform::FsResult FileCopyTimes(FileHandle handle, std::string_view source);
 // ignored; C: and C:\ give the drive, as a directory. notFound only for an
 // entry (or drive) that is not there, an empty path included; any other
 // failure keeps its cause, so that an entry that cannot be examined is never
-// taken for a free name.
+// taken for a free name. readOnly is not told: FileAccessStatus tells it.
 [[nodiscard]] platform::FsResult FileStatus(std::string_view path, platform::EntryStatus& status);
+// FileStatus with readOnly told, for a caller that must know whether the
+// entry may be written (or, for a directory, entries made in it).
+[[nodiscard]] platform::FsResult FileAccessStatus(std::string_view path,
+                                                  platform::EntryStatus& status);
 // FileStatus for a caller that only asks whether the entry is there: ok
 // with exists set either way, or the cause when that cannot be told.
 [[nodiscard]] platform::FsResult FileExistence(std::string_view path, bool& exists);

@@ -272,7 +272,10 @@ void EudoraCatalogue::NoteSearchFailure(uint16_t message, std::string_view path,
     searchFailures.push_back({message, std::string(path), cause});
 }
 
+// Each directory on the way to an entry is looked up once for the scan,
+// not again for every entry below it.
 void EudoraCatalogue::ScanMailboxes(core::MailboxSink& sink) {
+    const platform::ListingCacheScope listings;
     ScanMailboxes(sink, rootDir, "");
 }
 

@@ -880,7 +880,7 @@ bool MailboxImportTask::CouldCreate(Job& job) {
 
 bool MailboxImportTask::CouldAppendTo(Job& job) {
     platform::EntryStatus status;
-    const platform::FsResult found = core::FileStatus(job.target, status);
+    const platform::FsResult found = core::FileAccessStatus(job.target, status);
     if (found == platform::FsResult::ok && status.readOnly)
         return FailJob(job, core::Failure{core::TextId::kUnableToOpenFile, job.target,
                                           platform::FsResult::accessDenied});

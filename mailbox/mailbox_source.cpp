@@ -188,14 +188,23 @@ void MailboxSource::CheckStep(bool& done) {
 }
 
 bool MailboxSource::Open() {
+    platform::FsResult examined = platform::FsResult::ok;
+    return OpenMailbox(examined);
+}
+
+// An open takes the mailbox's size from its handle as well; examined is
+// why that failed.
+bool MailboxSource::OpenMailbox(platform::FsResult& examined) {
     if (mode_ == Mode::unreadable || openFailed_)
         return false;
     if (!mailboxFile_.isOpen()) {
         mailboxPosition_ = 0;
-        openFailed_ =
-            core::FileOpenRead(mailboxPath_, mailboxFile_.Reset()) != platform::FsResult::ok;
+        platform::EntryStatus mailbox;
+        examined = platform::Files().OpenReadStatus(mailboxPath_, mailboxFile_.Reset(), mailbox);
+        openFailed_ = !mailboxFile_.isOpen();
         if (openFailed_)
             return false;
+        mailboxSize_ = mailbox.size;
     }
     if (mode_ == Mode::wholeFile)
         EndWholeFileWhenRead();
@@ -237,20 +246,20 @@ void MailboxSource::Close() {
 // whole entry, and no larger than the mailbox could account for. Each is
 // opened, then examined through its handle.
 bool MailboxSource::OpenFiles() {
-    if (!Open()) {
+    platform::FsResult examined = platform::FsResult::ok;
+    if (!OpenMailbox(examined)) {
         // The whole mailbox counts as processed however this ends.
         mailboxSize_ = core::FileSizeOrZero(mailboxPath_);
         return false;
     }
-    platform::EntryStatus mailbox;
-    if (!Succeeded(platform::Files().StatusOpen(mailboxFile_.get(), mailbox), mailboxPath_))
+    if (!Succeeded(examined, mailboxPath_))
         return false;
-    mailboxSize_ = mailbox.size;
-    const platform::FsResult opened = core::FileOpenRead(tablePath_, tableFile_.Reset());
-    if (opened != platform::FsResult::ok)
-        return TableNotOpened(opened);
     platform::EntryStatus table;
-    if (!Succeeded(platform::Files().StatusOpen(tableFile_.get(), table), tablePath_))
+    const platform::FsResult opened =
+        platform::Files().OpenReadStatus(tablePath_, tableFile_.Reset(), table);
+    if (!tableFile_.isOpen())
+        return TableNotOpened(opened);
+    if (!Succeeded(opened, tablePath_))
         return false;
     tableFound_ = true;
     return TableSizeFits(table.size);

@@ -128,6 +128,7 @@ class MailboxSource {
         MessageMarks marks;
     };
 
+    bool OpenMailbox(platform::FsResult& examined);
     bool OpenFiles();
     bool TableNotOpened(platform::FsResult opened);
     bool TableSizeFits(uint64_t tableSize);

@@ -88,6 +88,12 @@ class FileSystem {
 
     // Opens an existing plain file for reading.
     virtual FsResult OpenRead(std::string_view path, FileHandle& handle) = 0;
+    // OpenRead, and the status of what was opened (StatusOpen's): for a
+    // host whose open examines the file anyway, one look instead of two.
+    // A failed open leaves handle kNoFile; a file opened that could not be
+    // examined stays open, and the result says why it could not.
+    virtual FsResult OpenReadStatus(std::string_view path, FileHandle& handle,
+                                    EntryStatus& status);
     // Opens an existing file for reading and writing at its start; with
     // truncate the file is emptied first.
     virtual FsResult OpenUpdate(std::string_view path, bool truncate, FileHandle& handle) = 0;
@@ -150,6 +156,9 @@ class FileSystem {
     virtual FsResult Link(std::string_view existing, std::string_view newName) = 0;
     // Status of a file, a directory or a drive root (C:\ or C:).
     virtual FsResult Status(std::string_view path, EntryStatus& status) = 0;
+    // Status without readOnly (left false): one look at the entry, where
+    // Status also asks the host whether it may be written.
+    virtual FsResult Examine(std::string_view path, EntryStatus& status);
     virtual FsResult Identify(std::string_view path, EntryIdentity& identity) = 0;
     // The identity of what an open handle reads or writes.
     virtual FsResult IdentifyOpen(FileHandle handle, EntryIdentity& identity) = 0;

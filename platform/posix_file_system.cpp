@@ -302,23 +302,15 @@ int OpenRetrying(const std::string& hostPath, int flags, mode_t mode) {
 }
 
 // What an open descriptor is, as a reason to refuse it: only plain files are
-// handed out. A pipe or device could block or never end.
-FsResult CheckPlainFile(int descriptor) {
-    struct stat status;
+// handed out. A pipe or device could block or never end. The descriptor
+// keeps O_NONBLOCK, which a plain file's reads and writes never heed.
+FsResult CheckPlainFile(int descriptor, struct stat& status) {
     if (fstat(descriptor, &status) != 0)
         return FromErrno(errno);
     if (S_ISDIR(status.st_mode))
         return FsResult::isDirectory;
     if (!S_ISREG(status.st_mode))
         return FsResult::accessDenied;
-    return FsResult::ok;
-}
-
-// The only status flag the opens set is O_NONBLOCK, so clearing every flag
-// F_SETFL may change clears just that one, without asking for them first.
-FsResult MakeBlocking(int descriptor) {
-    if (fcntl(descriptor, F_SETFL, 0) != 0)
-        return FromErrno(errno);
     return FsResult::ok;
 }
 
@@ -345,11 +337,12 @@ FsResult GiveToDirectoryOwner(int descriptor, const std::string& hostPath) {
     return FsResult::ok;
 }
 
-// Opens without blocking (a FIFO would wait for a writer), checks that the
-// entry is a plain file, then makes the descriptor blocking again. A file
-// made new (O_EXCL) goes to the directory's owner, or is removed again.
+// Opens without blocking (a FIFO would wait for a writer) and checks that
+// the entry is a plain file, its status left in examined; a file made new
+// (O_EXCL) is one already, is not examined, and goes to the directory's
+// owner, or is removed again.
 FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
-                       mode_t mode = kPlainMode) {
+                       mode_t mode = kPlainMode, struct stat* examined = nullptr) {
     handle = kNoFile;
     std::string hostPath;
     int descriptor = -1;
@@ -370,10 +363,12 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
         return opened;
     if (creating)
         NoteCreated(hostPath);
-    FsResult checked = CheckPlainFile(descriptor);
-    if (checked == FsResult::ok)
-        checked = MakeBlocking(descriptor);
-    if (checked == FsResult::ok && (flags & O_EXCL) != 0) {
+    const bool madeNew = (flags & O_EXCL) != 0;
+    struct stat status;
+    FsResult checked = madeNew ? FsResult::ok : CheckPlainFile(descriptor, status);
+    if (checked == FsResult::ok && examined != nullptr)
+        *examined = status;
+    if (checked == FsResult::ok && madeNew) {
         checked = GiveToDirectoryOwner(descriptor, hostPath);
         if (checked != FsResult::ok && unlink(hostPath.c_str()) == 0)
             NoteRemoved(hostPath);
@@ -593,6 +588,17 @@ class PosixFileSystem final : public FileSystem {
   public:
     FsResult OpenRead(std::string_view path, FileHandle& handle) override {
         return OpenPlainFile(path, O_RDONLY, handle);
+    }
+
+    // The status the open's own check took.
+    FsResult OpenReadStatus(std::string_view path, FileHandle& handle,
+                            EntryStatus& status) override {
+        status = {};
+        struct stat host;
+        const FsResult opened = OpenPlainFile(path, O_RDONLY, handle, kPlainMode, &host);
+        if (opened == FsResult::ok)
+            FillStatus(host, status);
+        return opened;
     }
 
     FsResult OpenUpdate(std::string_view path, bool truncate, FileHandle& handle) override {
@@ -864,6 +870,16 @@ class PosixFileSystem final : public FileSystem {
         return FsResult::ok;
     }
 
+    FsResult Examine(std::string_view path, EntryStatus& status) override {
+        status = {};
+        std::string hostPath;
+        struct stat host;
+        if (FsResult found = StatEntry(path, host, hostPath); found != FsResult::ok)
+            return found;
+        FillStatus(host, status);
+        return FsResult::ok;
+    }
+
     FsResult StatusOpen(FileHandle handle, EntryStatus& status) override {
         status = {};
         struct stat host;
@@ -1000,6 +1016,22 @@ FileSystem*& CurrentFileSystem() {
 }
 
 }  // namespace
+
+FsResult FileSystem::OpenReadStatus(std::string_view path, FileHandle& handle,
+                                    EntryStatus& status) {
+    status = {};
+    const FsResult opened = OpenRead(path, handle);
+    if (opened == FsResult::ok)
+        return StatusOpen(handle, status);
+    handle = kNoFile;
+    return opened;
+}
+
+FsResult FileSystem::Examine(std::string_view path, EntryStatus& status) {
+    const FsResult found = Status(path, status);
+    status.readOnly = false;
+    return found;
+}
 
 const char* Describe(FsResult result) {
     switch (result) {

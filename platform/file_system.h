@@ -92,8 +92,7 @@ class FileSystem {
     // host whose open examines the file anyway, one look instead of two.
     // A failed open leaves handle kNoFile; a file opened that could not be
     // examined stays open, and the result says why it could not.
-    virtual FsResult OpenReadStatus(std::string_view path, FileHandle& handle,
-                                    EntryStatus& status);
+    virtual FsResult OpenReadStatus(std::string_view path, FileHandle& handle, EntryStatus& status);
     // Opens an existing file for reading and writing at its start; with
     // truncate the file is emptied first.
     virtual FsResult OpenUpdate(std::string_view path, bool truncate, FileHandle& handle) = 0;

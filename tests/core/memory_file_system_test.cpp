@@ -54,6 +54,31 @@ TEST(MemoryFileSystemTest, NamesIgnoreCaseAndKeepTheirSpelling) {
     EXPECT_EQ(files.Status("D:\\", status), FsResult::notFound);
 }
 
+// The calls a double need not make itself come from its own: an open with
+// the status of what it opened, and a status without the write question.
+TEST(MemoryFileSystemTest, OneLookCallsComeFromTheOthers) {
+    MemoryFileSystem files;
+    ASSERT_TRUE(files.AddFile("C:\\D\\RO.TXT", "12345"));
+    ASSERT_TRUE(files.SetAttributes("C:\\D\\RO.TXT", platform::kAttrReadOnly));
+    platform::FileHandle handle = platform::kNoFile;
+    platform::EntryStatus status;
+    ASSERT_EQ(files.OpenReadStatus("C:\\D\\ro.txt", handle, status), FsResult::ok);
+    EXPECT_TRUE(status.isRegular);
+    EXPECT_EQ(status.size, 5u);
+    EXPECT_EQ(files.Close(handle), FsResult::ok);
+    EXPECT_EQ(files.OpenReadStatus("C:\\D", handle, status), FsResult::isDirectory);
+    EXPECT_EQ(handle, platform::kNoFile);
+    EXPECT_EQ(files.OpenReadStatus("C:\\D\\NONE", handle, status), FsResult::notFound);
+    EXPECT_EQ(handle, platform::kNoFile);
+
+    ASSERT_EQ(files.Status("C:\\D\\RO.TXT", status), FsResult::ok);
+    EXPECT_TRUE(status.readOnly);
+    ASSERT_EQ(files.Examine("C:\\D\\RO.TXT", status), FsResult::ok);
+    EXPECT_FALSE(status.readOnly);
+    EXPECT_EQ(status.size, 5u);
+    EXPECT_EQ(files.Examine("C:\\D\\NONE", status), FsResult::notFound);
+}
+
 TEST(MemoryFileSystemTest, ReadChunksAndCapacity) {
     MemoryFileSystem files;
     ASSERT_TRUE(files.AddFile("C:\\F", "0123456789"));

@@ -253,6 +253,14 @@ TEST_F(PosixFileSystemTest, FailuresComeBackAsResults) {
          FsResult::isDirectory},
         {"read a pipe", [&] { return files_.OpenRead("C:\\DIR\\pipe", handle); },
          FsResult::accessDenied},
+        {"read a pipe with its status",
+         [&] { return files_.OpenReadStatus("C:\\DIR\\pipe", handle, status); },
+         FsResult::accessDenied},
+        {"read a directory with its status",
+         [&] { return files_.OpenReadStatus("C:\\DIR", handle, status); }, FsResult::isDirectory},
+        {"read a missing file with its status",
+         [&] { return files_.OpenReadStatus("C:\\DIR\\none", handle, status); },
+         FsResult::notFound},
         {"create over a pipe", [&] { return files_.Create("C:\\DIR\\pipe", handle); },
          FsResult::accessDenied},
         {"create in a missing directory", [&] { return files_.Create("C:\\NODIR\\a", handle); },
@@ -277,6 +285,8 @@ TEST_F(PosixFileSystemTest, FailuresComeBackAsResults) {
         {"make a directory in a missing one", [&] { return files_.MakeDirectory("C:\\A\\B"); },
          FsResult::notFound},
         {"status of a missing entry", [&] { return files_.Status("C:\\DIR\\none", status); },
+         FsResult::notFound},
+        {"examine a missing entry", [&] { return files_.Examine("C:\\DIR\\none", status); },
          FsResult::notFound},
     };
     for (const Case& c : cases) {
@@ -324,6 +334,41 @@ TEST_F(PosixFileSystemTest, StatusOfFilesDirectoriesAndDriveRoots) {
         EXPECT_EQ(status.isRegular, c.isRegular);
         EXPECT_EQ(status.size, c.size);
         EXPECT_FALSE(status.readOnly);
+    }
+}
+
+// The open's own look at the file is its status, and one look at an entry
+// tells all of Status but whether it may be written.
+TEST_F(PosixFileSystemTest, OneLookTellsWhatAnEntryIs) {
+    drive_.Write("DIR/file.txt", "12345");
+    drive_.Write("DIR/private.txt", "x");
+    fs::permissions(drive_.Host("DIR/private.txt"), fs::perms::owner_read);
+    FileHandle handle = kNoFile;
+    EntryStatus opened;
+    ASSERT_EQ(files_.OpenReadStatus("C:\\dir\\FILE.TXT", handle, opened), FsResult::ok);
+    EntryStatus asked;
+    ASSERT_EQ(files_.StatusOpen(handle, asked), FsResult::ok);
+    EXPECT_TRUE(opened.isRegular);
+    EXPECT_EQ(opened.size, 5u);
+    EXPECT_EQ(opened.modified, asked.modified);
+    char bytes[8];
+    size_t got = 0;
+    ASSERT_EQ(files_.Read(handle, bytes, sizeof bytes, got), FsResult::ok);
+    EXPECT_EQ(std::string(bytes, got), "12345");
+    EXPECT_EQ(files_.Close(handle), FsResult::ok);
+
+    for (const char* path : {"C:\\DIR\\FILE.TXT", "C:\\DIR\\private.txt", "C:\\DIR", "C:\\"}) {
+        SCOPED_TRACE(path);
+        EntryStatus examined;
+        EntryStatus status;
+        ASSERT_EQ(files_.Examine(path, examined), FsResult::ok);
+        ASSERT_EQ(files_.Status(path, status), FsResult::ok);
+        EXPECT_EQ(examined.isDirectory, status.isDirectory);
+        EXPECT_EQ(examined.isRegular, status.isRegular);
+        EXPECT_EQ(examined.size, status.size);
+        EXPECT_EQ(examined.links, status.links);
+        EXPECT_EQ(examined.modified, status.modified);
+        EXPECT_FALSE(examined.readOnly);
     }
 }
 

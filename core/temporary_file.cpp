@@ -18,23 +18,21 @@ bool IsLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Takes a new file's lock, then makes sure that its name is still its own: a
+// Takes a new file's lock, then makes sure that it still has its name: a
 // sweep of another run may have taken it for a dead writer's file and deleted
 // it between the create and the lock. notFound then, like locked while such
-// a sweep holds it: another name is tried.
-platform::FsResult LockNewFile(const std::string& path, platform::FileHandle handle) {
+// a sweep holds it: another name is tried. A sweep only deletes, so a file
+// that has a name at all still has its own.
+platform::FsResult LockNewFile(platform::FileHandle handle) {
     platform::FileSystem& files = platform::Files();
     platform::FsResult result = files.Lock(handle);
     // Where no lock can be taken, no sweep can take one either: the file stays.
     if (result == platform::FsResult::notSupported)
         return platform::FsResult::ok;
-    platform::EntryIdentity opened;
-    platform::EntryIdentity named;
+    platform::EntryStatus opened;
     if (result == platform::FsResult::ok)
-        result = files.IdentifyOpen(handle, opened);
-    if (result == platform::FsResult::ok)
-        result = files.Identify(path, named);
-    if (result == platform::FsResult::ok && !(opened == named))
+        result = files.StatusOpen(handle, opened);
+    if (result == platform::FsResult::ok && opened.links == 0)
         result = platform::FsResult::notFound;
     return result;
 }
@@ -45,7 +43,7 @@ platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file) {
     const platform::FsResult created = platform::Files().CreateNew(path, file.Reset());
     if (created != platform::FsResult::ok)
         return created;
-    const platform::FsResult locked = LockNewFile(std::string(path), file.get());
+    const platform::FsResult locked = LockNewFile(file.get());
     if (locked == platform::FsResult::ok)
         return locked;
     const bool sweptAway =

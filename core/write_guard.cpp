@@ -4,10 +4,12 @@
 
 namespace core {
 
-void WriteGuard::AddSource(std::string_view path) {
-    platform::EntryIdentity identity;
-    if (platform::Files().Identify(path, identity) == platform::FsResult::ok)
-        sources_.insert({identity.device, identity.inode});
+uint64_t WriteGuard::AddSource(std::string_view path) {
+    platform::EntryStatus status;
+    if (platform::Files().Examine(path, status) != platform::FsResult::ok)
+        return 0;
+    sources_.insert({status.identity.device, status.identity.inode});
+    return status.size;
 }
 
 bool WriteGuard::Forbids(std::string_view path) const {

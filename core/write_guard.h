@@ -17,8 +17,9 @@ class WriteGuard {
   public:
     explicit WriteGuard(std::string_view eudoraDirectory) : eudoraDirectory_(eudoraDirectory) {}
 
-    // Remembers a file the run reads (one that does not exist is passed over).
-    void AddSource(std::string_view path);
+    // Remembers a file the run reads (one that does not exist is passed over)
+    // and gives its size; 0 when it cannot be told.
+    uint64_t AddSource(std::string_view path);
     // True when writing path, links followed, would land inside the Eudora
     // directory or on a file the run reads.
     bool Forbids(std::string_view path) const;

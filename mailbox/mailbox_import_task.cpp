@@ -55,14 +55,6 @@ size_t MailboxCountOf(const core::StringPairList& mailboxes) {
 
 }  // namespace
 
-// Each mailbox file is read once.
-uint64_t TotalWorkOf(const core::StringPairList& mailboxes) {
-    uint64_t total = 0;
-    for (size_t i = 0; i < mailboxes.Count(); ++i)
-        total += core::FileSizeOrZero(mailboxes.ValueAt(i));
-    return total;
-}
-
 MailboxImportTask::MailboxImportTask(MailboxImportRequest request, std::string folderRoot)
     : request_(std::move(request)),
       folderRoot_(std::move(folderRoot)),
@@ -93,7 +85,6 @@ void MailboxImportTask::Start() {
 bool MailboxImportTask::Prepare() {
     if (!CheckTargets())
         return false;
-    totalWork_ = TotalWorkOf(request_.mailboxes);
     mailboxCount_ = MailboxCountOf(request_.mailboxes);
     // One line per mailbox, made room for at once rather than by doubling.
     outcome_.mailboxes.reserve(request_.mailboxes.Count());
@@ -293,8 +284,9 @@ bool MailboxImportTask::CheckTargets() {
     platform::ListingCacheScope listings;
     guard_ = core::WriteGuard(request_.eudoraDir);
     const core::StringPairList& mailboxes = request_.mailboxes;
+    // Each mailbox file is read once: its size is the work it takes.
     for (size_t i = 0; i < mailboxes.Count(); ++i)
-        guard_.AddSource(mailboxes.ValueAt(i));
+        totalWork_ += guard_.AddSource(mailboxes.ValueAt(i));
     if (guard_.Forbids(folderRoot_) || request_.mailDirectory.empty())
         return Fail(core::TextId::kUnableToCreateDirectory, folderRoot_);
     for (const std::string& target : targets_) {
@@ -631,10 +623,7 @@ bool MailboxImportTask::PlaceFinishedTargets() {
             placedAll = false;
             continue;
         }
-        const std::string summary = outcome.target + std::string(kSummaryExtension);
-        bool exists = true;
-        if (core::FileExistence(summary, exists) != platform::FsResult::ok || exists)
-            core::FileDelete(summary);
+        core::FileDelete(outcome.target + std::string(kSummaryExtension));
     }
     return placedAll;
 }
@@ -817,12 +806,18 @@ bool MailboxImportTask::IsHeldByAKeptRecord(std::string_view target) const {
     });
 }
 
+// Each target folder is made once; should it go meanwhile, the
+// temporary file cannot be created and says so.
 bool MailboxImportTask::CreateTarget(Job& job) {
     std::string directory = job.target;
     core::DirectoryOf(directory);
-    const platform::FsResult made = core::MakeDirectory(directory, true);
-    if (made != platform::FsResult::ok)
-        return FailJob(job, core::Failure{core::TextId::kUnableToCreateDirectory, directory, made});
+    if (madeFolders_.count(directory) == 0) {
+        const platform::FsResult made = core::MakeDirectory(directory, true);
+        if (made != platform::FsResult::ok)
+            return FailJob(job,
+                           core::Failure{core::TextId::kUnableToCreateDirectory, directory, made});
+        madeFolders_.insert(directory);
+    }
     return OpenReplacement(job);
 }
 

@@ -188,6 +188,7 @@ class MailboxImportTask : public core::ProgressTask {
     bool startsEnded_ = false;              // no mailbox is started any more
     core::CommitQueue finished_;            // whole targets waiting to be synced and renamed in
     std::set<std::string> cleanedFolders_;  // where stale temporary files have been removed
+    std::set<std::string> madeFolders_;     // target folders made (or found) by this run
     std::vector<std::string> keptRecords_;  // targets whose stopped append could not be undone
     core::WriteGuard guard_{""};
     RunState state_ = RunState::running;

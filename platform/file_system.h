@@ -56,17 +56,6 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 // archive and directory entries (hidden and system entries stay out).
 inline constexpr uint8_t kListNormalEntries = 0x31;
 
-struct EntryStatus {
-    bool isDirectory = false;  // a directory (or a drive root)
-    bool isRegular = false;    // a plain file: not a directory, device, pipe or socket
-    // Not writable by this process; for a directory, no entries can be made
-    // in it (it may not be written to or searched).
-    bool readOnly = false;
-    uint64_t size = 0;     // bytes, for a plain file; 0 otherwise
-    uint64_t links = 1;    // names of the file (hard links)
-    int64_t modified = 0;  // last change of the contents, in ns since 1970
-};
-
 // The identity of a file or directory on the host (device and inode): a walk
 // refuses to enter the same directory twice on one path, and a copy refuses to
 // write onto its own source.
@@ -74,6 +63,18 @@ struct EntryIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool operator==(const EntryIdentity&) const = default;
+};
+
+struct EntryStatus {
+    bool isDirectory = false;  // a directory (or a drive root)
+    bool isRegular = false;    // a plain file: not a directory, device, pipe or socket
+    // Not writable by this process; for a directory, no entries can be made
+    // in it (it may not be written to or searched).
+    bool readOnly = false;
+    uint64_t size = 0;       // bytes, for a plain file; 0 otherwise
+    uint64_t links = 1;      // names of the file (hard links)
+    int64_t modified = 0;    // last change of the contents, in ns since 1970
+    EntryIdentity identity;  // as Identify tells it
 };
 
 struct DirEntry {
@@ -199,8 +200,10 @@ FileSystem& HostFiles();
 // of a name in other letter case at most once, and keeps in that listing
 // the names it creates, renames and deletes itself, so that a run over
 // thousands of mailboxes in one folder costs linear time. Entries that
-// others add or remove meanwhile are not seen. Scopes may nest; the
-// listings are dropped when the outermost ends. One per run.
+// others add or remove meanwhile are not seen. The process's umask and
+// effective user are asked once, when the outermost scope begins, and stand
+// until it ends. Scopes may nest; the listings are dropped when the
+// outermost ends. One per run.
 class ListingCacheScope {
   public:
     ListingCacheScope();

@@ -61,16 +61,38 @@ FsResult FromErrno(int error) {
 }
 
 // The listings of the run in hand, and how many scopes keep them; threads
-// share them one at a time.
+// share them one at a time. The process's umask and effective user, asked
+// once when the outermost scope begins, stand for the whole run: reading
+// the umask means setting it, which no thread may do while others create
+// files.
 struct RunListings {
     std::recursive_mutex mutex;
     ListingCache cache;
     int scopes = 0;
+    std::atomic<bool> factsKnown{false};
+    mode_t umask = 0;
+    uid_t effectiveUser = 0;
 };
 
 RunListings& Listings() {
     static RunListings listings;
     return listings;
+}
+
+mode_t AskUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+mode_t CurrentUmask() {
+    const RunListings& run = Listings();
+    return run.factsKnown.load(std::memory_order_acquire) ? run.umask : AskUmask();
+}
+
+uid_t EffectiveUser() {
+    const RunListings& run = Listings();
+    return run.factsKnown.load(std::memory_order_acquire) ? run.effectiveUser : geteuid();
 }
 
 // A worker thread's own listings (ThreadListingScope), used without a lock.
@@ -327,7 +349,7 @@ std::string HostParentOf(const std::string& hostPath) {
 // on the open descriptor before the entry is put to use. Others change
 // nothing.
 FsResult GiveToDirectoryOwner(int descriptor, const std::string& hostPath) {
-    if (geteuid() != 0)
+    if (EffectiveUser() != 0)
         return FsResult::ok;
     struct stat directory;
     if (stat(HostParentOf(hostPath).c_str(), &directory) != 0)
@@ -384,7 +406,7 @@ FsResult OpenPlainFile(std::string_view dosPath, int flags, FileHandle& handle,
 // The new directory is opened without following a link, so that only it
 // changes hands.
 FsResult GiveDirectoryToItsParentsOwner(const std::string& hostPath) {
-    if (geteuid() != 0)
+    if (EffectiveUser() != 0)
         return FsResult::ok;
     const int descriptor =
         OpenRetrying(hostPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
@@ -518,6 +540,7 @@ void FillStatus(const struct stat& host, EntryStatus& status) {
     status.size = status.isRegular ? static_cast<uint64_t>(host.st_size) : 0;
     status.links = static_cast<uint64_t>(host.st_nlink);
     status.modified = static_cast<int64_t>(host.st_mtim.tv_sec) * 1000000000 + host.st_mtim.tv_nsec;
+    status.identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
 }
 
 bool IsAtOrBelow(const std::string& path, const std::string& directory) {
@@ -537,12 +560,6 @@ FsResult SyncRetrying(FileHandle handle, int (*sync)(int)) {
         result = sync(descriptor);
     } while (result != 0 && errno == EINTR);
     return result == 0 ? FsResult::ok : FromErrno(errno);
-}
-
-mode_t CurrentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
 }
 
 // ---- listings ----
@@ -725,7 +742,7 @@ class PosixFileSystem final : public FileSystem {
         struct stat status;
         if (FsResult found = StatEntry(existing, status, hostPath); found != FsResult::ok)
             return found;
-        if (geteuid() == 0 && fchown(descriptor, status.st_uid, status.st_gid) != 0)
+        if (EffectiveUser() == 0 && fchown(descriptor, status.st_uid, status.st_gid) != 0)
             return FromErrno(errno);
         if (fchmod(descriptor, status.st_mode & 07777) != 0)
             return FromErrno(errno);
@@ -1082,14 +1099,22 @@ FileSystem& HostFiles() {
 }
 
 ListingCacheScope::ListingCacheScope() {
-    const std::lock_guard lock(Listings().mutex);
-    ++Listings().scopes;
+    RunListings& run = Listings();
+    const std::lock_guard lock(run.mutex);
+    if (run.scopes++ > 0)
+        return;
+    run.umask = AskUmask();
+    run.effectiveUser = geteuid();
+    run.factsKnown.store(true, std::memory_order_release);
 }
 
 ListingCacheScope::~ListingCacheScope() {
-    const std::lock_guard lock(Listings().mutex);
-    if (--Listings().scopes == 0)
-        Listings().cache.Clear();
+    RunListings& run = Listings();
+    const std::lock_guard lock(run.mutex);
+    if (--run.scopes > 0)
+        return;
+    run.cache.Clear();
+    run.factsKnown.store(false, std::memory_order_release);
 }
 
 ThreadListingScope::ThreadListingScope() : cache_(std::make_unique<ListingCache>()) {

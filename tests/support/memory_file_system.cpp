@@ -507,6 +507,7 @@ FsResult MemoryFileSystem::Status(std::string_view text, platform::EntryStatus& 
     status.isRegular = !node->isDirectory;
     status.readOnly = IsReadOnly(*node);
     status.size = node->isDirectory ? 0 : node->data->size();
+    status.identity = {1, node->id};
     return FsResult::ok;
 }
 
@@ -538,6 +539,7 @@ FsResult MemoryFileSystem::StatusOpen(FileHandle handle, platform::EntryStatus& 
         std::count_if(handles_.begin(), handles_.end(),
                       [id](const auto& other) { return other.second.nodeId == id; });
     status.isRegular = true;
+    status.identity = {1, open->second.nodeId};
     status.size = open->second.data->size();
     status.links = static_cast<uint64_t>(open->second.data.use_count() - handlesOfFile);
     return FsResult::ok;

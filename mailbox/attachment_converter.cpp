@@ -8,7 +8,6 @@
 #include "core/text_file_writer.h"
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import.h"
-#include "platform/dos_path.h"
 #include "platform/drive_map.h"
 
 namespace mailbox {
@@ -225,7 +224,8 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
     const std::string_view path = line.substr(pathStart_, pathLength_);
     std::string unreadable;
     core::OwnedFile file;
-    std::string found = LocateAttachmentFile(path, file, unreadable);
+    platform::EntryStatus status;
+    std::string found = LocateAttachmentFile(path, file, status, unreadable);
     if (found.empty()) {
         ++filesNotFound_;
         if (passedOver_ != nullptr && !unreadable.empty())
@@ -236,7 +236,7 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
         sink_->OnAttachmentFile(found);
     attachmentQueue_.push_back(std::move(found));
     if (heldFiles_.size() + 1 == attachmentQueue_.size() && heldFiles_.size() < kHeldFiles)
-        heldFiles_.push_back(std::move(file));
+        heldFiles_.push_back({std::move(file), status});
     return output_.WriteBytes(core::Texts().originalAttachment) && output_.WriteBytes(path);
 }
 
@@ -244,8 +244,9 @@ bool AttachmentConverter::ReplaceAttachmentLine(std::string_view line) {
 // another machine), the file's name is looked for in the attachment folder.
 // With none found, unreadable names the first one there that would not open.
 std::string AttachmentConverter::LocateAttachmentFile(std::string_view path, core::OwnedFile& file,
-                                                      std::string& unreadable) const {
-    const Availability own = AvailabilityOf(path, file);
+                                                      platform::EntryStatus& status,
+                                                      std::string& unreadable) {
+    const Availability own = AvailabilityOf(path, file, status);
     if (own == Availability::attachable)
         return std::string(path);
     if (own == Availability::unreadable)
@@ -260,7 +261,7 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path, cor
     // directory once more.
     if (candidate == path)
         return {};
-    const Availability inFolder = AvailabilityOf(candidate, file);
+    const Availability inFolder = AvailabilityOf(candidate, file, status);
     if (inFolder == Availability::attachable)
         return candidate;
     if (inFolder == Availability::unreadable && unreadable.empty())
@@ -269,30 +270,34 @@ std::string AttachmentConverter::LocateAttachmentFile(std::string_view path, cor
 }
 
 // Only a plain file within reach that opens now is attached, and file is
-// then open on it: a directory, a drive root or a device would give no
-// bytes, or bytes without end, and so would the growing output. What is out
-// of reach, or not there, counts as absent; what is there but does not open
-// (it cannot be examined, it is no plain file), as unreadable. Nothing out
-// of reach is opened.
-AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(std::string_view path,
-                                                                      core::OwnedFile& file) const {
-    if (!IsWithinReach(path) || IsOutput(path))
+// then open on it, status what it opened: a directory, a drive root or a
+// device would give no bytes, or bytes without end, and so would the
+// growing output, which is told by what the open found, whatever name or
+// link led there. What is out of reach, or not there, counts as absent;
+// what is there but does not open (it cannot be examined, it is no plain
+// file), as unreadable. Nothing out of reach is opened.
+AttachmentConverter::Availability AttachmentConverter::AvailabilityOf(
+    std::string_view path, core::OwnedFile& file, platform::EntryStatus& status) {
+    if (!IsWithinReach(path))
         return Availability::absent;
-    const platform::FsResult opened = core::FileOpenRead(path, file.Reset());
-    if (opened == platform::FsResult::ok)
+    const platform::FsResult opened = platform::Files().OpenReadStatus(path, file.Reset(), status);
+    if (opened == platform::FsResult::ok && !IsOutput(status.identity))
         return Availability::attachable;
-    return opened == platform::FsResult::notFound ? Availability::absent : Availability::unreadable;
+    file.Close();
+    if (opened == platform::FsResult::ok || opened == platform::FsResult::notFound)
+        return Availability::absent;
+    return Availability::unreadable;
 }
 
-bool AttachmentConverter::IsOutput(std::string_view path) const {
-    if (outputPath_.empty())
-        return false;
-    const platform::DriveMap& drives = platform::CurrentDriveMap();
-    std::string file;
-    std::string output;
-    return platform::ResolveDosPath(drives, path, file) == platform::FsResult::ok &&
-           platform::ResolveDosPath(drives, outputPath_, output) == platform::FsResult::ok &&
-           file == output;
+// The output is identified once, at the first file that is looked at.
+bool AttachmentConverter::IsOutput(const platform::EntryIdentity& identity) {
+    if (!outputIdentified_) {
+        outputIdentified_ = true;
+        outputKnown_ =
+            !outputPath_.empty() &&
+            platform::Files().Identify(outputPath_, outputIdentity_) == platform::FsResult::ok;
+    }
+    return outputKnown_ && identity == outputIdentity_;
 }
 
 // Attachment lines come from received mail and may name any file of the
@@ -333,12 +338,15 @@ void AttachmentConverter::EmptyQueue() {
     attachmentIndex_ = 0;
 }
 
-bool AttachmentConverter::NextQueuedFile(std::string& path, core::OwnedFile& file) {
+bool AttachmentConverter::NextQueuedFile(std::string& path, core::OwnedFile& file,
+                                         platform::EntryStatus& status) {
     file.Close();
     if (attachmentIndex_ >= attachmentQueue_.size())
         return false;
-    if (attachmentIndex_ < heldFiles_.size())
-        file = std::move(heldFiles_[attachmentIndex_]);
+    if (attachmentIndex_ < heldFiles_.size()) {
+        file = std::move(heldFiles_[attachmentIndex_].file);
+        status = heldFiles_[attachmentIndex_].status;
+    }
     path = attachmentQueue_[attachmentIndex_++];
     return true;
 }

@@ -71,7 +71,10 @@ class AttachmentConverter {
     void SetPassedOver(std::vector<core::Failure>* passedOver) { passedOver_ = passedOver; }
     // The file the converted text goes to: never attached, since reading it
     // while it grows would never end.
-    void SetOutputPath(std::string_view path) { outputPath_ = path; }
+    void SetOutputPath(std::string_view path) {
+        outputPath_ = path;
+        outputIdentified_ = false;
+    }
 
     // A new mailbox: no rebuild, header flags cleared, the queue empty.
     void StartMailbox();
@@ -106,9 +109,9 @@ class AttachmentConverter {
     // Forgets the queued files (of a message that is not rebuilt).
     void EmptyQueue();
     // The next queued file of the encoding pass, and file open on it when it
-    // is one of those held open since its line (else file holds none);
-    // false once all are taken.
-    bool NextQueuedFile(std::string& path, core::OwnedFile& file);
+    // is one of those held open since its line, with status as its open
+    // found it (else file holds none); false once all are taken.
+    bool NextQueuedFile(std::string& path, core::OwnedFile& file, platform::EntryStatus& status);
 
     MimeMode mimeMode() const { return mimeMode_; }
     void SetMimeMode(MimeMode mode) { mimeMode_ = mode; }
@@ -123,9 +126,10 @@ class AttachmentConverter {
     enum class Availability { attachable, absent, unreadable };
 
     std::string LocateAttachmentFile(std::string_view path, core::OwnedFile& file,
-                                     std::string& unreadable) const;
-    Availability AvailabilityOf(std::string_view path, core::OwnedFile& file) const;
-    bool IsOutput(std::string_view path) const;
+                                     platform::EntryStatus& status, std::string& unreadable);
+    Availability AvailabilityOf(std::string_view path, core::OwnedFile& file,
+                                platform::EntryStatus& status);
+    bool IsOutput(const platform::EntryIdentity& identity);
     bool IsWithinReach(std::string_view path) const;
     bool WriteLine(std::string_view text);
 
@@ -134,6 +138,9 @@ class AttachmentConverter {
     std::string attachmentFolder_;  // with a trailing backslash; empty: none
     std::string eudoraDirectory_;
     std::string outputPath_;
+    bool outputIdentified_ = false;  // outputIdentity_ asked for since the path was set
+    bool outputKnown_ = false;       // and told
+    platform::EntryIdentity outputIdentity_;
     std::vector<core::Failure>* passedOver_ = nullptr;
 
     bool mimeVersionSeen_ = false;  // "Mime-Version:" 1 or more seen in this header
@@ -145,7 +152,11 @@ class AttachmentConverter {
     // Open on the first of them, as they opened when found: each is opened
     // once. Only so many, whatever a message names, so that a worker's open
     // files stay few; the others are opened again when encoded.
-    std::vector<core::OwnedFile> heldFiles_;
+    struct HeldFile {
+        core::OwnedFile file;
+        platform::EntryStatus status;
+    };
+    std::vector<HeldFile> heldFiles_;
     size_t attachmentIndex_ = 0;  // next queued file to encode
     size_t pathStart_ = 0;        // the path of the last attachment line
     size_t pathLength_ = 0;

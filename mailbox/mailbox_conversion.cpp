@@ -305,7 +305,8 @@ bool MailboxConversion::WriteOut(const char* bytes, uint32_t count) {
 bool MailboxConversion::NextAttachment() {
     std::string path;
     core::OwnedFile file;
-    if (!converter_.attachments().NextQueuedFile(path, file)) {
+    platform::EntryStatus status;
+    if (!converter_.attachments().NextQueuedFile(path, file, status)) {
         stage_ = Stage::converting;
         converter_.attachments().EmptyQueue();
         bool handover = false;
@@ -313,10 +314,8 @@ bool MailboxConversion::NextAttachment() {
             return FailConversion();
         return true;
     }
-    platform::EntryStatus status;
-    const platform::FsResult found = file.isOpen()
-                                         ? platform::Files().StatusOpen(file.get(), status)
-                                         : core::FileStatus(path, status);
+    const platform::FsResult found =
+        file.isOpen() ? platform::FsResult::ok : core::FileStatus(path, status);
     if (found == platform::FsResult::notFound ||
         (found == platform::FsResult::ok && !status.isRegular))
         return true;

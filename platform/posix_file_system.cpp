@@ -498,7 +498,9 @@ FsResult Canonical(std::string hostPath, std::string& canonical) {
 }
 
 // Canonical, with the directory part worked out once per run: within a run
-// only the last component is looked at each time.
+// only the last component is looked at each time, and a directory worked
+// out before (as the directory part of another path, or found to be one)
+// not even that.
 FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
     const ListingsInUse listings;
     while (hostPath.size() > 1 && hostPath.back() == '/')
@@ -507,6 +509,10 @@ FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
     const size_t slash = hostPath.rfind('/');
     if (cache == nullptr || slash == std::string::npos || slash == 0)
         return Canonical(hostPath, canonical);
+    if (const std::string* known = cache->FindResolved(hostPath)) {
+        canonical = *known;
+        return FsResult::ok;
+    }
     struct stat status;
     const bool missing = lstat(hostPath.c_str(), &status) != 0;
     if ((missing && errno != ENOENT) || (!missing && S_ISLNK(status.st_mode)))
@@ -522,6 +528,8 @@ FsResult CanonicalInRun(std::string hostPath, std::string& canonical) {
     }
     canonical = *resolvedParent;
     canonical += (canonical == "/" ? "" : "/") + hostPath.substr(slash + 1);
+    if (!missing && S_ISDIR(status.st_mode))
+        cache->StoreResolved(hostPath, canonical);
     return FsResult::ok;
 }
 

@@ -234,6 +234,7 @@ TEST_F(AttachmentConverterTest, QueuesOnlyPlainFilesFoundAtTheirPathOrInTheFolde
     std::vector<std::string> queued;
     std::string path;
     core::OwnedFile file;
+    platform::EntryStatus status;
     for (const LocateCase& c : cases) {
         SCOPED_TRACE(c.name);
         writer.Reset();
@@ -244,7 +245,7 @@ TEST_F(AttachmentConverterTest, QueuesOnlyPlainFilesFoundAtTheirPathOrInTheFolde
                                                  : "Original Eudora Attachment File: ";
         EXPECT_EQ(Written(), note + c.path);
         std::vector<std::string> taken;
-        while (converter.NextQueuedFile(path, file))
+        while (converter.NextQueuedFile(path, file, status))
             taken.push_back(path);
         EXPECT_EQ(taken,
                   c.found.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.found});
@@ -292,13 +293,16 @@ TEST_F(AttachmentConverterTest, HandsQueuedFilesOverAtTheEndOfAMessage) {
     std::vector<std::string> taken;
     std::string path;
     core::OwnedFile file;
-    while (converter.NextQueuedFile(path, file)) {
+    platform::EntryStatus status;
+    while (converter.NextQueuedFile(path, file, status)) {
         EXPECT_TRUE(file.isOpen());
+        EXPECT_TRUE(status.isRegular);
+        EXPECT_EQ(status.size, 1u);
         taken.push_back(path);
     }
     EXPECT_EQ(taken, (std::vector<std::string>{drive.Dos("A.DOC"), drive.Dos("B.DOC")}));
     converter.StartMailbox();
-    EXPECT_FALSE(converter.NextQueuedFile(path, file));
+    EXPECT_FALSE(converter.NextQueuedFile(path, file, status));
     ASSERT_TRUE(converter.EndMessage(handover));
     EXPECT_FALSE(handover);
 }

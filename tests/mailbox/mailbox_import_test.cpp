@@ -509,11 +509,12 @@ TEST_F(MailboxImportTest, TwoMailboxesInOneRunConvertAsInRunsOfTheirOwn) {
     EXPECT_FALSE(outcome.failure);
 }
 
-// The most files open for reading at once.
+// The most files open for reading at once, and the opens of each path.
 class OpenReadCounter : public testing_support::ForwardingFileSystem {
   public:
     using ForwardingFileSystem::ForwardingFileSystem;
     FsResult OpenRead(std::string_view path, FileHandle& handle) override {
+        ++opens[std::string(path)];
         const FsResult opened = ForwardingFileSystem::OpenRead(path, handle);
         if (opened == FsResult::ok) {
             reading_.insert(handle);
@@ -526,10 +527,35 @@ class OpenReadCounter : public testing_support::ForwardingFileSystem {
         return ForwardingFileSystem::Close(handle);
     }
     size_t most = 0;
+    std::map<std::string, int> opens;
 
   private:
     std::set<FileHandle> reading_;
 };
+
+// Each attachment file is opened once: at its line, and read from there
+// when its part is written.
+TEST_F(MailboxImportTest, EachAttachmentIsOpenedOnce) {
+    std::string source =
+        "From r Jan 9 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\nbody\r\n";
+    std::vector<std::string> paths;
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        drive.Write(std::string("EUDORA/attach/") + name, name);
+        paths.push_back(drive.Dos(std::string("EUDORA\\attach\\") + name));
+        source += "Attachment converted: " + paths.back() + "\r\n";
+    }
+    AddMailbox("IN", "IN.MBX", {{source, ""}});
+    OpenReadCounter files(platform::HostFiles());
+    {
+        ScopedFileSystem installed(files);
+        ASSERT_TRUE(Import());
+    }
+    for (const std::string& path : paths) {
+        EXPECT_EQ(files.opens[path], 1) << path;
+    }
+    EXPECT_EQ(AttachedFile(Target("IN"), "B.TXT"), "B.TXT");
+    EXPECT_EQ(outcome.mailboxes.at(0).attachmentsEmbedded, 3u);
+}
 
 // Mail may name thousands of attachment files in one message: a few of them
 // are held open from their line to their part, the others opened when their

@@ -115,7 +115,8 @@ class MessageConverterTest : public ::testing::Test {
     static void WriteParts(MessageConverter& converter) {
         std::string path;
         core::OwnedFile file;
-        while (converter.attachments().NextQueuedFile(path, file)) {
+        platform::EntryStatus status;
+        while (converter.attachments().NextQueuedFile(path, file, status)) {
             ASSERT_TRUE(converter.writer().WriteBytes("[part " + path + "]\r\n"));
         }
         converter.attachments().EmptyQueue();

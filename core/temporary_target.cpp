@@ -18,10 +18,12 @@ TemporaryTarget::~TemporaryTarget() {
     Abandon();
 }
 
-bool TemporaryTarget::Open(std::string_view target, std::vector<std::string> sources) {
+bool TemporaryTarget::Open(std::string_view target, std::vector<std::string> sources,
+                           Existing existing) {
     Abandon();
     target_ = target;
     sources_ = std::move(sources);
+    existing_ = existing;
     file_ = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
     return file_.isOpen();
 }
@@ -58,8 +60,12 @@ bool TemporaryTarget::Place() {
 }
 
 // A replaced file's permissions are kept; a target whose status cannot be
-// taken is not replaced, since a private file could come out readable.
+// taken is not replaced, since a private file could come out readable. One
+// found absent as the file was opened is not asked about again: whatever
+// takes its name meanwhile is replaced either way.
 platform::FsResult TemporaryTarget::TakePermissions() {
+    if (existing_ == Existing::absent)
+        return FileUsePlainPermissions(file_.get(), sources_);
     platform::EntryStatus status;
     const platform::FsResult found = FileStatus(target_, status);
     if (found == platform::FsResult::ok)

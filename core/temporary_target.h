@@ -25,10 +25,17 @@ class TemporaryTarget {
     // Takes the open temporary file over; other holds none afterwards.
     TemporaryTarget(TemporaryTarget&& other) noexcept = default;
 
+    // Whether the target was there when the temporary file was opened.
+    enum class Existing {
+        unknown,  // asked again when the permissions are given
+        absent,   // found absent just before: a new file's permissions, unasked
+    };
+
     // Creates the temporary file for target in target's folder, which must
     // exist; false when it cannot be created (nothing then exists). sources
     // are the files the target is made from.
-    bool Open(std::string_view target, std::vector<std::string> sources);
+    bool Open(std::string_view target, std::vector<std::string> sources,
+              Existing existing = Existing::unknown);
     // The temporary file, for writing; kNoFile when none is open.
     platform::FileHandle handle() const { return file_.get(); }
     const std::string& temporaryPath() const { return temporaryPath_; }
@@ -56,6 +63,7 @@ class TemporaryTarget {
     std::string target_;
     std::string temporaryPath_;
     std::vector<std::string> sources_;
+    Existing existing_ = Existing::unknown;
 };
 
 // The folder a target lies in, with its trailing backslash; empty for a bare

@@ -732,7 +732,8 @@ MailboxImportTask::Opening MailboxImportTask::OpenExistingTarget(
         return OpenAppended(job);
     // Only a file is replaced, never a directory of that name.
     if (existing.isRegular)
-        return OpenReplacement(job) ? Opening::opened : Opening::failed;
+        return OpenReplacement(job, core::TemporaryTarget::Existing::unknown) ? Opening::opened
+                                                                              : Opening::failed;
     (void)FailJob(job, core::Failure{core::TextId::kUnableToOpenFile, job.target});
     return Opening::failed;
 }
@@ -818,13 +819,13 @@ bool MailboxImportTask::CreateTarget(Job& job) {
                            core::Failure{core::TextId::kUnableToCreateDirectory, directory, made});
         madeFolders_.insert(directory);
     }
-    return OpenReplacement(job);
+    return OpenReplacement(job, core::TemporaryTarget::Existing::absent);
 }
 
 // The new mailbox is written beside the target and renamed in once whole.
-bool MailboxImportTask::OpenReplacement(Job& job) {
-    if (job.slot->conversion.replacement().Open(job.target,
-                                                {request_.mailboxes.ValueAt(job.index)}))
+bool MailboxImportTask::OpenReplacement(Job& job, core::TemporaryTarget::Existing existing) {
+    if (job.slot->conversion.replacement().Open(job.target, {request_.mailboxes.ValueAt(job.index)},
+                                                existing))
         return true;
     return FailJob(job, core::Failure{core::TextId::kUnableToCreateFile, job.target});
 }

@@ -164,7 +164,7 @@ class MailboxImportTask : public core::ProgressTask {
     bool SweepFolderOf(Job& job);
     bool IsHeldByAKeptRecord(std::string_view target) const;
     bool CreateTarget(Job& job);
-    bool OpenReplacement(Job& job);
+    bool OpenReplacement(Job& job, core::TemporaryTarget::Existing existing);
     bool CommitTarget(Job& job);
     bool PlaceFinishedTargets();
     void Report(Job& job, core::TargetAction action);

@@ -306,9 +306,8 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     if (index < blockFirst_ || index >= blockFirst_ + blockCount_) {
         const uint64_t count = std::min<uint64_t>(tableEntriesPerBlock_, entryCount_ - index);
         blockCount_ = 0;
-        if (!Succeeded(core::FileSeek(tableFile_.get(), kHeaderSize + index * kEntrySize),
-                       tablePath_) ||
-            !Succeeded(ReadExactly(tableFile_.get(), tableBlock_, count * kEntrySize), tablePath_))
+        if (!Succeeded(ReadTableAt(kHeaderSize + index * kEntrySize, count * kEntrySize),
+                       tablePath_))
             return false;
         blockFirst_ = index;
         blockCount_ = count;
@@ -321,6 +320,24 @@ bool MailboxSource::EntryAt(uint64_t index, Entry& entry) {
     entry.marks.priority = static_cast<uint8_t>(bytes[kPriorityOffset]);
     entry.marks.label = LittleEndian16(bytes + kLabelOffset);
     return true;
+}
+
+// Each block is read where it lies, without a seek of its own.
+platform::FsResult MailboxSource::ReadTableAt(uint64_t position, uint64_t count) {
+    char* into = tableBlock_;
+    while (count > 0) {
+        size_t got = 0;
+        const platform::FsResult read =
+            platform::Files().ReadAt(tableFile_.get(), position, into, count, got);
+        if (read != platform::FsResult::ok)
+            return read;
+        if (got == 0 || got > count)
+            return platform::FsResult::ioError;
+        into += got;
+        position += got;
+        count -= got;
+    }
+    return platform::FsResult::ok;
 }
 
 bool MailboxSource::EntryFits(const Entry& entry, uint64_t& lengthSoFar) const {

@@ -129,6 +129,7 @@ class MailboxSource {
     };
 
     bool OpenMailbox(platform::FsResult& examined);
+    platform::FsResult ReadTableAt(uint64_t position, uint64_t count);
     bool OpenFiles();
     bool TableNotOpened(platform::FsResult opened);
     bool TableSizeFits(uint64_t tableSize);

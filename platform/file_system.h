@@ -108,6 +108,10 @@ class FileSystem {
     // Reads up to count bytes. ok with transferred > 0, or endOfFile with
     // transferred 0 at the end of the file; never a short read before the end.
     virtual FsResult Read(FileHandle handle, void* buffer, size_t count, size_t& transferred) = 0;
+    // Read from position onwards, where the file's own position is left to
+    // the host (it may move, or stay): one call where Seek and Read take two.
+    virtual FsResult ReadAt(FileHandle handle, uint64_t position, void* buffer, size_t count,
+                            size_t& transferred);
     // Writes all count bytes or fails (diskFull when the disk has no room).
     virtual FsResult Write(FileHandle handle, const void* buffer, size_t count) = 0;
     // Positions from the start of the file.
@@ -201,9 +205,9 @@ FileSystem& HostFiles();
 // the names it creates, renames and deletes itself, so that a run over
 // thousands of mailboxes in one folder costs linear time. Entries that
 // others add or remove meanwhile are not seen. The process's umask and
-// effective user are asked once, when the outermost scope begins, and stand
-// until it ends. Scopes may nest; the listings are dropped when the
-// outermost ends. One per run.
+// effective ids are asked once, when the outermost scope begins, and stand
+// until it ends, as do the owners of the directories files are made in. Scopes may nest; the
+// listings are dropped when the outermost ends. One per run.
 class ListingCacheScope {
   public:
     ListingCacheScope();

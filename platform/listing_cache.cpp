@@ -84,6 +84,11 @@ const std::string* ListingCache::FindResolved(const std::string& hostPath) const
     return found == resolved_.end() ? nullptr : &found->second;
 }
 
+const std::pair<uint32_t, uint32_t>* ListingCache::FindOwner(const std::string& hostPath) const {
+    const auto found = owners_.find(hostPath);
+    return found == owners_.end() ? nullptr : &found->second;
+}
+
 // A directory renamed away takes the directories below it along.
 void ListingCache::NoteRemoved(std::string_view hostPath) {
     std::string_view directory, name;
@@ -101,6 +106,7 @@ void ListingCache::Clear() {
     listings_.clear();
     directories_.clear();
     resolved_.clear();
+    owners_.clear();
 }
 
 }  // namespace platform

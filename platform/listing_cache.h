@@ -3,13 +3,16 @@
 // removed since, so that each directory is listed at most once per run; and
 // the directories a path went through, so that they are not looked at again
 // on every path below them; and the directories' paths with their links
-// followed, so that each is resolved once.
+// followed, so that each is resolved once; and the owners of the directories
+// files are made in.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -46,12 +49,18 @@ class ListingCache {
     void StoreResolved(const std::string& hostPath, std::string resolved) {
         resolved_[hostPath] = std::move(resolved);
     }
+    // A host directory's owner and group, as found once; nullptr when not.
+    const std::pair<uint32_t, uint32_t>* FindOwner(const std::string& hostPath) const;
+    void StoreOwner(const std::string& hostPath, std::pair<uint32_t, uint32_t> owner) {
+        owners_[hostPath] = owner;
+    }
     void Clear();
 
   private:
     std::unordered_map<std::string, CachedListing> listings_;
     std::unordered_set<std::string> directories_;
     std::unordered_map<std::string, std::string> resolved_;
+    std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> owners_;
 };
 
 // ASCII letters in lower case, every other byte as it is.

@@ -61,7 +61,7 @@ FsResult FromErrno(int error) {
 }
 
 // The listings of the run in hand, and how many scopes keep them; threads
-// share them one at a time. The process's umask and effective user, asked
+// share them one at a time. The process's umask and effective ids, asked
 // once when the outermost scope begins, stand for the whole run: reading
 // the umask means setting it, which no thread may do while others create
 // files.
@@ -72,6 +72,7 @@ struct RunListings {
     std::atomic<bool> factsKnown{false};
     mode_t umask = 0;
     uid_t effectiveUser = 0;
+    gid_t effectiveGroup = 0;
 };
 
 RunListings& Listings() {
@@ -93,6 +94,11 @@ mode_t CurrentUmask() {
 uid_t EffectiveUser() {
     const RunListings& run = Listings();
     return run.factsKnown.load(std::memory_order_acquire) ? run.effectiveUser : geteuid();
+}
+
+gid_t EffectiveGroup() {
+    const RunListings& run = Listings();
+    return run.factsKnown.load(std::memory_order_acquire) ? run.effectiveGroup : getegid();
 }
 
 // A worker thread's own listings (ThreadListingScope), used without a lock.
@@ -344,6 +350,27 @@ std::string HostParentOf(const std::string& hostPath) {
     return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
+// The owner and group of a host directory, asked once per run.
+FsResult DirectoryOwnerOf(const std::string& directory, std::pair<uint32_t, uint32_t>& owner) {
+    {
+        const ListingsInUse listings;
+        if (ListingCache* cache = listings.cache()) {
+            if (const std::pair<uint32_t, uint32_t>* known = cache->FindOwner(directory)) {
+                owner = *known;
+                return FsResult::ok;
+            }
+        }
+    }
+    struct stat status;
+    if (stat(directory.c_str(), &status) != 0)
+        return FromErrno(errno);
+    owner = {status.st_uid, status.st_gid};
+    const ListingsInUse listings;
+    if (ListingCache* cache = listings.cache())
+        cache->StoreOwner(directory, owner);
+    return FsResult::ok;
+}
+
 // A run as root writes into another user's profile as that user: what it
 // creates gets the owner and group of the directory it is created in, set
 // on the open descriptor before the entry is put to use. Others change
@@ -351,10 +378,13 @@ std::string HostParentOf(const std::string& hostPath) {
 FsResult GiveToDirectoryOwner(int descriptor, const std::string& hostPath) {
     if (EffectiveUser() != 0)
         return FsResult::ok;
-    struct stat directory;
-    if (stat(HostParentOf(hostPath).c_str(), &directory) != 0)
-        return FromErrno(errno);
-    if (fchown(descriptor, directory.st_uid, directory.st_gid) != 0)
+    std::pair<uint32_t, uint32_t> owner;
+    if (FsResult found = DirectoryOwnerOf(HostParentOf(hostPath), owner); found != FsResult::ok)
+        return found;
+    // What root makes in its own directory is its own already.
+    if (owner.first == EffectiveUser() && owner.second == EffectiveGroup())
+        return FsResult::ok;
+    if (fchown(descriptor, owner.first, owner.second) != 0)
         return FromErrno(errno);
     return FsResult::ok;
 }
@@ -652,6 +682,34 @@ class PosixFileSystem final : public FileSystem {
         size_t done = 0;
         while (done < count) {
             const ssize_t got = HostCalls().read(descriptor, bytes + done, count - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return FromErrno(errno);
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        if (done == 0 && count > 0)
+            return FsResult::endOfFile;
+        transferred = done;
+        return FsResult::ok;
+    }
+
+    // Read's rules, through pread: the file's own position stays.
+    FsResult ReadAt(FileHandle handle, uint64_t position, void* buffer, size_t count,
+                    size_t& transferred) override {
+        transferred = 0;
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor < 0)
+            return FsResult::badHandle;
+        if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - count)
+            return FsResult::ioError;
+        char* bytes = static_cast<char*>(buffer);
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t got =
+                pread(descriptor, bytes + done, count - done, static_cast<off_t>(position + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -1052,6 +1110,13 @@ FsResult FileSystem::OpenReadStatus(std::string_view path, FileHandle& handle,
     return opened;
 }
 
+FsResult FileSystem::ReadAt(FileHandle handle, uint64_t position, void* buffer, size_t count,
+                            size_t& transferred) {
+    transferred = 0;
+    const FsResult sought = Seek(handle, position);
+    return sought == FsResult::ok ? Read(handle, buffer, count, transferred) : sought;
+}
+
 FsResult FileSystem::Examine(std::string_view path, EntryStatus& status) {
     const FsResult found = Status(path, status);
     status.readOnly = false;
@@ -1113,6 +1178,7 @@ ListingCacheScope::ListingCacheScope() {
         return;
     run.umask = AskUmask();
     run.effectiveUser = geteuid();
+    run.effectiveGroup = getegid();
     run.factsKnown.store(true, std::memory_order_release);
 }
 

@@ -55,7 +55,8 @@ TEST(MemoryFileSystemTest, NamesIgnoreCaseAndKeepTheirSpelling) {
 }
 
 // The calls a double need not make itself come from its own: an open with
-// the status of what it opened, and a status without the write question.
+// the status of what it opened, a status without the write question, and a
+// read at a position.
 TEST(MemoryFileSystemTest, OneLookCallsComeFromTheOthers) {
     MemoryFileSystem files;
     ASSERT_TRUE(files.AddFile("C:\\D\\RO.TXT", "12345"));
@@ -77,6 +78,14 @@ TEST(MemoryFileSystemTest, OneLookCallsComeFromTheOthers) {
     EXPECT_FALSE(status.readOnly);
     EXPECT_EQ(status.size, 5u);
     EXPECT_EQ(files.Examine("C:\\D\\NONE", status), FsResult::notFound);
+
+    ASSERT_EQ(files.OpenRead("C:\\D\\RO.TXT", handle), FsResult::ok);
+    char bytes[8];
+    size_t got = 0;
+    ASSERT_EQ(files.ReadAt(handle, 3, bytes, sizeof bytes, got), FsResult::ok);
+    EXPECT_EQ(std::string(bytes, got), "45");
+    EXPECT_EQ(files.ReadAt(handle, 5, bytes, sizeof bytes, got), FsResult::endOfFile);
+    EXPECT_EQ(files.Close(handle), FsResult::ok);
 }
 
 TEST(MemoryFileSystemTest, ReadChunksAndCapacity) {

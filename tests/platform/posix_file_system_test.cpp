@@ -372,6 +372,27 @@ TEST_F(PosixFileSystemTest, OneLookTellsWhatAnEntryIs) {
     }
 }
 
+// A read at a position reads there whatever the file's own position, in
+// whole up to the end, and leaves that position as it was.
+TEST_F(PosixFileSystemTest, ReadsAtAPosition) {
+    drive_.Write("DIR/file.txt", "0123456789");
+    FileHandle handle = kNoFile;
+    ASSERT_EQ(files_.OpenRead("C:\\DIR\\FILE.TXT", handle), FsResult::ok);
+    char bytes[16];
+    size_t got = 0;
+    ASSERT_EQ(files_.Read(handle, bytes, 2, got), FsResult::ok);
+    ASSERT_EQ(files_.ReadAt(handle, 6, bytes, sizeof bytes, got), FsResult::ok);
+    EXPECT_EQ(std::string(bytes, got), "6789");
+    ASSERT_EQ(files_.ReadAt(handle, 0, bytes, 3, got), FsResult::ok);
+    EXPECT_EQ(std::string(bytes, got), "012");
+    EXPECT_EQ(files_.ReadAt(handle, 10, bytes, 3, got), FsResult::endOfFile);
+    EXPECT_EQ(got, 0u);
+    ASSERT_EQ(files_.Read(handle, bytes, 3, got), FsResult::ok);
+    EXPECT_EQ(std::string(bytes, got), "234");
+    EXPECT_EQ(files_.Close(handle), FsResult::ok);
+    EXPECT_EQ(files_.ReadAt(handle, 0, bytes, 3, got), FsResult::badHandle);
+}
+
 TEST_F(PosixFileSystemTest, IdentifySeesThroughLinks) {
     drive_.Write("DIR/SUB/file.txt", "x");
     fs::create_directory_symlink("..", drive_.Host("DIR/SUB/up"));

@@ -247,14 +247,35 @@ std::string NewEntryName(std::string_view component) {
     return TextAsUtf8(component, CodePage::windows1252);
 }
 
+// The entry of a listing the run keeps that is component as written, or
+// the one that matches it best; nothing when none does.
+std::optional<std::string> MatchListed(const CachedListing& listing, std::string_view component) {
+    const auto [first, last] = listing.byFoldedName.equal_range(FoldedName(component));
+    for (auto it = first; it != last; ++it) {
+        if (it->second == component)
+            return std::string(component);
+    }
+    Wanted wanted{component, IsAscii(component), {}};
+    if (!wanted.ascii)
+        wanted.readings = ReadingsOf(component);
+    return MatchInListing(listing, wanted);
+}
+
 // The host name of component inside directory. found is false when nothing
-// matches, and the component is spelt as a new entry is.
+// matches, and the component is spelt as a new entry is. A directory the
+// run has listed answers from its listing, without a look at the entry.
 std::string MatchComponent(const std::string& directory, std::string_view component, bool& found,
                            ListingCache* cache) {
     const std::string joined = JoinHost(directory, component);
     found = true;
     if (cache != nullptr && cache->IsKnownDirectory(joined))
         return std::string(component);
+    if (const CachedListing* listing = cache != nullptr ? cache->Find(directory) : nullptr) {
+        if (std::optional<std::string> match = MatchListed(*listing, component))
+            return *match;
+        found = false;
+        return NewEntryName(component);
+    }
     struct stat status;
     if (lstat(joined.c_str(), &status) == 0) {
         if (cache != nullptr && S_ISDIR(status.st_mode))
@@ -266,28 +287,6 @@ std::string MatchComponent(const std::string& directory, std::string_view compon
             return *match;
     }
     found = false;
-    return NewEntryName(component);
-}
-
-// MatchComponent for a name about to be made: a directory the run has
-// listed answers from its listing, as it does for every other spelling.
-std::string MatchNewComponent(const std::string& directory, std::string_view component,
-                              ListingCache* cache) {
-    CachedListing* listing = cache != nullptr ? cache->Find(directory) : nullptr;
-    if (listing == nullptr) {
-        bool found = false;
-        return MatchComponent(directory, component, found, cache);
-    }
-    const auto [first, last] = listing->byFoldedName.equal_range(FoldedName(component));
-    for (auto it = first; it != last; ++it) {
-        if (it->second == component)
-            return std::string(component);
-    }
-    Wanted wanted{component, IsAscii(component), {}};
-    if (!wanted.ascii)
-        wanted.readings = ReadingsOf(component);
-    if (std::optional<std::string> match = MatchInListing(*listing, wanted))
-        return *match;
     return NewEntryName(component);
 }
 
@@ -333,7 +332,8 @@ FsResult ResolveWithDrive(const DriveMap& map, std::string_view dosPath, std::st
         if (i + 1 < components.size() || lookup == LastLookup::full) {
             path = JoinHost(path, MatchComponent(path, component, resolving, cache));
         } else if (lookup == LastLookup::forCreate) {
-            path = JoinHost(path, MatchNewComponent(path, component, cache));
+            bool found = false;
+            path = JoinHost(path, MatchComponent(path, component, found, cache));
         } else {
             deferred->directory = path;
             deferred->name = component;

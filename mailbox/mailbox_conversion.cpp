@@ -86,7 +86,7 @@ bool MailboxConversion::Begin(std::string_view name, const std::string& outputPa
     name_ = name;
     outputPath_ = outputPath;
     dryRun_ = dryRun;
-    partSink_ = nullptr;
+    partBuffer_ = nullptr;
     messagesBefore_ = converter_.messagesBegun();
     notFoundBefore_ = converter_.attachments().filesNotFound();
     partMessages_ = 0;
@@ -96,7 +96,7 @@ bool MailboxConversion::Begin(std::string_view name, const std::string& outputPa
     if (cutHelpers_ > 0 && source_.usesTable()) {
         parts_ = std::make_unique<MailboxParts>(std::move(wake_));
         if (parts_->Plan(source_, settings_.cut, lineLimit_, cutHelpers_, name, outputPath))
-            source_.StreamEntries(0, parts_->range(0).end);
+            source_.StreamEntries(0, parts_->range(0).end, parts_->range(0).bytes);
         else
             parts_.reset();
     }
@@ -110,13 +110,13 @@ bool MailboxConversion::Begin(std::string_view name, const std::string& outputPa
 
 void MailboxConversion::BeginPart(MailboxParts& parts, size_t part, PartBuffer& buffer) {
     const MailboxParts::Range& range = parts.range(part);
-    source_.StartEntries(parts.table(), range.first, range.end, tableBlock_.data(),
+    source_.StartEntries(parts.table(), range.first, range.end, range.bytes, tableBlock_.data(),
                          static_cast<uint32_t>(tableBlock_.size()), aheadBlock_.data(),
                          static_cast<uint32_t>(aheadBlock_.size()));
     name_ = parts.name();
     outputPath_ = parts.outputPath();
     dryRun_ = false;
-    partSink_ = &buffer;
+    partBuffer_ = &buffer;
     messagesBefore_ = converter_.messagesBegun();
     notFoundBefore_ = converter_.attachments().filesNotFound();
     partMessages_ = 0;
@@ -131,18 +131,22 @@ PartResult MailboxConversion::EndPart(const PartBuffer& buffer) {
     result.inputBytes = source_.processed();
     result.findings = TakeFindings();
     Close();
-    partSink_ = nullptr;
+    partBuffer_ = nullptr;
     return result;
 }
 
 // The converted text goes through the modern form's rewriter on its way to
 // the target (or to discard, in a dry run, so that its counts are the real
-// run's); an append goes through its record, which syncs it as it grows.
+// run's); an append goes through its record, which syncs it as it grows. A
+// worker's part is collected straight in its buffer unless the rewriter
+// takes it first.
 void MailboxConversion::StartConverter() {
     const platform::FileHandle file =
-        dryRun_ || partSink_ != nullptr ? platform::kNoFile : targetFile();
+        dryRun_ || partBuffer_ != nullptr ? platform::kNoFile : targetFile();
+    const bool inPlace = partBuffer_ != nullptr && modern_ == nullptr;
     converter_.StartConversion(source_, readBlock_.data(), blockSize_, lineLimit_, file,
-                               writeBlock_.data(), blockSize_);
+                               inPlace ? partBuffer_->space() : writeBlock_.data(),
+                               inPlace ? partBuffer_->capacity() : blockSize_);
     converter_.attachments().SetOutputPath(outputPath_);
     core::ByteSink* passOn = PassOn();
     if (modern_ != nullptr) {
@@ -158,8 +162,8 @@ void MailboxConversion::StartConverter() {
 }
 
 core::ByteSink* MailboxConversion::PassOn() {
-    if (partSink_ != nullptr)
-        return partSink_;
+    if (partBuffer_ != nullptr)
+        return partBuffer_;
     if (dryRun_)
         return &discard_;
     if (appending_)
@@ -263,7 +267,7 @@ bool MailboxConversion::NextPart() {
 
 bool MailboxConversion::ConvertPartHere() {
     const MailboxParts::Range& range = parts_->range(part_);
-    source_.StreamEntries(range.first, range.end);
+    source_.StreamEntries(range.first, range.end, range.bytes);
     StartConverter();
     return true;
 }
@@ -366,7 +370,7 @@ void MailboxConversion::TakeWork(uint64_t& done, uint64_t& added) {
 // A worker's part counts once the writer has written it; the writer's
 // count then takes the parts written from buffers.
 void MailboxConversion::AddSourceWork() {
-    if (partSink_ != nullptr)
+    if (partBuffer_ != nullptr)
         return;
     const uint64_t processed =
         std::min(source_.processed() + partWork_, source_.checkedTable().mailboxSize);

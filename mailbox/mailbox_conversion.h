@@ -180,7 +180,7 @@ class MailboxConversion {
     std::function<void()> wake_;
     std::unique_ptr<MailboxParts> parts_;  // of the mailbox in hand, when it is cut
     size_t part_ = 0;                      // the writer's part in hand
-    core::ByteSink* partSink_ = nullptr;   // a worker's part goes there
+    PartBuffer* partBuffer_ = nullptr;     // a worker's part goes there
     // What the parts written from workers' buffers found.
     uint32_t partMessages_ = 0;
     uint32_t partsMissing_ = 0;

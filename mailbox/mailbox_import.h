@@ -35,7 +35,8 @@ class AttachmentFileSink {
 // workers convert its parts ahead of the one writing them in order: it is
 // cut when it holds more than the run's work divided by the jobs and more
 // than smallestCut bytes, into parts of at least partInput bytes of
-// messages, each converted ahead into a buffer of partBuffer bytes.
+// messages (those with attachments counting more), each converted ahead
+// into a buffer of partBuffer bytes.
 struct CutSizes {
     uint64_t smallestCut = uint64_t{8} << 20;
     uint32_t partInput = 512 * 1024;

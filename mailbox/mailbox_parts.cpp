@@ -10,6 +10,10 @@ namespace {
 
 // How long the writer waits for a worker's part before its step returns.
 constexpr std::chrono::milliseconds kTurnWait{10};
+// A message with attachments counts this much more towards a part's size:
+// their encoded files grow its output beyond its own bytes, and a part whose
+// output outgrows its buffer is converted again by the writer.
+constexpr uint64_t kAttachmentWeight = 96 * 1024;
 
 }  // namespace
 
@@ -22,10 +26,16 @@ bool PartBuffer::Allocate(uint32_t size) {
 void PartBuffer::Clear() {
     used_ = 0;
     overflowed_ = false;
+    takenInPlace_ = false;
 }
 
 bool PartBuffer::Take(const char* bytes, uint32_t count) {
-    if (count > block_.size() - used_) {
+    if (bytes == block_.data() && used_ == 0 && !takenInPlace_) {
+        takenInPlace_ = true;
+        used_ = count;
+        return true;
+    }
+    if (takenInPlace_ || count > block_.size() - used_) {
         overflowed_ = true;
         return false;
     }
@@ -51,18 +61,20 @@ bool MailboxParts::Plan(MailboxSource& source, const CutSizes& sizes, uint32_t l
     const uint32_t firstLineLimit =
         std::min<uint32_t>(MailboxSource::kLongestFirstLine, lineLimit > 0 ? lineLimit - 1 : 0);
     Range current;
+    uint64_t weight = 0;  // of the current part
     for (uint64_t entry = 0; entry < table_.entryCount; ++entry) {
-        uint64_t offset = 0;
-        uint32_t length = 0;
-        if (!source.EntrySpan(entry, offset, length))
+        MailboxSource::EntrySpan span;
+        if (!source.SpanOf(entry, span))
             return false;
-        if (entry > current.first && current.bytes >= sizes.partInput &&
-            source.FirstLineEndsWithin(offset, firstLineLimit)) {
+        if (entry > current.first && weight >= sizes.partInput &&
+            source.FirstLineEndsWithin(span.offset, firstLineLimit)) {
             current.end = entry;
             ranges_.push_back(current);
             current = Range{entry, entry, 0};
+            weight = 0;
         }
-        current.bytes += length;
+        current.bytes += span.length;
+        weight += span.length + (span.hasAttachments ? kAttachmentWeight : 0);
     }
     current.end = table_.entryCount;
     ranges_.push_back(current);

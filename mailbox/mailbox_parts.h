@@ -30,12 +30,16 @@
 
 namespace mailbox {
 
-// A part's output, held in memory; full, it takes no more.
+// A part's output, held in memory; full, it takes no more. A writer may
+// collect its bytes in place (in space()): they are taken, once, when it
+// flushes them, and any flush after that means they did not fit.
 class PartBuffer final : public core::ByteSink {
   public:
     bool Allocate(uint32_t size);
     void Clear();
     [[nodiscard]] bool Take(const char* bytes, uint32_t count) override;
+    char* space() { return block_.data(); }
+    uint32_t capacity() const { return static_cast<uint32_t>(block_.size()); }
     const char* data() const { return block_.data(); }
     uint32_t size() const { return used_; }
     bool overflowed() const { return overflowed_; }
@@ -44,6 +48,7 @@ class PartBuffer final : public core::ByteSink {
     platform::ByteBlock block_;
     uint32_t used_ = 0;
     bool overflowed_ = false;
+    bool takenInPlace_ = false;
 };
 
 // What a worker's conversion of a part came to.
@@ -64,10 +69,11 @@ class MailboxParts {
     MailboxParts& operator=(const MailboxParts&) = delete;
 
     // Cuts the mailbox whose check chose its table, called name and written
-    // to outputPath, where each part holds at least sizes.partInput bytes and
-    // the next one's first line is short enough (within the line limit) to
-    // end the part before it; buffers for up to helpers workers. False when
-    // it makes fewer than two parts or there is no memory for a buffer.
+    // to outputPath, where each part holds at least sizes.partInput bytes (a
+    // message with attachments counting more) and the next one's first line
+    // is short enough (within the line limit) to end the part before it;
+    // buffers for up to helpers workers. False when it makes fewer than two
+    // parts or there is no memory for a buffer.
     bool Plan(MailboxSource& source, const CutSizes& sizes, uint32_t lineLimit, size_t helpers,
               std::string_view name, std::string_view outputPath);
 

@@ -114,8 +114,8 @@ void MailboxSource::UseBlocks(char* tableBlock, uint32_t tableBlockSize, char* r
 
 // Files that cannot be opened again end the range at its first read.
 void MailboxSource::StartEntries(const CheckedTable& table, uint64_t first, uint64_t end,
-                                 char* tableBlock, uint32_t tableBlockSize, char* readBlock,
-                                 uint32_t readBlockSize) {
+                                 uint64_t bytes, char* tableBlock, uint32_t tableBlockSize,
+                                 char* readBlock, uint32_t readBlockSize) {
     Close();
     mailboxPath_ = table.mailboxPath;
     tablePath_ = mailboxPath_;
@@ -133,10 +133,11 @@ void MailboxSource::StartEntries(const CheckedTable& table, uint64_t first, uint
         mode_ = Mode::unreadable;
         return;
     }
-    StreamEntries(first, end);
+    StreamEntries(first, end, bytes);
 }
 
-void MailboxSource::StreamEntries(uint64_t first, uint64_t end) {
+void MailboxSource::StreamEntries(uint64_t first, uint64_t end, uint64_t bytes) {
+    rangeLeft_ = bytes;
     mode_ = Mode::table;
     finished_ = false;
     entryIndex_ = first;
@@ -148,12 +149,11 @@ void MailboxSource::StreamEntries(uint64_t first, uint64_t end) {
     tail_.clear();
 }
 
-bool MailboxSource::EntrySpan(uint64_t index, uint64_t& offset, uint32_t& length) {
+bool MailboxSource::SpanOf(uint64_t index, EntrySpan& span) {
     Entry entry;
     if (index >= entryCount_ || !EntryAt(index, entry))
         return false;
-    offset = entry.offset;
-    length = entry.length;
+    span = {entry.offset, entry.length, entry.hasAttachments};
     return true;
 }
 
@@ -422,7 +422,7 @@ void MailboxSource::EndWholeFileWhenRead() {
 void MailboxSource::StartStreaming() {
     tableChosen_ = true;
     delivered_ = 0;
-    StreamEntries(0, entryCount_);
+    StreamEntries(0, entryCount_, UINT64_MAX);
 }
 
 // Straight into the caller's buffer: no copy on the way.
@@ -579,6 +579,7 @@ uint32_t MailboxSource::CopyMessageBytes(char* into, uint32_t room, bool& failed
     std::memcpy(into, bytes, count);
     partDone_ += count;
     delivered_ += count;
+    rangeLeft_ -= std::min<uint64_t>(rangeLeft_, count);
     lastByte_ = bytes[count - 1];
     if (partDone_ == entry_.length)
         previousEnd_ = position + count;
@@ -601,15 +602,17 @@ uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed
     mailboxPosition_ = position + count;
     partDone_ += count;
     delivered_ += count;
+    rangeLeft_ -= std::min<uint64_t>(rangeLeft_, count);
     lastByte_ = into[count - 1];
     return count;
 }
 
+// A range is read ahead no further than its messages go.
 bool MailboxSource::FillAhead(uint64_t position, bool contiguous) {
     const uint64_t rest = entry_.length - (position - entry_.offset);
-    const uint64_t wanted =
-        contiguous ? readBlockSize_
-                   : std::min<uint64_t>(readBlockSize_, std::max<uint64_t>(rest, kScatteredRead));
+    const uint64_t wanted = std::min<uint64_t>(
+        {readBlockSize_, std::max(rest, rangeLeft_),
+         contiguous ? readBlockSize_ : std::max<uint64_t>(rest, kScatteredRead)});
     return ReadAhead(position, wanted);
 }
 

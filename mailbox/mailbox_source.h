@@ -88,9 +88,15 @@ class MailboxSource {
     };
     // Of a source whose check chose the table.
     CheckedTable checkedTable() const { return {mailboxPath_, mailboxSize_, entryCount_}; }
-    // Where entry index lies in the mailbox file; false when the table
-    // cannot be read. Only before streaming starts.
-    bool EntrySpan(uint64_t index, uint64_t& offset, uint32_t& length);
+    // Where entry index lies in the mailbox file, and whether the table
+    // flags it as having attachments; false when the table cannot be read.
+    // Only before streaming starts.
+    struct EntrySpan {
+        uint64_t offset = 0;
+        uint32_t length = 0;
+        bool hasAttachments = false;
+    };
+    bool SpanOf(uint64_t index, EntrySpan& span);
     // The first line at offset ends with a line break within limit bytes
     // (at most kLongestFirstLine).
     static constexpr uint32_t kLongestFirstLine = 1024;
@@ -98,12 +104,14 @@ class MailboxSource {
     // From now on only the entries [first, end) are streamed and, when end
     // is not the last, the first line of entry end with its line break, so
     // that the converter ends the range as it would with the next message
-    // following. Bytes accounted for progress go on from the ranges before.
-    void StreamEntries(uint64_t first, uint64_t end);
+    // following. bytes, the entries' lengths added up, bounds what is read
+    // ahead. Bytes accounted for progress go on from the ranges before.
+    void StreamEntries(uint64_t first, uint64_t end, uint64_t bytes);
     // Starts the entries [first, end) of a table checked by another source,
     // through handles of its own; progress counts only their bytes.
-    void StartEntries(const CheckedTable& table, uint64_t first, uint64_t end, char* tableBlock,
-                      uint32_t tableBlockSize, char* readBlock, uint32_t readBlockSize);
+    void StartEntries(const CheckedTable& table, uint64_t first, uint64_t end, uint64_t bytes,
+                      char* tableBlock, uint32_t tableBlockSize, char* readBlock,
+                      uint32_t readBlockSize);
 
     // Bytes of the mailbox file accounted for progress: those read so far,
     // and the whole file once it is read to its end.
@@ -190,6 +198,7 @@ class MailboxSource {
 
     uint64_t entryIndex_ = 0;      // the entry in hand while streaming
     uint64_t streamEnd_ = 0;       // the entry streaming stops before
+    uint64_t rangeLeft_ = 0;       // bytes of the entries before it not yet delivered
     bool rangeOnly_ = false;       // only a range of another source's table is streamed
     std::string tail_;             // the first line of entry streamEnd_, delivered last
     bool startIsTail_ = false;     // the message start of the last Read is the tail's

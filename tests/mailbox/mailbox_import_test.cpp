@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +22,7 @@
 #include "core/text_ids.h"
 #include "mailbox/mailbox_import_task.h"
 #include "platform/resource_store.h"
+#include "platform/system.h"
 #include "quillpost/prefs_file.h"
 #include "resources/program_resources.h"
 #include "tests/support/allocation_budget.h"
@@ -1023,6 +1026,64 @@ TEST_F(ThreadedImportTest, ACutMailboxComesOutAsWhenItIsNotCut) {
             }
         }
     }
+}
+
+// Raises SIGINT, as Ctrl+C does, at the nth read from now.
+class InterruptingFileSystem : public testing_support::ForwardingFileSystem {
+  public:
+    InterruptingFileSystem(FileSystem& target, size_t n) : ForwardingFileSystem(target), n_(n) {}
+    FsResult Read(FileHandle handle, void* buffer, size_t count, size_t& transferred) override {
+        if (++reads_ == n_)
+            std::raise(SIGINT);
+        return ForwardingFileSystem::Read(handle, buffer, count, transferred);
+    }
+
+  private:
+    const size_t n_;
+    std::atomic<size_t> reads_{0};
+};
+
+// Ctrl+C at any read while mailboxes are cut: the run stops, no temporary
+// file stays, every target is whole or was never made, and none after one
+// that was not.
+TEST_F(ThreadedImportTest, AnInterruptWhileMailboxesAreCutLeavesNoTemporaryFile) {
+    struct sigaction previous;
+    sigaction(SIGINT, nullptr, &previous);
+    platform::InstallInterruptHandler();
+    ArrangeCutMailbox(0xC075);
+    request.cut = {0, 1, 4096};
+    const Result whole = ImportWith(1);
+    ASSERT_TRUE(whole.imported);
+    for (size_t n = 1;; n += 7) {
+        SCOPED_TRACE("read " + std::to_string(n));
+        platform::ForgetInterrupt();
+        ResetProfile();
+        request.jobs = 4;
+        InterruptingFileSystem interrupting(platform::HostFiles(), n);
+        bool imported = false;
+        {
+            ScopedFileSystem installed(interrupting);
+            imported = Import();
+        }
+        const bool interrupted = platform::InterruptRequested();
+        platform::ForgetInterrupt();
+        EXPECT_NE(imported, interrupted);
+        const std::map<std::string, std::string> files =
+            testing_support::FilesBelow(drive.Host("PROFILE/Mail"));
+        for (const auto& [path, bytes] : files) {
+            EXPECT_EQ(path.find(".primport-"), std::string::npos) << path;
+            if (whole.files.count(path) != 0 && !bytes.empty()) {
+                EXPECT_EQ(bytes, whole.files.at(path)) << path;
+            }
+        }
+        // Nothing after a mailbox that was not placed is.
+        if (files.count("Eudora.sbd/BIG") == 0) {
+            EXPECT_EQ(files.count("Eudora.sbd/AFTER"), 0u);
+        }
+        if (!interrupted || HasFailure())
+            break;
+    }
+    sigaction(SIGINT, &previous, nullptr);
 }
 
 // A disk that fills up at any write: the first mailbox in the list that

@@ -1,6 +1,7 @@
 #include "core/commit_queue.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/char_tables.h"
@@ -8,29 +9,39 @@
 namespace core {
 namespace {
 
+// The device a temporary file lies on: as its creation saw it, else asked.
+std::optional<uint64_t> DeviceOf(const TemporaryTarget& target) {
+    if (target.identity())
+        return target.identity()->device;
+    platform::EntryIdentity identity;
+    if (platform::Files().IdentifyOpen(target.handle(), identity) != platform::FsResult::ok)
+        return std::nullopt;
+    return identity.device;
+}
+
+}  // namespace
+
 // Which of the files are on the disk: one sync per file system, the first
 // file of each device standing for all of them.
-std::vector<bool> SyncFileSystems(const std::vector<platform::FileHandle>& files) {
+std::vector<bool> CommitQueue::SyncFileSystems() const {
     std::vector<std::pair<uint64_t, bool>> devices;  // synced already, and how it went
-    std::vector<bool> synced(files.size(), false);
-    for (size_t i = 0; i < files.size(); ++i) {
-        platform::EntryIdentity identity;
-        if (platform::Files().IdentifyOpen(files[i], identity) != platform::FsResult::ok)
+    std::vector<bool> synced(waiting_.size(), false);
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        const TemporaryTarget& target = waiting_[i].target;
+        const std::optional<uint64_t> device = DeviceOf(target);
+        if (!device)
             continue;
-        const auto known = std::find_if(devices.begin(), devices.end(), [&](const auto& device) {
-            return device.first == identity.device;
-        });
+        const auto known = std::find_if(devices.begin(), devices.end(),
+                                        [&](const auto& seen) { return seen.first == *device; });
         if (known != devices.end()) {
             synced[i] = known->second;
             continue;
         }
-        synced[i] = platform::Files().SyncFileSystem(files[i]) == platform::FsResult::ok;
-        devices.emplace_back(identity.device, synced[i]);
+        synced[i] = platform::Files().SyncFileSystem(target.handle()) == platform::FsResult::ok;
+        devices.emplace_back(*device, synced[i]);
     }
     return synced;
 }
-
-}  // namespace
 
 CommitQueue::CommitQueue(size_t capacity) : capacity_(std::max<size_t>(capacity, 1)) {}
 
@@ -54,10 +65,7 @@ bool CommitQueue::Holds(std::string_view path) const {
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::Flush() {
-    std::vector<platform::FileHandle> files;
-    for (const Waiting& waiting : waiting_)
-        files.push_back(waiting.target.handle());
-    const std::vector<bool> synced = SyncFileSystems(files);
+    const std::vector<bool> synced = SyncFileSystems();
     std::vector<Outcome> outcomes;
     for (size_t i = 0; i < waiting_.size(); ++i) {
         Waiting& waiting = waiting_[i];

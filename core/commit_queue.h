@@ -52,6 +52,7 @@ class CommitQueue {
         TemporaryTarget target;
         std::string label;
     };
+    std::vector<bool> SyncFileSystems() const;
     // A sync of the file system costs a journal commit, some milliseconds
     // however little it writes: with 5 000 small mailboxes, 80 syncs took a
     // third of the run.

@@ -23,7 +23,8 @@ bool IsLetterOrDigit(char c) {
 // it between the create and the lock. notFound then, like locked while such
 // a sweep holds it: another name is tried. A sweep only deletes, so a file
 // that has a name at all still has its own.
-platform::FsResult LockNewFile(platform::FileHandle handle) {
+platform::FsResult LockNewFile(platform::FileHandle handle,
+                               std::optional<platform::EntryIdentity>& identity) {
     platform::FileSystem& files = platform::Files();
     platform::FsResult result = files.Lock(handle);
     // Where no lock can be taken, no sweep can take one either: the file stays.
@@ -34,16 +35,22 @@ platform::FsResult LockNewFile(platform::FileHandle handle) {
         result = files.StatusOpen(handle, opened);
     if (result == platform::FsResult::ok && opened.links == 0)
         result = platform::FsResult::notFound;
+    if (result == platform::FsResult::ok)
+        identity = opened.identity;
     return result;
 }
 
 }  // namespace
 
-platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file) {
+platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file,
+                                    std::optional<platform::EntryIdentity>* identity) {
     const platform::FsResult created = platform::Files().CreateNew(path, file.Reset());
     if (created != platform::FsResult::ok)
         return created;
-    const platform::FsResult locked = LockNewFile(file.get());
+    std::optional<platform::EntryIdentity> seen;
+    const platform::FsResult locked = LockNewFile(file.get(), seen);
+    if (identity != nullptr)
+        *identity = seen;
     if (locked == platform::FsResult::ok)
         return locked;
     const bool sweptAway =
@@ -55,7 +62,8 @@ platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file) {
 }
 
 OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
-                              std::string_view extension, std::string& path) {
+                              std::string_view extension, std::string& path,
+                              std::optional<platform::EntryIdentity>* identity) {
     const std::string prefix =
         std::string(stem) + "-" + std::to_string(platform::CurrentProcessId()) + "-";
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -63,7 +71,7 @@ OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
         AppendPathComponent(path, prefix + platform::RandomName(kRandomLetters));
         path += extension;
         OwnedFile file;
-        const platform::FsResult created = CreateLockedFile(path, file);
+        const platform::FsResult created = CreateLockedFile(path, file, identity);
         if (created == platform::FsResult::ok)
             return file;
         if (created != platform::FsResult::alreadyExists && created != platform::FsResult::locked)

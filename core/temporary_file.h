@@ -4,6 +4,7 @@
 // wherever it runs. The writer's process id in the name is for people only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,16 +16,19 @@ namespace core {
 // process's id, "-", random letters and digits, then extension; path is its
 // DOS path. The file's lock (platform Lock) is held until it is closed.
 // Holds nothing when no such file could be created, path then holding the
-// last name tried.
+// last name tried. identity, when given, gets the new file's identity as the
+// check after its lock saw it (nothing where no lock could be taken).
 OwnedFile CreateTemporaryFile(std::string_view directory, std::string_view stem,
-                              std::string_view extension, std::string& path);
+                              std::string_view extension, std::string& path,
+                              std::optional<platform::EntryIdentity>* identity = nullptr);
 
 // Creates the file path, which must not exist, readable and writable by this
 // user only, and takes its lock, held until it is closed: ok; alreadyExists
 // when the name is taken; locked when another run's sweep took the new file
 // for a leftover meanwhile (it is gone, and the name may be tried again);
 // any other failure with nothing left behind.
-platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file);
+platform::FsResult CreateLockedFile(std::string_view path, OwnedFile& file,
+                                    std::optional<platform::EntryIdentity>* identity = nullptr);
 
 // Whether name has the form CreateTemporaryFile gives with stem and extension.
 bool IsTemporaryFileName(std::string_view name, std::string_view stem, std::string_view extension);

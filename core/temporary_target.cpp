@@ -24,7 +24,9 @@ bool TemporaryTarget::Open(std::string_view target, std::vector<std::string> sou
     target_ = target;
     sources_ = std::move(sources);
     existing_ = existing;
-    file_ = CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_);
+    identity_.reset();
+    file_ =
+        CreateTemporaryFile(FolderOfTarget(target), kStem, kExtension, temporaryPath_, &identity_);
     return file_.isOpen();
 }
 

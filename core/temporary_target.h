@@ -6,6 +6,7 @@
 // (nobody holds its lock).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ class TemporaryTarget {
     // The temporary file, for writing; kNoFile when none is open.
     platform::FileHandle handle() const { return file_.get(); }
     const std::string& temporaryPath() const { return temporaryPath_; }
+    // The temporary file's identity as its creation saw it; nothing when it
+    // was not told.
+    const std::optional<platform::EntryIdentity>& identity() const { return identity_; }
 
     // Gives the written file the permissions of the target it replaces (of
     // a plain create, kept from whoever cannot read the source, when there is
@@ -64,6 +68,7 @@ class TemporaryTarget {
     std::string temporaryPath_;
     std::vector<std::string> sources_;
     Existing existing_ = Existing::unknown;
+    std::optional<platform::EntryIdentity> identity_;
 };
 
 // The folder a target lies in, with its trailing backslash; empty for a bare

@@ -145,6 +145,33 @@ TEST_F(PosixFileSystemTest, CreatedFilesTakeTheUmask) {
     EXPECT_EQ(status.st_mode & 0777, 0750u);
 }
 
+// A run asks the umask once, as its listings begin: asking it means setting
+// it, which no thread may do while others create files. Plain permissions
+// given within the run use that answer.
+TEST_F(PosixFileSystemTest, ARunUsesTheUmaskItBeganWith) {
+    drive_.Write("source.txt", "x");
+    fs::permissions(drive_.Host("source.txt"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const mode_t previous = umask(022);
+    FileHandle handle = kNoFile;
+    {
+        const ListingCacheScope run;
+        umask(077);
+        ASSERT_EQ(files_.CreateNew("C:\\new.txt", handle), FsResult::ok);
+        EXPECT_EQ(files_.UsePlainPermissions(handle, {"C:\\source.txt"}), FsResult::ok);
+        EXPECT_EQ(files_.Close(handle), FsResult::ok);
+    }
+    ASSERT_EQ(files_.CreateNew("C:\\after.txt", handle), FsResult::ok);
+    EXPECT_EQ(files_.UsePlainPermissions(handle, {"C:\\source.txt"}), FsResult::ok);
+    EXPECT_EQ(files_.Close(handle), FsResult::ok);
+    umask(previous);
+    struct stat status;
+    ASSERT_EQ(stat(drive_.Host("new.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    ASSERT_EQ(stat(drive_.Host("after.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
 // Temporary files are private; a file that replaces another takes its bits,
 // one that replaces nothing the bits of a plain create.
 TEST_F(PosixFileSystemTest, PrivateFilesAndTheirPermissions) {

@@ -19,6 +19,13 @@ std::optional<uint64_t> DeviceOf(const TemporaryTarget& target) {
     return identity.device;
 }
 
+std::string UpperCased(std::string_view path) {
+    std::string upper(path);
+    for (char& c : upper)
+        c = CharTables::UpperCase(c);
+    return upper;
+}
+
 }  // namespace
 
 // Which of the files are on the disk: one sync per file system, the first
@@ -54,14 +61,13 @@ size_t CommitQueue::CapacityFor(size_t openFiles) {
 bool CommitQueue::Add(TemporaryTarget&& target, std::string label) {
     if (!target.Seal())
         return false;
+    held_.insert(UpperCased(target.target()));
     waiting_.push_back({std::move(target), std::move(label)});
     return true;
 }
 
 bool CommitQueue::Holds(std::string_view path) const {
-    return std::any_of(waiting_.begin(), waiting_.end(), [path](const Waiting& waiting) {
-        return CharTables::EqualsIgnoringCase(waiting.target.target(), path);
-    });
+    return held_.count(UpperCased(path)) != 0;
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::Flush() {
@@ -77,6 +83,7 @@ std::vector<CommitQueue::Outcome> CommitQueue::Flush() {
         outcomes.push_back({std::move(waiting.label), waiting.target.target(), placed});
     }
     waiting_.clear();
+    held_.clear();
     return outcomes;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/temporary_target.h"
@@ -63,6 +64,8 @@ class CommitQueue {
 
     size_t capacity_;
     std::vector<Waiting> waiting_;
+    // Their targets in one letter case: a run asks about each new target.
+    std::unordered_set<std::string> held_;
 };
 
 }  // namespace core

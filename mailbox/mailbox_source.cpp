@@ -30,6 +30,12 @@ constexpr uint64_t kUnknownPosition = UINT64_MAX;
 // ahead by this much at least, not by the whole block: tables in another
 // order than the file would otherwise read far more than they use.
 constexpr uint32_t kScatteredRead = 64 * 1024;
+// Messages are read straight into the caller's buffer when it has this
+// much room at least, and no more of them at once than this: the caller
+// takes a bounded number of message starts per refill, and what it leaves
+// is read again.
+constexpr uint32_t kDirectRead = 64 * 1024;
+constexpr uint64_t kDirectMessages = 32;
 
 uint16_t LittleEndian16(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -110,6 +116,7 @@ void MailboxSource::UseBlocks(char* tableBlock, uint32_t tableBlockSize, char* r
     blockCount_ = 0;
     aheadStart_ = 0;
     aheadCount_ = 0;
+    aheadInCaller_ = false;
 }
 
 // Files that cannot be opened again end the range at its first read.
@@ -211,8 +218,12 @@ bool MailboxSource::OpenMailbox(platform::FsResult& examined) {
     return true;
 }
 
-bool MailboxSource::Read(char* into, uint32_t& count) {
+bool MailboxSource::Read(char* into, uint32_t& count, bool follows) {
     messageStart_ = kNoMessageStart;
+    if (aheadInCaller_ && !follows) {
+        aheadCount_ = 0;
+        aheadInCaller_ = false;
+    }
     startIsTail_ = false;
     switch (mode_) {
         case Mode::wholeFile:
@@ -353,10 +364,10 @@ bool MailboxSource::EntryFits(const Entry& entry, uint64_t& lengthSoFar) const {
 // block is read there for the check, and streaming starts from it. Beyond
 // it (or without it) the separator is read on its own.
 bool MailboxSource::StartsWithSeparatorAt(uint32_t offset) {
-    if (readBlock_ != nullptr && aheadCount_ == 0 && !ReadAhead(offset, readBlockSize_))
+    if (readBlock_ != nullptr && aheadCount_ == 0 && !ReadAhead(offset, readBlockSize_, readBlock_))
         return false;
     if (offset >= aheadStart_ && uint64_t{offset} + kShortestMessage <= aheadStart_ + aheadCount_)
-        return StartsWithSeparator(readBlock_ + (offset - aheadStart_));
+        return StartsWithSeparator(aheadData_ + (offset - aheadStart_));
     char bytes[kShortestMessage];
     if (!SeekMailbox(offset))
         return false;
@@ -559,16 +570,22 @@ bool MailboxSource::NextEntry() {
 // first when it holds none.
 uint32_t MailboxSource::CopyMessageBytes(char* into, uint32_t room, bool& failed) {
     const uint64_t position = uint64_t{entry_.offset} + partDone_;
+    // What is read ahead into the caller's buffer serves only where it lies.
+    if (aheadInCaller_ && (position < aheadStart_ || position - aheadStart_ >= aheadCount_ ||
+                           aheadData_ + (position - aheadStart_) != into)) {
+        aheadCount_ = 0;
+        aheadInCaller_ = false;
+    }
     const uint64_t aheadEnd = aheadStart_ + aheadCount_;
     const uint32_t needed = partDone_ == 0 ? kShortestMessage : 1;
     if (position < aheadStart_ || position + needed > aheadEnd) {
         const bool contiguous = partDone_ > 0 || position == previousEnd_;
-        if (!FillAhead(position, contiguous)) {
+        if (!FillAhead(position, contiguous, into, room)) {
             failed = true;
             return 0;
         }
     }
-    const char* bytes = readBlock_ + (position - aheadStart_);
+    const char* bytes = aheadData_ + (position - aheadStart_);
     if (partDone_ == 0 && !StartsWithSeparator(bytes)) {
         failed = true;
         return 0;
@@ -576,7 +593,8 @@ uint32_t MailboxSource::CopyMessageBytes(char* into, uint32_t room, bool& failed
     const uint64_t available = aheadStart_ + aheadCount_ - position;
     const uint32_t count =
         static_cast<uint32_t>(std::min<uint64_t>({room, entry_.length - partDone_, available}));
-    std::memcpy(into, bytes, count);
+    if (bytes != into)
+        std::memcpy(into, bytes, count);
     partDone_ += count;
     delivered_ += count;
     rangeLeft_ -= std::min<uint64_t>(rangeLeft_, count);
@@ -607,31 +625,66 @@ uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed
     return count;
 }
 
-// A range is read ahead no further than its messages go.
-bool MailboxSource::FillAhead(uint64_t position, bool contiguous) {
+// A message that follows the one before it in the file goes straight into
+// a caller's buffer with room, with the run of messages after it that come
+// without bytes between them; a range is read ahead no further than its
+// messages go.
+bool MailboxSource::FillAhead(uint64_t position, bool contiguous, char* into, uint32_t room) {
+    if (contiguous && room >= kDirectRead)
+        return ReadAhead(position, RunEnd(position + room) - position, into);
     const uint64_t rest = entry_.length - (position - entry_.offset);
     const uint64_t wanted = std::min<uint64_t>(
         {readBlockSize_, std::max(rest, rangeLeft_),
          contiguous ? readBlockSize_ : std::max<uint64_t>(rest, kScatteredRead)});
-    return ReadAhead(position, wanted);
+    return ReadAhead(position, wanted, readBlock_);
 }
 
-// Up to wanted bytes at position, no further than the size the check took.
-bool MailboxSource::ReadAhead(uint64_t position, uint64_t wanted) {
+// The end of the message in hand and of the messages after it, as far as the
+// table block in hand shows them, that begin where the one before ends and
+// get no attachment-key line before them, at most limit: the bytes the
+// Reads that follow deliver where they are read.
+uint64_t MailboxSource::RunEnd(uint64_t limit) const {
+    uint64_t end = uint64_t{entry_.offset} + entry_.length;
+    const uint64_t last =
+        std::min({streamEnd_, blockFirst_ + blockCount_, entryIndex_ + kDirectMessages});
+    if (entryIndex_ < blockFirst_)
+        return std::min(end, limit);
+    for (uint64_t index = entryIndex_; index < last && end < limit; ++index) {
+        const char* bytes = tableBlock_ + (index - blockFirst_) * kEntrySize;
+        const bool hasAttachments =
+            (static_cast<uint8_t>(bytes[kFlagsOffset]) & kAttachmentFlag) != 0;
+        if (LittleEndian32(bytes) != end || hasAttachments)
+            break;
+        end += LittleEndian32(bytes + 4);
+    }
+    return std::min(end, limit);
+}
+
+// Up to wanted bytes at position into into, no further than the size the
+// check took.
+bool MailboxSource::ReadAhead(uint64_t position, uint64_t wanted, char* into) {
     wanted = std::min(wanted, mailboxSize_ - position);
     aheadCount_ = 0;
+    aheadInCaller_ = false;
     if (wanted == 0 || !SeekMailbox(position))
         return false;
     mailboxPosition_ = kUnknownPosition;
-    if (!Succeeded(ReadExactly(mailboxFile_.get(), readBlock_, wanted), mailboxPath_))
+    if (!Succeeded(ReadExactly(mailboxFile_.get(), into, wanted), mailboxPath_))
         return false;
     aheadStart_ = position;
     aheadCount_ = static_cast<uint32_t>(wanted);
+    aheadData_ = into;
+    aheadInCaller_ = into != readBlock_;
     mailboxPosition_ = position + wanted;
     return true;
 }
 
+// Text the source adds takes the place of what was read ahead there.
 uint32_t MailboxSource::CopyText(std::string_view text, char* into, uint32_t room) {
+    if (aheadInCaller_) {
+        aheadCount_ = 0;
+        aheadInCaller_ = false;
+    }
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(room, text.size()));
     std::memcpy(into, text.data(), count);
     partDone_ += count;

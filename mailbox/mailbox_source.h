@@ -65,8 +65,12 @@ class MailboxSource {
     // Up to count bytes of the stream; count becomes the number delivered.
     // False at the end, on a failed or short read, and when the files no
     // longer match what the check found. From the table, one read delivers
-    // the beginning of one message at most.
-    bool Read(char* into, uint32_t& count);
+    // the beginning of one message at most. follows: into is where the
+    // previous Read's bytes ended, and the caller has not touched its buffer
+    // past them since, so what that Read put there ahead is used where it
+    // lies; otherwise messages that follow each other in the file may be
+    // read ahead there, straight from the file, and are kept.
+    bool Read(char* into, uint32_t& count, bool follows = false);
     // Where, in the bytes of the last Read, a message of the table begins
     // (its separator line); kNoMessageStart when none does, and always for
     // the whole file.
@@ -160,8 +164,9 @@ class MailboxSource {
     bool NextEntry();
     uint32_t CopyMessageBytes(char* into, uint32_t room, bool& failed);
     uint32_t ReadMessageBytes(char* into, uint32_t room, bool& failed);
-    bool FillAhead(uint64_t position, bool contiguous);
-    bool ReadAhead(uint64_t position, uint64_t wanted);
+    bool FillAhead(uint64_t position, bool contiguous, char* into, uint32_t room);
+    uint64_t RunEnd(uint64_t limit) const;
+    bool ReadAhead(uint64_t position, uint64_t wanted, char* into);
     uint32_t CopyText(std::string_view text, char* into, uint32_t room);
 
     std::string mailboxPath_;
@@ -210,9 +215,13 @@ class MailboxSource {
     uint32_t messageStart_ = kNoMessageStart;  // in the last Read's bytes
     MessageMarks startMarks_;                  // of the message that starts there
 
-    // Mailbox bytes [aheadStart_, aheadStart_ + aheadCount_) in readBlock_.
+    // Mailbox bytes [aheadStart_, aheadStart_ + aheadCount_) at aheadData_:
+    // in readBlock_, or in the caller's buffer where the Reads that follow
+    // deliver them.
     uint64_t aheadStart_ = 0;
     uint32_t aheadCount_ = 0;
+    char* aheadData_ = nullptr;
+    bool aheadInCaller_ = false;
     uint64_t previousEnd_ = UINT64_MAX;  // where the previous message ended
 };
 

@@ -88,10 +88,12 @@ bool MessageConverter::RefillFromSource() {
     Compact();
     if (filled() == capacity() || pendingStarts_ == kPendingStarts)
         return false;
+    bool follows = false;
     do {
         uint32_t count = capacity() - filled();
-        if (!source_->Read(buffer() + filled(), count))
+        if (!source_->Read(buffer() + filled(), count, follows))
             return false;
+        follows = true;
         if (source_->messageStart() != MailboxSource::kNoMessageStart) {
             const uint32_t slot = (firstStart_ + pendingStarts_) % kPendingStarts;
             messageStarts_[slot] = bufferOffset_ + filled() + source_->messageStart();

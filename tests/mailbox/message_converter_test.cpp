@@ -19,6 +19,8 @@ using testing_support::TempDrive;
 using namespace std::string_literals;
 
 constexpr uint32_t kLargestBuffer = 16384;
+// Room enough for the source to read messages straight into the buffer.
+constexpr uint32_t kDirectReadBuffer = 1u << 17;
 
 // The preamble of a rebuilt message with boundary b.
 std::string Preamble(const std::string& b) {
@@ -400,6 +402,14 @@ std::vector<TableCase> TableCases() {
         {"a message without a final line break, then a flagged one",
          {{"From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nlast", false}, {b, true}},
          "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nlast\r\n" + bOut},
+        {"bytes are added between messages that follow each other in the file",
+         {{"From a Jan 5 09:03 1998\r\nS: 1\r\n\r\nlonger than the first block read ahead\r\nlast",
+           false},
+          {b, true},
+          {"From c Jan 7 09:03 1998\r\n\r\nc\r\n", false}},
+         "From a Jan  5 09:03:00 1998\r\nS: 1\r\n\r\nlonger than the first block read "
+         "ahead\r\nlast\r\n" +
+             bOut + "From c Jan  7 09:03:00 1998\r\n\r\nc\r\n"},
         {"a rebuilt message ends before the next entry, not at a line inside it",
          {{"From a Jan 5 09:03 1998\r\nContent-Type: multipart/mixed; boundary=XYZ\r\n\r\n"
            "Attachment Converted: C:\\ATT\\A.DOC\r\n" +
@@ -420,8 +430,12 @@ TEST_F(MessageConverterTest, TheTableDecidesWhereMessagesBegin) {
         size_t size = 0;
         for (const auto& message : c.messages)
             size += message.first.size();
+        // a buffer with room for a read straight into it as well
+        std::vector<uint32_t> capacities = {kDirectReadBuffer};
+        for (uint32_t capacity = 96; capacity <= size + 100; capacity += 7)
+            capacities.push_back(capacity);
         for (uint32_t ahead : {0u, 64u, 1u << 16}) {
-            for (uint32_t capacity = 96; capacity <= size + 100; capacity += 7) {
+            for (uint32_t capacity : capacities) {
                 SCOPED_TRACE("ahead " + std::to_string(ahead) + ", buffer " +
                              std::to_string(capacity));
                 ASSERT_EQ(testing::PrintToString(ConvertTable(c.messages, capacity, ahead)),
@@ -446,7 +460,7 @@ TEST_F(MessageConverterTest, ManySmallMessagesOfATable) {
         messages.push_back({"From x\r\n", i % 7 == 0});
         expected += "From x\r\n";
     }
-    for (uint32_t capacity : {96u, 4096u, kLargestBuffer}) {
+    for (uint32_t capacity : {96u, 4096u, kLargestBuffer, kDirectReadBuffer}) {
         SCOPED_TRACE(capacity);
         EXPECT_EQ(ConvertTable(messages, capacity, 1u << 16), expected);
         EXPECT_EQ(lastMessages, 500u);

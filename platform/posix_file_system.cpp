@@ -198,7 +198,9 @@ std::shared_mutex& HandleTablesMutex() {
 
 // The descriptors, in chunks that never move once made, so that a read or a
 // write finds its descriptor without a lock while other threads open and
-// close files.
+// close files. Beside each, its file position as this side moved it (every
+// open starts at 0): the end test needs no seek to ask it. -1 where a
+// failed call left it unknown.
 class FileTable {
   public:
     FileTable() = default;
@@ -211,13 +213,14 @@ class FileTable {
 
     // -1 when the handle is not open.
     int DescriptorOf(FileHandle handle) const {
-        if (handle < 0 || static_cast<size_t>(handle) >= kChunks * kChunkSize)
-            return -1;
-        const Chunk* chunk =
-            chunks_[static_cast<size_t>(handle) / kChunkSize].load(std::memory_order_acquire);
-        if (chunk == nullptr)
-            return -1;
-        return (*chunk)[static_cast<size_t>(handle) % kChunkSize].load(std::memory_order_acquire);
+        const Slot* slot = SlotOf(handle);
+        return slot == nullptr ? -1 : slot->descriptor.load(std::memory_order_acquire);
+    }
+
+    // Only the thread that uses an open handle moves its position.
+    std::atomic<int64_t>* PositionOf(FileHandle handle) {
+        Slot* slot = SlotOf(handle);
+        return slot == nullptr ? nullptr : &slot->position;
     }
 
     // The lowest free handle; kNoFile when every one is taken.
@@ -227,14 +230,16 @@ class FileTable {
             Chunk* chunk = chunks_[c].load(std::memory_order_relaxed);
             if (chunk == nullptr) {
                 chunk = new Chunk;
-                for (std::atomic<int>& entry : *chunk)
-                    entry.store(-1, std::memory_order_relaxed);
+                for (Slot& slot : *chunk)
+                    slot.descriptor.store(-1, std::memory_order_relaxed);
                 chunks_[c].store(chunk, std::memory_order_release);
             }
             for (size_t i = 0; i < kChunkSize; ++i) {
-                if ((*chunk)[i].load(std::memory_order_relaxed) >= 0)
+                Slot& slot = (*chunk)[i];
+                if (slot.descriptor.load(std::memory_order_relaxed) >= 0)
                     continue;
-                (*chunk)[i].store(descriptor, std::memory_order_release);
+                slot.position.store(0, std::memory_order_relaxed);
+                slot.descriptor.store(descriptor, std::memory_order_release);
                 return static_cast<FileHandle>(c * kChunkSize + i);
             }
         }
@@ -245,13 +250,28 @@ class FileTable {
         const std::lock_guard lock(mutex_);
         Chunk* chunk =
             chunks_[static_cast<size_t>(handle) / kChunkSize].load(std::memory_order_relaxed);
-        (*chunk)[static_cast<size_t>(handle) % kChunkSize].store(-1, std::memory_order_release);
+        (*chunk)[static_cast<size_t>(handle) % kChunkSize].descriptor.store(
+            -1, std::memory_order_release);
     }
 
   private:
     static constexpr size_t kChunkSize = 1024;
     static constexpr size_t kChunks = 1024;
-    using Chunk = std::array<std::atomic<int>, kChunkSize>;
+    struct Slot {
+        std::atomic<int> descriptor;
+        std::atomic<int64_t> position{0};
+    };
+    using Chunk = std::array<Slot, kChunkSize>;
+
+    Slot* SlotOf(FileHandle handle) const {
+        if (handle < 0 || static_cast<size_t>(handle) >= kChunks * kChunkSize)
+            return nullptr;
+        Chunk* chunk =
+            chunks_[static_cast<size_t>(handle) / kChunkSize].load(std::memory_order_acquire);
+        if (chunk == nullptr)
+            return nullptr;
+        return &(*chunk)[static_cast<size_t>(handle) % kChunkSize];
+    }
 
     std::mutex mutex_;  // of Add and Release
     std::array<std::atomic<Chunk*>, kChunks> chunks_{};
@@ -279,6 +299,26 @@ FileHandle AddFile(int descriptor) {
 
 void ReleaseFile(FileHandle handle) {
     OpenFiles().Release(handle);
+}
+
+// The position a handle's last call left, -1 when unknown.
+void NotePosition(FileHandle handle, int64_t position) {
+    if (std::atomic<int64_t>* kept = OpenFiles().PositionOf(handle))
+        kept->store(position, std::memory_order_relaxed);
+}
+
+void AdvancePosition(FileHandle handle, size_t count) {
+    std::atomic<int64_t>* kept = OpenFiles().PositionOf(handle);
+    if (kept == nullptr)
+        return;
+    const int64_t position = kept->load(std::memory_order_relaxed);
+    if (position >= 0)
+        kept->store(position + static_cast<int64_t>(count), std::memory_order_relaxed);
+}
+
+int64_t KnownPosition(FileHandle handle) {
+    const std::atomic<int64_t>* kept = OpenFiles().PositionOf(handle);
+    return kept == nullptr ? -1 : kept->load(std::memory_order_relaxed);
 }
 
 Listing* ListingOf(ListingHandle handle) {
@@ -684,12 +724,15 @@ class PosixFileSystem final : public FileSystem {
             const ssize_t got = HostCalls().read(descriptor, bytes + done, count - done);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0)
+            if (got < 0) {
+                NotePosition(handle, -1);
                 return FromErrno(errno);
+            }
             if (got == 0)
                 break;
             done += static_cast<size_t>(got);
         }
+        AdvancePosition(handle, done);
         if (done == 0 && count > 0)
             return FsResult::endOfFile;
         transferred = done;
@@ -734,12 +777,13 @@ class PosixFileSystem final : public FileSystem {
             const ssize_t put = HostCalls().write(descriptor, bytes + done, count - done);
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put < 0)
-                return FromErrno(errno);
-            if (put == 0)
-                return FsResult::ioError;
+            if (put <= 0) {
+                NotePosition(handle, -1);
+                return put < 0 ? FromErrno(errno) : FsResult::ioError;
+            }
             done += static_cast<size_t>(put);
         }
+        AdvancePosition(handle, done);
         if (count >= kEarlyWriteBack)
             StartWriteBack(descriptor, count);
         return FsResult::ok;
@@ -752,20 +796,22 @@ class PosixFileSystem final : public FileSystem {
         if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
             return FsResult::ioError;
         }
-        if (lseek(descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
-            return FromErrno(errno);
-        return FsResult::ok;
+        const off_t moved = lseek(descriptor, static_cast<off_t>(position), SEEK_SET);
+        NotePosition(handle, moved);
+        return moved < 0 ? FromErrno(errno) : FsResult::ok;
     }
 
     FsResult SeekToEnd(FileHandle handle) override {
         const int descriptor = DescriptorOf(handle);
         if (descriptor < 0)
             return FsResult::badHandle;
-        if (lseek(descriptor, 0, SEEK_END) < 0)
-            return FromErrno(errno);
-        return FsResult::ok;
+        const off_t moved = lseek(descriptor, 0, SEEK_END);
+        NotePosition(handle, moved);
+        return moved < 0 ? FromErrno(errno) : FsResult::ok;
     }
 
+    // The position as the handle's own calls left it; the host is asked
+    // only where a failed call left it unknown.
     FsResult AtEnd(FileHandle handle, bool& atEnd) override {
         atEnd = false;
         const int descriptor = DescriptorOf(handle);
@@ -774,9 +820,13 @@ class PosixFileSystem final : public FileSystem {
         struct stat status;
         if (fstat(descriptor, &status) != 0)
             return FromErrno(errno);
-        const off_t position = lseek(descriptor, 0, SEEK_CUR);
-        if (position < 0)
-            return FromErrno(errno);
+        int64_t position = KnownPosition(handle);
+        if (position < 0) {
+            position = lseek(descriptor, 0, SEEK_CUR);
+            if (position < 0)
+                return FromErrno(errno);
+            NotePosition(handle, position);
+        }
         atEnd = position >= status.st_size;
         return FsResult::ok;
     }

@@ -650,6 +650,45 @@ TEST_F(HostCallTest, HostErrorsMapToResults) {
     }
 }
 
+// The end test follows what the handle's own calls did to its position,
+// sees a file that grew meanwhile, and still answers after a read failed
+// halfway.
+TEST_F(HostCallTest, TheEndTestFollowsThePosition) {
+    FileHandle handle = kNoFile;
+    ASSERT_EQ(files_.Create("C:\\a.txt", handle), FsResult::ok);
+    bool atEnd = false;
+    ASSERT_EQ(files_.Write(handle, "abcdefgh", 8), FsResult::ok);
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_TRUE(atEnd);
+    ASSERT_EQ(files_.Seek(handle, 2), FsResult::ok);
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_FALSE(atEnd);
+    char buffer[16];
+    size_t got = 0;
+    ASSERT_EQ(files_.ReadAt(handle, 0, buffer, sizeof buffer, got), FsResult::ok);
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_FALSE(atEnd);
+    ASSERT_EQ(files_.Read(handle, buffer, sizeof buffer, got), FsResult::ok);
+    EXPECT_EQ(std::string(buffer, got), "cdefgh");
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_TRUE(atEnd);
+
+    drive_.Write("a.txt", "abcdefghij");
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_FALSE(atEnd);
+    ASSERT_EQ(files_.Seek(handle, 0), FsResult::ok);
+    ASSERT_EQ(files_.Read(handle, buffer, 6, got), FsResult::ok);
+    failWith = EIO;
+    EXPECT_EQ(files_.Read(handle, buffer, 4, got), FsResult::ioError);
+    failWith = 0;
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_FALSE(atEnd);
+    ASSERT_EQ(files_.SeekToEnd(handle), FsResult::ok);
+    ASSERT_EQ(files_.AtEnd(handle, atEnd), FsResult::ok);
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(files_.Close(handle), FsResult::ok);
+}
+
 // ---- replacing the file system ----
 
 class RefusingCreate : public ForwardingFileSystem {

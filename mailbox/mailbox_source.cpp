@@ -30,11 +30,9 @@ constexpr uint64_t kUnknownPosition = UINT64_MAX;
 // ahead by this much at least, not by the whole block: tables in another
 // order than the file would otherwise read far more than they use.
 constexpr uint32_t kScatteredRead = 64 * 1024;
-// Messages are read straight into the caller's buffer when it has this
-// much room at least, and no more of them at once than this: the caller
-// takes a bounded number of message starts per refill, and what it leaves
-// is read again.
-constexpr uint32_t kDirectRead = 64 * 1024;
+// Messages are read straight into the caller's buffer no more at once
+// than this: the caller takes a bounded number of message starts per
+// refill, and what it leaves is read again.
 constexpr uint64_t kDirectMessages = 32;
 
 uint16_t LittleEndian16(const char* bytes) {
@@ -626,11 +624,11 @@ uint32_t MailboxSource::ReadMessageBytes(char* into, uint32_t room, bool& failed
 }
 
 // A message that follows the one before it in the file goes straight into
-// a caller's buffer with room, with the run of messages after it that come
+// the caller's buffer, with the run of messages after it that come
 // without bytes between them; a range is read ahead no further than its
 // messages go.
 bool MailboxSource::FillAhead(uint64_t position, bool contiguous, char* into, uint32_t room) {
-    if (contiguous && room >= kDirectRead)
+    if (contiguous && room >= kShortestMessage)
         return ReadAhead(position, RunEnd(position + room) - position, into);
     const uint64_t rest = entry_.length - (position - entry_.offset);
     const uint64_t wanted = std::min<uint64_t>(

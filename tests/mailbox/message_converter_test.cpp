@@ -19,8 +19,8 @@ using testing_support::TempDrive;
 using namespace std::string_literals;
 
 constexpr uint32_t kLargestBuffer = 16384;
-// Room enough for the source to read messages straight into the buffer.
-constexpr uint32_t kDirectReadBuffer = 1u << 17;
+// Room for every message of a test in one read straight into the buffer.
+constexpr uint32_t kWholeMailboxBuffer = 1u << 17;
 
 // The preamble of a rebuilt message with boundary b.
 std::string Preamble(const std::string& b) {
@@ -430,8 +430,8 @@ TEST_F(MessageConverterTest, TheTableDecidesWhereMessagesBegin) {
         size_t size = 0;
         for (const auto& message : c.messages)
             size += message.first.size();
-        // a buffer with room for a read straight into it as well
-        std::vector<uint32_t> capacities = {kDirectReadBuffer};
+        // and one that takes all the messages at once
+        std::vector<uint32_t> capacities = {kWholeMailboxBuffer};
         for (uint32_t capacity = 96; capacity <= size + 100; capacity += 7)
             capacities.push_back(capacity);
         for (uint32_t ahead : {0u, 64u, 1u << 16}) {
@@ -460,7 +460,7 @@ TEST_F(MessageConverterTest, ManySmallMessagesOfATable) {
         messages.push_back({"From x\r\n", i % 7 == 0});
         expected += "From x\r\n";
     }
-    for (uint32_t capacity : {96u, 4096u, kLargestBuffer, kDirectReadBuffer}) {
+    for (uint32_t capacity : {96u, 4096u, kLargestBuffer, kWholeMailboxBuffer}) {
         SCOPED_TRACE(capacity);
         EXPECT_EQ(ConvertTable(messages, capacity, 1u << 16), expected);
         EXPECT_EQ(lastMessages, 500u);

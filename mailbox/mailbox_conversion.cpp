@@ -234,7 +234,11 @@ bool MailboxConversion::Finish() {
     }
     stage_ = Stage::ended;
     Count();
-    return flushed || FailConversion();
+    if (!flushed)
+        return FailConversion();
+    if (settings_.startWriteBack && targetFile() != platform::kNoFile)
+        platform::Files().StartWriteBack(targetFile());
+    return true;
 }
 
 void MailboxConversion::Count() {

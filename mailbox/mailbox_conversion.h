@@ -57,6 +57,11 @@ struct ConversionSettings {
     bool listAttachments = false;  // the run has a sink for the attachment files
     bool passOverUnreadable = false;
     CutSizes cut;
+    // A finished target starts on its way to the disk at once, on the
+    // thread that converted it, so that the sync before it is placed finds
+    // little left to write. Only worth a call where workers convert: on the
+    // caller it waits for the disk's queue.
+    bool startWriteBack = false;
 };
 
 class MailboxConversion {

@@ -105,6 +105,7 @@ bool MailboxImportTask::Prepare() {
         return Fail(core::TextId::kNoMemoryForMailboxes, {});
     finished_ = core::CommitQueue(core::CommitQueue::CapacityFor(
         platform::RaiseOpenFileLimit(core::CommitQueue::FilesWanted())));
+    settings_.startWriteBack = slots_.size() > 1;
     StartWorkers();
     return true;
 }
@@ -137,6 +138,7 @@ void MailboxImportTask::StartWorkers() {
     } catch (const std::system_error&) {
         StopWorkers();
         slots_.resize(1);
+        settings_.startWriteBack = false;
     }
 }
 

@@ -126,6 +126,9 @@ class FileSystem {
     // to the disk: one pass, and one cache flush of the drive, for all the
     // files written since.
     virtual FsResult SyncFileSystem(FileHandle handle) = 0;
+    // Starts the bytes written to handle's file on their way to the disk and
+    // returns without waiting for them: a hint, which may do nothing.
+    virtual void StartWriteBack(FileHandle) {}
     // Cuts an open file back to length bytes (a failed append is undone so).
     virtual FsResult Truncate(FileHandle handle, uint64_t length) = 0;
     // Gives an open file the permission bits of an existing entry (and, when

@@ -354,7 +354,7 @@ constexpr size_t kEarlyWriteBack = 256 * 1024;
 
 // Only the bytes just written: a range of the whole file would have the
 // kernel look through every page written before, again at each block.
-void StartWriteBack(int descriptor, size_t written) {
+void WriteBackRange(int descriptor, size_t written) {
     const off_t end = lseek(descriptor, 0, SEEK_CUR);
     if (end >= static_cast<off_t>(written))
         (void)sync_file_range(descriptor, end - static_cast<off_t>(written),
@@ -785,7 +785,7 @@ class PosixFileSystem final : public FileSystem {
         }
         AdvancePosition(handle, done);
         if (count >= kEarlyWriteBack)
-            StartWriteBack(descriptor, count);
+            WriteBackRange(descriptor, count);
         return FsResult::ok;
     }
 
@@ -834,6 +834,12 @@ class PosixFileSystem final : public FileSystem {
     FsResult Sync(FileHandle handle) override { return SyncRetrying(handle, fsync); }
 
     FsResult SyncFileSystem(FileHandle handle) override { return SyncRetrying(handle, syncfs); }
+
+    void StartWriteBack(FileHandle handle) override {
+        const int descriptor = DescriptorOf(handle);
+        if (descriptor >= 0)
+            (void)sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 
     FsResult Truncate(FileHandle handle, uint64_t length) override {
         const int descriptor = DescriptorOf(handle);

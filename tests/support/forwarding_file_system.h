@@ -44,6 +44,7 @@ class ForwardingFileSystem : public platform::FileSystem {
     FsResult AtEnd(FileHandle handle, bool& atEnd) override { return target_.AtEnd(handle, atEnd); }
     FsResult Sync(FileHandle handle) override { return target_.Sync(handle); }
     FsResult SyncFileSystem(FileHandle handle) override { return target_.SyncFileSystem(handle); }
+    void StartWriteBack(FileHandle handle) override { target_.StartWriteBack(handle); }
     FsResult Truncate(FileHandle handle, uint64_t length) override {
         return target_.Truncate(handle, length);
     }

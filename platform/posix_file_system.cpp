@@ -621,6 +621,16 @@ void FillStatus(const struct stat& host, EntryStatus& status) {
     status.identity = {static_cast<uint64_t>(host.st_dev), static_cast<uint64_t>(host.st_ino)};
 }
 
+// The status of the entry at a DOS path, but for the write question.
+FsResult ExamineEntry(std::string_view path, EntryStatus& status, struct stat& host,
+                      std::string& hostPath) {
+    status = {};
+    if (FsResult found = StatEntry(path, host, hostPath); found != FsResult::ok)
+        return found;
+    FillStatus(host, status);
+    return FsResult::ok;
+}
+
 bool IsAtOrBelow(const std::string& path, const std::string& directory) {
     if (directory == "/" || path == directory)
         return true;
@@ -998,25 +1008,19 @@ class PosixFileSystem final : public FileSystem {
     // Follows symbolic links. A drive root (C: or C:\) resolves to the
     // drive's host directory and so reports a directory.
     FsResult Status(std::string_view path, EntryStatus& status) override {
-        status = {};
         std::string hostPath;
         struct stat host;
-        if (FsResult found = StatEntry(path, host, hostPath); found != FsResult::ok)
+        if (FsResult found = ExamineEntry(path, status, host, hostPath); found != FsResult::ok)
             return found;
-        FillStatus(host, status);
         status.readOnly = S_ISDIR(host.st_mode) ? !CanMakeEntriesIn(hostPath.c_str())
                                                 : !IsWritable(AT_FDCWD, hostPath.c_str());
         return FsResult::ok;
     }
 
     FsResult Examine(std::string_view path, EntryStatus& status) override {
-        status = {};
         std::string hostPath;
         struct stat host;
-        if (FsResult found = StatEntry(path, host, hostPath); found != FsResult::ok)
-            return found;
-        FillStatus(host, status);
-        return FsResult::ok;
+        return ExamineEntry(path, status, host, hostPath);
     }
 
     FsResult StatusOpen(FileHandle handle, EntryStatus& status) override {
